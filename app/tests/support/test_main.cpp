@@ -1,0 +1,27 @@
+// GoogleTest main for the application's tests: a QApplication on the
+// offscreen platform, with HOME and the XDG folders moved into a temporary
+// folder so that no test touches the real Documents or application folders.
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/test_env.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+
+  QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ovk-test-XXXXXX"));
+  if (!home.isValid()) return 3;
+  ovk::test::isolateHome(home.path());
+
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QStandardPaths::setTestModeEnabled(true);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("OVK"));
+  QApplication::setOrganizationName(QStringLiteral("OVK"));
+  return RUN_ALL_TESTS();
+}

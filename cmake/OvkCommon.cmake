@@ -1,0 +1,35 @@
+# Settings shared by every target of the project.
+include_guard(GLOBAL)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+
+find_program(OVK_CCACHE ccache)
+if(OVK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${OVK_CCACHE})
+endif()
+
+# Warnings for our own code only; third-party headers come in as SYSTEM.
+if(NOT TARGET ovk_warnings)
+  add_library(ovk_warnings INTERFACE)
+  target_compile_options(ovk_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  target_compile_features(ovk_warnings INTERFACE cxx_std_20)
+endif()
+
+# ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# One test executable, its tests discovered into CTest.
+function(ovk_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ovk_warnings)
+  set(props "")
+  if(T_LABELS)
+    set(props PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
