@@ -1,0 +1,61 @@
+#pragma once
+
+#include "util/executor.h"
+#include "util/future.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace vorn {
+
+// Puts the file tasks of one box in order. Appends run one after another in
+// request order; an exclusive task (compaction, close) starts after every
+// earlier task and holds back every later one. Lookups never read the file,
+// so both kinds share one queue. A failed task never blocks the ones behind.
+class ReadWriteSync {
+ public:
+  explicit ReadWriteSync(std::shared_ptr<Executor> executor);
+
+  template <class F>
+  auto syncWrite(F task) {
+    return schedule(std::move(task));
+  }
+  template <class F>
+  auto syncReadWrite(F task) {
+    return schedule(std::move(task));
+  }
+
+  // Completes once every task queued so far has ended.
+  Future<void> whenIdle();
+  bool idle() const;
+
+ private:
+  struct Queue;
+
+  template <class F>
+  auto schedule(F task) -> Future<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    Promise<R> promise;
+    enqueue([task = std::move(task), promise]() mutable {
+      try {
+        if constexpr (std::is_void_v<R>) {
+          task();
+          promise.setValue();
+        } else {
+          promise.setValue(task());
+        }
+      } catch (...) {
+        promise.setError(std::current_exception());
+      }
+    });
+    return promise.future();
+  }
+
+  void enqueue(std::function<void()> task);
+
+  std::shared_ptr<Queue> queue_;
+};
+
+}  // namespace vorn
