@@ -1,1 +1,80 @@
-int main() { return 0; }
+// ovk-devserver: the stand-in back end with its demo data, for the demo run.
+//   ovk-devserver [--port N] [--port-file PATH]
+// Listens on 127.0.0.1 (port 0 = a free one), writes the bound port into
+// PATH once listening, and stops cleanly on SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "dev_server.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int port = 0;
+  std::string portFile;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--port" || arg == "--port-file") && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (arg == "--port-file") {
+        portFile = value;
+        continue;
+      }
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || n < 0 || n > 65535) return usage();
+      port = static_cast<int>(n);
+    } else {
+      return usage();
+    }
+  }
+
+  // Block the stop signals before any thread starts, then wait for one.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  ovk::dev::DevServer server;
+  const int bound = server.start(port);
+  if (bound < 0) {
+    std::cerr << "ovk-devserver: cannot listen on 127.0.0.1:" << port << "\n";
+    return 1;
+  }
+  if (!portFile.empty()) {
+    // Written whole under another name first, so a reader never sees half a number.
+    const std::string partial = portFile + ".part";
+    {
+      std::ofstream out(partial, std::ios::trunc);
+      out << bound << "\n";
+      if (!out.flush()) {
+        std::cerr << "ovk-devserver: cannot write " << portFile << "\n";
+        return 1;
+      }
+    }
+    if (std::rename(partial.c_str(), portFile.c_str()) != 0) {
+      std::cerr << "ovk-devserver: cannot write " << portFile << ": " << std::strerror(errno) << "\n";
+      return 1;
+    }
+  }
+  std::cout << "ovk-devserver listening on " << server.baseUrl() << std::endl;
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  server.stop();
+  return 0;
+}

@@ -1,0 +1,22 @@
+#include "routes/route_modules.h"
+
+#include <nlohmann/json.hpp>
+
+namespace ovk::dev {
+
+// One line per area; each lives in routes/<area>_routes.cpp.
+void registerMediaRoutes(RouteTable&, DemoModel&);
+
+void registerAllRoutes(RouteTable& routes, DemoModel& model) {
+  registerMediaRoutes(routes, model);
+}
+
+Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }
+
+Reply messageReply(int status, const std::string& message) {
+  return Reply::json(status, nlohmann::ordered_json{{"message", message}}.dump());
+}
+
+Reply unauthenticated() { return messageReply(401, "Unauthenticated."); }
+
+}  // namespace ovk::dev
