@@ -1,0 +1,246 @@
+#include "binary/binary_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "adapters/builtin_adapters.h"
+#include "binary/type_bytes.h"
+#include "crypto/crc32.h"
+#include "registry/type_registry.h"
+#include "util/utf8.h"
+#include "util/vorn_error.h"
+
+namespace vorn {
+
+namespace {
+
+std::uint32_t loadLe32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+double loadDouble(const std::uint8_t* p) {
+  double d;
+  std::memcpy(&d, p, 8);
+  return d;
+}
+
+// Truncates towards zero; values beyond the 64-bit range saturate.
+std::int64_t toInt64(double d) {
+  if (!std::isfinite(d)) throw VornError("Cannot convert a non-finite number to an integer.");
+  if (d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(d);
+}
+
+struct DepthGuard {
+  explicit DepthGuard(int& depth) : _depth(depth) {
+    if (++_depth > kMaxNestingDepth) {
+      --_depth;
+      throw VornError(errors::kNestingTooDeep);
+    }
+  }
+  ~DepthGuard() { --_depth; }
+  int& _depth;
+};
+
+}  // namespace
+
+BinaryReader::BinaryReader(std::span<const std::uint8_t> bytes, const TypeRegistry* registry)
+    : _bytes(bytes), _registry(registry), _limit(bytes.size()) {}
+
+const std::uint8_t* BinaryReader::take(std::size_t count) {
+  if (_limit - _position < count) throw VornError(errors::kNotEnoughBytes);
+  const std::uint8_t* p = _bytes.data() + _position;
+  _position += count;
+  return p;
+}
+
+void BinaryReader::skip(std::size_t count) { take(count); }
+
+std::size_t BinaryReader::readCount(std::size_t minBytesPerElement) {
+  std::size_t count = readUint32();
+  // Each element needs at least this many bytes, so a count beyond the bytes
+  // left is damage; refusing it here avoids a huge allocation.
+  if (minBytesPerElement > 0 && count > availableBytes() / minBytesPerElement) {
+    throw VornError(errors::kNotEnoughBytes);
+  }
+  return count;
+}
+
+std::uint8_t BinaryReader::readByte() { return *take(1); }
+
+bool BinaryReader::readBool() { return readByte() != 0; }
+
+std::int64_t BinaryReader::readInt() { return toInt64(readDouble()); }
+
+double BinaryReader::readDouble() { return loadDouble(take(8)); }
+
+std::uint32_t BinaryReader::readUint32() { return loadLe32(take(4)); }
+
+std::string BinaryReader::readString(std::optional<std::size_t> byteCount) {
+  std::size_t count = byteCount ? *byteCount : readUint32();
+  const auto* p = reinterpret_cast<const char*>(take(count));
+  std::string_view text(p, count);
+  if (!utf8::isValid(text)) throw VornError(errors::kMalformedUtf8);
+  return std::string(text);
+}
+
+Bytes BinaryReader::readByteList() {
+  std::size_t count = readCount(1);
+  const std::uint8_t* p = take(count);
+  return Bytes(p, p + count);
+}
+
+IntList BinaryReader::readIntList() {
+  std::size_t count = readCount(8);
+  const std::uint8_t* p = take(count * 8);
+  IntList list(count);
+  for (std::size_t i = 0; i < count; ++i) list[i] = toInt64(loadDouble(p + i * 8));
+  return list;
+}
+
+DoubleList BinaryReader::readDoubleList() {
+  std::size_t count = readCount(8);
+  const std::uint8_t* p = take(count * 8);
+  DoubleList list(count);
+  if (count) std::memcpy(list.data(), p, count * 8);
+  return list;
+}
+
+BoolList BinaryReader::readBoolList() {
+  std::size_t count = readCount(1);
+  const std::uint8_t* p = take(count);
+  BoolList list(count);
+  for (std::size_t i = 0; i < count; ++i) list[i] = p[i] != 0;
+  return list;
+}
+
+StringList BinaryReader::readStringList() {
+  std::size_t count = readCount(4);
+  StringList list;
+  list.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) list.push_back(readString());
+  return list;
+}
+
+List BinaryReader::readList() {
+  std::size_t count = readCount(1);
+  List list;
+  list.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) list.push_back(read());
+  return list;
+}
+
+Map BinaryReader::readMap() {
+  std::size_t count = readCount(2);
+  Map map;
+  map.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Value key = read();
+    Value value = read();
+    map.push_back(MapEntry{std::move(key), std::move(value)});
+  }
+  return map;
+}
+
+VornListPtr BinaryReader::readVornList() {
+  std::size_t count = readUint32();
+  std::size_t nameLength = readByte();
+  const std::uint8_t* p = take(nameLength);
+  // One character per byte.
+  std::string name;
+  for (std::size_t i = 0; i < nameLength; ++i) {
+    std::uint8_t c = p[i];
+    if (c < 0x80) {
+      name.push_back(static_cast<char>(c));
+    } else {
+      name.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      name.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  if (count > availableBytes() / 2) throw VornError(errors::kNotEnoughBytes);  // a key is >= 2 bytes
+  std::vector<Key> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) keys.push_back(readKey());
+  if (_registry) return _registry->createVornList(std::move(name), std::move(keys));
+  return std::make_shared<UnresolvedVornList>(std::move(name), std::move(keys));
+}
+
+RecordPtr BinaryReader::readRecord(std::uint8_t typeByte) {
+  const ResolvedAdapter* resolved = _registry ? _registry->findAdapterForTypeId(typeByte) : nullptr;
+  if (!resolved) {
+    throw VornError("Cannot read, unknown typeId: " + std::to_string(typeByte) +
+                    ". Did you forget to register an adapter?");
+  }
+  return resolved->adapter->readRecord(*this);
+}
+
+Value BinaryReader::read() {
+  DepthGuard guard(_depth);
+  std::uint8_t typeByte = readByte();
+  switch (static_cast<TypeByte>(typeByte)) {
+    case TypeByte::Null: return Value();
+    case TypeByte::Int: return Value(readInt());
+    case TypeByte::Double: return Value(readDouble());
+    case TypeByte::Bool: return Value(readBool());
+    case TypeByte::String: return Value(readString());
+    case TypeByte::ByteList: return Value(readByteList());
+    case TypeByte::IntList: return Value(readIntList());
+    case TypeByte::DoubleList: return Value(readDoubleList());
+    case TypeByte::BoolList: return Value(readBoolList());
+    case TypeByte::StringList: return Value(readStringList());
+    case TypeByte::List: return Value(readList());
+    case TypeByte::Map: return Value(readMap());
+    case TypeByte::VornList: return Value(readVornList());
+    case TypeByte::DateTimeWithoutTZ: return Value(builtin::readDateTimeWithoutTZ(*this));
+    case TypeByte::BigInt: return Value(builtin::readBigInt(*this));
+    case TypeByte::DateTime: return Value(builtin::readDateTime(*this));
+  }
+  return Value(readRecord(typeByte));
+}
+
+Key BinaryReader::readKey() {
+  std::uint8_t kind = readByte();
+  if (kind == 0x00) return Key(readUint32());
+  if (kind == 0x01) {
+    std::size_t length = readByte();
+    return Key(readString(length));
+  }
+  throw VornError(errors::kUnsupportedKeyType);
+}
+
+FramePtr BinaryReader::readFrame() {
+  std::size_t offset = _position;
+  if (_limit - offset < 4) return nullptr;
+  std::uint32_t length = loadLe32(_bytes.data() + offset);
+  if (length < 8 || _limit - offset - 4 < length - 4) return nullptr;
+  std::uint32_t stored = loadLe32(_bytes.data() + offset + length - 4);
+  if (Crc32::compute(_bytes.subspan(offset, length - 4)) != stored) return nullptr;
+
+  std::size_t savedLimit = _limit;
+  std::size_t bodyEnd = offset + length - 4;
+  _position = offset + 4;
+  _limit = bodyEnd;
+  auto frame = std::make_shared<Frame>();
+  try {
+    frame->key = readKey();
+    if (_position == _limit) {
+      frame->deleted = true;
+    } else {
+      frame->value = read();
+    }
+  } catch (...) {
+    _limit = savedLimit;
+    throw;
+  }
+  // Bytes the value left unread are skipped.
+  _limit = savedLimit;
+  _position = bodyEnd + 4;
+  frame->length = length;
+  frame->offset = static_cast<std::int64_t>(offset);
+  return frame;
+}
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "binary/key.h"
+
+namespace vorn {
+
+class BoxBase;
+
+// What the keystore needs of a persisted object (a record that remembers its
+// box and key). A record class implements it alongside vorn::Record; the
+// keystore finds it with dynamic_cast.
+class BoxBindable {
+ public:
+  virtual ~BoxBindable() = default;
+
+  // The box the object is stored in, or null.
+  virtual BoxBase* boundBox() const = 0;
+  virtual std::optional<Key> boundKey() const = 0;
+  // Called by the keystore after its checks, just before the frame enters the index.
+  virtual void bindToBox(BoxBase* box, const Key& key) = 0;
+  // The frame holding the object was replaced by another value or deleted.
+  virtual void dispose() = 0;
+};
+
+}  // namespace vorn

@@ -1,0 +1,207 @@
+#include "box/keystore.h"
+
+#include <optional>
+#include <utility>
+
+#include "box/box_bindable.h"
+#include "util/vorn_error.h"
+
+namespace vorn {
+
+namespace {
+
+[[noreturn]] void throwTwoBoxes() {
+  throw VornError("The same instance of an VornObject cannot be stored in two different boxes.");
+}
+
+[[noreturn]] void throwTwoKeys(const Key& bound, const Key& key) {
+  throw VornError(
+      "The same instance of an VornObject cannot be stored with two different keys (\"" +
+      bound.toString() + "\" and \"" + key.toString() + "\").");
+}
+
+}  // namespace
+
+BoxBindable* bindableOf(const Value& value) {
+  auto* record = value.getIf<RecordPtr>();
+  return record ? dynamic_cast<BoxBindable*>(record->get()) : nullptr;
+}
+
+Keystore::Keystore(BoxBase* box, ChangeNotifier::Post post) : _box(box), _notifier(std::move(post)) {}
+
+FramePtr Keystore::get(const Key& key) const {
+  auto it = _index.find(key);
+  return it == _index.end() ? nullptr : it->second;
+}
+
+FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
+  FramePtr replaced;
+  BoxBindable* object = nullptr;
+  if (frame->deleted) {
+    auto it = _index.find(frame->key);
+    if (it != _index.end()) {
+      replaced = std::move(it->second);
+      _index.erase(it);
+    }
+  } else {
+    if (frame->key.isInt() && frame->key.asInt() > _autoIncrementCounter) {
+      _autoIncrementCounter = frame->key.asInt();
+    }
+    object = bindableOf(frame->value);
+    if (object && object->boundBox()) {
+      if (object->boundBox() != _box) throwTwoBoxes();
+      auto bound = object->boundKey();
+      if (bound && !(*bound == frame->key)) throwTwoKeys(*bound, frame->key);
+    }
+    if (object) object->bindToBox(_box, frame->key);
+    auto [it, added] = _index.try_emplace(frame->key, frame);
+    if (!added) replaced = std::exchange(it->second, frame);
+  }
+  if (replaced) {
+    ++_deletedEntries;
+    BoxBindable* old = bindableOf(replaced->value);
+    if (old && old != object) old->dispose();
+  }
+  if (notify && (!frame->deleted || replaced)) {
+    _notifier.publish(BoxEvent{frame->key, frame->value, frame->deleted});
+  }
+  return replaced;
+}
+
+// Checks a whole batch before it touches the index: every key must be
+// storable, and every persisted object must end up under one key of this box,
+// following the batch in order (a frame that replaces an object frees it).
+void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
+  struct Binding {
+    bool elsewhere = false;
+    std::optional<Key> key;
+  };
+  std::unordered_map<const BoxBindable*, Binding> planned;
+  std::unordered_map<Key, BoxBindable*, KeyHash> batchValues;
+  for (const auto& frame : frames) {
+    frame->key.validate();
+    BoxBindable* current = nullptr;
+    if (auto it = batchValues.find(frame->key); it != batchValues.end()) {
+      current = it->second;
+    } else if (auto existing = get(frame->key)) {
+      current = bindableOf(existing->value);
+    }
+    BoxBindable* object = frame->deleted ? nullptr : bindableOf(frame->value);
+    if (object) {
+      Binding state;
+      if (auto it = planned.find(object); it != planned.end()) {
+        state = it->second;
+      } else if (object->boundBox()) {
+        state = Binding{object->boundBox() != _box, object->boundKey()};
+      }
+      if (state.elsewhere) throwTwoBoxes();
+      if (state.key && !(*state.key == frame->key)) throwTwoKeys(*state.key, frame->key);
+      planned[object] = Binding{false, frame->key};
+    }
+    if (current && current != object) planned[current] = Binding{};
+    batchValues[frame->key] = object;
+  }
+}
+
+bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
+  checkBatch(frames);
+  KeyTransaction transaction;
+  std::unordered_set<const Frame*> ownFrames;
+  for (const auto& frame : frames) {
+    if (!frame->deleted && transaction.addedSet.insert(frame->key).second) {
+      transaction.addedKeys.push_back(frame->key);
+    }
+    ownFrames.insert(frame.get());
+    FramePtr replaced = insert(frame, true);
+    // A key written twice in one batch keeps the frame from before the batch.
+    if (replaced && !ownFrames.count(replaced.get())) {
+      transaction.oldFrames.try_emplace(frame->key, std::move(replaced));
+    }
+  }
+  if (transaction.addedKeys.empty() && transaction.oldFrames.empty()) return false;
+  _transactions.push_back(std::move(transaction));
+  return true;
+}
+
+void Keystore::commitTransaction() {
+  if (!_transactions.empty()) _transactions.pop_front();
+}
+
+void Keystore::putBack(const FramePtr& oldFrame) {
+  _index[oldFrame->key] = oldFrame;
+  // The object was unbound when it was replaced; it is stored again now.
+  if (auto* object = bindableOf(oldFrame->value)) object->bindToBox(_box, oldFrame->key);
+  _notifier.publish(BoxEvent{oldFrame->key, oldFrame->value, false});
+}
+
+void Keystore::cancelTransaction() {
+  if (_transactions.empty()) return;
+  KeyTransaction failed = std::move(_transactions.front());
+  _transactions.pop_front();
+
+  for (auto& [key, oldFrame] : failed.oldFrames) {
+    KeyTransaction* later = nullptr;
+    for (auto& t : _transactions) {
+      if (t.oldFrames.count(key) || t.addedSet.count(key)) {
+        later = &t;
+        break;
+      }
+    }
+    if (later) {
+      // A later batch changed the key again: it now restores to our old frame.
+      later->oldFrames[key] = oldFrame;
+    } else {
+      putBack(oldFrame);
+    }
+  }
+
+  for (const auto& key : failed.addedKeys) {
+    bool overrodeOld = failed.oldFrames.count(key) != 0;
+    bool handled = false;
+    for (auto& t : _transactions) {
+      if (auto it = t.oldFrames.find(key); it != t.oldFrames.end()) {
+        if (!overrodeOld) t.oldFrames.erase(it);
+        handled = true;
+        break;
+      }
+      if (t.addedSet.count(key)) {
+        handled = true;
+        break;
+      }
+    }
+    if (!handled && !overrodeOld) {
+      _index.erase(key);
+      _notifier.publish(BoxEvent{key, Value(), true});
+    }
+  }
+}
+
+std::int64_t Keystore::autoIncrement() {
+  if (_autoIncrementCounter >= Key::kMaxInt) {
+    throw VornError("No auto-increment key left: the largest integer key is in use.");
+  }
+  return ++_autoIncrementCounter;
+}
+
+std::vector<Key> Keystore::getKeys() const {
+  std::vector<Key> keys;
+  keys.reserve(_index.size());
+  for (const auto& [key, frame] : _index) keys.push_back(key);
+  return keys;
+}
+
+std::vector<Value> Keystore::getValues() const {
+  std::vector<Value> values;
+  values.reserve(_index.size());
+  for (const auto& [key, frame] : _index) values.push_back(frame->value);
+  return values;
+}
+
+std::vector<FramePtr> Keystore::frames() const {
+  std::vector<FramePtr> out;
+  out.reserve(_index.size());
+  for (const auto& [key, frame] : _index) out.push_back(frame);
+  return out;
+}
+
+}  // namespace vorn

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "binary/frame.h"
+#include "binary/key.h"
+#include "box/change_notifier.h"
+
+namespace vorn {
+
+class BoxBase;
+class BoxBindable;
+
+// One batch whose append to the file is under way.
+struct KeyTransaction {
+  std::vector<Key> addedKeys;                              // keys given a value, batch order
+  std::unordered_set<Key, KeyHash> addedSet;               // the same, for lookups
+  std::unordered_map<Key, FramePtr, KeyHash> oldFrames;    // what the batch replaced or deleted
+};
+
+// The in-memory index of one open box: every live key with its latest frame, in
+// key order (integers ascending, then texts in UTF-16 order). Counts garbage
+// frames for compaction, hands out auto-increment keys, applies batches as
+// transactions that a failed append rolls back, binds persisted objects to
+// their box and key, and publishes change events.
+class Keystore {
+ public:
+  using Index = std::map<Key, FramePtr, KeyLess>;
+
+  // box identifies the owning box for persisted objects (may be null in tests);
+  // post runs change listeners later (see ChangeNotifier).
+  explicit Keystore(BoxBase* box = nullptr, ChangeNotifier::Post post = {});
+
+  // Applies one frame; returns the frame it replaced or removed, or null.
+  // Used directly when a box file is loaded (notify off). Throws the binding
+  // errors before the index changes.
+  FramePtr insert(const FramePtr& frame, bool notify = true);
+
+  // Applies a batch at once; readers see it immediately. Every key, and every
+  // persisted object's binding, is checked first: on VornError nothing has
+  // changed. Returns false (and queues nothing) when the batch changed nothing.
+  bool beginTransaction(const std::vector<FramePtr>& frames);
+  // The oldest queued batch reached the file.
+  void commitTransaction();
+  // The oldest queued batch failed: undo it, keeping later batches' changes.
+  void cancelTransaction();
+  std::size_t pendingTransactions() const { return _transactions.size(); }
+
+  // The next integer key (0 for an empty box); the counter rises at once.
+  std::int64_t autoIncrement();
+  std::int64_t autoIncrementCounter() const { return _autoIncrementCounter; }
+
+  std::int64_t deletedEntries() const { return _deletedEntries; }
+  void resetDeletedEntries() { _deletedEntries = 0; }
+
+  std::size_t length() const { return _index.size(); }
+  bool isEmpty() const { return _index.empty(); }
+  bool containsKey(const Key& key) const { return _index.count(key) != 0; }
+  // The key's frame, or null.
+  FramePtr get(const Key& key) const;
+  // Key order; iterate entries() to avoid copies.
+  const Index& entries() const { return _index; }
+  std::vector<Key> getKeys() const;
+  std::vector<Value> getValues() const;
+  std::vector<FramePtr> frames() const;
+
+  ChangeNotifier& notifier() { return _notifier; }
+  void close() { _notifier.close(); }
+
+ private:
+  void checkBatch(const std::vector<FramePtr>& frames) const;
+  void putBack(const FramePtr& oldFrame);
+
+  BoxBase* _box;
+  Index _index;
+  std::int64_t _deletedEntries = 0;
+  std::int64_t _autoIncrementCounter = -1;
+  std::deque<KeyTransaction> _transactions;
+  ChangeNotifier _notifier;
+};
+
+// The persisted object a value holds, or null.
+BoxBindable* bindableOf(const Value& value);
+
+}  // namespace vorn

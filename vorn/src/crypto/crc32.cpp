@@ -1,0 +1,54 @@
+#include "crypto/crc32.h"
+
+#include <array>
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+
+constexpr Tables makeTables() {
+  Tables t{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[0][i] = c;
+  }
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    for (std::size_t s = 1; s < 8; ++s) t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
+  }
+  return t;
+}
+
+constexpr Tables kTables = makeTables();
+
+std::uint32_t loadLe32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+         std::uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+std::uint32_t Crc32::update(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+  const auto& t = kTables;
+  const std::uint8_t* p = bytes.data();
+  std::size_t n = bytes.size();
+  std::uint32_t c = ~crc;
+  // Slicing-by-8: two table lookups per byte fold eight bytes per round.
+  while (n >= 8) {
+    std::uint32_t lo = loadLe32(p) ^ c;
+    std::uint32_t hi = loadLe32(p + 4);
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+        t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    p += 8;
+    n -= 8;
+  }
+  while (n--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
+  return ~c;
+}
+
+std::uint32_t Crc32::compute(std::span<const std::uint8_t> bytes) { return update(0, bytes); }
+
+}  // namespace vorn

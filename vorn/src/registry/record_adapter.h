@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "binary/binary_reader.h"
+#include "binary/binary_writer.h"
+#include "registry/record_fields.h"
+#include "registry/type_adapter.h"
+
+namespace vorn {
+
+// One entry of a record's field table: its index and how to get and set it.
+// A field without a getter is read but never written.
+template <class T>
+struct RecordField {
+  std::uint8_t index;
+  std::function<Value(const T&)> get;
+  std::function<void(T&, const Value&)> set;
+};
+
+// A field bound to a data member: recordField(0, &IdTracker::userId).
+template <class T, class F>
+RecordField<T> recordField(std::uint8_t index, F T::*member) {
+  return {index, [member](const T& r) { return FieldCodec<F>::toValue(r.*member); },
+          [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); }};
+}
+
+// A field that is read into the member but never written.
+template <class T, class F>
+RecordField<T> readOnlyField(std::uint8_t index, F T::*member) {
+  auto field = recordField(index, member);
+  field.get = nullptr;
+  return field;
+}
+
+// A field through accessors: getter(const T&) -> F, setter(T&, F).
+template <class F, class T, class Getter, class Setter>
+RecordField<T> recordField(std::uint8_t index, Getter getter, Setter setter) {
+  return {index, [getter](const T& r) { return FieldCodec<F>::toValue(getter(r)); },
+          [setter, index](T& r, const Value& v) { setter(r, decodeField<F>(v, index, typeid(T))); }};
+}
+
+// An adapter driven by a field table: writes the count of written fields, then
+// each field's index and value in table order; reads them back into a new T
+// (made by make, default std::make_shared<T>()), ignoring unknown indexes.
+template <class T>
+class RecordAdapter : public TypeAdapter<T> {
+ public:
+  RecordAdapter(int typeId, std::vector<RecordField<T>> fields,
+                std::function<std::shared_ptr<T>()> make = [] { return std::make_shared<T>(); })
+      : _typeId(typeId), _fields(std::move(fields)), _make(std::move(make)) {}
+
+  int typeId() const override { return _typeId; }
+
+  std::shared_ptr<T> read(BinaryReader& reader) const override {
+    RecordFields stored = RecordFields::read(reader);
+    std::shared_ptr<T> record = _make();
+    for (const auto& field : _fields) field.set(*record, stored[field.index]);
+    return record;
+  }
+
+  void write(BinaryWriter& writer, const T& record) const override {
+    std::vector<std::pair<std::uint8_t, Value>> out;
+    out.reserve(_fields.size());
+    for (const auto& field : _fields) {
+      if (field.get) out.emplace_back(field.index, field.get(record));
+    }
+    RecordFields::write(writer, out);
+  }
+
+ private:
+  int _typeId;
+  std::vector<RecordField<T>> _fields;
+  std::function<std::shared_ptr<T>()> _make;
+};
+
+}  // namespace vorn

@@ -1,0 +1,55 @@
+#include "registry/record_fields.h"
+
+#include "binary/binary_reader.h"
+#include "binary/binary_writer.h"
+
+namespace vorn {
+
+namespace {
+const Value kNull;
+}
+
+RecordFields RecordFields::read(BinaryReader& reader) {
+  RecordFields fields;
+  std::size_t count = reader.readByte();
+  fields._fields.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t index = reader.readByte();
+    fields.set(index, reader.read());
+  }
+  return fields;
+}
+
+const Value& RecordFields::operator[](std::uint8_t index) const {
+  for (const auto& [i, v] : _fields) {
+    if (i == index) return v;
+  }
+  return kNull;
+}
+
+void RecordFields::set(std::uint8_t index, Value value) {
+  for (auto& [i, v] : _fields) {
+    if (i == index) {
+      v = std::move(value);
+      return;
+    }
+  }
+  _fields.emplace_back(index, std::move(value));
+}
+
+void RecordFields::write(BinaryWriter& writer,
+                         const std::vector<std::pair<std::uint8_t, Value>>& fields) {
+  if (fields.size() > 255) throw VornError("A record cannot have more than 255 fields.");
+  writer.writeByte(static_cast<std::uint8_t>(fields.size()));
+  for (const auto& [index, value] : fields) {
+    writer.writeByte(index);
+    writer.write(value);
+  }
+}
+
+void throwFieldKindError(std::uint8_t index, const std::type_info& record, const Value& value) {
+  throw VornError("Field " + std::to_string(index) + " of " + demangledTypeName(record) +
+                  " cannot hold a value of type " + typeName(value) + ".");
+}
+
+}  // namespace vorn

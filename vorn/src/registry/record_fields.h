@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "binary/value.h"
+#include "util/date_time.h"
+#include "util/vorn_error.h"
+
+namespace vorn {
+
+class BinaryReader;
+class BinaryWriter;
+
+// The stored fields of one record: a count byte, then per field its index byte
+// and its typed value. Unknown indexes are simply never asked for; a missing
+// one reads as null; an index stored twice keeps its last value.
+class RecordFields {
+ public:
+  static RecordFields read(BinaryReader& reader);
+
+  const Value& operator[](std::uint8_t index) const;
+  void set(std::uint8_t index, Value value);
+  std::size_t size() const { return _fields.size(); }
+
+  // Writes the count byte and the pairs in the order given.
+  static void write(BinaryWriter& writer,
+                    const std::vector<std::pair<std::uint8_t, Value>>& fields);
+
+ private:
+  std::vector<std::pair<std::uint8_t, Value>> _fields;
+};
+
+[[noreturn]] void throwFieldKindError(std::uint8_t index, const std::type_info& record,
+                                      const Value& value);
+
+// How a C++ field type maps to a stored value. Supported: integers, bool,
+// double, std::string, DateTime, records by shared_ptr, lists of records by
+// std::vector<shared_ptr>, std::optional of any of these, and vorn::Value.
+// A stored null leaves the field empty (default value or nullopt); a value of
+// another kind is a VornError.
+template <class F, class = void>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<Value> {
+  static Value toValue(const Value& v) { return v; }
+  static std::optional<Value> fromValue(const Value& v) { return v; }
+};
+
+template <class I>
+struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+  static Value toValue(I v) { return Value(v); }
+  static std::optional<I> fromValue(const Value& v) {
+    if (auto* i = v.getIf<std::int64_t>()) return static_cast<I>(*i);
+    return std::nullopt;
+  }
+};
+
+template <>
+struct FieldCodec<bool> {
+  static Value toValue(bool v) { return Value(v); }
+  static std::optional<bool> fromValue(const Value& v) {
+    if (auto* b = v.getIf<bool>()) return *b;
+    return std::nullopt;
+  }
+};
+
+template <>
+struct FieldCodec<double> {
+  static Value toValue(double v) { return Value(v); }
+  static std::optional<double> fromValue(const Value& v) {
+    if (auto* d = v.getIf<double>()) return *d;
+    return std::nullopt;
+  }
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static Value toValue(const std::string& v) { return Value(v); }
+  static std::optional<std::string> fromValue(const Value& v) {
+    if (auto* s = v.getIf<std::string>()) return *s;
+    return std::nullopt;
+  }
+};
+
+template <>
+struct FieldCodec<DateTime> {
+  static Value toValue(const DateTime& v) { return Value(v); }
+  static std::optional<DateTime> fromValue(const Value& v) {
+    if (auto* d = v.getIf<DateTime>()) return *d;
+    if (auto* d = v.getIf<DateTimeWithoutTZ>()) return d->toDateTime();
+    return std::nullopt;
+  }
+};
+
+template <class R>
+struct FieldCodec<std::shared_ptr<R>, std::enable_if_t<std::is_base_of_v<Record, R>>> {
+  static Value toValue(const std::shared_ptr<R>& v) { return Value(v); }
+  static std::optional<std::shared_ptr<R>> fromValue(const Value& v) {
+    if (auto r = v.asRecord<R>()) return r;
+    return std::nullopt;
+  }
+};
+
+template <class R>
+struct FieldCodec<std::vector<std::shared_ptr<R>>, std::enable_if_t<std::is_base_of_v<Record, R>>> {
+  static Value toValue(const std::vector<std::shared_ptr<R>>& v) {
+    List list;
+    list.reserve(v.size());
+    for (const auto& r : v) list.emplace_back(r);
+    return Value(std::move(list));
+  }
+  static std::optional<std::vector<std::shared_ptr<R>>> fromValue(const Value& v) {
+    auto* list = v.getIf<List>();
+    if (!list) return std::nullopt;
+    std::vector<std::shared_ptr<R>> out;
+    out.reserve(list->size());
+    for (const auto& e : *list) {
+      auto r = e.asRecord<R>();
+      if (!r) return std::nullopt;  // every element must be a record of the class
+      out.push_back(std::move(r));
+    }
+    return out;
+  }
+};
+
+template <class F>
+struct FieldCodec<std::optional<F>> {
+  static Value toValue(const std::optional<F>& v) {
+    return v ? FieldCodec<F>::toValue(*v) : Value();
+  }
+  static std::optional<std::optional<F>> fromValue(const Value& v) {
+    auto inner = FieldCodec<F>::fromValue(v);
+    if (!inner) return std::nullopt;
+    return std::optional<F>(std::move(*inner));
+  }
+};
+
+// Decodes a stored field into F: null gives F{}, another kind throws.
+template <class F>
+F decodeField(const Value& value, std::uint8_t index, const std::type_info& record) {
+  if (value.isNull()) return F{};
+  auto decoded = FieldCodec<F>::fromValue(value);
+  if (!decoded) throwFieldKindError(index, record, value);
+  return std::move(*decoded);
+}
+
+}  // namespace vorn
