@@ -1,0 +1,30 @@
+#include "platform/files/ui/qt_desktop_files.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace ovk {
+
+std::optional<QString> QtDesktopFiles::saveFileName(const QString& title, const QString& suggestedPath,
+                                                    const QString& filter) {
+  const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, filter);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+std::optional<QString> QtDesktopFiles::openFileName(const QString& title, const QString& filter) {
+  const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, QString(), filter);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+bool QtDesktopFiles::openWithAssociatedApp(const QString& path) {
+  if (!isOpenableDocument(path)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void installDesktopFiles() { AppEnv::install<DesktopFiles>(std::make_shared<QtDesktopFiles>()); }
+
+}  // namespace ovk

@@ -1,0 +1,51 @@
+#include "shared/components/alert/alert.h"
+
+#include <QHBoxLayout>
+
+#include "shared/components/alert/components/icon.h"
+#include "shared/components/alert/components/text.h"
+#include "shared/components/style/colors.h"
+
+namespace ovk {
+namespace {
+
+struct Look {
+  QRgb color;
+  QString icon;
+};
+
+Look lookOf(const QString& type) {
+  if (type == QLatin1String("danger")) return {colors::kRed, QStringLiteral("error_outline")};
+  if (type == QLatin1String("success")) return {colors::kGreen, QStringLiteral("check_circle_outline")};
+  return {colors::kNavy, QString()};
+}
+
+}  // namespace
+
+Alert::Alert(const QString& text, const QString& type, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("alert"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 10, 12, 10);
+  row->setSpacing(8);
+  _icon = new AlertIcon(QString(), Qt::white, this);
+  _label = new AlertText(QString(), Qt::white, this);
+  row->addWidget(_icon, 0, Qt::AlignVCenter);
+  row->addWidget(_label, 1);
+  set(text, type);
+}
+
+void Alert::set(const QString& text, const QString& type) {
+  _text = text;
+  _type = type;
+  const Look look = lookOf(type);
+  setStyleSheet(QStringLiteral("QFrame#alert { background: %1; border-radius: 5px; }").arg(colors::css(look.color)));
+  _icon->setIcon(look.icon);
+  _icon->setVisible(!look.icon.isEmpty());
+  _label->setAlertText(text);
+}
+
+QString Alert::iconName() const { return _icon->isHidden() ? QString() : _icon->iconName(); }
+
+QRgb Alert::color() const { return lookOf(_type).color; }
+
+}  // namespace ovk

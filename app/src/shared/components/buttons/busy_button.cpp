@@ -1,0 +1,106 @@
+#include "shared/components/buttons/busy_button.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+namespace {
+
+constexpr int kRing = 24;
+constexpr int kRingLine = 3;
+constexpr int kRingGap = 10;
+constexpr int kRadius = 5;
+
+}  // namespace
+
+BusyButton::BusyButton(Look look, QWidget* parent) : QAbstractButton(parent), _look(std::move(look)) {
+  setFont(theme::textFont(_look.fontSize));
+  setCursor(Qt::PointingHandCursor);
+  setFixedHeight(_look.height);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setText(_look.label);
+  setFocusPolicy(Qt::StrongFocus);
+  _spin.setInterval(16);
+  connect(&_spin, &QTimer::timeout, this, [this] {
+    _angle = (_angle + 12) % 360;
+    update();
+  });
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (_loading || _disabled) return;
+    Q_EMIT triggered();
+  });
+}
+
+void BusyButton::setLoading(bool loading) {
+  if (_loading == loading) return;
+  _loading = loading;
+  if (_loading) {
+    _spin.start();
+  } else {
+    _spin.stop();
+  }
+  update();
+}
+
+void BusyButton::setLabel(const QString& label) {
+  _look.label = label;
+  setText(label);
+  updateGeometry();
+  update();
+}
+
+QSize BusyButton::sizeHint() const {
+  const int text = QFontMetrics(font()).horizontalAdvance(_look.label);
+  return {text + 2 * 20 + (kRing + kRingGap), _look.height};
+}
+
+QSize BusyButton::minimumSizeHint() const { return {QFontMetrics(font()).horizontalAdvance(_look.label) + 24, _look.height}; }
+
+void BusyButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal inset = _look.borderWidth / 2.0;
+  const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+  QPainterPath path;
+  path.addRoundedRect(box, kRadius, kRadius);
+  // The same fill in every state: busy and disabled show only in the ring.
+  if (_look.fill.alpha() > 0) painter.fillPath(path, _look.fill);
+  if (isDown() && !_loading && !_disabled) painter.fillPath(path, QColor(255, 255, 255, 30));
+  if (_look.borderWidth > 0) {
+    painter.setPen(QPen(_look.border, _look.borderWidth));
+    painter.drawPath(path);
+  }
+
+  const QFontMetrics metrics(font());
+  const int textWidth = metrics.horizontalAdvance(_look.label);
+  const int total = textWidth + (_loading ? kRing + kRingGap : 0);
+  int x = (width() - total) / 2;
+  if (_loading) {
+    const QRectF ring(x + kRingLine / 2.0, (height() - kRing) / 2.0 + kRingLine / 2.0, kRing - kRingLine,
+                      kRing - kRingLine);
+    painter.setPen(QPen(_look.content, kRingLine, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, -_angle * 16, 270 * 16);
+    x += kRing + kRingGap;
+  }
+  painter.setPen(_look.content);
+  painter.setFont(font());
+  painter.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, _look.label);
+}
+
+ActionButton::ActionButton(const QString& label, QRgb backgroundColor, QRgb foregroundColor, int height, int fontSize,
+                           QWidget* parent)
+    : BusyButton({label, fontSize, colors::color(backgroundColor), colors::color(foregroundColor), Qt::transparent, 0,
+                  height},
+                 parent) {}
+
+OutlinedActionButton::OutlinedActionButton(const QString& label, QRgb borderColor, int borderWidth, QRgb textColor,
+                                           int height, int fontSize, QWidget* parent)
+    : BusyButton({label, fontSize, Qt::transparent, colors::color(textColor), colors::color(borderColor), borderWidth,
+                  height},
+                 parent) {}
+
+}  // namespace ovk

@@ -1,0 +1,146 @@
+#include "shared/components/snackbar/custom_snack_bar.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+namespace {
+
+constexpr auto kHostName = "ovkSnackBarHost";
+// The card's share of the window: a third of its width, an eighth of its height.
+constexpr double kSideMargin = 0.33;
+constexpr double kHeightShare = 0.125;
+constexpr int kBottomGap = 16;
+
+}  // namespace
+
+CustomSnackBarContent::CustomSnackBarContent(const QString& title, const QString& message,
+                                             const CustomSnackBarType& type, QWidget* parent)
+    : QWidget(parent), _title(title), _message(message), _type(type) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(16, 10, 12, 10);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(4);
+
+  _titleLabel = new QLabel(title, this);
+  _titleLabel->setObjectName(QStringLiteral("snackTitle"));
+  _titleLabel->setWordWrap(true);
+  _messageLabel = new QLabel(message, this);
+  _messageLabel->setObjectName(QStringLiteral("snackMessage"));
+  _messageLabel->setWordWrap(true);
+  _messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  for (QLabel* label : {_titleLabel, _messageLabel}) {
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  }
+  _icon = new QLabel(this);
+  _close = new QToolButton(this);
+  _close->setObjectName(QStringLiteral("snackClose"));
+  _close->setIcon(theme::icon(QStringLiteral("close"), Qt::white, 18));
+  _close->setIconSize(QSize(18, 18));
+  _close->setAutoRaise(true);
+  _close->setCursor(Qt::PointingHandCursor);
+  _close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  connect(_close, &QToolButton::clicked, this, &CustomSnackBarContent::closeRequested);
+
+  grid->addWidget(_titleLabel, 0, 1);
+  grid->addWidget(_close, 0, 2, Qt::AlignRight | Qt::AlignTop);
+  grid->addWidget(_messageLabel, 1, 1, 1, 2);
+  grid->addWidget(_icon, 0, 0, 2, 1, Qt::AlignLeft | Qt::AlignBottom);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
+}
+
+void CustomSnackBarContent::fitTo(const QSize& window) {
+  _titleLabel->setFont(theme::textFont(std::max(10, int(window.height() * 0.025)), QFont::DemiBold));
+  _messageLabel->setFont(theme::textFont(std::max(9, int(window.height() * 0.018))));
+  const int iconSize = std::max(16, int(window.width() * 0.03));
+  _icon->setPixmap(theme::iconPixmap(_type.icon, Qt::white, iconSize, devicePixelRatioF()));
+  _icon->setFixedSize(iconSize, iconSize);
+}
+
+void CustomSnackBarContent::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(rect(), 10, 10);
+  painter.fillPath(path, colors::color(_type.color));
+}
+
+SnackBar::SnackBar(QWidget* window) : QWidget(window) {
+  setObjectName(QLatin1String(kHostName));
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_NoSystemBackground);
+  _timer.setSingleShot(true);
+  connect(&_timer, &QTimer::timeout, this, &SnackBar::dismiss);
+  window->installEventFilter(this);
+  hide();
+}
+
+SnackBar* SnackBar::of(QWidget* anyWidget) {
+  QWidget* window = anyWidget->window();
+  if (auto* host = window->findChild<SnackBar*>(QLatin1String(kHostName), Qt::FindDirectChildrenOnly)) return host;
+  return new SnackBar(window);
+}
+
+void SnackBar::show(QWidget* anyWidget, const QString& title, const QString& message, const CustomSnackBarType& type,
+                    std::chrono::seconds duration) {
+  auto* host = of(anyWidget);
+  host->present(new CustomSnackBarContent(title, message, type, host), duration);
+}
+
+void SnackBar::showError(QWidget* anyWidget, const ErrorModel& model, std::chrono::seconds defaultDuration) {
+  const auto duration = model.duration ? std::chrono::seconds(*model.duration) : defaultDuration;
+  show(anyWidget, model.title.value_or(QString()), model.message.value_or(QString()),
+       model.type.value_or(CustomSnackBarType::danger()), duration);
+}
+
+void SnackBar::hideCurrent(QWidget* anyWidget) { of(anyWidget)->dismiss(); }
+
+void SnackBar::present(CustomSnackBarContent* content, std::chrono::seconds duration) {
+  if (_current) _current->deleteLater();
+  _current = content;
+  connect(content, &CustomSnackBarContent::closeRequested, this, &SnackBar::dismiss);
+  place();
+  content->show();
+  QWidget::show();
+  raise();
+  _timer.start(duration);
+}
+
+void SnackBar::dismiss() {
+  _timer.stop();
+  if (_current) {
+    _current->hide();
+    _current->deleteLater();
+  }
+  _current = nullptr;
+  hide();
+}
+
+void SnackBar::place() {
+  const QSize window = parentWidget()->size();
+  const int margin = int(window.width() * kSideMargin);
+  const int height = std::max(48, int(window.height() * kHeightShare));
+  const QRect area(margin, window.height() - height - kBottomGap, std::max(0, window.width() - 2 * margin), height);
+  setGeometry(area);
+  if (_current) {
+    _current->fitTo(window);
+    _current->setGeometry(rect());
+  }
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize && _current) place();
+  if (watched == parentWidget() && event->type() == QEvent::ChildAdded && isVisible()) raise();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace ovk

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+
+#include "shared/helpers/custom_snack_bar_type.h"
+#include "shared/helpers/error_model.h"
+
+class QLabel;
+class QToolButton;
+
+namespace ovk {
+
+// The body of every feedback snack bar: a rounded card in the type's colour
+// with the type's icon, a title with a close mark, and a message.
+class CustomSnackBarContent : public QWidget {
+  Q_OBJECT
+
+ public:
+  CustomSnackBarContent(const QString& title, const QString& message, const CustomSnackBarType& type,
+                        QWidget* parent = nullptr);
+
+  QString title() const { return _title; }
+  QString message() const { return _message; }
+  const CustomSnackBarType& type() const { return _type; }
+  QToolButton* closeButton() const { return _close; }
+
+  // Sizes fonts and icon by the window's size (called by the host).
+  void fitTo(const QSize& window);
+
+ Q_SIGNALS:
+  void closeRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString _title;
+  QString _message;
+  CustomSnackBarType _type;
+  QLabel* _titleLabel;
+  QLabel* _messageLabel;
+  QLabel* _icon;
+  QToolButton* _close;
+};
+
+// The one snack-bar host of a top-level window: shows a floating
+// CustomSnackBarContent over the window's lower middle for a duration. A new
+// snack bar replaces the one shown at once.
+class SnackBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::seconds kDefaultDuration{4};
+
+  // The host of `anyWidget`'s window (made on first use).
+  static SnackBar* of(QWidget* anyWidget);
+
+  // Shows a snack bar in `anyWidget`'s window.
+  static void show(QWidget* anyWidget, const QString& title, const QString& message, const CustomSnackBarType& type,
+                   std::chrono::seconds duration = kDefaultDuration);
+  // Shows a model: its title, message, type (danger when absent) and
+  // duration (`defaultDuration` when absent).
+  static void showError(QWidget* anyWidget, const ErrorModel& model,
+                        std::chrono::seconds defaultDuration = kDefaultDuration);
+  // Hides the current snack bar of the window at once.
+  static void hideCurrent(QWidget* anyWidget);
+
+  // The snack bar shown now, or nullptr.
+  CustomSnackBarContent* current() const { return _current; }
+  // How long the current one stays.
+  std::chrono::milliseconds currentDuration() const { return std::chrono::milliseconds(_timer.interval()); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit SnackBar(QWidget* window);
+  void present(CustomSnackBarContent* content, std::chrono::seconds duration);
+  void dismiss();
+  void place();
+
+  QPointer<CustomSnackBarContent> _current;
+  QTimer _timer;
+};
+
+}  // namespace ovk
