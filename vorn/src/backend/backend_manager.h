@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backend/storage_backend_vm.h"
+#include "io/file_system.h"
+#include "util/executor.h"
+
+namespace vorn {
+
+// Finds or creates the files of a box and finishes an interrupted compaction.
+class BackendManager {
+ public:
+  BackendManager(std::shared_ptr<io::FileSystem> fs, std::shared_ptr<Executor> executor);
+
+  // An opened, not yet initialised backend for the box `name` (already
+  // lower-cased and checked) in the home folder. The box's lock is taken
+  // first, so a copy that another process is still writing is never touched.
+  std::unique_ptr<StorageBackendVm> open(const std::string& name,
+                                         const std::optional<std::string>& homeFolder);
+
+  // Runs with the box's lock held: returns the data file's path.
+  std::string findVornFileAndCleanUp(const std::string& name, const std::string& folder);
+
+  char separator() const { return io::pathSeparator(); }
+
+ private:
+  std::shared_ptr<io::FileSystem> _fs;
+  std::shared_ptr<Executor> _executor;
+};
+
+}  // namespace vorn

@@ -1,0 +1,57 @@
+#include "backend/compaction.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vorn {
+
+bool defaultCompactionStrategy(std::int64_t entries, std::int64_t deletedEntries) {
+  if (deletedEntries <= 60) return false;
+  if (entries <= 0) return true;
+  return static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
+}
+
+BufferedFileReader::BufferedFileReader(io::RandomAccessFile& file, std::size_t bufferSize)
+    : _file(file), _buffer(bufferSize) {}
+
+std::size_t BufferedFileReader::loadBytes(std::size_t n) {
+  std::size_t unconsumed = _loaded - _cursor;
+  if (unconsumed >= n) return unconsumed;
+  if (_buffer.size() < n) {
+    std::vector<std::uint8_t> bigger(n);
+    std::memcpy(bigger.data(), _buffer.data() + _cursor, unconsumed);
+    _buffer.swap(bigger);
+  } else if (_cursor > 0) {
+    std::memmove(_buffer.data(), _buffer.data() + _cursor, unconsumed);
+  }
+  _cursor = 0;
+  std::size_t read = _file.readAt(_fileOffset, _buffer.data() + unconsumed, _buffer.size() - unconsumed);
+  _loaded = unconsumed + read;
+  _fileOffset += read;
+  return _loaded;
+}
+
+std::span<const std::uint8_t> BufferedFileReader::viewBytes(std::size_t n) {
+  std::span<const std::uint8_t> view(_buffer.data() + _cursor, std::min(n, _loaded - _cursor));
+  _cursor += view.size();
+  return view;
+}
+
+BufferedFileWriter::BufferedFileWriter(io::RandomAccessFile& file, std::size_t limit)
+    : _file(file), _limit(limit) {
+  _pending.reserve(limit);
+}
+
+void BufferedFileWriter::write(std::span<const std::uint8_t> bytes) {
+  _pending.insert(_pending.end(), bytes.begin(), bytes.end());
+  if (_pending.size() >= _limit) flush();
+}
+
+void BufferedFileWriter::flush() {
+  if (_pending.empty()) return;
+  _file.writeAt(_offset, _pending.data(), _pending.size());
+  _offset += _pending.size();
+  _pending.clear();
+}
+
+}  // namespace vorn

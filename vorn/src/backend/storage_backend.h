@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "binary/frame.h"
+#include "util/future.h"
+
+namespace vorn {
+
+class Keystore;
+class TypeRegistry;
+
+// The file storage behind one open box.
+class StorageBackend {
+ public:
+  virtual ~StorageBackend() = default;
+
+  // Loads every frame of the data file into the keystore and cuts off a
+  // damaged tail. Runs once, inside the box's open.
+  virtual void initialize(const TypeRegistry* registry, Keystore& keystore) = 0;
+  // Appends one batch with a single write; on success every frame has its
+  // length and offset.
+  virtual Future<void> writeFrames(std::vector<FramePtr> frames) = 0;
+  // Rewrites the data file with only the values that are durably in it.
+  virtual Future<void> compact() = 0;
+  // Releases handles and the lock after every earlier task.
+  virtual Future<void> close() = 0;
+  // Completes once every task queued so far has ended.
+  virtual Future<void> whenIdle() = 0;
+
+  virtual const std::string& path() const = 0;
+  virtual bool supportsCompaction() const = 0;
+};
+
+}  // namespace vorn

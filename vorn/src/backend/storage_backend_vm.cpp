@@ -1,0 +1,158 @@
+#include "backend/storage_backend_vm.h"
+
+#include <algorithm>
+
+#include "backend/box_file_error.h"
+#include "backend/compaction.h"
+#include "backend/console.h"
+#include "binary/binary_writer.h"
+#include "binary/frame_helper.h"
+#include "box/keystore.h"
+
+namespace vorn {
+
+StorageBackendVm::StorageBackendVm(std::shared_ptr<io::FileSystem> fs, std::shared_ptr<Executor> executor,
+                                   std::string dataPath, std::unique_ptr<io::FileLock> lock)
+    : _fs(std::move(fs)),
+      _dataPath(std::move(dataPath)),
+      _lock(std::move(lock)),
+      _sync(std::move(executor)) {}
+
+// Handles and the lock go with the object; the lock file stays unless close() ran.
+StorageBackendVm::~StorageBackendVm() = default;
+
+std::string StorageBackendVm::compactionPath(const std::string& dataPath) {
+  return dataPath.substr(0, dataPath.size() - 5) + ".vornc";
+}
+
+void StorageBackendVm::open() {
+  _file = _fs->open(_dataPath, io::OpenMode::ReadWrite);
+  _writeOffset = _file->size();
+}
+
+void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keystore) {
+  _registry = registry;
+  std::vector<std::uint8_t> bytes = _fs->readAll(_dataPath);
+  std::int64_t recovery;
+  try {
+    recovery = FrameHelper::framesFromBytes(bytes, keystore, registry);
+  } catch (const VornError& e) {
+    throw UndecodableBoxError(_dataPath, e.message());
+  } catch (const std::exception& e) {
+    throw UndecodableBoxError(_dataPath, e.what());
+  }
+  if (recovery >= 0) {
+    console::print("Recovering corrupted box.");
+    keepDamagedTail(bytes, static_cast<std::uint64_t>(recovery));
+    _file->truncate(static_cast<std::uint64_t>(recovery));
+    _writeOffset = static_cast<std::uint64_t>(recovery);
+  } else {
+    _writeOffset = bytes.size();
+  }
+  _durable.reserve(keystore.length());
+  for (const auto& [key, frame] : keystore.entries()) {
+    _durable.emplace(key, Slot{static_cast<std::uint64_t>(frame->offset), frame->length.value_or(0)});
+  }
+}
+
+// The cut-off bytes are kept beside the box (the latest cut only) rather
+// than destroyed; a failure to keep them fails the open before anything is cut.
+void StorageBackendVm::keepDamagedTail(const std::vector<std::uint8_t>& bytes, std::uint64_t from) {
+  auto damaged = _fs->open(_dataPath + ".damaged", io::OpenMode::Replace);
+  damaged->writeAt(0, bytes.data() + from, bytes.size() - from);
+  damaged->sync();
+}
+
+Future<void> StorageBackendVm::writeFrames(std::vector<FramePtr> frames) {
+  return _sync.syncWrite([this, frames = std::move(frames)] { appendNow(frames); });
+}
+
+void StorageBackendVm::appendNow(const std::vector<FramePtr>& frames) {
+  if (_closed) throw VornError(kBoxClosed);
+  if (_unusable) throw VornError(kBoxFileUnusable);
+  BinaryWriter writer(_registry, 4096);
+  for (const auto& frame : frames) frame->length = writer.writeFrame(*frame);
+  auto bytes = writer.toBytes();
+  try {
+    _file->writeAt(_writeOffset, bytes.data(), bytes.size());
+  } catch (...) {
+    // Whatever part of the batch landed must not stay in front of the next
+    // append: cut the file back, or stop taking writes if even that fails.
+    try {
+      _file->truncate(_writeOffset);
+    } catch (...) {
+      _unusable = true;
+    }
+    throw;
+  }
+  for (const auto& frame : frames) {
+    frame->offset = static_cast<std::int64_t>(_writeOffset);
+    if (frame->deleted) {
+      _durable.erase(frame->key);
+    } else {
+      _durable.insert_or_assign(frame->key, Slot{_writeOffset, *frame->length});
+    }
+    _writeOffset += *frame->length;
+  }
+}
+
+Future<void> StorageBackendVm::compact() {
+  if (_compactionScheduled) return Future<void>::ready();
+  _compactionScheduled = true;
+  return _sync.syncReadWrite([this] { compactNow(); });
+}
+
+void StorageBackendVm::compactNow() {
+  if (_closed) throw VornError(kBoxClosed);
+  if (_unusable) throw VornError(kBoxFileUnusable);
+  std::vector<std::pair<Slot*, std::uint64_t>> order;  // slot and its old offset
+  order.reserve(_durable.size());
+  for (auto& [key, slot] : _durable) order.emplace_back(&slot, slot.offset);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+
+  const std::string copyPath = compactionPath(_dataPath);
+  auto copy = _fs->open(copyPath, io::OpenMode::Replace);
+  BufferedFileReader reader(*_file);
+  BufferedFileWriter writer(*copy);
+  for (const auto& [slot, offset] : order) {
+    if (offset != reader.position()) {
+      if (offset < reader.position()) throw VornError("Could not compact box: Unexpected EOF.");
+      std::size_t gap = static_cast<std::size_t>(offset - reader.position());
+      if (reader.loadBytes(gap) < gap) throw VornError("Could not compact box: Unexpected EOF.");
+      reader.viewBytes(gap);
+    }
+    if (reader.loadBytes(slot->length) < slot->length)
+      throw VornError("Could not compact box: Unexpected EOF.");
+    writer.write(reader.viewBytes(slot->length));
+  }
+  writer.flush();
+  copy->sync();
+  // Until the rename succeeded the old file and its handle stay in use; after
+  // it the copy's handle is the data file's.
+  _fs->rename(copyPath, _dataPath);
+  _file = std::move(copy);
+  std::uint64_t running = 0;
+  for (const auto& entry : order) {
+    entry.first->offset = running;
+    running += entry.first->length;
+  }
+  _writeOffset = running;
+  _compactionScheduled = false;
+  _fs->syncFolder(io::parentFolder(_dataPath));
+}
+
+Future<void> StorageBackendVm::close() {
+  return _sync.syncReadWrite([this] { closeNow(); });
+}
+
+void StorageBackendVm::closeNow() {
+  if (_closed) return;
+  _closed = true;
+  _file.reset();
+  if (_lock) {
+    auto lock = std::move(_lock);
+    lock->removeAndRelease();
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "backend/storage_backend.h"
+#include "binary/key.h"
+#include "io/file_system.h"
+#include "util/executor.h"
+#include "util/read_write_sync.h"
+
+namespace vorn {
+
+// The file storage of one box: its data file, held open for positional
+// reads and writes, and the lock that marks the box as open.
+//
+// Besides the keystore (which already shows writes still on their way) it
+// keeps its own index of what is durably in the file. Compaction copies from
+// that index, so a write queued behind a compaction, or one that failed and
+// was rolled back, can never drop or corrupt a value that was acknowledged.
+class StorageBackendVm final : public StorageBackend {
+ public:
+  StorageBackendVm(std::shared_ptr<io::FileSystem> fs, std::shared_ptr<Executor> executor,
+                   std::string dataPath, std::unique_ptr<io::FileLock> lock);
+  ~StorageBackendVm() override;
+
+  // Opens the data file's handle and sets the write offset to its length.
+  void open();
+
+  void initialize(const TypeRegistry* registry, Keystore& keystore) override;
+  Future<void> writeFrames(std::vector<FramePtr> frames) override;
+  Future<void> compact() override;
+  Future<void> close() override;
+  Future<void> whenIdle() override { return _sync.whenIdle(); }
+
+  const std::string& path() const override { return _dataPath; }
+  bool supportsCompaction() const override { return true; }
+
+  std::uint64_t writeOffset() const { return _writeOffset; }
+  bool compactionScheduled() const { return _compactionScheduled; }
+  // The path of the compaction copy: the data path with ".vorn" replaced.
+  static std::string compactionPath(const std::string& dataPath);
+
+ private:
+  struct Slot {
+    std::uint64_t offset;
+    std::uint32_t length;
+  };
+
+  void appendNow(const std::vector<FramePtr>& frames);
+  void compactNow();
+  void closeNow();
+  void keepDamagedTail(const std::vector<std::uint8_t>& bytes, std::uint64_t from);
+
+  std::shared_ptr<io::FileSystem> _fs;
+  std::string _dataPath;
+  std::unique_ptr<io::FileLock> _lock;
+  std::unique_ptr<io::RandomAccessFile> _file;
+  std::uint64_t _writeOffset = 0;
+  const TypeRegistry* _registry = nullptr;
+  std::unordered_map<Key, Slot, KeyHash> _durable;
+  bool _compactionScheduled = false;
+  bool _unusable = false;  // a failed append could not be cut off again
+  bool _closed = false;
+  ReadWriteSync _sync;
+};
+
+}  // namespace vorn

@@ -1,0 +1,175 @@
+#include "box/box_base.h"
+
+#include "backend/box_file_error.h"
+#include "box/vorn_impl.h"
+
+namespace vorn {
+
+BoxBase::BoxBase(std::string name, BoxValueType valueType, VornImpl& store,
+                 std::unique_ptr<StorageBackend> backend, CompactionStrategy strategy)
+    : _name(std::move(name)),
+      _valueType(std::move(valueType)),
+      _store(store),
+      _backend(std::move(backend)),
+      _strategy(std::move(strategy)),
+      _keystore(this, [executor = store.executorPtr()](std::function<void()> job) {
+        executor->post(std::move(job));
+      }) {}
+
+BoxBase::~BoxBase() = default;
+
+void BoxBase::initialize() { _backend->initialize(&_store, _keystore); }
+
+const std::string& BoxBase::path() const { return _backend->path(); }
+
+void BoxBase::checkOpen() const {
+  if (!_open) throw VornError(kBoxClosed);
+}
+
+Value BoxBase::get(const Key& key) const {
+  checkOpen();
+  auto frame = _keystore.get(key);
+  return frame ? frame->value : Value();
+}
+
+bool BoxBase::containsKey(const Key& key) const {
+  checkOpen();
+  return _keystore.containsKey(key);
+}
+
+std::vector<Key> BoxBase::keys() const {
+  checkOpen();
+  return _keystore.getKeys();
+}
+
+std::vector<Value> BoxBase::values() const {
+  checkOpen();
+  return _keystore.getValues();
+}
+
+std::size_t BoxBase::length() const {
+  checkOpen();
+  return _keystore.length();
+}
+
+const Keystore::Index& BoxBase::entries() const {
+  checkOpen();
+  return _keystore.entries();
+}
+
+Future<void> BoxBase::put(Key key, Value value) {
+  std::vector<std::pair<Key, Value>> one;
+  one.emplace_back(std::move(key), std::move(value));
+  return putAll(std::move(one));
+}
+
+Future<void> BoxBase::putAll(std::vector<std::pair<Key, Value>> entries) {
+  std::vector<FramePtr> frames;
+  frames.reserve(entries.size());
+  for (auto& [key, value] : entries) frames.push_back(Frame::put(std::move(key), std::move(value)));
+  return writeBatch(std::move(frames));
+}
+
+Future<std::int64_t> BoxBase::add(Value value) {
+  try {
+    checkOpen();
+    std::int64_t key = _keystore.autoIncrement();
+    Promise<std::int64_t> promise;
+    auto written = put(key, std::move(value));
+    written.onComplete([written, promise, key]() mutable {
+      if (auto error = written.error()) {
+        promise.setError(error);
+      } else {
+        promise.setValue(key);
+      }
+    });
+    return promise.future();
+  } catch (...) {
+    return Future<std::int64_t>::failed(std::current_exception());
+  }
+}
+
+Future<void> BoxBase::deleteAll(const std::vector<Key>& keys) {
+  try {
+    checkOpen();
+  } catch (...) {
+    return Future<void>::failed(std::current_exception());
+  }
+  std::vector<FramePtr> frames;
+  for (const auto& key : keys) {
+    if (_keystore.containsKey(key)) frames.push_back(Frame::deletion(key));
+  }
+  if (frames.empty()) return Future<void>::ready();
+  return writeBatch(std::move(frames));
+}
+
+Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
+  try {
+    checkOpen();
+    if (!_keystore.beginTransaction(frames)) return Future<void>::ready();
+  } catch (...) {
+    return Future<void>::failed(std::current_exception());
+  }
+  Promise<void> promise;
+  auto written = _backend->writeFrames(std::move(frames));
+  written.onComplete([self = shared_from_this(), written, promise]() mutable {
+    if (auto error = written.error()) {
+      self->_keystore.cancelTransaction();
+      promise.setError(error);
+      return;
+    }
+    self->_keystore.commitTransaction();
+    // The write reports its own result; a compaction it triggered only delays it.
+    auto compacted = self->performCompactionIfNeeded();
+    compacted.onComplete([compacted, promise, name = self->_name]() mutable {
+      if (auto error = compacted.error()) {
+        auto& sink = unobservedErrorSink();
+        if (sink) sink("compaction of box \"" + name + "\" failed: " + describe(error));
+      }
+      promise.setValue();
+    });
+  });
+  return promise.future();
+}
+
+Future<void> BoxBase::performCompactionIfNeeded() {
+  // A write that was queued before close() does not compact a closed box.
+  if (!_open || !_strategy(static_cast<std::int64_t>(_keystore.length()), _keystore.deletedEntries())) {
+    return Future<void>::ready();
+  }
+  return compact();
+}
+
+Future<void> BoxBase::compact() {
+  try {
+    checkOpen();
+  } catch (...) {
+    return Future<void>::failed(std::current_exception());
+  }
+  if (!_backend->supportsCompaction() || _keystore.deletedEntries() == 0) return Future<void>::ready();
+  Promise<void> promise;
+  auto copied = _backend->compact();
+  copied.onComplete([self = shared_from_this(), copied, promise]() mutable {
+    if (auto error = copied.error()) {
+      promise.setError(error);
+      return;
+    }
+    self->_keystore.resetDeletedEntries();
+    promise.setValue();
+  });
+  return promise.future();
+}
+
+Future<void> BoxBase::close() {
+  if (!_open) return Future<void>::ready();
+  _open = false;
+  _keystore.close();
+  _store.unregisterBox(_name);
+  auto closed = _backend->close();
+  _store.trackClosing(closed);
+  return closed;
+}
+
+Future<void> BoxBase::flush() { return _backend->whenIdle(); }
+
+}  // namespace vorn

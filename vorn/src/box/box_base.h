@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "backend/storage_backend.h"
+#include "binary/key.h"
+#include "binary/value.h"
+#include "box/keystore.h"
+#include "util/future.h"
+
+namespace vorn {
+
+class VornImpl;
+
+using CompactionStrategy = std::function<bool(std::int64_t entries, std::int64_t deletedEntries)>;
+
+// The value type a box was opened with, for the type check of box().
+struct BoxValueType {
+  std::type_index type;
+  std::string name;  // as shown in "Box<name>"
+};
+
+// One open box, untyped: reads come from the keystore at once, writes change
+// it at once and then go to the file in call order. Box<E> is the typed face.
+// Every operation but close() fails with "Box has already been closed." once
+// the box is closed; the asynchronous ones through their future.
+class BoxBase : public std::enable_shared_from_this<BoxBase> {
+ public:
+  BoxBase(std::string name, BoxValueType valueType, VornImpl& store, std::unique_ptr<StorageBackend> backend,
+          CompactionStrategy strategy);
+  ~BoxBase();
+  BoxBase(const BoxBase&) = delete;
+  BoxBase& operator=(const BoxBase&) = delete;
+
+  // Loads the data file (part of openBox).
+  void initialize();
+
+  const std::string& name() const { return _name; }
+  const BoxValueType& valueType() const { return _valueType; }
+  bool isOpen() const { return _open; }
+  const std::string& path() const;
+
+  // The value under the key, or null.
+  Value get(const Key& key) const;
+  bool containsKey(const Key& key) const;
+  std::vector<Key> keys() const;
+  std::vector<Value> values() const;
+  std::size_t length() const;
+  // Key order; no copies.
+  const Keystore::Index& entries() const;
+
+  Future<void> put(Key key, Value value);
+  Future<void> putAll(std::vector<std::pair<Key, Value>> entries);
+  // Stores under the next auto-increment key and gives that key.
+  Future<std::int64_t> add(Value value);
+  Future<void> deleteAll(const std::vector<Key>& keys);
+  Future<void> compact();
+  Future<void> close();
+  // Completes once every file task queued so far has ended.
+  Future<void> flush();
+
+  Keystore& keystore() { return _keystore; }
+  ChangeNotifier& changes() { return _keystore.notifier(); }
+
+ private:
+  void checkOpen() const;
+  Future<void> writeBatch(std::vector<FramePtr> frames);
+  Future<void> performCompactionIfNeeded();
+
+  std::string _name;
+  BoxValueType _valueType;
+  VornImpl& _store;
+  std::unique_ptr<StorageBackend> _backend;
+  CompactionStrategy _strategy;
+  bool _open = true;
+  Keystore _keystore;
+};
+
+using BoxPtr = std::shared_ptr<BoxBase>;
+
+}  // namespace vorn

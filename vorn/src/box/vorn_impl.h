@@ -1,0 +1,89 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/backend_manager.h"
+#include "box/box.h"
+#include "box/box_base.h"
+#include "io/file_system.h"
+#include "registry/type_registry.h"
+#include "util/executor.h"
+#include "util/future.h"
+
+namespace vorn {
+
+// The store: knows the home folder of the box files, opens boxes by name and
+// holds the adapter registry. Everything runs on the executor's thread.
+class VornImpl : public TypeRegistry {
+ public:
+  explicit VornImpl(std::shared_ptr<Executor> executor,
+                    std::shared_ptr<io::FileSystem> fs = io::posixFileSystem());
+  ~VornImpl() override;
+
+  // Later opens store their files in `path` (created by the first open).
+  void init(std::string path);
+  const std::optional<std::string>& homeFolder() const { return _homeFolder; }
+
+  // The open box of that name, opening and loading its file first when
+  // needed. Names are lower-cased; only a-z, 0-9, "_", "-" and "." (not
+  // first) may form a box name, as it becomes a file name.
+  template <class E>
+  Future<Box<E>> openBox(const std::string& name) {
+    Promise<Box<E>> promise;
+    auto core = openBoxCore(name, boxValueType<E>());
+    core.onComplete([core, promise]() mutable {
+      if (auto error = core.error()) {
+        promise.setError(error);
+      } else {
+        promise.setValue(Box<E>(core.get()));
+      }
+    });
+    return promise.future();
+  }
+
+  // An already open box of value type E.
+  template <class E>
+  Box<E> box(const std::string& name) const {
+    return Box<E>(boxCore(name, boxValueType<E>()));
+  }
+
+  bool isBoxOpen(const std::string& name) const;
+
+  // Untyped access for code that works on any box.
+  Future<BoxPtr> openBoxCore(const std::string& name, const BoxValueType& valueType);
+  BoxPtr boxCore(const std::string& name, const BoxValueType& valueType) const;
+  void unregisterBox(const std::string& name);
+  BoxPtr getBoxWithoutCheckInternal(const std::string& name) const;
+
+  // Completes once every file task of every box queued so far has ended.
+  Future<void> flush();
+  // For the end of the process: runs the executor until flush() completed.
+  void flushNow();
+
+  VornListPtr createVornList(std::string boxName, std::vector<Key> keys) const override;
+
+  Executor& executor() { return *_executor; }
+  const std::shared_ptr<Executor>& executorPtr() const { return _executor; }
+  void trackClosing(Future<void> closed);
+
+  // The lower-cased name, or VornError when it cannot be a file name.
+  static std::string checkedBoxName(const std::string& name);
+
+ private:
+  void finishOpen(const std::string& name, const BoxValueType& valueType, Promise<BoxPtr> promise);
+
+  std::shared_ptr<Executor> _executor;
+  std::shared_ptr<io::FileSystem> _fs;
+  std::optional<std::string> _homeFolder;
+  BackendManager _backendManager;
+  std::map<std::string, BoxPtr> _openBoxes;
+  std::map<std::string, Future<BoxPtr>> _pendingOpens;
+  std::vector<Future<void>> _closing;
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace vorn
