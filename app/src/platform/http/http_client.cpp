@@ -1,0 +1,129 @@
+#include "platform/http/http_client.h"
+
+#include "platform/scope/app_env.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace ovk::http {
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+int defaultPort(const QString& scheme) { return scheme == QLatin1String("https") ? 443 : 80; }
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+  return a.scheme().toLower() == b.scheme().toLower() && a.host().toLower() == b.host().toLower() &&
+         a.port(defaultPort(a.scheme().toLower())) == b.port(defaultPort(b.scheme().toLower()));
+}
+
+bool isHttpScheme(const QUrl& url) {
+  const QString s = url.scheme().toLower();
+  return s == QLatin1String("http") || s == QLatin1String("https");
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Network-layer errors (1..99) and proxy errors (101..199) mean no usable reply.
+bool isConnectionError(QNetworkReply::NetworkError e) {
+  return e != QNetworkReply::NoError && e != QNetworkReply::OperationCanceledError && static_cast<int>(e) < 200;
+}
+
+struct Hop {
+  QUrl url;
+  QByteArray verb;
+  QByteArray body;
+  bool withBearer = false;
+};
+
+QNetworkRequest makeRequest(const HttpRequest& req, const Hop& hop) {
+  QNetworkRequest qr(hop.url);
+  // Redirects are ours to follow: Qt would forward every header to any origin.
+  qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // Qt's own transfer time-out reports a user cancel; the time limit is ours.
+  qr.setTransferTimeout(0);
+  for (const auto& h : req.headers()) {
+    if (hop.body.isEmpty() && hop.verb == "GET" && h.first.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
+        h.second != "application/json") {
+      continue;
+    }
+    qr.setRawHeader(h.first, h.second);
+  }
+  if (hop.withBearer && req.bearerToken()) qr.setRawHeader("Authorization", "Bearer " + req.bearerToken()->toUtf8());
+  return qr;
+}
+
+}  // namespace
+
+HttpClient::HttpClient() : _manager(std::make_unique<QNetworkAccessManager>()) {}
+HttpClient::~HttpClient() = default;
+
+QCoro::Task<HttpResult> send(HttpRequest request) {
+  const std::shared_ptr<HttpClient> client = AppEnv::shared<HttpClient>();
+  Hop hop{request.url(), request.verb(), request.bodyBytes(), request.bearerToken().has_value()};
+  if (!hop.url.isValid() || !isHttpScheme(hop.url)) {
+    co_return Failure::other(QStringLiteral("not an http(s) address"));
+  }
+
+  // One deadline for the whole exchange, redirects included.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  bool timedOut = false;
+  if (const auto limit = request.timeLimit()) deadline.start(*limit);
+
+  for (int hops = 0;; ++hops) {
+    QPointer<QNetworkReply> reply =
+        client->manager().sendCustomRequest(makeRequest(request, hop), hop.verb, hop.body);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    const auto connection = QObject::connect(&deadline, &QTimer::timeout, reply.data(), [&timedOut, reply] {
+      timedOut = true;
+      if (reply) reply->abort();
+    });
+    if (timedOut || (request.timeLimit() && !deadline.isActive())) {
+      timedOut = true;
+      reply->abort();
+    }
+    if (!reply->isFinished()) co_await qCoro(reply.data()).waitForFinished();
+    QObject::disconnect(connection);
+
+    if (timedOut) {
+      co_return Failure::timeout(
+          QStringLiteral("no reply within %1 ms").arg(static_cast<qint64>(request.timeLimit()->count())));
+    }
+    const auto error = reply->error();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isConnectionError(error)) co_return Failure::connection(reply->errorString());
+    if (error == QNetworkReply::OperationCanceledError) co_return Failure::other(QStringLiteral("request cancelled"));
+    if (!statusAttr.isValid()) co_return Failure::other(reply->errorString());
+
+    HttpResponse response;
+    response.status = statusAttr.toInt();
+    response.headers = reply->rawHeaderPairs();
+    response.bytes = reply->readAll();
+
+    const auto location = response.header("Location");
+    if (!isRedirect(response.status) || !location) co_return response;
+    if (hops >= kMaxRedirects) co_return Failure::other(QStringLiteral("too many redirects"));
+    const QUrl next = hop.url.resolved(QUrl::fromEncoded(*location));
+    if (!next.isValid() || !isHttpScheme(next)) co_return Failure::other(QStringLiteral("redirect to a non-http address"));
+    if (hop.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https")) {
+      co_return Failure::other(QStringLiteral("redirect from https to http refused"));
+    }
+    if (!sameOrigin(hop.url, next)) hop.withBearer = false;
+    if (response.status == 303 || ((response.status == 301 || response.status == 302) && hop.verb == "POST")) {
+      hop.verb = "GET";
+      hop.body.clear();
+    }
+    hop.url = next;
+  }
+}
+
+}  // namespace ovk::http

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+
+namespace ovk::http {
+
+// Percent-encodes one path segment: everything but unreserved characters,
+// and "." / ".." too, so an id never changes the path's shape.
+QString segment(const QString& value);
+
+// One request to the back end (or to any http(s) URL). JSON headers are set
+// by default; the bearer only where the caller gives one.
+//
+//   auto req = HttpRequest::get(u"/api/profiles/" % http::segment(id))
+//                  .query(u"page"_s, u"2"_s).bearer(token).timeout(10s);
+class HttpRequest {
+ public:
+  enum class Method { Get, Post, Put, Patch, Delete };
+
+  // `path` begins with "/api/" and is appended to ApiConstants::baseUrl().
+  static HttpRequest get(const QString& path) { return {Method::Get, path}; }
+  static HttpRequest post(const QString& path) { return {Method::Post, path}; }
+  static HttpRequest put(const QString& path) { return {Method::Put, path}; }
+  static HttpRequest patch(const QString& path) { return {Method::Patch, path}; }
+  static HttpRequest del(const QString& path) { return {Method::Delete, path}; }
+  // A full http(s) URL (signed download links and the like).
+  static HttpRequest toUrl(Method method, const QUrl& url);
+
+  // Adds a query parameter; both parts are percent-encoded ('+' as %2B).
+  HttpRequest& query(const QString& key, const QString& value);
+  // "Authorization: Bearer <token>", also when the token is empty.
+  HttpRequest& bearer(const QString& accessToken);
+  HttpRequest& json(const nlohmann::ordered_json& body);
+  // A body as given (JSON text by default).
+  HttpRequest& body(QByteArray bytes, QByteArray contentType = "application/json");
+  HttpRequest& header(const QByteArray& name, const QByteArray& value);
+  // No reply within this time fails the request with a time-out.
+  HttpRequest& timeout(std::chrono::milliseconds limit);
+
+  Method method() const { return _method; }
+  QByteArray verb() const;
+  QUrl url() const;
+  const std::optional<QString>& bearerToken() const { return _bearer; }
+  const QByteArray& bodyBytes() const { return _body; }
+  const QList<QPair<QByteArray, QByteArray>>& headers() const { return _headers; }
+  std::optional<std::chrono::milliseconds> timeLimit() const { return _timeout; }
+
+ private:
+  HttpRequest(Method method, QString path);
+
+  Method _method;
+  QString _path;
+  std::optional<QUrl> _absolute;
+  QByteArray _query;
+  std::optional<QString> _bearer;
+  QByteArray _body;
+  QList<QPair<QByteArray, QByteArray>> _headers;
+  std::optional<std::chrono::milliseconds> _timeout;
+};
+
+}  // namespace ovk::http

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "shared/helpers/custom_snack_bar_type.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <variant>
+
+namespace ovk {
+
+// A failure caught while sending a request or reading its reply. `detail` is
+// for developers; it never holds a secret.
+struct Failure {
+  enum class Kind {
+    Connection,  // could not connect, or the connection was lost
+    Timeout,     // the request's own time limit elapsed
+    Format,      // a reply (or stored text) that could not be decoded or read
+    Other,
+  };
+  Kind kind = Kind::Other;
+  QString detail;
+
+  static Failure connection(QString d) { return {Kind::Connection, std::move(d)}; }
+  static Failure timeout(QString d) { return {Kind::Timeout, std::move(d)}; }
+  static Failure format(QString d) { return {Kind::Format, std::move(d)}; }
+  static Failure other(QString d) { return {Kind::Other, std::move(d)}; }
+};
+
+// The raw data behind an error: none, a decoded reply body, a text, or a
+// caught failure.
+using ErrorData = std::variant<std::monostate, nlohmann::ordered_json, QString, Failure>;
+
+// What a screen shows for a failed operation; every field may be absent.
+struct ErrorModel {
+  std::optional<int> code;  // an HTTP status (401, 422) or a system code 10057..10063
+  std::optional<QString> title;
+  std::optional<QString> message;
+  std::optional<int> duration;  // seconds
+  std::optional<CustomSnackBarType> type;
+  ErrorData errors;
+
+  // A model with only a title and a message (the snack bar's defaults apply).
+  static ErrorModel titled(QString title, QString message);
+
+  // The decoded reply body, or nullptr when `errors` holds something else.
+  const nlohmann::ordered_json* errorsJson() const { return std::get_if<nlohmann::ordered_json>(&errors); }
+  const QString* errorsText() const { return std::get_if<QString>(&errors); }
+  const Failure* failure() const { return std::get_if<Failure>(&errors); }
+};
+
+// The system's English error models; each call gives a new model.
+struct ErrorMessagesEn {
+  static ErrorModel e401();
+  static ErrorModel e422();
+  static ErrorModel socketException();
+  static ErrorModel timeoutException();
+  static ErrorModel unhandledException();
+  static ErrorModel emptyFile();
+  static ErrorModel pdfException();
+};
+
+}  // namespace ovk
