@@ -1,0 +1,94 @@
+#include "shared/components/inputs/dropdown_input.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "shared/components/style/colors.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+
+DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget* parent)
+    : FormField(parent), _options(std::move(options)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(2);
+  _combo = new QComboBox(this);
+  _combo->setObjectName(QStringLiteral("dropdown"));
+  _combo->setFixedHeight(54);
+  _combo->setFont(theme::textFont(18, QFont::Medium));
+  _combo->setPlaceholderText(_options.hint);
+  _combo->setAccessibleName(_options.hint);
+  if (!_options.prefixIcon.isEmpty()) {
+    // The icon sits inside the combo box's left padding.
+    auto* icon = new IconLabel(_options.prefixIcon, Qt::white, 22, _combo);
+    icon->move(12, (54 - 22) / 2);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  column->addWidget(_combo);
+  _message = new QLabel(this);
+  _message->setFont(theme::textFont(12));
+  _message->setWordWrap(true);
+  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(colors::css(colors::kErrorOnDark)));
+  _message->hide();
+  column->addWidget(_message);
+  setItems(std::move(items));
+  restyle();
+  watchTaps(_combo);
+  connect(_combo, &QComboBox::activated, this, [this](int) {
+    noteUserChange();
+    Q_EMIT chosen(chosenValue());
+  });
+}
+
+void DropDownInput::restyle() {
+  const QString border = errorText() ? colors::css(colors::kErrorOnDark) : QStringLiteral("white");
+  _combo->setStyleSheet(
+      QStringLiteral("QComboBox#dropdown { color: white; background: %1; border: 1px solid %2; border-radius: %3px;"
+                     " padding-left: 46px; padding-right: 10px; }"
+                     "QComboBox#dropdown::drop-down { border: none; width: 30px; }"
+                     "QComboBox#dropdown QAbstractItemView { background: %1; color: white; selection-background-color: "
+                     "%4; border: none; outline: none; }")
+          .arg(colors::css(colors::kNavy), border)
+          .arg(_options.borderRadius)
+          .arg(colors::css(colors::kGreen)));
+  QPalette palette = _combo->palette();
+  palette.setColor(QPalette::PlaceholderText, Qt::white);
+  palette.setColor(QPalette::ButtonText, Qt::white);
+  palette.setColor(QPalette::Text, Qt::white);
+  _combo->setPalette(palette);
+}
+
+void DropDownInput::setItems(QList<QVariantMap> items) {
+  const QVariant previous = chosenValue();
+  _combo->clear();
+  for (const QVariantMap& item : items) {
+    _combo->addItem(item.value(_options.labelKey).toString(), item.value(_options.valueKey));
+  }
+  const int index = previous.isValid() ? _combo->findData(previous) : -1;
+  _combo->setCurrentIndex(index);
+}
+
+QVariant DropDownInput::chosenValue() const { return _combo->currentIndex() < 0 ? QVariant() : _combo->currentData(); }
+
+QString DropDownInput::value() const { return chosenValue().isValid() ? chosenValue().toString() : QString(); }
+
+bool DropDownInput::choose(const QVariant& value) {
+  const int index = _combo->findData(value);
+  if (index < 0) return false;
+  _combo->setCurrentIndex(index);
+  Q_EMIT _combo->activated(index);
+  return true;
+}
+
+void DropDownInput::showError(const std::optional<QString>& message) {
+  _message->setText(message.value_or(QString()));
+  _message->setVisible(message.has_value());
+  restyle();
+}
+
+}  // namespace ovk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QComboBox>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "shared/form/ui/form_field.h"
+
+class QLabel;
+
+namespace ovk {
+
+// A drop-down form field that fills its width (10 pixels of margin): a white
+// prefix icon, a hint until a value is chosen, white outline, navy menu.
+// Each map of `items` is one entry: value under `valueKey`, text under
+// `labelKey`. `value()` is the chosen value as text (empty when none).
+class DropDownInput : public FormField {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    QString prefixIcon;
+    QString hint;
+    int borderRadius = 5;
+    QString valueKey = QStringLiteral("value");
+    QString labelKey = QStringLiteral("label");
+  };
+
+  DropDownInput(Options options, QList<QVariantMap> items, QWidget* parent = nullptr);
+
+  QString value() const override;
+  QVariant chosenValue() const;
+  void setItems(QList<QVariantMap> items);
+  // Chooses the entry whose value is `value` (as a user would).
+  bool choose(const QVariant& value);
+  QComboBox* comboBox() const { return _combo; }
+
+ Q_SIGNALS:
+  // The user chose an entry; its value.
+  void chosen(const QVariant& value);
+
+ protected:
+  void showError(const std::optional<QString>& message) override;
+
+ private:
+  Options _options;
+  QComboBox* _combo;
+  QLabel* _message;
+  void restyle();
+};
+
+}  // namespace ovk

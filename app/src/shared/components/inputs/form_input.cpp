@@ -1,0 +1,159 @@
+#include "shared/components/inputs/form_input.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "shared/components/style/colors.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+namespace {
+
+constexpr int kBoxHeight = 54;
+constexpr int kLabelSize = 16;
+constexpr int kFloatingLabelSize = 12;
+constexpr int kTextSize = 18;
+constexpr int kRestingRadius = 10;
+constexpr int kIconSize = 22;
+
+}  // namespace
+
+FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _options(std::move(options)) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, kFloatingLabelSize / 2, 0, 0);
+  column->setSpacing(2);
+
+  auto* box = new QWidget(this);
+  box->setFixedHeight(kBoxHeight);
+  box->setAttribute(Qt::WA_TranslucentBackground);
+  _row = new QHBoxLayout(box);
+  _row->setContentsMargins(12, 0, 8, 0);
+  _row->setSpacing(10);
+  if (!_options.prefixIcon.isEmpty()) _row->addWidget(new IconLabel(_options.prefixIcon, contentColor(), kIconSize, box));
+
+  _edit = new QLineEdit(box);
+  _edit->setFrame(false);
+  _edit->setMaxLength(_options.maxLength);
+  _edit->setEchoMode(_options.echo);
+  _edit->setInputMethodHints(_options.inputHints);
+  _edit->setFont(theme::textFont(kTextSize));
+  _edit->setAccessibleName(_options.label);
+  const QString color = colors::css(contentColor());
+  QColor placeholder = contentColor();
+  placeholder.setAlphaF(0.75);
+  QPalette palette = _edit->palette();
+  palette.setColor(QPalette::PlaceholderText, placeholder);
+  palette.setColor(QPalette::Text, contentColor());
+  _edit->setPalette(palette);
+  _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(color));
+  _row->addWidget(_edit, 1);
+  _clear = addTrailingButton(QStringLiteral("clear"));
+  _clear->setToolTip(QStringLiteral("Clear"));
+  connect(_clear, &QToolButton::clicked, this, [this] {
+    _edit->clear();
+    noteUserChange();
+  });
+  column->addWidget(box);
+
+  _message = new QLabel(this);
+  _message->setFont(theme::textFont(12));
+  _message->setWordWrap(true);
+  _message->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding-left: 12px;")
+                              .arg(colors::css(_options.onDark ? colors::kErrorOnDark : colors::kErrorOnLight)));
+  _message->hide();
+  column->addWidget(_message);
+
+  connect(_edit, &QLineEdit::textEdited, this, [this] { noteUserChange(); });
+  connect(_edit, &QLineEdit::textChanged, this, [this] { refreshLabel(); });
+  _edit->installEventFilter(this);
+  watchTaps(_edit);
+  refreshLabel();
+}
+
+QColor FormInput::contentColor() const { return colors::color(_options.onDark ? colors::kWhite : colors::kNavy); }
+
+QToolButton* FormInput::addTrailingButton(const QString& icon) {
+  auto* button = new QToolButton(_edit->parentWidget());
+  button->setIcon(theme::icon(icon, contentColor(), kIconSize));
+  button->setIconSize(QSize(kIconSize, kIconSize));
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  _row->addWidget(button);
+  return button;
+}
+
+void FormInput::showError(const std::optional<QString>& message) {
+  _message->setText(message.value_or(QString()));
+  _message->setVisible(message.has_value());
+  update();
+}
+
+QRect FormInput::boxRect() const { return QRect(1, kFloatingLabelSize / 2 + 1, width() - 2, kBoxHeight - 2); }
+
+void FormInput::refreshLabel() {
+  // Empty and unfocused: the label stands inside as the placeholder.
+  const bool floating = _edit->hasFocus() || !_edit->text().isEmpty();
+  _edit->setPlaceholderText(floating ? QString() : _options.label);
+  update();
+}
+
+bool FormInput::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refreshLabel();
+  return FormField::eventFilter(watched, event);
+}
+
+void FormInput::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const bool focused = _edit->hasFocus();
+  const bool failed = errorText().has_value();
+  const int radius = focused || failed ? _options.borderRadius : kRestingRadius;
+  QColor border = failed ? colors::color(_options.onDark ? colors::kErrorOnDark : colors::kErrorOnLight) : contentColor();
+  if (!failed && !focused) border.setAlphaF(0.7);
+  const bool floating = focused || !_edit->text().isEmpty();
+
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(boxRect()), radius, radius);
+  QFont labelFont = theme::textFont(kFloatingLabelSize);
+  QRectF notch;
+  if (floating && !_options.label.isEmpty()) {
+    const int w = QFontMetrics(labelFont).horizontalAdvance(_options.label);
+    notch = QRectF(boxRect().left() + 10, 0, w + 8, kFloatingLabelSize + 2);
+    QPainterPath cut;
+    cut.addRect(notch);
+    outline = outline.subtracted(cut);
+  }
+  painter.setPen(QPen(border, focused ? 2 : 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(outline);
+  if (!notch.isNull()) {
+    painter.setFont(labelFont);
+    painter.setPen(failed ? border : contentColor());
+    painter.drawText(notch, Qt::AlignCenter, _options.label);
+  }
+}
+
+PasswordInput::PasswordInput(const QString& label, bool onDark, QWidget* parent)
+    : FormInput({label, QStringLiteral("lock_outline"), onDark, 5, kMaxLength, QLineEdit::Password}, parent) {
+  _eye = addTrailingButton(QStringLiteral("visibility_outlined"));
+  _eye->setToolTip(QStringLiteral("Show password"));
+  connect(_eye, &QToolButton::clicked, this, [this] { setObscure(!_obscure); });
+}
+
+void PasswordInput::setObscure(bool obscure) {
+  _obscure = obscure;
+  lineEdit()->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
+  _eye->setIcon(theme::icon(obscure ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),
+                            contentColor(), 22));
+  _eye->setToolTip(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+}
+
+}  // namespace ovk

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+#include "shared/form/ui/form_field.h"
+
+class QLabel;
+class QHBoxLayout;
+
+namespace ovk {
+
+class IconLabel;
+
+// A one-line outlined text field: a label that sits inside the field while it
+// is empty and unfocused and on the outline otherwise, a prefix icon, a clear
+// mark that empties it, text cut at `maxLength`, the field's message under it.
+// `onDark` draws it white for the navy cards, else navy.
+class FormInput : public FormField {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    QString label;
+    QString prefixIcon;  // icon name, empty for none
+    bool onDark = false;
+    int borderRadius = 5;
+    int maxLength = 100;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    Qt::InputMethodHints inputHints = Qt::ImhNone;  // the keyboard type
+  };
+
+  explicit FormInput(Options options, QWidget* parent = nullptr);
+
+  QString value() const override { return _edit->text(); }
+  QString text() const { return _edit->text(); }
+  void setText(const QString& text) { _edit->setText(text); }
+  QLineEdit* lineEdit() const { return _edit; }
+  QToolButton* clearButton() const { return _clear; }
+  QString label() const { return _options.label; }
+
+ protected:
+  void showError(const std::optional<QString>& message) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Adds a mark at the end of the field (10 pixels apart).
+  QToolButton* addTrailingButton(const QString& icon);
+  QColor contentColor() const;
+
+ private:
+  void refreshLabel();
+  QRect boxRect() const;
+
+  Options _options;
+  QLineEdit* _edit;
+  QToolButton* _clear;
+  QLabel* _message;
+  QHBoxLayout* _row;
+};
+
+// A password field: "lock_outline" icon, at most 20 characters, text hidden
+// while `obscure`; an eye mark beside the clear mark flips it.
+class PasswordInput : public FormInput {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxLength = 20;
+  PasswordInput(const QString& label, bool onDark, QWidget* parent = nullptr);
+
+  bool obscure() const { return _obscure; }
+  void setObscure(bool obscure);
+  QToolButton* eyeButton() const { return _eye; }
+
+ private:
+  bool _obscure = true;
+  QToolButton* _eye;
+};
+
+}  // namespace ovk

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include "shared/form/ui/form_field.h"
+
+class QLabel;
+
+namespace ovk {
+
+// A bare text field for a table cell: no border of its own, 5 pixels above
+// and below, a hint, optionally hidden text, its message under it.
+class TableTextField : public FormField {
+  Q_OBJECT
+
+ public:
+  TableTextField(const QString& hint, bool obscureText, int maxLength, QWidget* parent = nullptr);
+
+  QString value() const override { return _edit->text(); }
+  QLineEdit* lineEdit() const { return _edit; }
+
+ protected:
+  void showError(const std::optional<QString>& message) override;
+
+ private:
+  QLineEdit* _edit;
+  QLabel* _message;
+};
+
+}  // namespace ovk

@@ -1,0 +1,50 @@
+#include "shared/components/loaders/default.h"
+
+#include <QDateTime>
+#include <QPainter>
+
+#include <cmath>
+
+#include "shared/components/style/colors.h"
+
+namespace ovk {
+namespace {
+
+constexpr int kSize = 50;
+constexpr double kCycleMs = 500.0;
+constexpr double kDotDelayMs = 50.0;
+
+}  // namespace
+
+DefaultLoaderWidget::DefaultLoaderWidget(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  _tick.setInterval(16);
+  connect(&_tick, &QTimer::timeout, this, [this] {
+    _elapsedMs = QDateTime::currentMSecsSinceEpoch() - _startedMs;
+    update();
+  });
+}
+
+void DefaultLoaderWidget::showEvent(QShowEvent*) {
+  _startedMs = QDateTime::currentMSecsSinceEpoch();
+  _tick.start();
+}
+
+void DefaultLoaderWidget::hideEvent(QHideEvent*) { _tick.stop(); }
+
+void DefaultLoaderWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colors::color(colors::kNavy));
+  const double dot = kSize / 3.0;
+  const QPointF origin(width() / 2.0 - kSize / 2.0, height() / 2.0);
+  for (int i = 0; i < 3; ++i) {
+    const double phase = std::fmod(_elapsedMs - i * kDotDelayMs + 10 * kCycleMs, kCycleMs) / kCycleMs;
+    const double scale = 0.4 + 0.6 * std::sin(phase * M_PI);
+    const double r = dot / 2.0 * scale;
+    painter.drawEllipse(QPointF(origin.x() + dot * (i + 0.5), origin.y()), r, r);
+  }
+}
+
+}  // namespace ovk

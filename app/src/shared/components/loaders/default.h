@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+namespace ovk {
+
+// The standard loading indicator: three navy dots that grow and shrink in
+// turn (size 50, a 500 ms cycle, 50 ms between the dots), centred.
+class DefaultLoaderWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DefaultLoaderWidget(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {50, 50}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  QTimer _tick;
+  qint64 _startedMs = 0;
+  qint64 _elapsedMs = 0;
+};
+
+}  // namespace ovk

@@ -1,0 +1,61 @@
+#include "shared/components/popup_form/popup_form.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+
+PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDialog*)> onSubmit,
+                     const QString& submitLabel, QWidget* parent)
+    : QDialog(parent), _form(form) {
+  setWindowTitle(title);
+  setModal(true);
+  setObjectName(QStringLiteral("popupForm"));
+  setStyleSheet(QStringLiteral("QDialog#popupForm { background: white; }"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 20);
+  column->setSpacing(18);
+  auto* heading = new QLabel(title, this);
+  heading->setFont(theme::textFont(24));
+  heading->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::kNavy)));
+  column->addWidget(heading);
+  form->setParent(this);
+  column->addWidget(form);
+
+  auto* actions = new QHBoxLayout();
+  actions->setSpacing(12);
+  actions->addStretch(1);
+  _submit = new ActionButton(submitLabel.isEmpty() ? QStringLiteral("Submit") : submitLabel, colors::kGreen,
+                             colors::kWhite, 40, 17, this);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kDarkRed, 2, colors::kDarkRed, 40, 17, this);
+  for (BusyButton* b : {static_cast<BusyButton*>(_submit), static_cast<BusyButton*>(_cancel)}) {
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    b->setMinimumWidth(120);
+    actions->addWidget(b);
+  }
+  column->addLayout(actions);
+  connect(_submit, &BusyButton::triggered, this, [this, onSubmit = std::move(onSubmit)] {
+    if (!_loading && onSubmit) onSubmit(this);
+  });
+  connect(_cancel, &BusyButton::triggered, this, [this] {
+    if (!_loading) QDialog::reject();
+  });
+}
+
+void PopupForm::setLoading(bool loading) {
+  _loading = loading;
+  _submit->setLoading(loading);
+  _cancel->setPressDisabled(loading);
+}
+
+void PopupForm::reject() {
+  if (_loading) return;
+  QDialog::reject();
+}
+
+}  // namespace ovk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+namespace ovk {
+
+class ActionButton;
+class OutlinedActionButton;
+
+// A dialog with a navy title, a form as content and two actions at its lower
+// right: the green submit (`submitLabel`, "Submit" when empty), which calls
+// `onSubmit` with the dialog, and "Cancel", which closes it. While `loading`
+// neither action, nor Escape, does anything.
+class PopupForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  PopupForm(const QString& title, QWidget* form, std::function<void(QDialog*)> onSubmit,
+            const QString& submitLabel = {}, QWidget* parent = nullptr);
+
+  void setLoading(bool loading);
+  bool isLoading() const { return _loading; }
+  ActionButton* submitButton() const { return _submit; }
+  OutlinedActionButton* cancelButton() const { return _cancel; }
+  QWidget* form() const { return _form; }
+
+  void reject() override;
+
+ private:
+  bool _loading = false;
+  QWidget* _form;
+  ActionButton* _submit;
+  OutlinedActionButton* _cancel;
+};
+
+}  // namespace ovk

@@ -1,0 +1,52 @@
+#include "shared/components/simple_popup_menu/simple_popup_menu.h"
+
+#include <QMenu>
+
+#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+
+SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
+                                 std::function<void(const QVariant&)> onSelected, QWidget* parent)
+    : QPushButton(options.label, parent),
+      _options(std::move(options)),
+      _items(std::move(items)),
+      _onSelected(std::move(onSelected)) {
+  setToolTip(_options.tooltip);
+  setIcon(theme::icon(_options.icon, _options.foregroundColor, 22));
+  setIconSize(QSize(22, 22));
+  setFont(theme::textFont(15));
+  setCursor(Qt::PointingHandCursor);
+  // Qt puts icon and text side by side; the leading space gives the 10-pixel gap.
+  setText(QStringLiteral("  ") + _options.label);
+  setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; padding: %3px; }")
+                    .arg(colors::css(_options.backgroundColor), colors::css(_options.foregroundColor))
+                    .arg(_options.padding));
+  connect(this, &QPushButton::clicked, this, [this] {
+    QMenu* menu = buildMenu();
+    menu->exec(mapToGlobal(_options.offset));
+    menu->deleteLater();
+  });
+}
+
+QMenu* SimplePopupMenu::buildMenu() {
+  auto* menu = new QMenu(this);
+  menu->setFont(theme::textFont(15));
+  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: white; border: none; }"
+                                     "QMenu::item { min-height: 48px; padding: 0 16px; }"
+                                     "QMenu::item:selected { background: rgba(255, 255, 255, 30); }")
+                          .arg(colors::css(colors::kNavy)));
+  for (const QVariantMap& item : _items) {
+    const QString iconName = item.value(QStringLiteral("icon")).toString();
+    auto* action = menu->addAction(item.value(_options.labelKey).toString());
+    if (!iconName.isEmpty()) action->setIcon(theme::icon(iconName, Qt::white, 22));
+    const QVariant value = item.value(_options.valueKey);
+    connect(action, &QAction::triggered, this, [this, value] {
+      if (_onSelected) _onSelected(value);
+    });
+  }
+  return menu;
+}
+
+}  // namespace ovk

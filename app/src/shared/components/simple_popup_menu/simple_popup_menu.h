@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QPushButton>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QMenu;
+
+namespace ovk {
+
+// A navy box holding an icon and a label in white; pressing it opens a navy
+// menu `offset` below it, one 48-pixel row per item (its "icon" and "label"),
+// and choosing a row calls `onSelected` with the item's value.
+class SimplePopupMenu : public QPushButton {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    QString icon = QStringLiteral("person_add");
+    QString label;
+    QString tooltip;
+    QColor backgroundColor = QColor::fromRgba(0xFF223462);
+    QColor foregroundColor = Qt::white;
+    int padding = 10;
+    QPoint offset{0, 45};
+    QString valueKey = QStringLiteral("value");
+    QString labelKey = QStringLiteral("label");
+  };
+
+  SimplePopupMenu(Options options, QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected,
+                  QWidget* parent = nullptr);
+
+  // Builds the menu (as a press would) without running it; for tests and
+  // for showMenu.
+  QMenu* buildMenu();
+
+ private:
+  Options _options;
+  QList<QVariantMap> _items;
+  std::function<void(const QVariant&)> _onSelected;
+};
+
+}  // namespace ovk
