@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+
+#include "shared/form/ui/form_field.h"
+
+class QLabel;
+
+namespace ovk {
+
+class CountrySheet;
+
+// The phone entry: a country picker showing the chosen country and its
+// dialling code before the national number; the country list opens as a
+// sheet from the bottom. Starts empty in the United States. `value()` is the
+// national number as typed.
+class PhoneInput : public FormField {
+  Q_OBJECT
+
+ public:
+  explicit PhoneInput(const QString& label, QWidget* parent = nullptr);
+
+  QString value() const override { return _edit->text(); }
+  QString region() const { return _region; }
+  void setRegion(const QString& region);
+  // "+", the dialling code and the national number (E.164).
+  QString e164() const;
+
+  QLineEdit* lineEdit() const { return _edit; }
+  QToolButton* countryButton() const { return _country; }
+  // Opens the country list (as pressing the picker does).
+  CountrySheet* openCountrySheet();
+
+ protected:
+  void showError(const std::optional<QString>& message) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString _label;
+  QString _region = QStringLiteral("US");
+  QToolButton* _country;
+  QLineEdit* _edit;
+  QLabel* _message;
+};
+
+}  // namespace ovk

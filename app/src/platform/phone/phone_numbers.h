@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "shared/form/validators.h"
+
+namespace ovk {
+
+// One entry of the phone entry's country list.
+struct PhoneCountry {
+  QString region;    // ISO 3166 code, e.g. "US"
+  QString name;      // English name, e.g. "United States"
+  int dialCode = 0;  // e.g. 1
+};
+
+// Phone numbers through libphonenumber.
+class PhoneNumbers {
+ public:
+  // Every region libphonenumber knows, sorted by name.
+  static const QList<PhoneCountry>& countries();
+  static std::optional<PhoneCountry> country(const QString& region);
+  // The number in E.164 ("+", dialling code, national number): a national
+  // number typed with its trunk prefix (a leading 0) loses it. Without a
+  // parsable number: "+", the dialling code and the typed digits.
+  static QString toE164(const QString& region, const QString& national);
+  // Whether `national` is a valid mobile number of `region` (numbers that may
+  // be mobile or fixed, as in the US, count).
+  static bool isValidMobile(const QString& region, const QString& national);
+};
+
+namespace validators {
+
+inline const QString kPhoneRequiredMessage = QStringLiteral("This field cannot be empty");
+inline const QString kInvalidMobileMessage = QStringLiteral("Invalid mobile phone number");
+
+// Fails when the national part is empty after trimming.
+Validator phoneRequired();
+// Fails on a non-empty national part that is not a valid mobile number of `region()`.
+Validator validMobile(std::function<QString()> region);
+
+}  // namespace validators
+}  // namespace ovk
