@@ -8,7 +8,7 @@ namespace vorn {
 BackendManager::BackendManager(std::shared_ptr<io::FileSystem> fs, std::shared_ptr<Executor> executor)
     : _fs(std::move(fs)), _executor(std::move(executor)) {}
 
-std::unique_ptr<StorageBackendVm> BackendManager::open(const std::string& name,
+std::shared_ptr<StorageBackendVm> BackendManager::open(const std::string& name,
                                                        const std::optional<std::string>& homeFolder) {
   if (!homeFolder) throw VornError("You need to initialize Vorn or provide a path to store the box.");
   std::string folder = *homeFolder;
@@ -18,7 +18,7 @@ std::unique_ptr<StorageBackendVm> BackendManager::open(const std::string& name,
   auto lock = _fs->tryLock(io::joinPath(folder, name + ".lock"));
   try {
     std::string dataPath = findVornFileAndCleanUp(name, folder);
-    auto backend = std::make_unique<StorageBackendVm>(_fs, _executor, dataPath, std::move(lock));
+    auto backend = std::make_shared<StorageBackendVm>(_fs, _executor, dataPath, std::move(lock));
     backend->open();
     return backend;
   } catch (...) {

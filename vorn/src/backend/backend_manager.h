@@ -18,7 +18,7 @@ class BackendManager {
   // An opened, not yet initialised backend for the box `name` (already
   // lower-cased and checked) in the home folder. The box's lock is taken
   // first, so a copy that another process is still writing is never touched.
-  std::unique_ptr<StorageBackendVm> open(const std::string& name,
+  std::shared_ptr<StorageBackendVm> open(const std::string& name,
                                          const std::optional<std::string>& homeFolder);
 
   // Runs with the box's lock held: returns the data file's path.

@@ -64,7 +64,7 @@ void StorageBackendVm::keepDamagedTail(const std::vector<std::uint8_t>& bytes, s
 }
 
 Future<void> StorageBackendVm::writeFrames(std::vector<FramePtr> frames) {
-  return _sync.syncWrite([this, frames = std::move(frames)] { appendNow(frames); });
+  return _sync.syncWrite([self = shared_from_this(), frames = std::move(frames)] { self->appendNow(frames); });
 }
 
 void StorageBackendVm::appendNow(const std::vector<FramePtr>& frames) {
@@ -99,7 +99,7 @@ void StorageBackendVm::appendNow(const std::vector<FramePtr>& frames) {
 Future<void> StorageBackendVm::compact() {
   if (_compactionScheduled) return Future<void>::ready();
   _compactionScheduled = true;
-  return _sync.syncReadWrite([this] { compactNow(); });
+  return _sync.syncReadWrite([self = shared_from_this()] { self->compactNow(); });
 }
 
 void StorageBackendVm::compactNow() {
@@ -142,7 +142,7 @@ void StorageBackendVm::compactNow() {
 }
 
 Future<void> StorageBackendVm::close() {
-  return _sync.syncReadWrite([this] { closeNow(); });
+  return _sync.syncReadWrite([self = shared_from_this()] { self->closeNow(); });
 }
 
 void StorageBackendVm::closeNow() {

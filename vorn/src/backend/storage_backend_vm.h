@@ -20,7 +20,7 @@ namespace vorn {
 // keeps its own index of what is durably in the file. Compaction copies from
 // that index, so a write queued behind a compaction, or one that failed and
 // was rolled back, can never drop or corrupt a value that was acknowledged.
-class StorageBackendVm final : public StorageBackend {
+class StorageBackendVm final : public StorageBackend, public std::enable_shared_from_this<StorageBackendVm> {
  public:
   StorageBackendVm(std::shared_ptr<io::FileSystem> fs, std::shared_ptr<Executor> executor,
                    std::string dataPath, std::unique_ptr<io::FileLock> lock);

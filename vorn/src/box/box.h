@@ -13,7 +13,8 @@
 
 namespace vorn {
 
-std::string demangledTypeName(const std::type_info& type);
+// The class name without namespaces, as box type errors show it.
+std::string shortTypeName(const std::type_info& type);
 
 // How values of type E enter and leave a Value.
 // Records (shared_ptr<T>, T derived from Record) and Value itself read as
@@ -26,7 +27,7 @@ struct BoxValueTraits {
     if constexpr (std::is_same_v<E, bool>) return "bool";
     if constexpr (std::is_integral_v<E>) return "int";
     if constexpr (std::is_floating_point_v<E>) return "double";
-    return demangledTypeName(typeid(E));
+    return shortTypeName(typeid(E));
   }
   static Value toValue(E value) { return Value(std::move(value)); }
   static Result fromValue(const Value& value) {
@@ -53,7 +54,7 @@ template <class T>
 requires std::is_base_of_v<Record, T>
 struct BoxValueTraits<std::shared_ptr<T>> {
   using Result = std::shared_ptr<T>;
-  static std::string name() { return demangledTypeName(typeid(T)); }
+  static std::string name() { return shortTypeName(typeid(T)); }
   static Value toValue(std::shared_ptr<T> value) { return Value(std::move(value)); }
   static Result fromValue(const Value& value) { return value.asRecord<T>(); }
 };

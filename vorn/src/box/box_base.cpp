@@ -6,7 +6,7 @@
 namespace vorn {
 
 BoxBase::BoxBase(std::string name, BoxValueType valueType, VornImpl& store,
-                 std::unique_ptr<StorageBackend> backend, CompactionStrategy strategy)
+                 std::shared_ptr<StorageBackend> backend, CompactionStrategy strategy)
     : _name(std::move(name)),
       _valueType(std::move(valueType)),
       _store(store),

@@ -32,7 +32,7 @@ struct BoxValueType {
 // the box is closed; the asynchronous ones through their future.
 class BoxBase : public std::enable_shared_from_this<BoxBase> {
  public:
-  BoxBase(std::string name, BoxValueType valueType, VornImpl& store, std::unique_ptr<StorageBackend> backend,
+  BoxBase(std::string name, BoxValueType valueType, VornImpl& store, std::shared_ptr<StorageBackend> backend,
           CompactionStrategy strategy);
   ~BoxBase();
   BoxBase(const BoxBase&) = delete;
@@ -76,7 +76,7 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
   std::string _name;
   BoxValueType _valueType;
   VornImpl& _store;
-  std::unique_ptr<StorageBackend> _backend;
+  std::shared_ptr<StorageBackend> _backend;
   CompactionStrategy _strategy;
   bool _open = true;
   Keystore _keystore;

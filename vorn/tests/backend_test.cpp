@@ -1,0 +1,199 @@
+#include <cerrno>
+#include <system_error>
+
+#include "backend/box_file_error.h"
+#include "crypto/crc32.h"
+#include "store_test_env.h"
+
+namespace vorn::test {
+namespace {
+
+using BackendTest = StoreFixture;
+
+TEST_F(BackendTest, TrailingSeparatorIsDroppedAndCloseRemovesOnlyTheLock) {
+  store->init(home.path() + "/");
+  auto box = open("classes");
+  EXPECT_EQ(box.path(), home.file("classes.vorn"));
+  EXPECT_TRUE(exists(home.file("classes.lock")));
+  await(box.put(1, "one"));
+  auto before = readFile(home.file("classes.vorn"));
+
+  await(box.close());
+  EXPECT_FALSE(exists(home.file("classes.lock")));
+  EXPECT_EQ(readFile(home.file("classes.vorn")), before);
+  EXPECT_EQ(modeOf(home.file("classes.vorn")), 0600u);
+  EXPECT_EQ(modeOf(home.path()), 0700u) << "created by mkdtemp with 0700 too; see the nested case";
+}
+
+TEST_F(BackendTest, MissingFoldersAreCreatedPrivate) {
+  store->init(home.file("a/b"));
+  auto box = open("x");
+  EXPECT_EQ(modeOf(home.file("a")), 0700u);
+  EXPECT_EQ(modeOf(home.file("a/b")), 0700u);
+  EXPECT_TRUE(exists(home.file("a/b/x.vorn")));
+}
+
+TEST_F(BackendTest, LeftoverCopiesAreRestoredOrDeleted) {
+  auto frames = concat({frameBytes(1, "a"), frameBytes(2, "b")});
+  {
+    SCOPED_TRACE("only the copy: it becomes the data file");
+    ConsoleCapture console;
+    writeFile(home.file("lone.vornc"), frames);
+    auto box = open("lone");
+    EXPECT_EQ(console.lines, std::vector<std::string>{"Restoring compacted file."});
+    EXPECT_EQ(box.get(2), Value("b"));
+    EXPECT_FALSE(exists(home.file("lone.vornc")));
+    EXPECT_EQ(readFile(home.file("lone.vorn")), frames);
+  }
+  {
+    SCOPED_TRACE("both: the copy is the unfinished one and goes");
+    ConsoleCapture console;
+    writeFile(home.file("both.vorn"), frames);
+    writeFile(home.file("both.vornc"), frameBytes(9, "half"));
+    auto box = open("both");
+    EXPECT_TRUE(console.lines.empty());
+    EXPECT_FALSE(exists(home.file("both.vornc")));
+    EXPECT_EQ(box.keys(), (std::vector<Key>{1, 2}));
+  }
+}
+
+TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
+  auto good = concat({frameBytes(1, "a"), frameBytes(2, "b")});
+  auto bad = frameBytes(3, "c");
+  bad[bad.size() - 1] ^= 0xff;  // CRC mismatch
+  auto after = frameBytes(4, "d");
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> tail;
+  } cases[] = {
+      {"torn last frame", std::vector<std::uint8_t>(after.begin(), after.begin() + 7)},
+      {"good frame after a bad one", concat({bad, after})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(home.file("t.vorn"), concat({good, c.tail}));
+    ConsoleCapture console;
+    auto box = open("t");
+    EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
+    EXPECT_EQ(box.keys(), (std::vector<Key>{1, 2}));
+    EXPECT_EQ(readFile(home.file("t.vorn")), good);
+    EXPECT_EQ(readFile(home.file("t.vorn.damaged")), c.tail);
+
+    await(box.put(5, "e"));
+    EXPECT_EQ(readFile(home.file("t.vorn")), concat({good, frameBytes(5, "e")}));
+    await(box.close());
+  }
+}
+
+TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
+  auto box = open("held");
+  auto executor2 = std::make_shared<ManualExecutor>();
+  VornImpl other(executor2);
+  other.init(home.path());
+  auto second = other.openBox<Value>("held");
+  executor2->drain();
+  ASSERT_TRUE(second.hasError());
+  try {
+    second.get();
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), EWOULDBLOCK);
+  }
+  EXPECT_FALSE(other.isBoxOpen("held"));
+  EXPECT_TRUE(exists(home.file("held.lock")));
+  await(box.put(1, 1));  // the first owner is undisturbed
+}
+
+TEST_F(BackendTest, FrameThatPassesItsCrcButCannotBeDecodedFailsTheOpenDistinctly) {
+  auto frame = frameBytes(1, true);
+  frame[9] = 13;  // an unassigned type byte
+  // Recompute the CRC so only the decoder can object.
+  auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
+  for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  writeFile(home.file("bad.vorn"), frame);
+
+  auto opened = store->openBox<Value>("bad");
+  executor->drain();
+  ASSERT_TRUE(opened.hasError());
+  try {
+    opened.get();
+    FAIL();
+  } catch (const UndecodableBoxError& e) {
+    EXPECT_EQ(e.path(), home.file("bad.vorn"));
+    EXPECT_NE(std::string(e.what()).find("unknown typeId: 13"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(store->isBoxOpen("bad"));
+  EXPECT_FALSE(exists(home.file("bad.lock")));
+  EXPECT_EQ(readFile(home.file("bad.vorn")), frame) << "nothing is cut off";
+}
+
+TEST_F(BackendTest, OpenNeedsAHomeFolderAndAFileSafeName) {
+  VornImpl bare(executor);
+  auto noHome = bare.openBox<Value>("x");
+  EXPECT_EQ(errorOf(noHome), "VornError: You need to initialize Vorn or provide a path to store the box.");
+  for (const char* name : {"../up", "a/b", "", ".hidden", "sp ace"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(errorOf(store->openBox<Value>(name)).find("cannot be used as a file name"), std::string::npos);
+  }
+}
+
+// Faults of the file layer during appends.
+class BackendFaultTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    faulty = std::make_shared<io::FaultyFileSystem>(io::posixFileSystem());
+    reopenStore(faulty);
+  }
+  // Applies `action` to the next write of the data file.
+  void nextWrite(io::FaultAction action, bool failTruncate = false) {
+    auto used = std::make_shared<bool>(false);
+    faulty->setHook([=](const io::FileOp& op) {
+      if (op.kind == io::FileOp::Truncate && failTruncate) return io::FaultAction::fail();
+      if (op.kind == io::FileOp::Write && !*used) {
+        *used = true;
+        return action;
+      }
+      return io::FaultAction::proceed();
+    });
+  }
+  std::shared_ptr<io::FaultyFileSystem> faulty;
+};
+
+TEST_F(BackendFaultTest, FailedOrShortWriteRollsBackMemoryAndFile) {
+  for (auto action : {io::FaultAction::fail(), io::FaultAction::shortWrite(5)}) {
+    auto box = open("f");
+    await(box.put(1, "kept"));
+    auto before = readFile(home.file("f.vorn"));
+
+    nextWrite(action);
+    auto put = box.put(1, "lost");
+    EXPECT_EQ(box.get(1), Value("lost")) << "visible at once";
+    EXPECT_NE(errorOf(put), "(no error)");
+    EXPECT_EQ(box.get(1), Value("kept"));
+    EXPECT_EQ(readFile(home.file("f.vorn")), before) << "no garbage before the next append";
+
+    await(box.put(2, "next"));
+    EXPECT_EQ(readFile(home.file("f.vorn")), concat({before, frameBytes(2, "next")}));
+    await(box.close());
+    std::filesystem::remove(home.file("f.vorn"));
+  }
+}
+
+TEST_F(BackendFaultTest, BoxRefusesWritesWhenAFailedWriteCannotBeCutOff) {
+  auto box = open("f");
+  await(box.put(1, "kept"));
+  nextWrite(io::FaultAction::shortWrite(3), /*failTruncate=*/true);
+  EXPECT_NE(errorOf(box.put(2, "torn")), "(no error)");
+  faulty->setHook({});
+  EXPECT_EQ(errorOf(box.put(3, "refused")), std::string("VornError: ") + kBoxFileUnusable);
+  EXPECT_FALSE(box.containsKey(3));
+  await(box.close());
+
+  ConsoleCapture console;
+  auto reopened = open("f");
+  EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
+  EXPECT_EQ(reopened.keys(), std::vector<Key>{1});
+  await(reopened.put(4, "works again"));
+}
+
+}  // namespace
+}  // namespace vorn::test
