@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "dev_server.h"
+
+namespace ovk::test {
+
+// A test with its own devserver (demo data loaded) on a free loopback port.
+class DevServerTest : public ::testing::Test {
+ protected:
+  DevServerTest();
+  QString baseUrl() const;  // "http://127.0.0.1:<port>"
+
+  ovk::dev::DevServer server;
+};
+
+}  // namespace ovk::test
