@@ -48,7 +48,13 @@ class UnresolvedVornList : public VornListValue {
 };
 
 class Value;
-struct MapEntry;
+// A template only so that it may name Value before Value is complete.
+template <class V>
+struct MapEntryOf {
+  V key;
+  V value;
+};
+using MapEntry = MapEntryOf<Value>;
 
 using Bytes = std::vector<std::uint8_t>;
 using IntList = std::vector<std::int64_t>;
@@ -120,17 +126,17 @@ class Value {
 
   const Storage& storage() const { return _storage; }
 
-  friend bool operator==(const Value& a, const Value& b) { return a._storage == b._storage; }
+  friend bool operator==(const Value& a, const Value& b);
 
  private:
   Storage _storage;
 };
 
-struct MapEntry {
-  Value key;
-  Value value;
-  friend bool operator==(const MapEntry&, const MapEntry&) = default;
-};
+// Records and VornLists compare by identity, everything else by content.
+inline bool operator==(const MapEntry& a, const MapEntry& b) {
+  return a.key == b.key && a.value == b.value;
+}
+inline bool operator==(const Value& a, const Value& b) { return a._storage == b._storage; }
 
 // A readable text for diagnostics, e.g. in Frame texts.
 std::string toString(const Value& value);
