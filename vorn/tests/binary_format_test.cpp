@@ -8,44 +8,18 @@
 #include "binary/binary_reader.h"
 #include "binary/binary_writer.h"
 #include "crypto/crc32.h"
+#include "codec_helpers.h"
 #include "test_records.h"
 #include "util/vorn_error.h"
 
 namespace vorn {
 namespace {
 
+using test::decodeValue;
+using test::encodeFrame;
+using test::encodeValue;
+using test::hex;
 using test::makeTestRegistry;
-
-Bytes hex(const std::string& text) {
-  Bytes out;
-  std::string digits;
-  for (char c : text) {
-    if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
-  }
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-  }
-  return out;
-}
-
-Bytes encodeFrame(const Frame& frame, const TypeRegistry* registry = nullptr) {
-  BinaryWriter writer(registry);
-  writer.writeFrame(frame);
-  auto bytes = writer.toBytes();
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-Bytes encodeValue(const Value& value, const TypeRegistry* registry = nullptr) {
-  BinaryWriter writer(registry);
-  writer.write(value);
-  auto bytes = writer.toBytes();
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-Value decodeValue(const Bytes& bytes, const TypeRegistry* registry = nullptr) {
-  BinaryReader reader(bytes, registry);
-  return reader.read();
-}
 
 TEST(BinaryFormat, WorkedFrameExamples) {
   EXPECT_EQ(encodeFrame(*Frame::put(0, true)), hex("0F000000 0000000000 0301 7F2655A4"));
@@ -84,6 +58,227 @@ TEST(BinaryFormat, Crc32KnownValues) {
     for (int k = 0; k < 8; ++k) slow = (slow & 1) ? 0xEDB88320u ^ (slow >> 1) : slow >> 1;
   }
   EXPECT_EQ(Crc32::compute(big, 3, big.size() - 3), ~slow);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using test::decodeValue;
+using test::encodeValue;
+using test::hex;
+
+struct RoundTripCase {
+  const char* name;
+  Value value;
+  std::uint8_t typeByte;
+};
+
+TEST(ValueCodec, EveryKindRoundTripsUnderItsTypeByte) {
+  const RoundTripCase cases[] = {
+      {"null", Value(), 0},
+      {"int", Value(-123456789), 1},
+      {"int 2^53", Value(std::int64_t{1} << 53), 1},
+      {"double", Value(3.25), 2},
+      {"bool", Value(true), 3},
+      {"string", Value("grüße 😀"), 4},
+      {"empty string", Value(""), 4},
+      {"bytes", Value(Bytes{0, 255, 7}), 5},
+      {"int list", Value(IntList{1, -2, 3}), 6},
+      {"double list", Value(DoubleList{0.5, -1e300}), 7},
+      {"bool list", Value(BoolList{true, false, true}), 8},
+      {"string list", Value(StringList{"a", "", "ß"}), 9},
+      {"list with null", Value(List{Value(1), Value(), Value("x")}), 10},
+      {"list of ints only", Value(List{Value(1), Value(2)}), 10},
+      {"map in order", Value(Map{{Value("z"), Value(1)}, {Value(2), Value(List{})}, {Value("a"), Value()}}),
+       11},
+      {"date-time utc", Value(DateTime::fromMillisecondsSinceEpoch(1700000000123, true)), 18},
+      {"date-time local", Value(DateTime::fromMillisecondsSinceEpoch(-86400000, false)), 18},
+      {"date-time without tz", Value(DateTimeWithoutTZ{1234000}), 16},
+      {"big integer", Value(*BigInt::parse("-123456789012345678901234567890")), 17},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = encodeValue(c.value);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], c.typeByte);
+    EXPECT_EQ(decodeValue(bytes), c.value);
+  }
+}
+
+TEST(ValueCodec, VornListStoresBoxNameAndKeys) {
+  auto list = std::make_shared<UnresolvedVornList>("lessons", std::vector<Key>{3, "k"});
+  Bytes bytes = encodeValue(list);
+  EXPECT_EQ(bytes, hex("0C 02000000 07 6C6573736F6E73 00 03000000 01 01 6B"));
+  auto back = decodeValue(bytes).get<VornListPtr>();
+  EXPECT_EQ(back->boxName(), "lessons");
+  EXPECT_EQ(back->keysToWrite(), (std::vector<Key>{3, "k"}));
+  // A name stored with bytes above 0x7F reads one character per byte and writes back the same.
+  Bytes latin = hex("0C 00000000 02 E9 41");
+  EXPECT_EQ(decodeValue(latin).get<VornListPtr>()->boxName(), "éA");
+  EXPECT_EQ(encodeValue(decodeValue(latin)), latin);
+}
+
+TEST(ValueCodec, IntegersReadBackTruncatedAndSaturated) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    double stored;
+    std::int64_t read;
+  };
+  const Case cases[] = {{7.0, 7}, {-2.9, -2}, {2.9, 2}, {1e300, kMax}, {-1e300, kMin},
+                        {static_cast<double>(kMax), kMax}, {static_cast<double>(kMin), kMin}};
+  for (const auto& c : cases) {
+    BinaryWriter writer;
+    writer.writeByte(1);
+    writer.writeDouble(c.stored);
+    BinaryReader reader(writer.toBytes());
+    EXPECT_EQ(reader.read(), Value(c.read)) << c.stored;
+  }
+  EXPECT_EQ(decodeValue(encodeValue(kMax)), Value(kMax));
+  EXPECT_EQ(decodeValue(encodeValue(IntList{kMin, kMax})), Value(IntList{kMin, kMax}));
+}
+
+TEST(ValueCodec, DecodeErrorsCarryTheirMessages) {
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "0A 01000000 ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const std::string notEnough = "Not enough bytes available.";
+  const Case cases[] = {
+      {"nothing", "", notEnough},
+      {"short double", "02 0000", notEnough},
+      {"string past end", "04 05000000 6162", notEnough},
+      {"huge list count", "0A FFFFFFFF 00", notEnough},
+      {"huge map count", "0B FFFFFF7F", notEnough},
+      {"huge int list count", "06 02000000 0000000000000000", notEnough},
+      {"huge vorn list count", "0C FFFFFFFF 00 00", notEnough},
+      {"bad utf-8", "04 02000000 C328", "Malformed UTF-8 text."},
+      {"surrogate", "04 03000000 EDA080", "Malformed UTF-8 text."},
+      {"unassigned type", "0D", "Cannot read, unknown typeId: 13. Did you forget to register an adapter?"},
+      {"unregistered adapter", "40",
+       "Cannot read, unknown typeId: 64. Did you forget to register an adapter?"},
+      {"infinite integer", "01 000000000000F07F", "Cannot convert a non-finite number to an integer."},
+      {"nested too deeply", deep, "Value is nested too deeply."},
+      {"date-time out of range", "12 0000000000C08F43 01",
+       "Date-time out of range: 285978576338026496 milliseconds."},
+      {"bad big integer", "11 03 317832", "Invalid big integer text."},
+      {"wrong field kind", "29 01 00 04 01000000 78",
+       "Field 0 of vorn::test::IdTracker cannot hold a value of type String."},
+  };
+  auto registry = test::makeTestRegistry();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      decodeValue(hex(c.bytes), &registry);
+      ADD_FAILURE() << "no error";
+    } catch (const VornError& e) {
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(std::string(e.what()), "VornError: " + c.message);
+    }
+  }
+}
+
+TEST(ValueCodec, WritesThatCannotBeReadBackAreRefused) {
+  struct Unregistered : Record {};
+  struct Case {
+    const char* name;
+    Value value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"record without adapter", Value(std::make_shared<Unregistered>()),
+       "Cannot write, unknown type: "
+       "vorn::(anonymous namespace)::ValueCodec_WritesThatCannotBeReadBackAreRefused_Test::TestBody()"
+       "::Unregistered. Did you forget to register an adapter?"},
+      {"invalid utf-8", Value(std::string("a\xFF")), "Cannot write a string that is not valid UTF-8."},
+      {"invalid utf-8 in list", Value(StringList{"ok", "\xC0\x80"}),
+       "Cannot write a string that is not valid UTF-8."},
+      {"big integer too long", Value(*BigInt::parse(std::string(256, '9'))),
+       "Cannot write a big integer of more than 255 characters."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BinaryWriter writer;
+    try {
+      writer.writeFrame(*Frame::put(1, c.value));
+      ADD_FAILURE() << "no error";
+    } catch (const VornError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+    EXPECT_EQ(writer.size(), 0u);  // a failed frame leaves nothing behind
+  }
+}
+
+struct Node : Record {
+  std::shared_ptr<Node> next;
+};
+
+TEST(ValueCodec, CyclesAndDeepNestingAreRefusedInsteadOfOverflowingTheStack) {
+  TypeRegistry registry;
+  registry.registerAdapter(std::make_shared<RecordAdapter<Node>>(0, std::vector{recordField(0, &Node::next)}));
+  auto node = std::make_shared<Node>();
+  node->next = node;
+  Value nested = Value(List{});
+  for (int i = 0; i < 150; ++i) nested = Value(List{nested});
+  for (const Value& value : {Value(node), nested}) {
+    BinaryWriter writer(&registry);
+    try {
+      writer.writeFrame(*Frame::put(0, value));
+      ADD_FAILURE() << "no error";
+    } catch (const VornError& e) {
+      EXPECT_EQ(e.message(), "Value is nested too deeply.");
+    }
+  }
+  node->next = nullptr;
+}
+
+struct KeyCase {
+  const char* name;
+  Key key;
+  std::string bytesOrError;
+};
+
+TEST(KeyCodec, KeysAreEncodedOrRefused) {
+  const KeyCase cases[] = {
+      {"zero", Key(0), "00 00000000"},
+      {"largest", Key(4294967295u), "00 FFFFFFFF"},
+      {"string", Key("ab"), "01 02 6162"},
+      {"empty string", Key(""), "01 00"},
+      {"negative", Key(-1), "Integer keys must be between 0 and 4294967295, got -1."},
+      {"too large", Key(std::int64_t{1} << 32),
+       "Integer keys must be between 0 and 4294967295, got 4294967296."},
+      {"too large unsigned", Key(std::numeric_limits<std::uint64_t>::max()),
+       "Integer keys must be between 0 and 4294967295, got 9223372036854775807."},
+      {"too long", Key(std::string(256, 'x')),
+       "String keys must not be longer than 255 UTF-8 bytes, got 256."},
+      {"not utf-8", Key(std::string("\xFF")), "String keys must be valid UTF-8."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BinaryWriter writer;
+    try {
+      writer.writeKey(c.key);
+      EXPECT_EQ(Bytes(writer.toBytes().begin(), writer.toBytes().end()), hex(c.bytesOrError));
+      BinaryReader reader(writer.toBytes());
+      EXPECT_EQ(reader.readKey(), c.key);
+    } catch (const VornError& e) {
+      EXPECT_EQ(e.message(), c.bytesOrError);
+    }
+  }
+  EXPECT_EQ(Key(std::string(255, 'x')).isValid(), true);
+  BinaryReader bad(hex("02 00"));
+  try {
+    bad.readKey();
+    ADD_FAILURE();
+  } catch (const VornError& e) {
+    EXPECT_EQ(e.message(), "Unsupported key type. Frame might be corrupted.");
+  }
 }
 
 }  // namespace

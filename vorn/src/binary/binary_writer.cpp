@@ -121,15 +121,27 @@ void BinaryWriter::writeMap(const Map& map) {
 
 void BinaryWriter::writeVornList(const VornListValue& list) {
   std::vector<Key> keys = list.keysToWrite();
+  // The name is stored one byte per character, so only U+0000..U+00FF fit
+  // (what the reader gives back for any stored name).
   std::string name = list.boxName();
-  bool oneByteChars = name.size() <= 255;
-  for (char c : name) oneByteChars = oneByteChars && static_cast<unsigned char>(c) < 0x80;
-  if (!oneByteChars) {
-    throw VornError("The box name of a VornList must be at most 255 ASCII characters.");
+  std::vector<std::uint8_t> chars;
+  bool fits = utf8::isValid(name);
+  for (std::size_t i = 0; fits && i < name.size(); ++i) {
+    auto b = static_cast<std::uint8_t>(name[i]);
+    if (b < 0x80) {
+      chars.push_back(b);
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < name.size()) {
+      chars.push_back(static_cast<std::uint8_t>(((b & 0x03) << 6) | (name[++i] & 0x3F)));
+    } else {
+      fits = false;
+    }
+  }
+  if (!fits || chars.size() > 255) {
+    throw VornError("The box name of a VornList must be at most 255 characters of U+0000 to U+00FF.");
   }
   writeCount(keys.size());
-  writeByte(static_cast<std::uint8_t>(name.size()));
-  if (!name.empty()) std::memcpy(reserve(name.size()), name.data(), name.size());
+  writeByte(static_cast<std::uint8_t>(chars.size()));
+  if (!chars.empty()) std::memcpy(reserve(chars.size()), chars.data(), chars.size());
   for (const auto& key : keys) writeKey(key);
 }
 
