@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace ovk {
+
+class AuthHeader;
+
+// The frame of the signed-out pages: the tiled background, the header at the
+// top (as wide as the window less 40, 120 tall, 10 pixels from the top) and
+// the routed page from 70 pixels below the top to the bottom, drawn above
+// the header where they overlap.
+class Authenticate : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Authenticate(QWidget* child, QWidget* parent = nullptr);
+  QWidget* child() const { return _child; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  AuthHeader* _header;
+  QPointer<QWidget> _child;
+};
+
+}  // namespace ovk

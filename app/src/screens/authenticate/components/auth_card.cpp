@@ -1,0 +1,29 @@
+#include "screens/authenticate/components/auth_card.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "shared/components/style/colors.h"
+
+namespace ovk {
+
+AuthCard::AuthCard(int width, int minHeight, int maxHeight, int padding, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("authCard"));
+  setFixedWidth(width);
+  setMinimumHeight(minHeight);
+  setMaximumHeight(maxHeight);
+  setStyleSheet(QStringLiteral("QFrame#authCard { background: %1; border-radius: 10px; } QLabel { color: white; }")
+                    .arg(colors::css(colors::kNavy)));
+  _column = new QVBoxLayout(this);
+  _column->setContentsMargins(padding, padding, padding, padding);
+  _column->setSpacing(12);
+}
+
+void centreIn(QWidget* page, QWidget* card) {
+  auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->addWidget(card, 0, 0, Qt::AlignCenter);
+  page->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+}  // namespace ovk

@@ -1,0 +1,48 @@
+#include "screens/authenticate/components/auth_header.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "shared/components/buttons/help_button.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+namespace {
+
+constexpr int kLogoWidth = 140;
+constexpr int kBoxWidth = 100;
+
+}  // namespace
+
+LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent) {
+  setFixedWidth(kBoxWidth);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(QStringLiteral("OVK"));
+}
+
+void LogoWidget::paintEvent(QPaintEvent*) {
+  // The logo keeps its aspect ratio at 140 wide; the widget does not clip it
+  // to its own 100-pixel box because the header gives it room to the right.
+  const QSize size(kLogoWidth, kLogoWidth * 120 / 280);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setClipping(false);
+  const qreal dpr = devicePixelRatioF();
+  QPixmap logo = theme::image(QStringLiteral("ovk.svg"), size * dpr);
+  logo.setDevicePixelRatio(dpr);
+  painter.drawPixmap(0, (height() - size.height()) / 2, logo);
+}
+
+AuthHeader::AuthHeader(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* logo = new LogoWidget(this);
+  row->addWidget(logo);
+  // The logo spills 40 pixels past its box; keep that room free.
+  row->addSpacing(40);
+  row->addStretch(1);
+  row->addWidget(new HelpButton(this), 0, Qt::AlignVCenter);
+}
+
+}  // namespace ovk

@@ -1,0 +1,193 @@
+#include "screens/authenticate/login.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+#include "screens/authenticate/components/auth_card.h"
+#include "screens/authenticate/components/title.h"
+#include "shared/components/alert/alert.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
+#include "shared/form/ui/form.h"
+
+namespace ovk {
+namespace {
+
+const QString kInvalidCredentials = QStringLiteral("Invalid credentials");
+const QString kSomethingWrong = QStringLiteral("Something went wrong, please try again later.");
+constexpr int kFieldWidth = 450;
+
+QCoro::Task<void> runLogin(QPointer<LoginWidget> page, std::shared_ptr<SignInSession> session, QString identifier,
+                           QString password, std::optional<QString> schoolCode,
+                           std::function<void(LoginWidget*, std::optional<ErrorModel>)> done) {
+  auto failure = co_await session->login(std::move(identifier), std::move(password), std::move(schoolCode));
+  if (page) done(page, std::move(failure));
+}
+
+}  // namespace
+
+LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation navigation, QWidget* parent)
+    : QWidget(parent), _session(std::move(session)), _navigation(std::move(navigation)) {
+  auto* card = new AuthCard(500, 510, 640, 15, this);
+  auto* column = card->column();
+  column->setSpacing(14);
+  column->addWidget(new TitleWidget(QStringLiteral("Login"), Qt::white, card));
+  _alert = new Alert(QString(), QStringLiteral("danger"), card);
+  _alert->hide();
+  column->addWidget(_alert);
+
+  _identifier = new FormInput({QStringLiteral("Username"), QStringLiteral("key"), true, 5, 100}, card);
+  _identifier->setFixedWidth(kFieldWidth);
+  column->addWidget(_identifier, 0, Qt::AlignHCenter);
+
+  _password = new PasswordInput(QStringLiteral("Password"), true, card);
+  _password->setFixedWidth(kFieldWidth);
+  column->addWidget(_password, 0, Qt::AlignHCenter);
+
+  _schoolBlock = new QWidget(card);
+  auto* schoolColumn = new QVBoxLayout(_schoolBlock);
+  schoolColumn->setContentsMargins(0, 0, 0, 0);
+  schoolColumn->setSpacing(4);
+  _schoolCode = new FormInput({QStringLiteral("School code"), QStringLiteral("business"), true, 5, 100}, _schoolBlock);
+  auto* note = new QLabel(QStringLiteral("Provided by your school admin (e.g. OVK_TEST_ACADE)."), _schoolBlock);
+  note->setFont(theme::textFont(11));
+  note->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178); padding-left: 12px;"));
+  schoolColumn->addWidget(_schoolCode);
+  schoolColumn->addWidget(note);
+  _schoolBlock->setFixedWidth(kFieldWidth);
+  column->addWidget(_schoolBlock, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+
+  auto* row = new QHBoxLayout();
+  row->setSpacing(15);
+  _login = new ActionButton(QStringLiteral("Login"), colors::kGreen, colors::kWhite, 50, 20, card);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kWhite, 2, colors::kWhite, 50, 20, card);
+  row->addWidget(_login);
+  row->addWidget(_cancel);
+  column->addLayout(row);
+  centreIn(this, card);
+
+  _form = new Form(card, &_errors);
+  _form->add(_identifier, {});
+  _form->add(_password, {validators::required()}, QStringLiteral("password"));
+  _form->add(_schoolCode, {validators::required(QStringLiteral("School code is required."))});
+
+  // The remembered accounts: a menu under the user name while it is empty.
+  _accounts = new QListWidget(this);
+  _accounts->setWindowFlags(Qt::Popup);
+  _accounts->setFont(theme::textFont(16));
+  _accounts->setStyleSheet(QStringLiteral("QListWidget { background: white; color: %1; border: 1px solid %1; }"
+                                          "QListWidget::item { padding: 10px; }")
+                               .arg(colors::css(colors::kNavy)));
+  _accounts->setLayoutDirection(Qt::LeftToRight);
+  connect(_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    chooseAccount(_accounts->row(item));
+  });
+  connect(_identifier, &FormField::tapped, this, &LoginWidget::openAccountsMenu);
+
+  connect(_identifier->lineEdit(), &QLineEdit::textChanged, this, &LoginWidget::rebuild);
+  connect(_login, &BusyButton::triggered, this, &LoginWidget::submit);
+  connect(_cancel, &BusyButton::triggered, this, [this] {
+    if (!_loading) _navigation.pop();
+  });
+  connect(_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginWidget::submit);
+  connect(_schoolCode->lineEdit(), &QLineEdit::returnPressed, this, &LoginWidget::submit);
+  rebuild();
+}
+
+bool LoginWidget::isAdmissionNumberMode() const {
+  const QString name = _identifier->text().trimmed();
+  return !name.isEmpty() && !name.contains(QLatin1Char('@'));
+}
+
+void LoginWidget::rebuild() {
+  _schoolBlock->setVisible(isAdmissionNumberMode());
+  _alert->setVisible(_alertText.has_value());
+  if (_alertText) _alert->set(*_alertText, QStringLiteral("danger"));
+  if (!_identifier->text().isEmpty()) _accounts->hide();
+}
+
+void LoginWidget::openAccountsMenu() {
+  // Filtering by the typed text with empty entry labels: entries only while empty.
+  _shownAccounts = _identifier->text().isEmpty() ? _session->rememberedAccounts() : QList<RememberedAccount>();
+  _accounts->clear();
+  if (_shownAccounts.isEmpty()) return;
+  for (const RememberedAccount& account : _shownAccounts) {
+    auto* item = new QListWidgetItem(account.email.value_or(QString()), _accounts);
+    item->setIcon(theme::icon(QStringLiteral("keyboard_control"), colors::color(colors::kNavy), 20));
+  }
+  _accounts->setFixedWidth(_identifier->width());
+  _accounts->setFixedHeight(std::min(240, 44 * int(_shownAccounts.size()) + 4));
+  _accounts->move(_identifier->mapToGlobal(QPoint(0, _identifier->height())));
+  _accounts->show();
+}
+
+void LoginWidget::chooseAccount(int index) {
+  _accounts->hide();
+  if (index < 0 || index >= _shownAccounts.size()) {
+    // Choosing no account empties both fields.
+    _identifier->setText(QString());
+    _password->setText(QString());
+    return;
+  }
+  fillAccount(_shownAccounts.at(index));
+}
+
+void LoginWidget::fillAccount(const RememberedAccount& account) {
+  const quint64 choice = ++_accountChoice;
+  _identifier->setText(account.email.value_or(QString()));
+  if (account.password && !account.password->isEmpty()) {
+    _password->setText(*account.password);
+    return;
+  }
+  _password->setText(QString());
+  if (!account.id) return;
+  // The secure store answers later; only the latest choice may fill the field.
+  [](QPointer<LoginWidget> page, std::shared_ptr<SignInSession> session, qint64 id, quint64 choice) -> QCoro::Task<void> {
+    auto stored = co_await session->storedPassword(id);
+    if (!page || page->_accountChoice != choice) co_return;
+    page->_password->setText(stored.value_or(QString()));
+  }(this, _session, *account.id, choice);
+}
+
+void LoginWidget::setLoading(bool loading) {
+  _loading = loading;
+  _login->setLoading(loading);
+  _cancel->setPressDisabled(loading);
+}
+
+void LoginWidget::setAlert(std::optional<QString> text) {
+  _alertText = std::move(text);
+  rebuild();
+}
+
+void LoginWidget::submit() {
+  if (_loading) return;
+  if (!_form->validate()) return;
+  setAlert(std::nullopt);
+  setLoading(true);
+  const bool admission = isAdmissionNumberMode();
+  runLogin(this, _session, _identifier->text(), _password->text(),
+           admission ? std::optional<QString>(_schoolCode->text()) : std::nullopt,
+           [](LoginWidget* page, std::optional<ErrorModel> failure) { page->finishSubmit(failure); });
+}
+
+void LoginWidget::finishSubmit(const std::optional<ErrorModel>& failure) {
+  setLoading(false);
+  if (!failure) return;
+  if (failure->code == 422) {
+    const auto* body = failure->errorsJson();
+    _errors = body ? LaravelErrors::fromBody(*body) : LaravelErrors();
+    _form->validate();
+    // Messages for keys no field here reads would otherwise go unseen.
+    if (!_password->errorText()) setAlert(unclaimedServerMessage(_errors, {_form}).value_or(kSomethingWrong));
+    return;
+  }
+  setAlert(failure->code == 401 ? kInvalidCredentials : kSomethingWrong);
+}
+
+}  // namespace ovk

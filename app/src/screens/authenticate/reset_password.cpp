@@ -1,0 +1,39 @@
+#include "screens/authenticate/reset_password.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "screens/authenticate/components/auth_card.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+
+ResetPasswordWidget::ResetPasswordWidget(AuthNavigation navigation, QWidget* parent)
+    : QWidget(parent), _navigation(std::move(navigation)) {
+  auto* card = new AuthCard(600, 350, 350, 25, this);
+  auto* column = card->column();
+  auto* heading = new QLabel(QStringLiteral("Reset Your Password"), card);
+  heading->setFont(theme::textFont(30, QFont::Light));
+  column->addWidget(heading);
+  column->addStretch(1);
+  _email = new FormInput({QStringLiteral("Email Address"), QStringLiteral("key"), true, 5, 100,
+                          QLineEdit::Normal, Qt::ImhEmailCharactersOnly},
+                         card);
+  column->addWidget(_email);
+  column->addStretch(1);
+  auto* row = new QHBoxLayout();
+  row->setSpacing(15);
+  _submit = new ActionButton(QStringLiteral("Submit"), colors::kGreen, colors::kWhite, 50, 20, card);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kWhite, 2, colors::kWhite, 50, 20, card);
+  row->addWidget(_submit);
+  row->addWidget(_cancel);
+  column->addLayout(row);
+  centreIn(this, card);
+  connect(_cancel, &BusyButton::triggered, this, [this] { _navigation.pop(); });
+}
+
+}  // namespace ovk

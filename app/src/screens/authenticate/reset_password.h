@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include "screens/authenticate/navigation.h"
+
+namespace ovk {
+
+class ActionButton;
+class FormInput;
+class OutlinedActionButton;
+
+// The password-reset page, reached only by its path. The back end has no
+// request for a forgotten password, so "Submit" has no effect.
+class ResetPasswordWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ResetPasswordWidget(AuthNavigation navigation, QWidget* parent = nullptr);
+
+  FormInput* emailField() const { return _email; }
+  ActionButton* submitButton() const { return _submit; }
+  OutlinedActionButton* cancelButton() const { return _cancel; }
+
+ private:
+  AuthNavigation _navigation;
+  FormInput* _email;
+  ActionButton* _submit;
+  OutlinedActionButton* _cancel;
+};
+
+}  // namespace ovk

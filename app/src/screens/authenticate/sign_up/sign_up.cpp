@@ -1,0 +1,354 @@
+#include "screens/authenticate/sign_up/sign_up.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/phone/phone_input.h"
+#include "platform/phone/phone_numbers.h"
+#include "screens/authenticate/components/auth_card.h"
+#include "screens/authenticate/components/title.h"
+#include "shared/components/alert/alert.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/dropdown_input.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/loaders/default.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/colors.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+#include "shared/form/ui/form.h"
+#include "shared/i10n/app_locales.h"
+
+namespace ovk {
+namespace {
+
+FormInput* whiteInput(const QString& label, const QString& icon, QWidget* parent,
+                      Qt::InputMethodHints hints = Qt::ImhNone) {
+  return new FormInput({label, icon, true, 5, 100, QLineEdit::Normal, hints}, parent);
+}
+
+QHBoxLayout* buttonRow(BusyButton* go, BusyButton* back) {
+  auto* row = new QHBoxLayout();
+  row->setSpacing(15);
+  row->addWidget(go);
+  row->addWidget(back);
+  return row;
+}
+
+}  // namespace
+
+SignUpWidget::SignUpWidget(std::shared_ptr<SignInSession> session, AuthNavigation navigation, QWidget* parent)
+    : QWidget(parent), _session(std::move(session)), _navigation(std::move(navigation)) {
+  _views = new QStackedWidget(this);
+  _views->addWidget(new DefaultLoaderWidget(_views));
+  _views->addWidget(buildLoadError());
+  _card = buildCard();
+  auto* cardPage = new QWidget(_views);
+  centreIn(cardPage, _card);
+  _views->addWidget(cardPage);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_views);
+  setAttribute(Qt::WA_TranslucentBackground);
+  loadCountries();
+}
+
+void SignUpWidget::setView(View view) {
+  _view = view;
+  _views->setCurrentIndex(static_cast<int>(view));
+}
+
+void SignUpWidget::loadCountries() {
+  setView(View::Loading);
+  const quint64 load = ++_countryLoad;
+  [](QPointer<SignUpWidget> page, std::shared_ptr<SignInSession> session, quint64 load) -> QCoro::Task<void> {
+    auto result = co_await session->getCountries();
+    if (!page || page->_countryLoad != load) co_return;
+    if (!result.succeeded()) {
+      page->_loadErrorTitle->setText(result.error().title.value_or(QString()));
+      page->_loadErrorMessage->setText(result.error().message.value_or(QString()));
+      page->setView(View::LoadError);
+      co_return;
+    }
+    page->_country->setItems(result.value());
+    page->setView(View::Form);
+  }(this, _session, load);
+}
+
+QWidget* SignUpWidget::buildLoadError() {
+  auto* page = new QWidget(_views);
+  auto* panel = new QFrame(page);
+  panel->setObjectName(QStringLiteral("loadError"));
+  panel->setMaximumWidth(420);
+  panel->setStyleSheet(QStringLiteral("QFrame#loadError { background: white; border-radius: 10px; }"));
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(20, 20, 20, 20);
+  column->setSpacing(10);
+  column->addWidget(new IconLabel(QStringLiteral("cloud_off"), colors::color(colors::kRed), 40, panel), 0,
+                    Qt::AlignHCenter);
+  _loadErrorTitle = new QLabel(panel);
+  _loadErrorTitle->setFont(theme::textFont(15, QFont::DemiBold));
+  _loadErrorTitle->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::kRed)));
+  _loadErrorTitle->setAlignment(Qt::AlignCenter);
+  _loadErrorMessage = new QLabel(panel);
+  _loadErrorMessage->setFont(theme::textFont(12));
+  _loadErrorMessage->setWordWrap(true);
+  _loadErrorMessage->setAlignment(Qt::AlignCenter);
+  _loadErrorMessage->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 138);"));
+  column->addWidget(_loadErrorTitle);
+  column->addWidget(_loadErrorMessage);
+  auto* row = new QHBoxLayout();
+  auto* tryAgain = new QPushButton(theme::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Try again"), panel);
+  tryAgain->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
+                                         " padding: 8px 14px; }")
+                              .arg(colors::css(colors::kNavy)));
+  auto* back = new QPushButton(QStringLiteral("Back"), panel);
+  back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
+                                     " border-radius: 5px; padding: 8px 14px; }")
+                          .arg(colors::css(colors::kNavy)));
+  for (QPushButton* b : {tryAgain, back}) {
+    b->setFont(theme::textFont(14));
+    b->setCursor(Qt::PointingHandCursor);
+    row->addWidget(b);
+  }
+  column->addLayout(row);
+  _tryAgain = tryAgain;
+  connect(tryAgain, &QPushButton::clicked, this, &SignUpWidget::loadCountries);
+  connect(back, &QPushButton::clicked, this, [this] { _navigation.pop(); });
+  centreIn(page, panel);
+  return page;
+}
+
+QWidget* SignUpWidget::buildCard() {
+  auto* card = new AuthCard(600, 500, 600, 10, nullptr);
+  auto* column = card->column();
+  column->setSpacing(8);
+  column->addWidget(new TitleWidget(QStringLiteral("Signup"), Qt::white, card), 0, Qt::AlignHCenter);
+  _alert = new Alert(QString(), QStringLiteral("danger"), card);
+  _alert->hide();
+  column->addWidget(_alert);
+
+  // The stepper's headers; pressing them does nothing.
+  auto* header = new QHBoxLayout();
+  header->setSpacing(8);
+  const QStringList titles = {QStringLiteral("Account Details"), QStringLiteral("Profile Details")};
+  for (int i = 0; i < titles.size(); ++i) {
+    auto* mark = new QLabel(QString::number(i + 1), card);
+    mark->setFixedSize(24, 24);
+    mark->setAlignment(Qt::AlignCenter);
+    mark->setFont(theme::textFont(12));
+    _stepMarks.append(mark);
+    auto* title = new QLabel(titles[i], card);
+    title->setFont(theme::textFont(14));
+    header->addWidget(mark);
+    header->addWidget(title);
+    if (i + 1 < titles.size()) {
+      auto* line = new QFrame(card);
+      line->setFixedHeight(1);
+      line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,120);"));
+      header->addWidget(line, 1);
+    }
+  }
+  column->addLayout(header);
+
+  _steps = new QStackedWidget(card);
+  _steps->addWidget(buildAccountStep());
+  _steps->addWidget(buildProfileStep());
+  column->addWidget(_steps, 1);
+
+  auto* already = new QPushButton(QStringLiteral("Already Have an Account?"), card);
+  already->setFont(theme::textFont(15));
+  already->setCursor(Qt::PointingHandCursor);
+  already->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; padding: 6px; }"));
+  column->addWidget(already, 0, Qt::AlignHCenter);
+  connect(already, &QPushButton::clicked, this, [this] { _navigation.pushNamed(QStringLiteral("login")); });
+  setStep(0);
+  return card;
+}
+
+QWidget* SignUpWidget::buildAccountStep() {
+  auto* step = new QWidget(_steps);
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(6);
+  _accountType = new DropDownInput({QStringLiteral("account_box"), QStringLiteral("Choose Account Type"), 5,
+                                    QStringLiteral("name"), QStringLiteral("name")},
+                                   AppLocales::userAccountTypes(), step);
+  _schoolName = whiteInput(QStringLiteral("School/Group Name"), QStringLiteral("school"), step);
+  _country = new DropDownInput({QStringLiteral("pin_drop"), QStringLiteral("Choose Country"), 5, QStringLiteral("id"),
+                                QStringLiteral("name")},
+                               {}, step);
+  column->addWidget(_accountType);
+  column->addWidget(_schoolName);
+  column->addWidget(_country);
+  column->addStretch(1);
+  _next = new ActionButton(QStringLiteral("Next"), colors::kGreen, colors::kWhite, 50, 20, step);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kWhite, 2, colors::kWhite, 50, 20, step);
+  column->addLayout(buttonRow(_next, _cancel));
+
+  _accountForm = new Form(step, &_errors);
+  _accountForm->add(_accountType, {validators::required()});
+  _accountForm->add(_schoolName, {validators::required()}, QStringLiteral("school_name"));
+  _accountForm->add(_country, {validators::required()}, QStringLiteral("country"));
+  connect(_accountType, &DropDownInput::chosen, this, &SignUpWidget::refreshSchoolName);
+  connect(_next, &BusyButton::triggered, this, &SignUpWidget::goOn);
+  connect(_cancel, &BusyButton::triggered, this, &SignUpWidget::goBack);
+  refreshSchoolName();
+  return step;
+}
+
+QWidget* SignUpWidget::buildProfileStep() {
+  auto* step = new QWidget(_steps);
+  auto* column = new QVBoxLayout(step);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(6);
+  auto* names = new QHBoxLayout();
+  names->setSpacing(10);
+  _firstName = whiteInput(QStringLiteral("First Name"), QStringLiteral("person"), step);
+  _lastName = whiteInput(QStringLiteral("Last Name"), QStringLiteral("person"), step);
+  names->addWidget(_firstName);
+  names->addWidget(_lastName);
+  column->addLayout(names);
+  _phone = new PhoneInput(QStringLiteral("Phone Number"), step);
+  column->addWidget(_phone);
+  _email = whiteInput(QStringLiteral("Email Address"), QStringLiteral("email"), step, Qt::ImhEmailCharactersOnly);
+  column->addWidget(_email);
+  auto* passwords = new QHBoxLayout();
+  passwords->setSpacing(10);
+  _password = new PasswordInput(QStringLiteral("Password"), true, step);
+  _confirmPassword = new PasswordInput(QStringLiteral("Confirm Password"), true, step);
+  passwords->addWidget(_password);
+  passwords->addWidget(_confirmPassword);
+  column->addLayout(passwords);
+  column->addStretch(1);
+  _submit = new ActionButton(QStringLiteral("Submit"), colors::kGreen, colors::kWhite, 50, 20, step);
+  _back = new OutlinedActionButton(QStringLiteral("Back"), colors::kWhite, 2, colors::kWhite, 50, 20, step);
+  column->addLayout(buttonRow(_submit, _back));
+
+  _profileForm = new Form(step, &_errors);
+  _profileForm->add(_firstName, {validators::required()}, QStringLiteral("first_name"));
+  _profileForm->add(_lastName, {validators::required()}, QStringLiteral("last_name"));
+  _profileForm->add(_phone,
+                    {validators::phoneRequired(), validators::validMobile([this] { return _phone->region(); })},
+                    QStringLiteral("phone"));
+  _profileForm->add(_email, {validators::required()}, QStringLiteral("email"));
+  _profileForm->add(_password, {validators::required(), validators::minLength(8)}, QStringLiteral("password"));
+  _profileForm->add(_confirmPassword,
+                    {validators::required(),
+                     validators::equalTo([this] { return _password->text(); }, validators::kMustMatchPassword)});
+  // Any change of the phone number drops the server's message for it.
+  connect(_phone, &FormField::userChanged, this, [this] { _errors.clear(QStringLiteral("phone")); });
+  connect(_submit, &BusyButton::triggered, this, &SignUpWidget::goOn);
+  connect(_back, &BusyButton::triggered, this, &SignUpWidget::goBack);
+  return step;
+}
+
+void SignUpWidget::refreshSchoolName() {
+  const QString type = _accountType->value().toLower();
+  _schoolName->setVisible(type == QLatin1String("school") || type == QLatin1String("group"));
+}
+
+void SignUpWidget::setStep(int step) {
+  _currentStep = step;
+  _steps->setCurrentIndex(step);
+  for (int i = 0; i < _stepMarks.size(); ++i) {
+    const bool active = i <= step;
+    _stepMarks[i]->setStyleSheet(QStringLiteral("border-radius: 12px; color: %1; background: %2;")
+                                     .arg(active ? QStringLiteral("white") : colors::css(colors::kNavy),
+                                          active ? colors::css(colors::kGreen) : QStringLiteral("rgba(255,255,255,150)")));
+  }
+}
+
+void SignUpWidget::setLoading(bool loading) {
+  _loading = loading;
+  _next->setLoading(loading);
+  _submit->setLoading(loading);
+  _cancel->setPressDisabled(loading);
+  _back->setPressDisabled(loading);
+}
+
+void SignUpWidget::setAlert(const std::optional<QString>& text) {
+  _alert->setVisible(text.has_value());
+  if (text) _alert->set(*text, QStringLiteral("danger"));
+}
+
+void SignUpWidget::goBack() {
+  if (_loading) return;
+  if (_currentStep == 0) {
+    _navigation.pop();
+  } else {
+    setStep(0);
+  }
+}
+
+void SignUpWidget::goOn() {
+  if (_loading) return;
+  if (_currentStep == 0) {
+    if (_accountForm->validate()) setStep(1);
+    return;
+  }
+  submit();
+}
+
+QString SignUpWidget::toJsonData() const {
+  nlohmann::ordered_json body;
+  const auto text = [](const QString& s) { return s.toStdString(); };
+  body["school_name"] = text(_schoolName->text());
+  body["country"] = text(_country->value());
+  body["country_id"] = text(_country->value());
+  body["first_name"] = text(_firstName->text());
+  body["last_name"] = text(_lastName->text());
+  body["phone"] = text(_phone->e164());
+  body["email"] = text(_email->text());
+  body["password"] = text(_password->text());
+  body["confirm_password"] = text(_confirmPassword->text());
+  return QString::fromStdString(body.dump());
+}
+
+void SignUpWidget::submit() {
+  if (!_profileForm->validate()) return;
+  setAlert(std::nullopt);
+  setLoading(true);
+  [](QPointer<SignUpWidget> page, std::shared_ptr<SignInSession> session, QString body,
+     QString type) -> QCoro::Task<void> {
+    auto result = co_await session->signUp(std::move(body), std::move(type));
+    if (page) page->finishSignUp(result);
+  }(this, _session, toJsonData(), _accountType->value());
+}
+
+void SignUpWidget::finishSignUp(const ResultError<std::optional<QString>>& result) {
+  setLoading(false);
+  if (result.succeeded()) {
+    if (result.value() && !result.value()->isEmpty()) _session->setPendingProfileRedirect(*result.value());
+    [](QPointer<SignUpWidget> page, std::shared_ptr<SignInSession> session, QString email,
+       QString password) -> QCoro::Task<void> {
+      auto failure = co_await session->login(std::move(email), std::move(password), std::nullopt);
+      // The account exists; a failed automatic sign-in leaves it to the user.
+      if (failure && page) page->_navigation.goNamed(QStringLiteral("login"));
+    }(this, _session, _email->text(), _password->text());
+    return;
+  }
+  const ErrorModel& error = result.error();
+  if (error.code == 422) {
+    const auto* body = error.errorsJson();
+    _errors = body ? LaravelErrors::fromBody(*body) : LaravelErrors();
+    const bool profileOk = _profileForm->validate();
+    const bool accountOk = _accountForm->validate();
+    if (!accountOk) setStep(0);
+    // Messages for keys no field reads (e.g. the individual's "phone_number")
+    // would otherwise go unseen.
+    if (profileOk && accountOk) {
+      setAlert(unclaimedServerMessage(_errors, {_accountForm, _profileForm})
+                   .value_or(error.message.value_or(QStringLiteral("Something went wrong, please try again later."))));
+    }
+    return;
+  }
+  SnackBar::showError(this, error, kFailureSnackDuration);
+}
+
+}  // namespace ovk

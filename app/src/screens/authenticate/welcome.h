@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include "screens/authenticate/navigation.h"
+
+namespace ovk {
+
+class ActionButton;
+
+// The first signed-out page: a heading, a short text, "Sign Up" and "Login".
+class WelcomeWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WelcomeWidget(AuthNavigation navigation, QWidget* parent = nullptr);
+
+  ActionButton* signUpButton() const { return _signUp; }
+  ActionButton* loginButton() const { return _login; }
+
+ private:
+  AuthNavigation _navigation;
+  ActionButton* _signUp;
+  ActionButton* _login;
+};
+
+}  // namespace ovk

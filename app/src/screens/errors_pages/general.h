@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+class QPushButton;
+
+namespace ovk {
+
+// The full error page: "Oops! An error has occurred." and "Go to Login",
+// which signs out (the root router then shows the sign-in pages; a failed
+// sign-out leaves the page in place).
+class GeneralError : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* parent = nullptr);
+  QPushButton* loginButton() const { return _login; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::function<QCoro::Task<bool>()> _logout;
+  bool _signingOut = false;
+  QPushButton* _login;
+};
+
+// A one-line failure notice inside another page.
+class ErrorMessageWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ErrorMessageWidget(const QString& message, QWidget* parent = nullptr);
+};
+
+}  // namespace ovk

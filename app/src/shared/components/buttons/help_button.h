@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QToolButton>
+
+namespace ovk {
+
+// The sign-in frame's help mark: a round navy "help_outline" button whose
+// press shows how to sign in.
+class HelpButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  static const QString kHelpText;
+  explicit HelpButton(QWidget* parent = nullptr);
+};
+
+}  // namespace ovk

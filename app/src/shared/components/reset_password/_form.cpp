@@ -1,0 +1,106 @@
+#include "shared/components/reset_password/_form.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
+
+#include "shared/components/alert/alert.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/popup_form/popup_form.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/form/ui/form.h"
+
+namespace ovk {
+
+ResetPasswordForm::ResetPasswordForm(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
+                                     QWidget* parent)
+    : QWidget(parent), _session(std::move(session)), _onSuccess(std::move(onSuccess)) {
+  setFixedWidth(450);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  _alert = new Alert(QString(), QStringLiteral("danger"), this);
+  _alert->hide();
+  column->addWidget(_alert);
+  _current = new PasswordInput(QStringLiteral("Current Password"), false, this);
+  _new = new PasswordInput(QStringLiteral("New Password"), false, this);
+  _confirm = new PasswordInput(QStringLiteral("Confirm Password"), false, this);
+  for (PasswordInput* field : {_current, _new, _confirm}) column->addWidget(field);
+
+  _form = new Form(this, &_errors);
+  _form->add(_current, {validators::required(), validators::minLength(8)}, QStringLiteral("current_password"));
+  _form->add(_new,
+             {validators::required(), validators::minLength(8),
+              validators::differentFrom([this] { return _current->text(); },
+                                        QStringLiteral("New password must differ from current password."))},
+             QStringLiteral("new_password"));
+  _form->add(_confirm, {validators::required(),
+                        validators::equalTo([this] { return _new->text(); }, validators::kMustMatchPassword)});
+}
+
+PopupForm* ResetPasswordForm::dialog(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
+                                     QWidget* parent) {
+  auto* form = new ResetPasswordForm(std::move(session), std::move(onSuccess));
+  auto* popup = new PopupForm(
+      QStringLiteral("Reset Your Password"), form, [form](QDialog* d) { form->submit(d); }, QString(), parent);
+  popup->setAttribute(Qt::WA_DeleteOnClose);
+  connect(form, &ResetPasswordForm::loadingChanged, popup, &PopupForm::setLoading);
+  return popup;
+}
+
+QString ResetPasswordForm::toJsonData() const {
+  nlohmann::ordered_json body;
+  body["current_password"] = _current->text().toStdString();
+  body["new_password"] = _new->text().toStdString();
+  body["confirm_password"] = _confirm->text().toStdString();
+  return QString::fromStdString(body.dump());
+}
+
+void ResetPasswordForm::setLoading(bool loading) {
+  _loading = loading;
+  Q_EMIT loadingChanged(loading);
+}
+
+void ResetPasswordForm::submit(QDialog* dialog) {
+  // Busy from the first press, while the token is read too.
+  if (_loading) return;
+  if (!_form->validate()) return;
+  _alert->hide();
+  setLoading(true);
+  [](QPointer<ResetPasswordForm> form, QPointer<QDialog> dialog, std::shared_ptr<SignInSession> session,
+     QString body) -> QCoro::Task<void> {
+    auto result = co_await session->changePassword(std::move(body));
+    if (form) form->finish(dialog, result);
+  }(this, dialog, _session, toJsonData());
+}
+
+void ResetPasswordForm::finish(QPointer<QDialog> dialog, const ResultError<bool>& result) {
+  setLoading(false);
+  if (result.succeeded()) {
+    if (_onSuccess) _onSuccess();
+    if (dialog) dialog->accept();
+    return;
+  }
+  ErrorModel error = result.error();
+  if (error.code == 422) {
+    const auto* body = error.errorsJson();
+    _errors = body ? LaravelErrors::fromBody(*body) : LaravelErrors();
+    if (_form->validate()) {
+      // No field reads the keys the server named; say it here.
+      _alert->set(unclaimedServerMessage(_errors, {_form})
+                      .value_or(QStringLiteral("Something went wrong, please try again later.")),
+                  QStringLiteral("danger"));
+      _alert->show();
+    }
+    return;
+  }
+  if (const auto* body = error.errorsJson(); body && body->is_object() && body->contains("message") &&
+                                             body->at("message").is_string()) {
+    error.message = QString::fromStdString(body->at("message").get<std::string>());
+    if (error.code == 401) error.title = QStringLiteral("Current password incorrect");
+  }
+  SnackBar::showError(this, error, kFailureSnackDuration);
+}
+
+}  // namespace ovk

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "screens/authenticate/sign_in_session.h"
+#include "shared/form/laravel_errors.h"
+
+namespace ovk {
+
+class Alert;
+class Form;
+class PasswordInput;
+class PopupForm;
+
+// The change-password form (current, new, confirmation) shown in a
+// PopupForm titled "Reset Your Password". After a successful change it calls
+// `onSuccess`, then closes its dialog.
+class ResetPasswordForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::seconds kFailureSnackDuration{20};
+
+  ResetPasswordForm(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess, QWidget* parent = nullptr);
+
+  // The dialog holding a new form; open it with open() or exec().
+  static PopupForm* dialog(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
+                           QWidget* parent = nullptr);
+
+  // {"current_password", "new_password", "confirm_password"} as typed.
+  QString toJsonData() const;
+  bool isLoading() const { return _loading; }
+  void submit(QDialog* dialog);
+
+  PasswordInput* currentPasswordField() const { return _current; }
+  PasswordInput* newPasswordField() const { return _new; }
+  PasswordInput* confirmPasswordField() const { return _confirm; }
+  Alert* alert() const { return _alert; }
+
+ Q_SIGNALS:
+  void loadingChanged(bool loading);
+
+ private:
+  void setLoading(bool loading);
+  void finish(QPointer<QDialog> dialog, const ResultError<bool>& result);
+
+  std::shared_ptr<SignInSession> _session;
+  std::function<void()> _onSuccess;
+  LaravelErrors _errors;
+  bool _loading = false;
+  Form* _form;
+  Alert* _alert;
+  PasswordInput* _current;
+  PasswordInput* _new;
+  PasswordInput* _confirm;
+};
+
+}  // namespace ovk
