@@ -1,5 +1,7 @@
 #include "binary/key.h"
 
+#include <ostream>
+
 #include "util/utf8.h"
 #include "util/vorn_error.h"
 
@@ -23,6 +25,10 @@ void Key::validate() const {
 }
 
 std::string Key::toString() const { return isInt() ? std::to_string(asInt()) : asString(); }
+
+std::ostream& operator<<(std::ostream& out, const Key& key) {
+  return key.isInt() ? out << key.asInt() : out << '"' << key.asString() << '"';
+}
 
 int compareKeys(const Key& a, const Key& b) noexcept {
   if (a.isInt()) {

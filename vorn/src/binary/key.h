@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ class Key {
 
   std::variant<std::int64_t, std::string> _value;
 };
+
+std::ostream& operator<<(std::ostream& out, const Key& key);
 
 // Key order of every box: integers ascending first, then texts in UTF-16
 // code-unit order. Returns <0, 0 or >0.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <typeinfo>
 
 namespace vorn {
@@ -89,6 +90,8 @@ std::string toString(const Value& value) {
   };
   return std::visit(Visitor{}, value.storage());
 }
+
+std::ostream& operator<<(std::ostream& out, const Value& value) { return out << toString(value); }
 
 std::string typeName(const Value& value) {
   struct Visitor {

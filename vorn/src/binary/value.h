@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <iosfwd>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,6 +141,9 @@ inline bool operator==(const Value& a, const Value& b) { return a._storage == b.
 
 // A readable text for diagnostics, e.g. in Frame texts.
 std::string toString(const Value& value);
+
+// For test and log output: the toString() text.
+std::ostream& operator<<(std::ostream& out, const Value& value);
 
 // The kind or class of a value as named in error messages.
 std::string typeName(const Value& value);
