@@ -1,0 +1,114 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "binary/frame_helper.h"
+#include "box/keystore.h"
+#include "codec_helpers.h"
+#include "crypto/crc32.h"
+#include "util/vorn_error.h"
+
+namespace vorn {
+namespace {
+
+using test::hex;
+using ::testing::ElementsAreArray;
+
+// A frame around a hand-made body, with a correct length and CRC.
+Bytes wrap(const Bytes& body) {
+  BinaryWriter writer;
+  writer.writeUint32(static_cast<std::uint32_t>(body.size() + 8));
+  Bytes out(writer.toBytes().begin(), writer.toBytes().end());
+  out.insert(out.end(), body.begin(), body.end());
+  std::uint32_t crc = Crc32::compute(out);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  return out;
+}
+
+Bytes frames(std::initializer_list<FramePtr> list) {
+  BinaryWriter writer;
+  for (const auto& f : list) writer.writeFrame(*f);
+  return Bytes(writer.toBytes().begin(), writer.toBytes().end());
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(Frames, RecoveryOffsetIsTheFirstIncompleteOrDamagedFrame) {
+  const Bytes one = frames({Frame::put(0, true)});  // 15 bytes
+  const Bytes two = frames({Frame::put("b", "x")});
+  Bytes badCrc = two;
+  badCrc.back() ^= 0x01;
+  Bytes shortLength = hex("07000000 00000000");
+  Bytes hugeLength = hex("FFFFFFFF 00");
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::int64_t recovery;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"empty file", {}, -1, {}},
+      {"good frames", one + two, -1, {0, "b"}},
+      {"cut in the length field", one + Bytes{0x0F, 0x00}, 15, {0}},
+      {"cut in the body", one + Bytes(two.begin(), two.end() - 3), 15, {0}},
+      {"wrong CRC at the end", one + badCrc, 15, {0}},
+      {"good frame after a bad one is dropped", badCrc + one, 0, {}},
+      {"length below 8", one + shortLength, 15, {0}},
+      {"length beyond the file", one + hugeLength, 15, {0}},
+      {"extra body bytes are skipped", wrap(hex("00 01000000 03 01 AABBCC")) + one, -1, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keystore keystore;
+    EXPECT_EQ(FrameHelper::framesFromBytes(c.file, keystore, nullptr), c.recovery);
+    EXPECT_THAT(keystore.getKeys(), ElementsAreArray(c.keys));
+  }
+}
+
+TEST(Frames, DamageInsideAFrameWithAGoodCrcFailsTheLoad) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"smallest length has no room for a key", wrap({}), "Not enough bytes available."},
+      {"unsupported key type", wrap(hex("07 00")), "Unsupported key type. Frame might be corrupted."},
+      {"value runs past the body", wrap(hex("00 00000000 04 09000000 61")), "Not enough bytes available."},
+      {"unknown type byte", wrap(hex("00 00000000 13")),
+       "Cannot read, unknown typeId: 19. Did you forget to register an adapter?"},
+      {"malformed key text", wrap(hex("01 01 FF")), "Malformed UTF-8 text."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Keystore keystore;
+    try {
+      FrameHelper::framesFromBytes(c.file, keystore, nullptr);
+      ADD_FAILURE() << "no error";
+    } catch (const VornError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+}
+
+TEST(Frames, ReadFramesCarryLengthAndOffset) {
+  Bytes file = frames({Frame::put(0, true), Frame::deletion("ab")});
+  BinaryReader reader(file);
+  auto first = reader.readFrame();
+  auto second = reader.readFrame();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->toString(), "Frame(key: 0, value: true, length: 15, offset: 0)");
+  EXPECT_EQ(second->toString(), "Frame.deleted(key: ab, length: 12)");
+  EXPECT_EQ(second->offset, 15);
+  EXPECT_EQ(reader.readFrame(), nullptr);  // at the end
+  Frame expected{Key("ab"), Value(), true, 12, 99};
+  EXPECT_EQ(*second, expected);  // the offset is not part of equality
+}
+
+}  // namespace
+}  // namespace vorn
