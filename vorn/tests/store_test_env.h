@@ -21,6 +21,11 @@
 #include "io/faulty_file_system.h"
 #include "util/executor.h"
 
+namespace vorn {
+// Readable values in test failures.
+inline void PrintTo(const Value& value, std::ostream* out) { *out << toString(value); }
+}  // namespace vorn
+
 namespace vorn::test {
 
 class TempHome {
@@ -60,6 +65,13 @@ inline std::vector<std::uint8_t> frameBytes(const Key& key, const Value& value,
                                             const TypeRegistry* registry = nullptr) {
   BinaryWriter writer(registry);
   writer.writeFrame(Frame{key, value, false, {}, -1});
+  auto bytes = writer.toBytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+inline std::vector<std::uint8_t> deletionBytes(const Key& key) {
+  BinaryWriter writer;
+  writer.writeFrame(Frame{key, Value(), true, {}, -1});
   auto bytes = writer.toBytes();
   return {bytes.begin(), bytes.end()};
 }

@@ -1,5 +1,9 @@
 #include "box/vorn_impl.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "backend/box_file_error.h"
 #include "backend/compaction.h"
 #include "object/vorn_list.h"
@@ -7,7 +11,10 @@
 namespace vorn {
 
 std::string shortTypeName(const std::type_info& type) {
-  std::string name = demangledTypeName(type);
+  int status = 0;
+  char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = (status == 0 && raw) ? raw : type.name();
+  std::free(raw);
   auto cut = name.rfind("::");
   return cut == std::string::npos ? name : name.substr(cut + 2);
 }

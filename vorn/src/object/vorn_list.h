@@ -26,6 +26,8 @@ class VornListImpl final : public VornListValue {
 
   std::string boxName() const override { return _boxName; }
   std::vector<Key> keysToWrite() const override;
+  // The keys the list was made or read with.
+  const std::vector<Key>& storedKeys() const { return _keys; }
 
   // The box that holds the objects; VornError when it is not open.
   BoxBase& box() const;

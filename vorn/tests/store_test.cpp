@@ -1,0 +1,161 @@
+#include "store_test_env.h"
+#include "test_records.h"
+
+namespace vorn::test {
+namespace {
+
+class StoreTest : public StoreFixture {
+ protected:
+  StoreTest() { store->registerAdapter(idTrackerAdapter()); }
+};
+
+std::shared_ptr<IdTracker> tracker(std::int64_t userId) {
+  auto t = std::make_shared<IdTracker>();
+  t->userId = userId;
+  return t;
+}
+
+TEST_F(StoreTest, NamesAreLowerCasedAndSharedBetweenConcurrentOpens) {
+  auto a = store->openBox<Value>("Classes");
+  auto b = store->openBox<Value>("classes");
+  EXPECT_EQ(executor->drain(), 1u) << "the file is loaded once";
+  EXPECT_EQ(a.get().core(), b.get().core());
+  EXPECT_EQ(a.get().path(), home.file("classes.vorn"));
+  EXPECT_TRUE(store->isBoxOpen("CLASSES"));
+  EXPECT_EQ(store->box<Value>("classes").core(), a.get().core());
+}
+
+TEST_F(StoreTest, TypeChecksOfOpenBoxes) {
+  await(store->openBox<std::shared_ptr<IdTracker>>("Trackers"));
+  const std::string mismatch = "VornError: The box \"trackers\" is already open and of type Box<IdTracker>.";
+  EXPECT_EQ(errorOf(store->openBox<Value>("trackers")), mismatch);
+  try {
+    store->box<std::int64_t>("trackers");
+    FAIL();
+  } catch (const VornError& e) {
+    EXPECT_EQ(std::string(e.what()), mismatch);
+  }
+  EXPECT_THROW(store->box<Value>("nothing"), VornError);
+  try {
+    store->box<Value>("nothing");
+  } catch (const VornError& e) {
+    EXPECT_EQ(e.message(), "Box not found. Did you forget to call Vorn.openBox()?");
+  }
+}
+
+TEST_F(StoreTest, TypedBoxRoundTripsRecordsThroughTheFile) {
+  auto box = await(store->openBox<std::shared_ptr<IdTracker>>("trackers"));
+  await(box.put("me", tracker(7)));
+  await(box.putAll({{1, tracker(1)}, {2, tracker(2)}}));
+  await(box.close());
+
+  reopenStore();
+  store->registerAdapter(idTrackerAdapter());
+  auto reopened = await(store->openBox<std::shared_ptr<IdTracker>>("trackers"));
+  EXPECT_EQ(reopened.keys(), (std::vector<Key>{1, 2, "me"}));
+  EXPECT_EQ(reopened.get("me")->userId, 7);
+  EXPECT_EQ(reopened.get("absent"), nullptr);
+  ASSERT_EQ(reopened.values().size(), 3u);
+  EXPECT_EQ(reopened.values()[1]->userId, 2);
+}
+
+TEST_F(StoreTest, AddCountsOnFromTheHighestIntegerKey) {
+  auto box = await(store->openBox<std::int64_t>("n"));
+  EXPECT_EQ(await(box.add(5)), 0);
+  EXPECT_EQ(await(box.add(6)), 1);
+  await(box.put(10, 7));
+  EXPECT_EQ(await(box.add(8)), 11);
+  EXPECT_EQ(box.get(11), 8);
+  EXPECT_EQ(box.get(12), std::nullopt);
+}
+
+TEST_F(StoreTest, WritesAreVisibleAtOnceAndReachTheFileInCallOrder) {
+  auto box = open();
+  auto first = box.put(1, "a");
+  auto second = box.put(1, "b");
+  auto gone = box.deleteAll({1});
+  EXPECT_TRUE(box.get(1).isNull());
+  EXPECT_FALSE(first.isReady());
+  await(gone);
+  EXPECT_TRUE(first.isReady() && second.isReady());
+  EXPECT_EQ(readFile(home.file("box.vorn")),
+            concat({frameBytes(1, "a"), frameBytes(1, "b"), deletionBytes(1)}));
+}
+
+TEST_F(StoreTest, DeletingAbsentKeysWritesNothing) {
+  auto box = open();
+  await(box.put(1, 1));
+  auto before = readFile(home.file("box.vorn"));
+  auto deleted = box.deleteAll({2, "x"});
+  EXPECT_TRUE(deleted.isReady());
+  EXPECT_EQ(executor->pending(), 0u);
+  EXPECT_EQ(readFile(home.file("box.vorn")), before);
+}
+
+TEST_F(StoreTest, ClosedBoxRefusesEverything) {
+  auto box = open();
+  await(box.put(1, 1));
+  await(box.close());
+  EXPECT_FALSE(store->isBoxOpen("box"));
+  const std::string closed = "VornError: Box has already been closed.";
+  EXPECT_EQ(errorOf(box.put(2, 2)), closed);
+  EXPECT_EQ(errorOf(box.add(2)), closed);
+  EXPECT_EQ(errorOf(box.deleteAll({1})), closed);
+  try {
+    box.get(1);
+    FAIL();
+  } catch (const VornError& e) {
+    EXPECT_EQ(std::string(e.what()), closed);
+  }
+  EXPECT_TRUE(box.close().isReady());
+  // Opening again loads the file into a new box.
+  auto again = open();
+  EXPECT_NE(again.core(), box.core());
+  EXPECT_EQ(again.get(1), Value(1));
+}
+
+TEST_F(StoreTest, EncodingErrorRollsBackWithoutTouchingTheFile) {
+  struct Unregistered : Record {};
+  auto box = open();
+  await(box.put(1, "old"));
+  auto before = readFile(home.file("box.vorn"));
+  auto failed = box.putAll({{1, "new"}, {2, Value(std::make_shared<Unregistered>())}});
+  EXPECT_NE(errorOf(failed).find("Cannot write, unknown type"), std::string::npos);
+  EXPECT_EQ(box.get(1), Value("old"));
+  EXPECT_FALSE(box.containsKey(2));
+  EXPECT_EQ(readFile(home.file("box.vorn")), before);
+}
+
+TEST_F(StoreTest, FlushDrainsQueuedWritesAndUnawaitedFailuresAreLogged) {
+  std::vector<std::string> logged;
+  auto previous = unobservedErrorSink();
+  unobservedErrorSink() = [&](const std::string& text) { logged.push_back(text); };
+  {
+    auto box = open();
+    for (int i = 0; i < 5; ++i) box.put(i, i).ignore();
+    store->flushNow();
+    EXPECT_EQ(executor->pending(), 0u);
+    await(box.close());
+    box.put(9, 9);  // fails, nobody looks
+  }
+  unobservedErrorSink() = previous;
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("Box has already been closed."), std::string::npos);
+
+  auto reopened = open();
+  EXPECT_EQ(reopened.length(), 5u);
+}
+
+TEST_F(StoreTest, WriteQueuedBeforeCloseDoesNotCompactTheClosedBox) {
+  auto box = open();
+  for (int i = 0; i < 61; ++i) await(box.put(1, i));
+  auto last = box.put(1, "last");  // would trigger a compaction
+  auto closed = box.close();
+  await(last);
+  await(closed);
+  EXPECT_FALSE(exists(home.file("box.vornc")));
+  EXPECT_GT(readFile(home.file("box.vorn")).size(), 61u * 10);
+}
+
+}  // namespace
+}  // namespace vorn::test
