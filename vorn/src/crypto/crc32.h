@@ -7,7 +7,7 @@
 namespace vorn {
 
 // CRC-32 of ISO-HDLC / zlib / PNG (reflected 0xEDB88320, init and final XOR
-// 0xFFFFFFFF), computed eight bytes at a time.
+// 0xFFFFFFFF), computed sixteen bytes at a time.
 class Crc32 {
  public:
   static std::uint32_t compute(std::span<const std::uint8_t> bytes);
