@@ -5,26 +5,17 @@
 #include <limits>
 
 #include "adapters/builtin_adapters.h"
+#include "binary/nesting_guard.h"
 #include "binary/type_bytes.h"
 #include "crypto/crc32.h"
 #include "registry/type_registry.h"
+#include "util/little_endian.h"
 #include "util/utf8.h"
 #include "util/vorn_error.h"
 
 namespace vorn {
 
 namespace {
-
-std::uint32_t loadLe32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-
-double loadDouble(const std::uint8_t* p) {
-  double d;
-  std::memcpy(&d, p, 8);
-  return d;
-}
 
 // Truncates towards zero; values beyond the 64-bit range saturate.
 std::int64_t toInt64(double d) {
@@ -33,17 +24,6 @@ std::int64_t toInt64(double d) {
   if (d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
   return static_cast<std::int64_t>(d);
 }
-
-struct DepthGuard {
-  explicit DepthGuard(int& depth) : _depth(depth) {
-    if (++_depth > kMaxNestingDepth) {
-      --_depth;
-      throw VornError(errors::kNestingTooDeep);
-    }
-  }
-  ~DepthGuard() { --_depth; }
-  int& _depth;
-};
 
 }  // namespace
 
@@ -75,9 +55,9 @@ bool BinaryReader::readBool() { return readByte() != 0; }
 
 std::int64_t BinaryReader::readInt() { return toInt64(readDouble()); }
 
-double BinaryReader::readDouble() { return loadDouble(take(8)); }
+double BinaryReader::readDouble() { return le::loadDouble(take(8)); }
 
-std::uint32_t BinaryReader::readUint32() { return loadLe32(take(4)); }
+std::uint32_t BinaryReader::readUint32() { return le::load32(take(4)); }
 
 std::string BinaryReader::readString(std::optional<std::size_t> byteCount) {
   std::size_t count = byteCount ? *byteCount : readUint32();
@@ -97,7 +77,7 @@ IntList BinaryReader::readIntList() {
   std::size_t count = readCount(8);
   const std::uint8_t* p = take(count * 8);
   IntList list(count);
-  for (std::size_t i = 0; i < count; ++i) list[i] = toInt64(loadDouble(p + i * 8));
+  for (std::size_t i = 0; i < count; ++i) list[i] = toInt64(le::loadDouble(p + i * 8));
   return list;
 }
 
@@ -178,7 +158,7 @@ RecordPtr BinaryReader::readRecord(std::uint8_t typeByte) {
 }
 
 Value BinaryReader::read() {
-  DepthGuard guard(_depth);
+  NestingGuard guard(_depth);
   std::uint8_t typeByte = readByte();
   switch (static_cast<TypeByte>(typeByte)) {
     case TypeByte::Null: return Value();
@@ -214,9 +194,9 @@ Key BinaryReader::readKey() {
 FramePtr BinaryReader::readFrame() {
   std::size_t offset = _position;
   if (_limit - offset < 4) return nullptr;
-  std::uint32_t length = loadLe32(_bytes.data() + offset);
+  std::uint32_t length = le::load32(_bytes.data() + offset);
   if (length < 8 || _limit - offset - 4 < length - 4) return nullptr;
-  std::uint32_t stored = loadLe32(_bytes.data() + offset + length - 4);
+  std::uint32_t stored = le::load32(_bytes.data() + offset + length - 4);
   if (Crc32::compute(_bytes.subspan(offset, length - 4)) != stored) return nullptr;
 
   std::size_t savedLimit = _limit;

@@ -5,40 +5,15 @@
 #include <limits>
 
 #include "adapters/builtin_adapters.h"
+#include "binary/nesting_guard.h"
 #include "binary/type_bytes.h"
 #include "crypto/crc32.h"
 #include "registry/type_registry.h"
+#include "util/little_endian.h"
 #include "util/utf8.h"
 #include "util/vorn_error.h"
 
 namespace vorn {
-
-namespace {
-
-void storeLe32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-void storeDouble(std::uint8_t* p, double d) {
-  static_assert(std::endian::native == std::endian::little, "the format is little-endian");
-  std::memcpy(p, &d, 8);
-}
-
-struct DepthGuard {
-  explicit DepthGuard(int& depth) : _depth(depth) {
-    if (++_depth > kMaxNestingDepth) {
-      --_depth;
-      throw VornError(errors::kNestingTooDeep);
-    }
-  }
-  ~DepthGuard() { --_depth; }
-  int& _depth;
-};
-
-}  // namespace
 
 BinaryWriter::BinaryWriter(const TypeRegistry* registry, std::size_t initialCapacity)
     : _registry(registry), _buffer(initialCapacity) {}
@@ -59,9 +34,9 @@ void BinaryWriter::writeBool(bool value) { writeByte(value ? 1 : 0); }
 
 void BinaryWriter::writeInt(std::int64_t value) { writeDouble(static_cast<double>(value)); }
 
-void BinaryWriter::writeDouble(double value) { storeDouble(reserve(8), value); }
+void BinaryWriter::writeDouble(double value) { le::storeDouble(reserve(8), value); }
 
-void BinaryWriter::writeUint32(std::uint32_t value) { storeLe32(reserve(4), value); }
+void BinaryWriter::writeUint32(std::uint32_t value) { le::store32(reserve(4), value); }
 
 void BinaryWriter::writeCount(std::size_t count) {
   if (count > std::numeric_limits<std::uint32_t>::max()) {
@@ -85,7 +60,7 @@ void BinaryWriter::writeIntList(std::span<const std::int64_t> list) {
   writeCount(list.size());
   std::uint8_t* p = reserve(list.size() * 8);
   for (std::int64_t i : list) {
-    storeDouble(p, static_cast<double>(i));
+    le::storeDouble(p, static_cast<double>(i));
     p += 8;
   }
 }
@@ -156,7 +131,7 @@ void BinaryWriter::writeRecord(const Record& record) {
 }
 
 void BinaryWriter::write(const Value& value) {
-  DepthGuard guard(_depth);
+  NestingGuard guard(_depth);
   auto type = [this](TypeByte t) { writeByte(static_cast<std::uint8_t>(t)); };
   struct Visitor {
     BinaryWriter& w;
@@ -207,7 +182,7 @@ std::uint32_t BinaryWriter::writeFrame(const Frame& frame) {
     if (length > std::numeric_limits<std::uint32_t>::max()) {
       throw VornError("Cannot write a frame larger than 4294967295 bytes.");
     }
-    storeLe32(_buffer.data() + start, static_cast<std::uint32_t>(length));
+    le::store32(_buffer.data() + start, static_cast<std::uint32_t>(length));
     std::uint32_t crc = Crc32::compute(std::span(_buffer.data() + start, _position - start));
     writeUint32(crc);
     return static_cast<std::uint32_t>(length);

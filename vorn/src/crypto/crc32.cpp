@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "util/little_endian.h"
+
 namespace vorn {
 
 namespace {
@@ -24,11 +26,6 @@ constexpr Tables makeTables() {
 
 constexpr Tables kTables = makeTables();
 
-std::uint32_t loadLe32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-
 }  // namespace
 
 std::uint32_t Crc32::update(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
@@ -38,10 +35,10 @@ std::uint32_t Crc32::update(std::uint32_t crc, std::span<const std::uint8_t> byt
   std::uint32_t c = ~crc;
   // Slicing-by-16: one table lookup per byte, sixteen bytes per round.
   while (n >= 16) {
-    std::uint32_t a = loadLe32(p) ^ c;
-    std::uint32_t b = loadLe32(p + 4);
-    std::uint32_t d = loadLe32(p + 8);
-    std::uint32_t e = loadLe32(p + 12);
+    std::uint32_t a = le::load32(p) ^ c;
+    std::uint32_t b = le::load32(p + 4);
+    std::uint32_t d = le::load32(p + 8);
+    std::uint32_t e = le::load32(p + 12);
     c = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
         t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
         t[7][d & 0xFF] ^ t[6][(d >> 8) & 0xFF] ^ t[5][(d >> 16) & 0xFF] ^ t[4][d >> 24] ^
@@ -50,8 +47,8 @@ std::uint32_t Crc32::update(std::uint32_t crc, std::span<const std::uint8_t> byt
     n -= 16;
   }
   while (n >= 8) {
-    std::uint32_t lo = loadLe32(p) ^ c;
-    std::uint32_t hi = loadLe32(p + 4);
+    std::uint32_t lo = le::load32(p) ^ c;
+    std::uint32_t hi = le::load32(p + 4);
     c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
         t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
     p += 8;
