@@ -174,14 +174,9 @@ TEST(ValueCodec, DecodeErrorsCarryTheirMessages) {
   auto registry = test::makeTestRegistry();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      decodeValue(hex(c.bytes), &registry);
-      ADD_FAILURE() << "no error";
-    } catch (const VornError& e) {
-      EXPECT_EQ(e.message(), c.message);
-      EXPECT_EQ(std::string(e.what()), "VornError: " + c.message);
-    }
+    EXPECT_EQ(test::messageOf([&] { decodeValue(hex(c.bytes), &registry); }), c.message);
   }
+  EXPECT_STREQ(VornError("x").what(), "VornError: x");
 }
 
 TEST(ValueCodec, WritesThatCannotBeReadBackAreRefused) {
@@ -205,12 +200,7 @@ TEST(ValueCodec, WritesThatCannotBeReadBackAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BinaryWriter writer;
-    try {
-      writer.writeFrame(*Frame::put(1, c.value));
-      ADD_FAILURE() << "no error";
-    } catch (const VornError& e) {
-      EXPECT_EQ(e.message(), c.message);
-    }
+    EXPECT_EQ(test::messageOf([&] { writer.writeFrame(*Frame::put(1, c.value)); }), c.message);
     EXPECT_EQ(writer.size(), 0u);  // a failed frame leaves nothing behind
   }
 }
@@ -228,12 +218,8 @@ TEST(ValueCodec, CyclesAndDeepNestingAreRefusedInsteadOfOverflowingTheStack) {
   for (int i = 0; i < 150; ++i) nested = Value(List{nested});
   for (const Value& value : {Value(node), nested}) {
     BinaryWriter writer(&registry);
-    try {
-      writer.writeFrame(*Frame::put(0, value));
-      ADD_FAILURE() << "no error";
-    } catch (const VornError& e) {
-      EXPECT_EQ(e.message(), "Value is nested too deeply.");
-    }
+    EXPECT_EQ(test::messageOf([&] { writer.writeFrame(*Frame::put(0, value)); }),
+              "Value is nested too deeply.");
   }
   node->next = nullptr;
 }
@@ -273,12 +259,7 @@ TEST(KeyCodec, KeysAreEncodedOrRefused) {
   }
   EXPECT_EQ(Key(std::string(255, 'x')).isValid(), true);
   BinaryReader bad(hex("02 00"));
-  try {
-    bad.readKey();
-    ADD_FAILURE();
-  } catch (const VornError& e) {
-    EXPECT_EQ(e.message(), "Unsupported key type. Frame might be corrupted.");
-  }
+  EXPECT_EQ(test::messageOf([&] { bad.readKey(); }), "Unsupported key type. Frame might be corrupted.");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // Byte helpers shared by the box store's codec tests.
 
 #include <cctype>
+#include <functional>
 #include <string>
 
 #include "binary/binary_reader.h"
 #include "binary/binary_writer.h"
+#include "util/vorn_error.h"
 
 namespace vorn::test {
 
@@ -40,6 +42,16 @@ inline Bytes encodeValue(const Value& value, const TypeRegistry* registry = null
 inline Value decodeValue(const Bytes& bytes, const TypeRegistry* registry = nullptr) {
   BinaryReader reader(bytes, registry);
   return reader.read();
+}
+
+// The VornError message an action throws, or "(no error)".
+inline std::string messageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const VornError& e) {
+    return e.message();
+  }
+  return "(no error)";
 }
 
 }  // namespace vorn::test

@@ -87,12 +87,8 @@ TEST(Frames, DamageInsideAFrameWithAGoodCrcFailsTheLoad) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Keystore keystore;
-    try {
-      FrameHelper::framesFromBytes(c.file, keystore, nullptr);
-      ADD_FAILURE() << "no error";
-    } catch (const VornError& e) {
-      EXPECT_EQ(e.message(), c.message);
-    }
+    EXPECT_EQ(test::messageOf([&] { FrameHelper::framesFromBytes(c.file, keystore, nullptr); }),
+              c.message);
   }
 }
 

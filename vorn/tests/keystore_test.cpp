@@ -15,6 +15,7 @@
 namespace vorn {
 namespace {
 
+using test::messageOf;
 using ::testing::ElementsAre;
 
 // A persisted object as the keystore sees it.
@@ -31,15 +32,6 @@ struct Stored : Record, BoxBindable {
 
 BoxBase* const kThisBox = reinterpret_cast<BoxBase*>(0x1000);
 BoxBase* const kOtherBox = reinterpret_cast<BoxBase*>(0x2000);
-
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VornError& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
 
 struct KeystoreTest : ::testing::Test {
   Keystore keystore{kThisBox};

@@ -16,15 +16,7 @@ namespace {
 using test::decodeValue;
 using test::encodeValue;
 using test::hex;
-
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const VornError& e) {
-    return e.message();
-  }
-  return "(no error)";
-}
+using test::messageOf;
 
 struct Base : Record {
   std::optional<std::int64_t> id;

@@ -63,32 +63,22 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
   }
 };
 
-template <>
-struct FieldCodec<bool> {
-  static Value toValue(bool v) { return Value(v); }
-  static std::optional<bool> fromValue(const Value& v) {
-    if (auto* b = v.getIf<bool>()) return *b;
+// Kinds stored as exactly one Value alternative.
+template <class T>
+struct ExactKindCodec {
+  static Value toValue(const T& v) { return Value(v); }
+  static std::optional<T> fromValue(const Value& v) {
+    if (auto* x = v.getIf<T>()) return *x;
     return std::nullopt;
   }
 };
 
 template <>
-struct FieldCodec<double> {
-  static Value toValue(double v) { return Value(v); }
-  static std::optional<double> fromValue(const Value& v) {
-    if (auto* d = v.getIf<double>()) return *d;
-    return std::nullopt;
-  }
-};
-
+struct FieldCodec<bool> : ExactKindCodec<bool> {};
 template <>
-struct FieldCodec<std::string> {
-  static Value toValue(const std::string& v) { return Value(v); }
-  static std::optional<std::string> fromValue(const Value& v) {
-    if (auto* s = v.getIf<std::string>()) return *s;
-    return std::nullopt;
-  }
-};
+struct FieldCodec<double> : ExactKindCodec<double> {};
+template <>
+struct FieldCodec<std::string> : ExactKindCodec<std::string> {};
 
 template <>
 struct FieldCodec<DateTime> {

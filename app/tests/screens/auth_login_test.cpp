@@ -1,0 +1,166 @@
+#include <QListWidget>
+
+#include <QCoro/QCoroTimer>
+
+#include "auth_fixture.h"
+#include "screens/authenticate/login.h"
+#include "shared/components/alert/alert.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/form_input.h"
+
+namespace ovk {
+namespace {
+
+using namespace std::chrono_literals;
+using dev::Reply;
+
+class LoginTest : public test::AuthPageTest {
+ protected:
+  void SetUp() override {
+    AuthPageTest::SetUp();
+    page = std::make_unique<LoginWidget>(session, navigation());
+    page->resize(1280, 730);
+    page->show();
+  }
+  void TearDown() override {
+    page.reset();
+    AuthPageTest::TearDown();
+  }
+  void signIn(const QString& user, const QString& password, const QString& school = {}) {
+    type(page->identifierField()->lineEdit(), user);
+    type(page->passwordField()->lineEdit(), password);
+    if (!school.isEmpty()) type(page->schoolCodeField()->lineEdit(), school);
+    press(page->loginButton());
+  }
+  bool finished() { return test::spinUntil([&] { return !page->isLoading(); }); }
+
+  std::unique_ptr<LoginWidget> page;
+};
+
+TEST_F(LoginTest, AdmissionNumberShowsSchoolCode) {
+  struct Case {
+    const char* typed;
+    bool schoolCode;
+  };
+  const Case cases[] = {{"ADM-1001", true}, {"neema@sunrise.test", false}, {"   ", false}, {"", false}};
+  for (const auto& c : cases) {
+    page->identifierField()->setText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(page->schoolCodeField()->isVisible(), c.schoolCode) << c.typed;
+  }
+  // A blank school code never reaches the service.
+  signIn(QStringLiteral("ADM-1001"), QStringLiteral("student123"));
+  EXPECT_EQ(page->schoolCodeField()->errorText(), QStringLiteral("School code is required."));
+  EXPECT_EQ(requestsTo("/api/login"), 0u);
+}
+
+TEST_F(LoginTest, OutcomesOfASignIn) {
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* school;
+    std::optional<Reply> scripted;
+    std::optional<QString> alert;
+    bool signedIn;
+  };
+  const std::optional<QString> none;
+  const QString wrong = QStringLiteral("Something went wrong, please try again later.");
+  const Case cases[] = {
+      {"admin@ovk.test", "wrong-pass", "", std::nullopt, QStringLiteral("Invalid credentials"), false},
+      {"admin@ovk.test", "admin123", "", Reply::json(500, R"({"message":"down"})"), wrong, false},
+      {"admin@ovk.test", "admin123", "", dropped(), wrong, false},
+      // A 422 about a key no field reads still says something.
+      {"ADM-1001", "student123", "NOPE", std::nullopt, QStringLiteral("The selected school code is invalid."), false},
+      {"ADM-1001", "student123", "sch-001", std::nullopt, none, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user + std::string(" ") + c.password);
+    page = std::make_unique<LoginWidget>(session, navigation());
+    page->show();
+    server.clearScripts();
+    if (c.scripted) server.script("POST", "/api/login", *c.scripted, 1);
+    signIn(QLatin1String(c.user), QLatin1String(c.password), QLatin1String(c.school));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(page->alertText(), c.alert);
+    EXPECT_EQ(page->alert()->isVisible(), c.alert.has_value());
+    EXPECT_EQ(auth->isLoggedIn(), c.signedIn);
+    EXPECT_EQ(page->identifierField()->text(), QLatin1String(c.user));  // the texts stay
+  }
+}
+
+TEST_F(LoginTest, ServerPasswordMessageUnderFieldUntilTapped) {
+  server.script("POST", "/api/login",
+                Reply::json(422, R"({"message":"bad","errors":{"password":["The password is too weak."]}})"), 1);
+  signIn(QStringLiteral("admin@ovk.test"), QStringLiteral("x"));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(page->passwordField()->errorText(), QStringLiteral("The password is too weak."));
+  EXPECT_FALSE(page->alertText().has_value());
+  press(page->passwordField()->lineEdit());
+  EXPECT_EQ(page->passwordField()->errorText(), std::nullopt);
+}
+
+TEST_F(LoginTest, BusyPageIgnoresSecondPressAndCancel) {
+  router->go(QStringLiteral("/authenticate"));
+  test::await(router->push(QStringLiteral("/login")), 50ms);
+  ASSERT_EQ(router->location(), QStringLiteral("/login"));
+  server.script("POST", "/api/login", delayed(401, R"({"message":"no"})", 300ms), 1);
+  signIn(QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"));
+  ASSERT_TRUE(page->isLoading());
+  press(page->loginButton());
+  press(page->cancelButton());
+  EXPECT_EQ(router->location(), QStringLiteral("/login"));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(requestsTo("/api/login"), 1u);
+  // Once the request is over, Cancel goes back.
+  press(page->cancelButton());
+  EXPECT_EQ(router->location(), QStringLiteral("/authenticate"));
+}
+
+// Remembered accounts answered by a slow secure store.
+class SlowStoreSession : public AppSignInSession {
+ public:
+  using AppSignInSession::AppSignInSession;
+  QList<RememberedAccount> rememberedAccounts() override {
+    return {{1, QStringLiteral("first@ovk.test"), std::nullopt},
+            {2, QStringLiteral("second@ovk.test"), std::nullopt},
+            {3, QStringLiteral("old@ovk.test"), QStringLiteral("kept-in-record")},
+            {4, QStringLiteral("bare@ovk.test"), std::nullopt}};
+  }
+  QCoro::Task<std::optional<QString>> storedPassword(qint64 id) override {
+    QTimer timer;
+    timer.start(id == 1 ? 200 : 20);  // the first answer comes last
+    co_await timer;
+    if (id == 4) co_return std::nullopt;
+    co_return QStringLiteral("secret-%1").arg(id);
+  }
+};
+
+TEST_F(LoginTest, RememberedAccountsFillTheFields) {
+  auto slow = std::make_shared<SlowStoreSession>(auth.get());
+  page = std::make_unique<LoginWidget>(slow, navigation());
+  page->show();
+  press(page->identifierField()->lineEdit());
+  ASSERT_EQ(page->accountsMenu()->count(), 4);
+  page->chooseAccount(0);
+  page->openAccountsMenu();
+  EXPECT_EQ(page->accountsMenu()->isVisible(), false);  // nothing offered once text is typed
+  page->identifierField()->setText(QString());
+  page->openAccountsMenu();
+  page->chooseAccount(1);
+  test::spinUntil([] { return false; }, 300ms);
+  EXPECT_EQ(page->identifierField()->text(), QStringLiteral("second@ovk.test"));
+  EXPECT_EQ(page->passwordField()->text(), QStringLiteral("secret-2"));
+
+  page->identifierField()->setText(QString());
+  page->openAccountsMenu();
+  page->chooseAccount(2);
+  EXPECT_EQ(page->passwordField()->text(), QStringLiteral("kept-in-record"));
+  page->identifierField()->setText(QString());
+  page->openAccountsMenu();
+  page->chooseAccount(3);
+  test::spinUntil([] { return false; }, 100ms);
+  EXPECT_EQ(page->identifierField()->text(), QStringLiteral("bare@ovk.test"));
+  EXPECT_EQ(page->passwordField()->text(), QString());
+}
+
+}  // namespace
+}  // namespace ovk

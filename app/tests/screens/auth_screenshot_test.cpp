@@ -1,0 +1,40 @@
+// Renders the signed-out pages at 1280x800 into the build folder for review
+// by eye (nothing is compared).
+#include <QCoreApplication>
+#include <QDir>
+
+#include "auth_fixture.h"
+#include "screens/authenticate/authenticate.h"
+#include "screens/authenticate/login.h"
+#include "screens/authenticate/sign_up/sign_up.h"
+#include "screens/authenticate/welcome.h"
+#include "screens/errors_pages/general.h"
+
+namespace ovk {
+namespace {
+
+class ScreenshotTest : public test::AuthPageTest {
+ protected:
+  void shoot(QWidget* page, const QString& name, bool framed = true) {
+    std::unique_ptr<QWidget> root(framed ? new Authenticate(page) : page);
+    root->resize(1280, 800);
+    root->show();
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(root->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+  }
+};
+
+TEST_F(ScreenshotTest, SignedOutPages) {
+  shoot(new WelcomeWidget(navigation()), QStringLiteral("welcome"));
+  auto* login = new LoginWidget(session, navigation());
+  shoot(login, QStringLiteral("login"));
+  auto* signUp = new SignUpWidget(session, navigation());
+  test::spinUntil([&] { return signUp->view() == SignUpWidget::View::Form; });
+  shoot(signUp, QStringLiteral("sign_up"));
+  shoot(new GeneralError([]() -> QCoro::Task<bool> { co_return false; }), QStringLiteral("general_error"), false);
+}
+
+}  // namespace
+}  // namespace ovk
