@@ -6,9 +6,13 @@ namespace ovk::dev {
 
 // One line per area; each lives in routes/<area>_routes.cpp.
 void registerMediaRoutes(RouteTable&, DemoModel&);
+void registerCountryRoutes(RouteTable&, DemoModel&);
+void registerAuthRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
+  registerCountryRoutes(routes, model);
+  registerAuthRoutes(routes, model);
 }
 
 Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }

@@ -1,0 +1,92 @@
+#include "providers/auth_provider.h"
+
+#include "models/password.h"
+#include "platform/secure_storage/secure_storage_gate.h"
+#include "vorn/boxes/boxes.h"
+
+#include <QPointer>
+
+namespace ovk {
+namespace {
+
+QCoro::Task<void> putInPasswordsBox(std::shared_ptr<Password> record) {
+  const qint64 id = *record->id;
+  auto box = co_await Boxes::store().openBox<std::shared_ptr<Password>>(box_names::kPasswords);
+  co_await box.put(vorn::Key(id), std::move(record));
+}
+
+}  // namespace
+
+AuthProvider::AuthProvider(QObject* parent) : AuthProvider(AuthService(), putInPasswordsBox, parent) {}
+
+AuthProvider::AuthProvider(AuthService service, AccountRecorder recorder, QObject* parent)
+    : Notifier(parent), _service(std::move(service)), _recordAccount(std::move(recorder)) {}
+
+void AuthProvider::setUser(std::optional<User> user) {
+  _user = std::move(user);
+  notifyListeners();
+}
+
+std::optional<QString> AuthProvider::consumePendingProfileRedirect() {
+  return std::exchange(pendingProfileRedirect, std::nullopt);
+}
+
+QCoro::Task<void> AuthProvider::onAppStart() {
+  QPointer<AuthProvider> self(this);
+  AppStorageService storage = _storage;
+  auto user = co_await storage.authUser();
+  if (!self) co_return;
+  _user = std::move(user);
+  _isLoggedIn = _user.has_value();
+  _initialized = true;
+  notifyListeners();
+}
+
+QCoro::Task<std::optional<ErrorModel>> AuthProvider::login(QString username, QString password,
+                                                           std::optional<QString> schoolCode) {
+  QPointer<AuthProvider> self(this);
+  AuthService service = _service;
+  const auto signedIn = co_await service.loginWithUsernameAndPassword(username, password, schoolCode);
+  if (!signedIn.succeeded()) co_return signedIn.error();
+  if (!self) co_return std::nullopt;
+  _user = signedIn.value().first;
+  _isLoggedIn = true;
+  saveAdminCreds(*_user, password);  // runs on; the sign-in does not wait
+
+  const auto refreshed = co_await service.refreshAuthUser();
+  if (!self) co_return std::nullopt;
+  if (refreshed.succeeded()) _user = refreshed.value();
+  notifyListeners();
+  co_return std::nullopt;
+}
+
+QCoro::Task<void> AuthProvider::saveAdminCreds(User user, QString password) {
+  if (!user.id || !user.role || !user.role->name || user.role->name->toLower() != QLatin1String("school admin")) {
+    co_return;
+  }
+  AccountRecorder record = _recordAccount;
+  auto entry = std::make_shared<Password>();
+  entry->id = user.id;
+  entry->firstName = user.firstName;
+  entry->lastName = user.lastName;
+  entry->phoneNo = user.phoneNo;
+  entry->email = user.email;
+  try {
+    co_await record(entry);
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "remembering the administrator account failed:" << e.what();
+  }
+  co_await SecureStorageGate::instance()->write(Password::secureStoreKey(*user.id), password);
+}
+
+QCoro::Task<bool> AuthProvider::logout() {
+  QPointer<AuthProvider> self(this);
+  AuthService service = _service;
+  const bool done = co_await service.logout();
+  if (!done || !self) co_return done;
+  _isLoggedIn = false;
+  notifyListeners();
+  co_return true;
+}
+
+}  // namespace ovk

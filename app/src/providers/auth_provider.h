@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/user.h"
+#include "platform/scope/notifier.h"
+#include "services/app_storage_service.h"
+#include "services/auth_service.h"
+#include "shared/helpers/error_model.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ovk {
+
+struct Password;
+
+// The application's sign-in state: who is signed in, whether the stored
+// session has been read, and the profile made by the last sign-up.
+class AuthProvider : public Notifier {
+  Q_OBJECT
+ public:
+  // Keeps a remembered administrator record (box "passwords").
+  using AccountRecorder = std::function<QCoro::Task<void>(std::shared_ptr<Password>)>;
+
+  explicit AuthProvider(QObject* parent = nullptr);
+  AuthProvider(AuthService service, AccountRecorder recorder, QObject* parent = nullptr);
+
+  bool isLoggedIn() const { return _isLoggedIn; }
+  bool initialized() const { return _initialized; }
+  const std::optional<User>& user() const { return _user; }
+  void setUser(std::optional<User> user);
+
+  std::optional<QString> pendingProfileRedirect;
+  std::optional<QString> consumePendingProfileRedirect();
+
+  // Reads the stored user; notifies.
+  QCoro::Task<void> onAppStart();
+  // Nothing on success (after one notification), else what went wrong.
+  QCoro::Task<std::optional<ErrorModel>> login(QString username, QString password,
+                                               std::optional<QString> schoolCode = std::nullopt);
+  // Remembers a "school admin" account: its record in the box, its password
+  // in the secure store only.
+  QCoro::Task<void> saveAdminCreds(User user, QString password);
+  QCoro::Task<bool> logout();
+
+ private:
+  AuthService _service;
+  AppStorageService _storage;
+  AccountRecorder _recordAccount;
+  bool _isLoggedIn = false;
+  bool _initialized = false;
+  std::optional<User> _user;
+};
+
+}  // namespace ovk

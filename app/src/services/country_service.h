@@ -1,0 +1,27 @@
+#pragma once
+
+#include "models/country.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <vector>
+
+namespace ovk {
+
+// The countries of the sign-up form; needs no session.
+class CountryService {
+ public:
+  static constexpr std::chrono::milliseconds kTimeLimit{10000};
+  // Test seam for the time limit.
+  static inline std::chrono::milliseconds timeLimit = kTimeLimit;
+
+  QCoro::Task<ResultError<std::vector<Country>>> getCountries();
+
+  // A bare list, or the list under "countries", else under "data"; neither
+  // gives an empty list. Throws json::ParseError for another shape.
+  static std::vector<Country> countriesFromJson(const QString& text);
+};
+
+}  // namespace ovk

@@ -1,0 +1,85 @@
+#include "services/offline/offline_auth_cache.h"
+
+#include "platform/secure_storage/secure_storage_gate.h"
+#include "services/session_generation.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+namespace ovk {
+
+const QString OfflineAuthCache::kEmail = QStringLiteral("offline.auth.email");
+const QString OfflineAuthCache::kPasswordSalt = QStringLiteral("offline.auth.password_salt");
+const QString OfflineAuthCache::kPasswordHash = QStringLiteral("offline.auth.password_hash");
+const QString OfflineAuthCache::kUser = QStringLiteral("offline.auth.user");
+const QString OfflineAuthCache::kToken = QStringLiteral("offline.auth.token");
+const QString OfflineAuthCache::kCards = QStringLiteral("offline.auth.cards");
+const QString OfflineAuthCache::kPinPrefix = QStringLiteral("offline.auth.pin.");
+
+QString OfflineAuthCache::newSalt() {
+  QByteArray salt(32, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+  return QString::fromLatin1(salt.toBase64());
+}
+
+QString OfflineAuthCache::hashPassword(const QString& password, const QString& salt, int rounds) {
+  const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                            QByteArray::fromBase64(salt.toLatin1()), rounds, 32);
+  return QString::fromLatin1(key.toBase64());
+}
+
+QCoro::Task<void> OfflineAuthCache::storeLogin(QString identifier, QString password, Token token, User user) {
+  const quint64 generation = SessionGeneration::current();
+  const QString salt = newSalt();
+  const QString hash = co_await QtConcurrent::run([password, salt, rounds = iterations] { return hashPassword(password, salt, rounds); });
+  const std::pair<QString, QString> entries[] = {
+      {kEmail, identifier},
+      {kPasswordSalt, salt},
+      {kPasswordHash, hash},
+      {kUser, QString::fromStdString(user.toJson().dump())},
+      {kToken, QString::fromStdString(token.toJson().dump())},
+  };
+  auto gate = SecureStorageGate::instance();
+  for (const auto& [key, value] : entries) {
+    // Checked right before queueing, so a sign-out's clearing comes after.
+    if (!SessionGeneration::unchanged(generation)) co_return;
+    co_await gate->write(key, value);
+  }
+}
+
+QCoro::Task<std::vector<ProfileCard>> OfflineAuthCache::readCards() {
+  const auto text = co_await SecureStorageGate::instance()->read(kCards);
+  if (!text || text->isEmpty()) co_return {};
+  const auto list = json::Json::parse(text->toStdString(), nullptr, false);
+  if (list.is_discarded() || !list.is_array()) co_return {};
+  std::vector<ProfileCard> cards;
+  try {
+    for (const auto& item : list) {
+      if (item.is_object()) cards.push_back(ProfileCard::fromJson(item));
+    }
+  } catch (const std::exception&) {
+    co_return {};
+  }
+  co_return cards;
+}
+
+QCoro::Task<void> OfflineAuthCache::storeCards(std::vector<ProfileCard> cards) {
+  json::Json list = json::Json::array();
+  for (const auto& card : cards) list.push_back(card.toJson());
+  co_await SecureStorageGate::instance()->write(kCards, QString::fromStdString(list.dump()));
+}
+
+QCoro::Task<void> OfflineAuthCache::clear() {
+  auto gate = SecureStorageGate::instance();
+  const QStringList owned{kEmail, kPasswordHash, kPasswordSalt, kUser, kToken, kCards};
+  const auto entries = co_await gate->readAll();
+  for (const auto& entry : entries) {
+    if (owned.contains(entry.first) || entry.first.startsWith(kPinPrefix)) co_await gate->remove(entry.first);
+  }
+}
+
+}  // namespace ovk

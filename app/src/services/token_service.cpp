@@ -1,0 +1,42 @@
+#include "services/token_service.h"
+
+#include "platform/clock/clock.h"
+#include "services/auth_service.h"
+#include "services/single_flight.h"
+
+namespace ovk {
+namespace {
+
+// The refresh under way, shared by every TokenService of the process.
+struct TokenRefresh {
+  SingleFlight<ResultError<Token>> flight;
+};
+
+}  // namespace
+
+bool TokenService::needsRefresh(const Token& token, const QDateTime& now) {
+  if (!token.expiryDate) return true;
+  const QDateTime expiry = json::toQDateTime(*token.expiryDate);
+  if (!expiry.isValid()) return true;
+  return expiry.addSecs(-kRefreshMargin.count()) < now;
+}
+
+QCoro::Task<std::optional<Token>> TokenService::token() {
+  _lastToken = co_await _storage.token();
+  if (!_lastToken || !needsRefresh(*_lastToken, Clock::current())) co_return _lastToken;
+
+  const QString accessToken = _lastToken->accessToken.value_or(QString());
+  auto refresh = AppEnv::shared<TokenRefresh>();
+  const ResultError<Token> refreshed = co_await refresh->flight.run([accessToken]() -> QCoro::Task<ResultError<Token>> {
+    co_return co_await AuthService().refresh(accessToken);
+  });
+  if (refreshed.succeeded()) _lastToken = refreshed.value();
+  co_return _lastToken;
+}
+
+QCoro::Task<std::optional<User>> TokenService::authUser() {
+  _lastUser = co_await _storage.authUser();
+  co_return _lastUser;
+}
+
+}  // namespace ovk
