@@ -21,15 +21,23 @@ using test::messageOf;
 struct Base : Record {
   std::optional<std::int64_t> id;
 };
-struct Derived : Base {};
+struct Derived : Base {
+  std::string label() const { return _label; }
+  void setLabel(std::string label) { _label = std::move(label); }
+
+ private:
+  std::string _label;
+};
 
 std::shared_ptr<RecordAdapter<Base>> baseAdapter(int typeId) {
   return std::make_shared<RecordAdapter<Base>>(typeId, std::vector{recordField(0, &Base::id)});
 }
 std::shared_ptr<RecordAdapter<Derived>> derivedAdapter(int typeId) {
   return std::make_shared<RecordAdapter<Derived>>(
-      typeId, std::vector{recordField<std::optional<std::int64_t>, Derived>(
-                  0, [](const Derived& d) { return d.id; }, [](Derived& d, auto v) { d.id = v; })});
+      typeId, std::vector{recordField<Derived>(0, &Base::id),
+                          recordField<std::string, Derived>(
+                              1, [](const Derived& d) { return d.label(); },
+                              [](Derived& d, std::string v) { d.setLabel(std::move(v)); })});
 }
 
 TEST(TypeRegistry, TypeIdsAreShiftedAndLimited) {
@@ -61,11 +69,13 @@ TEST(TypeRegistry, ExactClassWinsOverAnEarlierBaseClass) {
   derived->id = 4;
   EXPECT_EQ(encodeValue(derived, &registry)[0], 33);  // through the base class
   registry.registerAdapter(derivedAdapter(2));
+  derived->setLabel("own");
   Bytes bytes = encodeValue(derived, &registry);
   EXPECT_EQ(bytes[0], 34);
   auto back = decodeValue(bytes, &registry).asRecord<Derived>();
   ASSERT_TRUE(back);
   EXPECT_EQ(back->id, 4);
+  EXPECT_EQ(back->label(), "own");
 }
 
 TEST(BuiltinAdapters, DateTimesKeepMillisecondsAndTheirForm) {

@@ -28,6 +28,14 @@ RecordField<T> recordField(std::uint8_t index, F T::*member) {
           [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); }};
 }
 
+// A field inherited from a base class: recordField<Derived>(0, &Base::id).
+template <class T, class B, class F>
+  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
+RecordField<T> recordField(std::uint8_t index, F B::*member) {
+  return {index, [member](const T& r) { return FieldCodec<F>::toValue(r.*member); },
+          [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); }};
+}
+
 // A field that is read into the member but never written.
 template <class T, class F>
 RecordField<T> readOnlyField(std::uint8_t index, F T::*member) {
