@@ -1,7 +1,11 @@
 #include <cerrno>
+#include <map>
+#include <random>
+#include <set>
 #include <system_error>
 
 #include "backend/box_file_error.h"
+#include "backend/durable_index.h"
 #include "crypto/crc32.h"
 #include "store_test_env.h"
 
@@ -193,6 +197,45 @@ TEST_F(BackendFaultTest, BoxRefusesWritesWhenAFailedWriteCannotBeCutOff) {
   EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
   EXPECT_EQ(reopened.keys(), std::vector<Key>{1});
   await(reopened.put(4, "works again"));
+}
+
+TEST_F(BackendTest, QueuedAppendsShareOneWriteButFailAlone) {
+  struct Unregistered : Record {};
+  auto box = open("q");
+  auto a = box.put(1, "a");
+  auto bad = box.put(2, Value(std::make_shared<Unregistered>()));
+  auto c = box.put(3, "c");
+  EXPECT_EQ(executor->drain(), 1u) << "one write for the three";
+  EXPECT_FALSE(a.hasError());
+  EXPECT_TRUE(bad.hasError());
+  bad.ignore();
+  EXPECT_FALSE(c.hasError());
+  EXPECT_EQ(box.keys(), (std::vector<Key>{1, 3}));
+  EXPECT_EQ(readFile(home.file("q.vorn")), concat({frameBytes(1, "a"), frameBytes(3, "c")}));
+}
+
+TEST(DurableIndexTest, AgreesWithAMapUnderRandomSetsAndErases) {
+  DurableIndex index;
+  std::map<std::int64_t, std::uint64_t> model;
+  std::mt19937 rng(7);
+  for (int step = 0; step < 20000; ++step) {
+    std::int64_t key =
+        (step % 3 == 0) ? static_cast<std::int64_t>(rng() % 64) : static_cast<std::int64_t>(rng() % 5000);
+    if (rng() % 3 == 0) {
+      index.erase(key);
+      model.erase(key);
+    } else {
+      index.set(key, static_cast<std::uint64_t>(step), 8);
+      model[key] = static_cast<std::uint64_t>(step);
+    }
+  }
+  index.set("text", 1, 9);
+  ASSERT_EQ(index.size(), model.size() + 1);
+  std::multiset<std::uint64_t> offsets, expected;
+  for (const auto& ref : index.refs()) offsets.insert(*ref.offset);
+  for (const auto& [key, offset] : model) expected.insert(offset);
+  expected.insert(1);
+  EXPECT_EQ(offsets, expected);
 }
 
 }  // namespace

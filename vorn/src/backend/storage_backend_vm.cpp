@@ -1,6 +1,7 @@
 #include "backend/storage_backend_vm.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "backend/box_file_error.h"
 #include "backend/compaction.h"
@@ -51,7 +52,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   }
   _durable.reserve(keystore.length());
   for (const auto& [key, frame] : keystore.entries()) {
-    _durable.emplace(key, Slot{static_cast<std::uint64_t>(frame->offset), frame->length.value_or(0)});
+    _durable.set(key, static_cast<std::uint64_t>(frame->offset), frame->length.value_or(0));
   }
 }
 
@@ -64,66 +65,120 @@ void StorageBackendVm::keepDamagedTail(const std::vector<std::uint8_t>& bytes, s
 }
 
 Future<void> StorageBackendVm::writeFrames(std::vector<FramePtr> frames) {
-  return _sync.syncWrite([self = shared_from_this(), frames = std::move(frames)] { self->appendNow(frames); });
+  if (!_openGroup) {
+    _openGroup = std::make_shared<AppendGroup>();
+    _sync.syncWrite([self = shared_from_this(), group = _openGroup] { self->appendNow(*group); }).ignore();
+  }
+  Promise<void> promise;
+  _openGroup->batches.push_back(std::move(frames));
+  _openGroup->promises.push_back(promise);
+  return promise.future();
 }
 
-void StorageBackendVm::appendNow(const std::vector<FramePtr>& frames) {
-  if (_closed) throw VornError(kBoxClosed);
-  if (_unusable) throw VornError(kBoxFileUnusable);
-  BinaryWriter writer(_registry, 4096);
-  for (const auto& frame : frames) frame->length = writer.writeFrame(*frame);
-  auto bytes = writer.toBytes();
+void StorageBackendVm::appendNow(AppendGroup& group) {
+  if (_openGroup.get() == &group) _openGroup.reset();  // later appends form the next group
+  std::vector<std::exception_ptr> errors;
+  if (_closed || _unusable) {
+    errors.assign(group.batches.size(),
+                  std::make_exception_ptr(VornError(_closed ? kBoxClosed : kBoxFileUnusable)));
+  } else {
+    errors = appendBatches(group.batches);
+  }
+  // In request order, so the keystore commits and rolls back oldest first.
+  for (std::size_t i = 0; i < group.promises.size(); ++i) {
+    if (errors[i]) {
+      group.promises[i].setError(errors[i]);
+    } else {
+      group.promises[i].setValue();
+    }
+  }
+}
+
+std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std::vector<FramePtr>>& batches) {
+  std::vector<std::exception_ptr> errors(batches.size());
+  // Encoding errors are rare: encode everything into one buffer, and only
+  // when a batch fails encode again batch by batch, so that the error fails
+  // that batch alone, before anything is written.
+  std::optional<BinaryWriter> all(std::in_place, _registry, 4096);
+  try {
+    for (const auto& batch : batches) {
+      for (const auto& frame : batch) frame->length = all->writeFrame(*frame);
+    }
+  } catch (...) {
+    all.reset();
+  }
+  std::vector<std::uint8_t> joined;
+  if (!all) {
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+      BinaryWriter writer(_registry, 4096);
+      try {
+        for (const auto& frame : batches[i]) frame->length = writer.writeFrame(*frame);
+        joined.insert(joined.end(), writer.toBytes().begin(), writer.toBytes().end());
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+    if (joined.empty()) return errors;
+  }
+  std::span<const std::uint8_t> bytes = all ? all->toBytes() : std::span<const std::uint8_t>(joined);
   try {
     _file->writeAt(_writeOffset, bytes.data(), bytes.size());
   } catch (...) {
-    // Whatever part of the batch landed must not stay in front of the next
-    // append: cut the file back, or stop taking writes if even that fails.
+    // Whatever part landed must not stay in front of the next append: cut
+    // the file back, or take no more writes if even that fails.
     try {
       _file->truncate(_writeOffset);
     } catch (...) {
       _unusable = true;
     }
-    throw;
-  }
-  for (const auto& frame : frames) {
-    frame->offset = static_cast<std::int64_t>(_writeOffset);
-    if (frame->deleted) {
-      _durable.erase(frame->key);
-    } else {
-      _durable.insert_or_assign(frame->key, Slot{_writeOffset, *frame->length});
+    for (auto& error : errors) {
+      if (!error) error = std::current_exception();
     }
-    _writeOffset += *frame->length;
+    return errors;
   }
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    if (errors[i]) continue;
+    for (const auto& frame : batches[i]) {
+      frame->offset = static_cast<std::int64_t>(_writeOffset);
+      if (frame->deleted) {
+        _durable.erase(frame->key);
+      } else {
+        _durable.set(frame->key, _writeOffset, *frame->length);
+      }
+      _writeOffset += *frame->length;
+    }
+  }
+  return errors;
 }
 
 Future<void> StorageBackendVm::compact() {
   if (_compactionScheduled) return Future<void>::ready();
   _compactionScheduled = true;
+  _openGroup.reset();
   return _sync.syncReadWrite([self = shared_from_this()] { self->compactNow(); });
 }
 
 void StorageBackendVm::compactNow() {
   if (_closed) throw VornError(kBoxClosed);
   if (_unusable) throw VornError(kBoxFileUnusable);
-  std::vector<std::pair<Slot*, std::uint64_t>> order;  // slot and its old offset
-  order.reserve(_durable.size());
-  for (auto& [key, slot] : _durable) order.emplace_back(&slot, slot.offset);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  std::vector<DurableIndex::Ref> order = _durable.refs();
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.offset < *b.offset; });
 
   const std::string copyPath = compactionPath(_dataPath);
   auto copy = _fs->open(copyPath, io::OpenMode::Replace);
   BufferedFileReader reader(*_file);
   BufferedFileWriter writer(*copy);
-  for (const auto& [slot, offset] : order) {
+  for (const auto& entry : order) {
+    const std::uint64_t offset = *entry.offset;
     if (offset != reader.position()) {
       if (offset < reader.position()) throw VornError("Could not compact box: Unexpected EOF.");
       std::size_t gap = static_cast<std::size_t>(offset - reader.position());
       if (reader.loadBytes(gap) < gap) throw VornError("Could not compact box: Unexpected EOF.");
       reader.viewBytes(gap);
     }
-    if (reader.loadBytes(slot->length) < slot->length)
+    if (reader.loadBytes(entry.length) < entry.length)
       throw VornError("Could not compact box: Unexpected EOF.");
-    writer.write(reader.viewBytes(slot->length));
+    writer.write(reader.viewBytes(entry.length));
   }
   writer.flush();
   copy->sync();
@@ -133,8 +188,8 @@ void StorageBackendVm::compactNow() {
   _file = std::move(copy);
   std::uint64_t running = 0;
   for (const auto& entry : order) {
-    entry.first->offset = running;
-    running += entry.first->length;
+    *entry.offset = running;
+    running += entry.length;
   }
   _writeOffset = running;
   _compactionScheduled = false;
@@ -142,6 +197,7 @@ void StorageBackendVm::compactNow() {
 }
 
 Future<void> StorageBackendVm::close() {
+  _openGroup.reset();
   return _sync.syncReadWrite([self = shared_from_this()] { self->closeNow(); });
 }
 

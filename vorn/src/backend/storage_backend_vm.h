@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
+#include "backend/durable_index.h"
 #include "backend/storage_backend.h"
 #include "binary/key.h"
 #include "io/file_system.h"
@@ -44,12 +44,15 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   static std::string compactionPath(const std::string& dataPath);
 
  private:
-  struct Slot {
-    std::uint64_t offset;
-    std::uint32_t length;
+  // Appends requested while none of them has started share one write; each
+  // still succeeds or fails on its own.
+  struct AppendGroup {
+    std::vector<std::vector<FramePtr>> batches;
+    std::vector<Promise<void>> promises;
   };
 
-  void appendNow(const std::vector<FramePtr>& frames);
+  void appendNow(AppendGroup& group);
+  std::vector<std::exception_ptr> appendBatches(std::vector<std::vector<FramePtr>>& batches);
   void compactNow();
   void closeNow();
   void keepDamagedTail(const std::vector<std::uint8_t>& bytes, std::uint64_t from);
@@ -60,7 +63,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   std::unique_ptr<io::RandomAccessFile> _file;
   std::uint64_t _writeOffset = 0;
   const TypeRegistry* _registry = nullptr;
-  std::unordered_map<Key, Slot, KeyHash> _durable;
+  DurableIndex _durable;
+  std::shared_ptr<AppendGroup> _openGroup;  // queued, not started
   bool _compactionScheduled = false;
   bool _unusable = false;  // a failed append could not be cut off again
   bool _closed = false;

@@ -1,0 +1,391 @@
+// Speed of the store on whole workloads, each beside LevelDB on the same data
+// in the same run: opening boxes (half garbage, once with a torn tail), puts
+// one by one and as one batch, reads with hits and misses, compacting a
+// 100 MB file with half of it dead; memory per live key and peak memory of an
+// open as counters; put latency while a compaction runs.
+
+#include <benchmark/benchmark.h>
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/console.h"
+#include "box/vorn_impl.h"
+#include "registry/record_adapter.h"
+
+// Live and peak heap bytes of the process, for the memory counters.
+namespace heap {
+std::atomic<std::size_t> live{0}, peak{0};
+inline void grow(void* p) {
+  if (!p) return;
+  std::size_t now = live.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
+  std::size_t old = peak.load();
+  while (now > old && !peak.compare_exchange_weak(old, now)) {
+  }
+}
+inline void shrink(void* p) {
+  if (p) live.fetch_sub(malloc_usable_size(p));
+}
+}  // namespace heap
+
+// GCC cannot see that these replace the global pair, and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  heap::grow(p);
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  heap::shrink(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using namespace vorn;
+
+struct Tracker : Record {
+  std::optional<std::int64_t> userId;
+  std::optional<std::string> name;
+  std::optional<std::int64_t> id;
+};
+
+std::shared_ptr<Tracker> tracker(std::int64_t i, std::size_t nameLength = 8) {
+  auto t = std::make_shared<Tracker>();
+  t->userId = i;
+  t->name = std::string(nameLength, 'n');
+  t->id = i * 3;
+  return t;
+}
+
+// The same record as LevelDB stores it: its encoded bytes.
+std::string trackerBytes(std::int64_t i, std::size_t nameLength = 8);
+
+struct Folder {
+  std::string path;
+  Folder() {
+    char pattern[] = "/tmp/vorn-bench-XXXXXX";
+    path = ::mkdtemp(pattern);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+};
+
+// A store on a manual executor; jobs run when awaited.
+struct Store {
+  std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+  VornImpl vorn{executor};
+  explicit Store(const std::string& folder) {
+    console::sink() = {};
+    vorn.init(folder);
+    vorn.registerAdapter(std::make_shared<RecordAdapter<Tracker>>(
+        9, std::vector{recordField(0, &Tracker::userId), recordField(1, &Tracker::name),
+                       recordField(2, &Tracker::id)}));
+  }
+  template <class T>
+  decltype(auto) await(const Future<T>& f) {
+    executor->drainUntil([&] { return f.isReady(); });
+    return f.get();
+  }
+  Box<std::shared_ptr<Tracker>> open(const std::string& name = "bench") {
+    return await(vorn.openBox<std::shared_ptr<Tracker>>(name));
+  }
+};
+
+std::string trackerBytes(std::int64_t i, std::size_t nameLength) {
+  static Folder folder;
+  static Store encoder(folder.path);
+  BinaryWriter writer(&encoder.vorn);
+  writer.write(Value(tracker(i, nameLength)));
+  auto bytes = writer.toBytes();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::unique_ptr<leveldb::DB> openLevelDb(const std::string& path) {
+  leveldb::Options options;
+  options.create_if_missing = true;
+  leveldb::DB* db = nullptr;
+  auto status = leveldb::DB::Open(options, path, &db);
+  if (!status.ok()) std::abort();
+  return std::unique_ptr<leveldb::DB>(db);
+}
+
+std::string levelKey(std::int64_t i) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%010u", static_cast<unsigned>(i));
+  return buf;
+}
+
+// Every key written twice: half of the file is garbage. Written as raw
+// frames, since a box would compact the garbage away while filling.
+void fillVorn(const std::string& folder, std::int64_t n, std::size_t nameLength = 8) {
+  Store s(folder);
+  std::ofstream out(folder + "/bench.vorn", std::ios::binary | std::ios::trunc);
+  for (int round = 0; round < 2; ++round) {
+    BinaryWriter writer(&s.vorn);
+    for (std::int64_t i = 0; i < n; ++i) {
+      writer.writeFrame(Frame{i, Value(tracker(i + round, nameLength)), false, {}, -1});
+      if ((i + 1) % 10000 == 0 || i + 1 == n) {
+        out.write(reinterpret_cast<const char*>(writer.toBytes().data()),
+                  static_cast<std::streamsize>(writer.size()));
+        writer = BinaryWriter(&s.vorn);
+      }
+    }
+  }
+}
+
+void fillLevelDb(const std::string& path, std::int64_t n, std::size_t nameLength = 8) {
+  auto db = openLevelDb(path);
+  for (int round = 0; round < 2; ++round) {
+    leveldb::WriteBatch batch;
+    for (std::int64_t i = 0; i < n; ++i) {
+      batch.Put(levelKey(i), trackerBytes(i + round, nameLength));
+      if ((i + 1) % 10000 == 0) db->Write({}, &batch), batch.Clear();
+    }
+    db->Write({}, &batch);
+  }
+}
+
+void appendTornFrame(const std::string& file) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out.write("\x40\x00\x00\x00\x00\x01\x02", 7);
+}
+
+// ---- open ----
+
+void VornOpen(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  const bool torn = state.range(1) != 0;
+  Folder folder;
+  fillVorn(folder.path, n);
+  std::size_t peakAbove = 0, liveAfter = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (torn) appendTornFrame(folder.path + "/bench.vorn");
+    std::size_t before = heap::live.load();
+    heap::peak.store(before);
+    state.ResumeTiming();
+    Store s(folder.path);
+    auto box = s.open();
+    benchmark::DoNotOptimize(box.length());
+    state.PauseTiming();
+    peakAbove = heap::peak.load() - before;
+    liveAfter = heap::live.load() - before;
+    s.await(box.close());
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = static_cast<double>(peakAbove) / 1e6;
+  state.counters["bytes_per_key"] = static_cast<double>(liveAfter) / static_cast<double>(n);
+}
+BENCHMARK(VornOpen)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// LevelDB's open reads little; its second variant also reads every entry,
+// which is what opening a box does.
+void LevelDbOpen(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  const bool scan = state.range(1) != 0;
+  Folder folder;
+  fillLevelDb(folder.path + "/db", n);
+  for (auto _ : state) {
+    auto db = openLevelDb(folder.path + "/db");
+    if (scan) {
+      std::unique_ptr<leveldb::Iterator> it(db->NewIterator({}));
+      std::size_t count = 0;
+      for (it->SeekToFirst(); it->Valid(); it->Next()) count += it->value().size();
+      benchmark::DoNotOptimize(count);
+    }
+  }
+}
+BENCHMARK(LevelDbOpen)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// ---- puts ----
+
+constexpr std::int64_t kPuts = 100'000;
+
+void VornPuts(benchmark::State& state) {
+  const bool batched = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder folder;
+    Store s(folder.path);
+    auto box = s.open();
+    std::vector<std::shared_ptr<Tracker>> records;
+    for (std::int64_t i = 0; i < kPuts; ++i) records.push_back(tracker(i));
+    state.ResumeTiming();
+    if (batched) {
+      std::vector<std::pair<Key, std::shared_ptr<Tracker>>> all;
+      all.reserve(kPuts);
+      for (std::int64_t i = 0; i < kPuts; ++i) all.emplace_back(i, records[i]);
+      s.await(box.putAll(std::move(all)));
+    } else {
+      Future<void> last;
+      for (std::int64_t i = 0; i < kPuts; ++i) last = box.put(i, records[i]);
+      s.await(last);
+    }
+    state.PauseTiming();
+    s.await(box.close());
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPuts);
+}
+BENCHMARK(VornPuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void LevelDbPuts(benchmark::State& state) {
+  const bool batched = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Folder folder;
+    auto db = openLevelDb(folder.path + "/db");
+    std::vector<std::string> values;
+    for (std::int64_t i = 0; i < kPuts; ++i) values.push_back(trackerBytes(i));
+    state.ResumeTiming();
+    if (batched) {
+      leveldb::WriteBatch batch;
+      for (std::int64_t i = 0; i < kPuts; ++i) batch.Put(levelKey(i), values[i]);
+      db->Write({}, &batch);
+    } else {
+      for (std::int64_t i = 0; i < kPuts; ++i) db->Put({}, levelKey(i), values[i]);
+    }
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPuts);
+}
+BENCHMARK(LevelDbPuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- reads: half hits, half misses ----
+
+void VornReads(benchmark::State& state) {
+  Folder folder;
+  fillVorn(folder.path, kPuts / 2);
+  Store s(folder.path);
+  auto box = s.open();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (std::int64_t i = 0; i < kPuts; ++i) found += box.get(i) != nullptr;
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kPuts);
+}
+BENCHMARK(VornReads)->Unit(benchmark::kMillisecond);
+
+void LevelDbReads(benchmark::State& state) {
+  Folder folder;
+  fillLevelDb(folder.path + "/db", kPuts / 2);
+  auto db = openLevelDb(folder.path + "/db");
+  std::string value;
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (std::int64_t i = 0; i < kPuts; ++i) found += db->Get({}, levelKey(i), &value).ok();
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kPuts);
+}
+BENCHMARK(LevelDbReads)->Unit(benchmark::kMillisecond);
+
+// ---- compaction of a 100 MB file, half of it dead ----
+
+constexpr std::int64_t kCompactKeys = 380'000;
+constexpr std::size_t kCompactName = 100;  // about 120 bytes a frame
+
+void VornCompact(benchmark::State& state) {
+  Folder folder;
+  double fileMb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder.path);
+    std::filesystem::create_directories(folder.path);
+    fillVorn(folder.path, kCompactKeys, kCompactName);
+    fileMb = static_cast<double>(std::filesystem::file_size(folder.path + "/bench.vorn")) / 1e6;
+    Store s(folder.path);
+    auto box = s.open();
+    state.ResumeTiming();
+    s.await(box.compact());
+    state.PauseTiming();
+    s.await(box.close());
+    state.ResumeTiming();
+  }
+  state.counters["file_MB"] = fileMb;
+}
+BENCHMARK(VornCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void LevelDbCompact(benchmark::State& state) {
+  Folder folder;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder.path);
+    fillLevelDb(folder.path + "/db", kCompactKeys, kCompactName);
+    auto db = openLevelDb(folder.path + "/db");
+    state.ResumeTiming();
+    db->CompactRange(nullptr, nullptr);
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(LevelDbCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// ---- put latency while a compaction runs ----
+// The put changes memory at once; its future completes after the compaction
+// ahead of it in the box's queue. Both times are counters.
+
+void VornPutDuringCompaction(benchmark::State& state) {
+  Folder folder;
+  double callUs = 0, ackMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder.path);
+    std::filesystem::create_directories(folder.path);
+    fillVorn(folder.path, kCompactKeys / 4, kCompactName);
+    Store s(folder.path);
+    auto box = s.open();
+    state.ResumeTiming();
+    auto compaction = box.compact();
+    auto t0 = std::chrono::steady_clock::now();
+    auto put = box.put(1, tracker(1));
+    auto t1 = std::chrono::steady_clock::now();
+    s.await(put);
+    auto t2 = std::chrono::steady_clock::now();
+    s.await(compaction);
+    callUs = std::chrono::duration<double, std::micro>(t1 - t0).count();
+    ackMs = std::chrono::duration<double, std::milli>(t2 - t0).count();
+    state.PauseTiming();
+    s.await(box.close());
+    state.ResumeTiming();
+  }
+  state.counters["put_call_us"] = callUs;
+  state.counters["put_ack_ms"] = ackMs;
+}
+BENCHMARK(VornPutDuringCompaction)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

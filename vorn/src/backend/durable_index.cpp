@@ -1,0 +1,77 @@
+#include "backend/durable_index.h"
+
+#include <bit>
+
+namespace vorn {
+
+std::size_t DurableIndex::home(std::uint32_t key) const {
+  // Fibonacci hashing spreads consecutive keys over the table.
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
+         (_ints.size() - 1);
+}
+
+void DurableIndex::rehash(std::size_t buckets) {
+  std::vector<IntEntry> old = std::move(_ints);
+  _ints.assign(buckets, IntEntry{});
+  for (const auto& e : old) {
+    if (e.length == 0) continue;
+    std::size_t i = home(e.key);
+    while (_ints[i].length != 0) i = (i + 1) & (_ints.size() - 1);
+    _ints[i] = e;
+  }
+}
+
+void DurableIndex::reserve(std::size_t n) {
+  std::size_t buckets = std::bit_ceil(n + n / 2 + 16);
+  if (buckets > _ints.size()) rehash(buckets);
+}
+
+void DurableIndex::set(const Key& key, std::uint64_t offset, std::uint32_t length) {
+  if (key.isString()) {
+    _strings.insert_or_assign(key.asString(), Slot{offset, length});
+    return;
+  }
+  if ((_intCount + 1) * 10 > _ints.size() * 7) rehash(_ints.empty() ? 64 : _ints.size() * 2);
+  auto k = static_cast<std::uint32_t>(key.asInt());
+  std::size_t i = home(k);
+  while (_ints[i].length != 0 && _ints[i].key != k) i = (i + 1) & (_ints.size() - 1);
+  if (_ints[i].length == 0) ++_intCount;
+  _ints[i] = IntEntry{offset, length, k};
+}
+
+void DurableIndex::erase(const Key& key) {
+  if (key.isString()) {
+    _strings.erase(key.asString());
+    return;
+  }
+  if (_ints.empty()) return;
+  auto k = static_cast<std::uint32_t>(key.asInt());
+  const std::size_t mask = _ints.size() - 1;
+  std::size_t i = home(k);
+  while (_ints[i].length != 0 && _ints[i].key != k) i = (i + 1) & mask;
+  if (_ints[i].length == 0) return;
+  // Backward-shift deletion keeps every probe run unbroken.
+  std::size_t hole = i;
+  for (std::size_t j = (i + 1) & mask; _ints[j].length != 0; j = (j + 1) & mask) {
+    std::size_t want = home(_ints[j].key);
+    bool movable = hole <= j ? (want <= hole || want > j) : (want <= hole && want > j);
+    if (movable) {
+      _ints[hole] = _ints[j];
+      hole = j;
+    }
+  }
+  _ints[hole] = IntEntry{};
+  --_intCount;
+}
+
+std::vector<DurableIndex::Ref> DurableIndex::refs() {
+  std::vector<Ref> out;
+  out.reserve(size());
+  for (auto& e : _ints) {
+    if (e.length != 0) out.push_back({&e.offset, e.length});
+  }
+  for (auto& [key, slot] : _strings) out.push_back({&slot.offset, slot.length});
+  return out;
+}
+
+}  // namespace vorn
