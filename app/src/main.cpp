@@ -2,24 +2,55 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <exception>
+#include <optional>
 
+#include "app_startup.h"
 #include "constants/settings.h"
+#include "platform/webview/web_schemes.h"
 #include "platform/window/app_window.h"
+#include "wrapper.h"
+
+namespace {
+
+constexpr int kBadSettings = 2;
+constexpr int kStartFailed = 1;
+
+void report(const QString& problem) {
+  std::fprintf(stderr, "%s\n", qPrintable(problem));
+  QMessageBox::critical(nullptr, QStringLiteral("OVK"), problem);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+  ovk::registerWebSchemes();  // before the application object, as Qt WebEngine requires
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));
 
   const QString problem = ovk::settings().validate();
   if (!problem.isEmpty()) {
-    std::fprintf(stderr, "%s\n", qPrintable(problem));
-    QMessageBox::critical(nullptr, QStringLiteral("OVK"), problem);
-    return 2;
+    report(problem);
+    return kBadSettings;
   }
 
   ovk::AppWindow window;
   window.resize(1280, 800);
-  window.show();
-  return QApplication::exec();
+  std::optional<int> failed;
+  auto start = [&]() -> QCoro::Task<void> {
+    try {
+      co_await ovk::startApplication(window, ovk::defaultBoxFolder());
+    } catch (const std::exception& e) {
+      failed = kStartFailed;
+      report(QStringLiteral("OVK could not start: ") + QString::fromUtf8(e.what()));
+      QCoreApplication::exit(kStartFailed);
+    }
+  }();
+  if (failed) return *failed;  // failed before the event loop ran
+
+  const int code = QApplication::exec();
+  ovk::drainBoxStore();
+  return failed.value_or(code);
 }

@@ -1,0 +1,70 @@
+#include "app_startup.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include "backend/box_file_error.h"
+#include "box/vorn_impl.h"
+#include "services/connectivity_service.h"
+#include "vorn/boxes/boxes.h"
+#include "vorn/qt_executor.h"
+
+namespace ovk {
+
+namespace {
+
+// Each of the six boxes can be moved aside once.
+constexpr int kOpenAttempts = 7;
+
+}  // namespace
+
+QString defaultBoxFolder() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Ovk"));
+}
+
+QString badBoxFileName(const QString& path, const QDateTime& now) {
+  const QString base = path + QStringLiteral(".bad-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString name = base;
+  for (int n = 2; QFile::exists(name); ++n) name = base + QLatin1Char('-') + QString::number(n);
+  return name;
+}
+
+QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder) {
+  auto store = std::make_shared<vorn::VornImpl>(std::make_shared<QtExecutor>(QCoreApplication::instance()));
+  store->init(QFile::encodeName(folder).toStdString());
+  registerRecordAdapters(*store);
+  for (int attempt = 1;; ++attempt) {
+    QString damaged;
+    QString reason;
+    try {
+      co_await openStartupBoxes(*store);
+      break;
+    } catch (const vorn::UndecodableBoxError& e) {
+      if (attempt == kOpenAttempts) throw;
+      damaged = QString::fromStdString(e.path());
+      reason = QString::fromStdString(e.message());
+    }
+    const QString aside = badBoxFileName(damaged, QDateTime::currentDateTimeUtc());
+    if (!QFile::rename(damaged, aside)) {
+      throw vorn::VornError("Cannot move the damaged box file " + damaged.toStdString() + " aside: " +
+                            reason.toStdString());
+    }
+    qWarning().noquote() << QStringLiteral("Box file cannot be decoded (") + reason + QStringLiteral("), moved aside to")
+                         << aside;
+  }
+  AppEnv::install<vorn::VornImpl>(store);
+  co_return store;
+}
+
+void drainBoxStore() { Boxes::store().flushNow(); }
+
+void startConnectivityWatcher() {
+  // Runs on by itself; its failures count as offline.
+  ConnectivityService::instance().init();
+}
+
+}  // namespace ovk

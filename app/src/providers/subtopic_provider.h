@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/scope/notifier.h"
+
+namespace ovk {
+
+class SubtopicProvider : public Notifier {
+  Q_OBJECT
+
+ public:
+  using Notifier::Notifier;
+};
+
+}  // namespace ovk

@@ -1,0 +1,116 @@
+#include "wrapper.h"
+
+#include <QVBoxLayout>
+
+#include "app_startup.h"
+#include "platform/media/mpv_engine.h"
+#include "platform/router/router_view.h"
+#include "platform/window/app_window.h"
+#include "providers/class_provider.h"
+#include "providers/download_provider.h"
+#include "providers/full_screen_provider.h"
+#include "providers/lesson_download_provider.h"
+#include "providers/lesson_provider.h"
+#include "providers/lesson_tracking_provider.h"
+#include "providers/subject_provider.h"
+#include "providers/subtopic_provider.h"
+#include "providers/topic_provider.h"
+#include "routes/app_router.h"
+
+namespace ovk {
+
+namespace {
+
+// Session state until the real one is wired: nothing stored, so reading the
+// stored session leaves the user signed out.
+class AuthProvider : public Notifier {
+ public:
+  bool initialized() const { return _initialized; }
+  bool isLoggedIn() const { return false; }
+  std::optional<User> user() const { return std::nullopt; }
+  QCoro::Task<void> onAppStart() {
+    _initialized = true;
+    notifyListeners();
+    co_return;
+  }
+
+ private:
+  bool _initialized = false;
+};
+
+SessionHooks sessionHooks(AuthProvider& provider) {
+  QPointer<AuthProvider> auth = &provider;
+  SessionHooks hooks;
+  hooks.changes = &provider;
+  hooks.initialized = [auth] { return auth && auth->initialized(); };
+  hooks.isLoggedIn = [auth] { return auth && auth->isLoggedIn(); };
+  hooks.user = [auth] { return auth ? auth->user() : std::nullopt; };
+  hooks.onAppStart = [auth]() -> QCoro::Task<void> {
+    if (auth) co_await auth->onAppStart();
+  };
+  return hooks;
+}
+
+template <typename T>
+std::function<T*()> made() {
+  return [] { return new T; };
+}
+
+}  // namespace
+
+Wrapper::Wrapper(QWidget* parent) : QWidget(parent), _scope(std::make_unique<AppScope>()) {
+  AppScope& s = *_scope;
+  s.addLazy<FullScreenProvider>(made<FullScreenProvider>());
+  s.addLazy<ClassProvider>(made<ClassProvider>());
+  s.addLazy<SubjectProvider>(made<SubjectProvider>());
+  s.addLazy<TopicProvider>(made<TopicProvider>());
+  s.addLazy<SubtopicProvider>(made<SubtopicProvider>());
+  s.addLazy<LessonProvider>(made<LessonProvider>());
+  s.addLazy<LessonDownloadProvider>(made<LessonDownloadProvider>());
+  s.addLazy<LessonTrackingProvider>(made<LessonTrackingProvider>());
+  s.addLazy<AuthProvider>(made<AuthProvider>());
+  s.addDerived<AppRouter, AuthProvider>([&s](AuthProvider& auth) { return new AppRouter(sessionHooks(auth), &s); });
+  s.addDerived<DownloadProvider, ClassProvider>([](ClassProvider& classes) { return new DownloadProvider(classes); });
+
+  _view = new router::RouterView(&s.get<AppRouter>().router(), this);
+  connect(&s.replaced<AppRouter>(), &Notifier::changed, this,
+          [this] { _view->setRouter(&_scope->get<AppRouter>().router()); });
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_view);
+}
+
+Wrapper::~Wrapper() {
+  // The pages go before the state objects they use.
+  delete _view;
+  _scope.reset();
+}
+
+void Wrapper::restartApp(QWidget* context) {
+  for (QWidget* w = context; w != nullptr; w = w->parentWidget()) {
+    if (auto* wrapper = qobject_cast<Wrapper*>(w)) {
+      wrapper->restart();
+      return;
+    }
+  }
+}
+
+void Wrapper::restart() {
+  // Nothing of the state changes: the pages repaint from what they hold.
+  update();
+  Q_EMIT restarted();
+}
+
+QCoro::Task<Wrapper*> startApplication(AppWindow& window, QString boxFolder) {
+  MpvEngine::ensureInitialized();
+  window.showWhenReady();
+  QPointer<AppWindow> shown = &window;
+  co_await startBoxStore(std::move(boxFolder));
+  startConnectivityWatcher();
+  if (!shown) co_return nullptr;
+  auto* wrapper = new Wrapper;
+  shown->setCentralWidget(wrapper);
+  co_return wrapper;
+}
+
+}  // namespace ovk
