@@ -54,8 +54,13 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
       if (bound && !(*bound == frame->key)) throwTwoKeys(*bound, frame->key);
     }
     if (object) object->bindToBox(_box, frame->key);
-    auto [it, added] = _index.try_emplace(frame->key, frame);
-    if (!added) replaced = std::exchange(it->second, frame);
+    if (_index.empty() || compareKeys(_index.rbegin()->first, frame->key) < 0) {
+      // Files mostly grow in key order (auto-increment keys): append without a search.
+      _index.emplace_hint(_index.end(), frame->key, frame);
+    } else {
+      auto [it, added] = _index.try_emplace(frame->key, frame);
+      if (!added) replaced = std::exchange(it->second, frame);
+    }
   }
   if (replaced) {
     ++_deletedEntries;
