@@ -54,6 +54,19 @@ RecordField<T> recordField(std::uint8_t index, Getter getter, Setter setter) {
 // An adapter driven by a field table: writes the count of written fields, then
 // each field's index and value in table order; reads them back into a new T
 // (made by make, default std::make_shared<T>()), ignoring unknown indexes.
+//
+//   struct IdTracker : vorn::Record {
+//     std::optional<std::int64_t> userId;
+//     std::optional<std::string> name;
+//     std::optional<std::int64_t> id;
+//   };
+//   registry.registerAdapter(std::make_shared<vorn::RecordAdapter<IdTracker>>(
+//       9, std::vector{vorn::recordField(0, &IdTracker::userId),
+//                      vorn::recordField(1, &IdTracker::name),
+//                      vorn::recordField(2, &IdTracker::id)}));
+//
+// Field types: see FieldCodec. An empty optional is written as null; a stored
+// null leaves the field empty; a value of another kind fails the read.
 template <class T>
 class RecordAdapter : public TypeAdapter<T> {
  public:
