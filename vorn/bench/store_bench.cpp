@@ -170,6 +170,13 @@ void appendTornFrame(const std::string& file) {
 
 // ---- open ----
 
+// 100,000 and 1,000,000 entries; the second argument: with a torn tail
+// (for LevelDB: with a scan of every entry).
+void openSizes(benchmark::internal::Benchmark* b) {
+  b->Args({100'000, 0})->Args({100'000, 1})->Args({1'000'000, 0})->Args({1'000'000, 1});
+  b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 void VornOpen(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   const bool torn = state.range(1) != 0;
@@ -194,13 +201,7 @@ void VornOpen(benchmark::State& state) {
   state.counters["peak_MB"] = static_cast<double>(peakAbove) / 1e6;
   state.counters["bytes_per_key"] = static_cast<double>(liveAfter) / static_cast<double>(n);
 }
-BENCHMARK(VornOpen)
-    ->Args({100'000, 0})
-    ->Args({100'000, 1})
-    ->Args({1'000'000, 0})
-    ->Args({1'000'000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(VornOpen)->Apply(openSizes);
 
 // LevelDB's open reads little; its second variant also reads every entry,
 // which is what opening a box does.
@@ -219,13 +220,7 @@ void LevelDbOpen(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(LevelDbOpen)
-    ->Args({100'000, 0})
-    ->Args({100'000, 1})
-    ->Args({1'000'000, 0})
-    ->Args({1'000'000, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(LevelDbOpen)->Apply(openSizes);
 
 // ---- puts ----
 

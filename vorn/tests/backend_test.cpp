@@ -91,6 +91,8 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
 
 TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
   auto box = open("held");
+  // Stands for a compaction copy the owner is writing right now.
+  writeFile(home.file("held.vornc"), frameBytes(1, "copy"));
   auto executor2 = std::make_shared<ManualExecutor>();
   VornImpl other(executor2);
   other.init(home.path());
@@ -104,6 +106,7 @@ TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
   }
   EXPECT_FALSE(other.isBoxOpen("held"));
   EXPECT_TRUE(exists(home.file("held.lock")));
+  EXPECT_TRUE(exists(home.file("held.vornc"))) << "nobody but the owner touches its copy";
   await(box.put(1, 1));  // the first owner is undisturbed
 }
 

@@ -14,6 +14,14 @@ namespace {
   throw FileError(errno, what + " " + path);
 }
 
+// Whether the open file is still the one under the name.
+bool isNamedFile(int fd, const std::string& path) {
+  struct stat mine {};
+  struct stat named {};
+  return ::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+         mine.st_dev == named.st_dev;
+}
+
 class PosixFile final : public RandomAccessFile {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -81,12 +89,7 @@ class PosixLock final : public FileLock {
     if (fd_ < 0) return;
     // Only our own file: another process may have replaced it after we
     // lost it, and that one must stay.
-    struct stat mine {
-    }, named{};
-    if (::fstat(fd_, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
-        mine.st_dev == named.st_dev) {
-      ::unlink(path_.c_str());
-    }
+    if (isNamedFile(fd_, path_)) ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
   }
@@ -167,12 +170,7 @@ class PosixFileSystem final : public FileSystem {
         errno = err;
         fail("lock", path);
       }
-      struct stat mine {
-      }, named{};
-      if (::fstat(fd, &mine) == 0 && ::stat(path.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
-          mine.st_dev == named.st_dev) {
-        return std::make_unique<PosixLock>(fd, path);
-      }
+      if (isNamedFile(fd, path)) return std::make_unique<PosixLock>(fd, path);
       ::close(fd);
     }
     errno = EAGAIN;
