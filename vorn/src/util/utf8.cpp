@@ -56,7 +56,15 @@ int rank(std::uint8_t b) { return (b == 0xEE || b == 0xEF) ? b + 0x10 : b; }
 
 int compareAsUtf16(std::string_view a, std::string_view b) noexcept {
   std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
+  std::size_t i = 0;
+  // Skip the common prefix eight bytes at a time.
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
     auto x = static_cast<std::uint8_t>(a[i]);
     auto y = static_cast<std::uint8_t>(b[i]);
     if (x != y) return rank(x) - rank(y);
