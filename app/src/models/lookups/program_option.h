@@ -1,0 +1,49 @@
+#pragma once
+
+// The catalogue's education tracks, certifications, programmes and levels.
+
+#include "json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ovk {
+
+struct EducationTrack {
+  QString id;
+  QString code;
+  QString name;
+
+  static EducationTrack fromJson(const json::Json& json);
+};
+
+struct Certification {
+  QString id;
+  QString code;
+  QString name;
+
+  static Certification fromJson(const json::Json& json);
+};
+
+// A programme with the codes of its certification and education track.
+struct ProgramOption {
+  QString id;
+  QString code;
+  QString name;
+  std::optional<QString> certificationCode;
+  std::optional<QString> educationTrackCode;
+
+  static ProgramOption fromJson(const json::Json& json);
+};
+
+struct ProgramLevel {
+  QString id;
+  QString code;
+  QString name;
+  std::optional<QString> programId;
+
+  static ProgramLevel fromJson(const json::Json& json);
+};
+
+}  // namespace ovk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ovk {
+
+// An account record's id: an integer, a text that parses as one, or any other
+// text kept as a text id. Written back in the form it was read.
+struct RecordId {
+  std::optional<qint64> number;
+  std::optional<QString> text;
+
+  static RecordId read(const json::Json& object, std::string_view key = "id");
+  json::Json toJson() const;
+
+  bool isEmpty() const { return !number && !text; }
+  // The text id when there is one, else the numeric id as decimal text.
+  QString toText() const;
+};
+
+}  // namespace ovk

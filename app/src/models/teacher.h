@@ -1,0 +1,22 @@
+#pragma once
+
+#include "json/json.h"
+#include "models/indirect.h"
+#include "models/record_id.h"
+
+#include <optional>
+
+namespace ovk {
+
+struct User;
+
+struct Teacher {
+  RecordId id;
+  std::optional<bool> status;
+  Indirect<User> user;
+
+  static Teacher fromJson(const json::Json& json);
+  json::Json toJson() const;
+};
+
+}  // namespace ovk

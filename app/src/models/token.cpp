@@ -1,0 +1,39 @@
+#include "models/token.h"
+
+#include <QDateTime>
+
+namespace ovk {
+
+namespace {
+constexpr qint64 kDefaultLifetimeSeconds = 7 * 24 * 3600;
+}
+
+Token Token::fromJson(const json::Json& json) {
+  return fromJson(json, json::fromQDateTime(QDateTime::currentDateTime()));
+}
+
+Token Token::fromJson(const json::Json& json, const json::DateTime& now) {
+  json::requireObject(json, "token");
+  Token token;
+  token.accessToken = json::textOf(json, json::firstKey(json, {"access_token", "token"}));
+  token.tokenType = json::textOf(json, "token_type");
+  token.expiresIn = json::integerOrText(json, "expires_in");
+  if (json::find(json, "expiry_date") != nullptr) {
+    token.expiryDate = json::lenientDate(json, "expiry_date");
+  } else {
+    const qint64 seconds = token.expiresIn.value_or(kDefaultLifetimeSeconds);
+    token.expiryDate = json::DateTime{now.microsecondsSinceEpoch + seconds * 1000000, false};
+  }
+  return token;
+}
+
+json::Json Token::toJson() const {
+  json::Json out = json::Json::object();
+  out["access_token"] = json::of(accessToken);
+  out["token_type"] = json::of(tokenType);
+  out["expires_in"] = json::of(expiresIn);
+  out["expiry_date"] = expiryDate ? json::of(std::optional(expiryDate->toLocal())) : json::Json(nullptr);
+  return out;
+}
+
+}  // namespace ovk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ovk {
+
+// The session's access token as the back end sends it and the secure store
+// keeps it.
+struct Token {
+  std::optional<QString> accessToken;
+  std::optional<QString> tokenType;
+  std::optional<qint64> expiresIn;  // seconds
+  std::optional<json::DateTime> expiryDate;
+
+  // Without "expiry_date" the token expires `expiresIn` seconds (else 7 days)
+  // after `now`, the moment of reading.
+  static Token fromJson(const json::Json& json);
+  static Token fromJson(const json::Json& json, const json::DateTime& now);
+  json::Json toJson() const;
+};
+
+}  // namespace ovk
