@@ -114,6 +114,16 @@ TEST_F(StoreTest, ClosedBoxRefusesEverything) {
   EXPECT_EQ(again.get(1), Value(1));
 }
 
+TEST_F(StoreTest, ReopenRightAfterCloseWaitsForTheCloseToRelease) {
+  auto box = open();
+  box.put(1, "queued").ignore();
+  box.close().ignore();  // runs after the queued put
+  auto again = store->openBox<Value>("box");
+  executor->drain();
+  ASSERT_FALSE(again.hasError()) << describe(again.error());
+  EXPECT_EQ(again.get().get(1), Value("queued"));
+}
+
 TEST_F(StoreTest, EncodingErrorRollsBackWithoutTouchingTheFile) {
   struct Unregistered : Record {};
   auto box = open();

@@ -166,7 +166,7 @@ Future<void> BoxBase::close() {
   _keystore.close();
   _store.unregisterBox(_name);
   auto closed = _backend->close();
-  _store.trackClosing(closed);
+  _store.trackClosing(_name, closed);
   return closed;
 }
 

@@ -96,10 +96,19 @@ Future<BoxPtr> VornImpl::openBoxCore(const std::string& rawName, const BoxValueT
   }
   Promise<BoxPtr> promise;
   _pendingOpens.emplace(name, promise.future());
-  _executor->post([this, alive = std::weak_ptr<bool>(_alive), name, valueType, promise]() mutable {
-    if (alive.expired()) return;
-    finishOpen(name, valueType, std::move(promise));
-  });
+  auto start = [this, alive = std::weak_ptr<bool>(_alive), name, valueType, promise]() mutable {
+    _executor->post([this, alive, name, valueType, promise]() mutable {
+      if (alive.expired()) return;
+      finishOpen(name, valueType, std::move(promise));
+    });
+  };
+  // The old box still holds the file's lock until its close has run.
+  auto closing = _closing.find(name);
+  if (closing != _closing.end() && !closing->second.isReady()) {
+    closing->second.onComplete(std::move(start));
+  } else {
+    start();
+  }
   return promise.future();
 }
 
@@ -121,7 +130,8 @@ void VornImpl::finishOpen(const std::string& name, const BoxValueType& valueType
 }
 
 Future<void> VornImpl::flush() {
-  std::vector<Future<void>> all = _closing;
+  std::vector<Future<void>> all;
+  for (const auto& [name, closed] : _closing) all.push_back(closed);
   for (const auto& [name, box] : _openBoxes) all.push_back(box->flush());
   Promise<void> promise;
   auto remaining = std::make_shared<std::size_t>(all.size());
@@ -139,9 +149,9 @@ void VornImpl::flushNow() {
   _executor->drainUntil([&] { return flushed.isReady(); });
 }
 
-void VornImpl::trackClosing(Future<void> closed) {
-  std::erase_if(_closing, [](const Future<void>& f) { return f.isReady(); });
-  _closing.push_back(std::move(closed));
+void VornImpl::trackClosing(const std::string& name, Future<void> closed) {
+  std::erase_if(_closing, [](const auto& entry) { return entry.second.isReady(); });
+  _closing[name] = std::move(closed);
 }
 
 VornListPtr VornImpl::createVornList(std::string boxName, std::vector<Key> keys) const {

@@ -68,7 +68,8 @@ class VornImpl : public TypeRegistry {
 
   Executor& executor() { return *_executor; }
   const std::shared_ptr<Executor>& executorPtr() const { return _executor; }
-  void trackClosing(Future<void> closed);
+  // A box of that name is being closed; a new open of it waits for that.
+  void trackClosing(const std::string& name, Future<void> closed);
 
   // The lower-cased name, or VornError when it cannot be a file name.
   static std::string checkedBoxName(const std::string& name);
@@ -82,7 +83,7 @@ class VornImpl : public TypeRegistry {
   BackendManager _backendManager;
   std::map<std::string, BoxPtr> _openBoxes;
   std::map<std::string, Future<BoxPtr>> _pendingOpens;
-  std::vector<Future<void>> _closing;
+  std::map<std::string, Future<void>> _closing;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
