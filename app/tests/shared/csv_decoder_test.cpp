@@ -1,0 +1,66 @@
+#include "shared/helpers/csv_decoder.h"
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+QStringList row(std::initializer_list<const char*> fields) {
+  QStringList out;
+  for (const char* f : fields) out << QString::fromUtf8(f);
+  return out;
+}
+
+TEST(CsvDecoder, InputsToRows) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+    Rows rows;
+  } cases[] = {
+      {"comma, LF", "a,b\n1,2\n", {row({"a", "b"}), row({"1", "2"})}},
+      {"semicolon, CR LF", "a;b\r\n1;2", {row({"a", "b"}), row({"1", "2"})}},
+      {"tab, CR", "a\tb\r1\t2\r", {row({"a", "b"}), row({"1", "2"})}},
+      {"vertical bar", "a|b|c\n1|2|3", {row({"a", "b", "c"}), row({"1", "2", "3"})}},
+      {"no separator at all: comma", "alone\nrow", {row({"alone"}), row({"row"})}},
+      {"consistent counts beat a one-off", "a;b;c,d\n1;2;3\n4;5;6",
+       {row({"a", "b", "c,d"}), row({"1", "2", "3"}), row({"4", "5", "6"})}},
+      {"tie goes to the earlier candidate", "a,b;c", {row({"a", "b;c"})}},
+      {"sep= names it and is no row", "sep=;\na;b,c\n1;2,3", {row({"a", "b,c"}), row({"1", "2,3"})}},
+      {"sep= is trimmed", "sep= | \r\na|b", {row({"a", "b"})}},
+      {"sep= names a tab", "sep=\t\na\tb", {row({"a", "b"})}},
+      {"byte order mark skipped", "\xEF\xBB\xBF" "a;b\n1;2", {row({"a", "b"}), row({"1", "2"})}},
+      {"byte order mark before sep=", "\xEF\xBB\xBF" "sep=,\na,b", {row({"a", "b"})}},
+      {"quotes keep separators, breaks and doubled quotes", "\"x,y\",\"line\nbreak\",\"say \"\"hi\"\"\"\n",
+       {row({"x,y", "line\nbreak", "say \"hi\""})}},
+      {"empty quoted field", "\"\",b", {row({"", "b"})}},
+      {"blank rows dropped", "a,b\n\n,\n\r\n1,2\n,,\n", {row({"a", "b"}), row({"1", "2"})}},
+      {"fields kept as written", " a , 007 ,", {row({" a ", " 007 ", ""})}},
+      {"UTF-8 text", "Zoë,Ngʼang'a", {row({"Zoë", "Ngʼang'a"})}},
+      {"empty file", "", {}},
+  };
+  for (const auto& c : cases) {
+    const auto result = CsvDecoder::decode(c.input);
+    ASSERT_TRUE(result) << c.name;
+    EXPECT_EQ(result.value(), c.rows) << c.name;
+  }
+}
+
+TEST(CsvDecoder, MalformedUtf8Fails) {
+  for (const QByteArray& bad : {QByteArray("a,b\n\xC3\x28,1"), QByteArray("\xFF"), QByteArray("ok,\xE2\x82")}) {
+    const auto result = CsvDecoder::decode(bad);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, 10061);
+  }
+}
+
+TEST(CsvDecoder, DetectionLooksAtTheFirstTenLinesOnly) {
+  QString text;
+  for (int i = 0; i < 10; ++i) text += QStringLiteral("a;b\n");
+  text += QStringLiteral("x,y,z,w,v,u,t,s,r,q,p,o,n,m,l,k,j,i,h,g,f,e,d,c,b,a\n");
+  EXPECT_EQ(CsvDecoder::detectSeparator(text), QStringLiteral(";"));
+}
+
+}  // namespace
+}  // namespace ovk
