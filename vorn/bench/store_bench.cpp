@@ -339,6 +339,7 @@ void LevelDbCompact(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove_all(folder.path);
+    std::filesystem::create_directories(folder.path);
     fillLevelDb(folder.path + "/db", kCompactKeys, kCompactName);
     auto db = openLevelDb(folder.path + "/db");
     state.ResumeTiming();
