@@ -258,7 +258,8 @@ TEST(KeyCodec, KeysAreEncodedOrRefused) {
     }
   }
   EXPECT_EQ(Key(std::string(255, 'x')).isValid(), true);
-  BinaryReader bad(hex("02 00"));
+  Bytes badKey = hex("02 00");
+  BinaryReader bad(badKey);
   EXPECT_EQ(test::messageOf([&] { bad.readKey(); }), "Unsupported key type. Frame might be corrupted.");
 }
 

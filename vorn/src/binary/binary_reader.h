@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "binary/frame.h"
 #include "binary/key.h"
@@ -21,7 +22,9 @@ class TypeRegistry;
 // left before anything is allocated.
 class BinaryReader {
  public:
+  // The reader keeps a view of the bytes: they must outlive it.
   explicit BinaryReader(std::span<const std::uint8_t> bytes, const TypeRegistry* registry = nullptr);
+  BinaryReader(std::vector<std::uint8_t>&&, const TypeRegistry* = nullptr) = delete;
 
   std::size_t position() const { return _position; }
   std::size_t availableBytes() const { return _limit - _position; }
