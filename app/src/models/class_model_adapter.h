@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/class_model.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores ClassModel records (type id 0).
+class ClassModelAdapter final : public vorn::RecordAdapter<ClassModel> {
+ public:
+  static constexpr int kTypeId = 0;
+  ClassModelAdapter();
+};
+
+}  // namespace ovk

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "binary/value.h"
+#include "json/json.h"
+
+#include <memory>
+#include <optional>
+
+namespace ovk {
+
+struct ClassModel;
+struct Subject;
+
+// The pairing of a subject with a class that a lesson belongs to.
+struct ClassSubject : vorn::Record {
+  std::optional<qint64> id;
+  std::shared_ptr<Subject> subject;
+  std::shared_ptr<ClassModel> classModel;  // "class"
+
+  static std::shared_ptr<ClassSubject> fromJson(const json::Json& json);
+  json::Json toJson() const;
+};
+
+}  // namespace ovk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/class_subject.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores ClassSubject records (type id 1).
+class ClassSubjectAdapter final : public vorn::RecordAdapter<ClassSubject> {
+ public:
+  static constexpr int kTypeId = 1;
+  ClassSubjectAdapter();
+};
+
+}  // namespace ovk

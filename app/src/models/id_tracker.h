@@ -1,0 +1,22 @@
+#pragma once
+
+#include "binary/value.h"
+#include "json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ovk {
+
+// Which class, subject, topic or lesson of the older content tree was active
+// last for a user; stored in "idTracker" under "<name>_<userId>".
+struct IdTracker : vorn::Record {
+  std::optional<qint64> userId;  // 0 when no user is signed in
+  std::optional<QString> name;   // "class", "subject", "topic" or "lesson"
+  std::optional<qint64> id;
+
+  json::Json toJson() const;
+};
+
+}  // namespace ovk

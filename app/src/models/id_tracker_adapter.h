@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/id_tracker.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores IdTracker records (type id 9).
+class IdTrackerAdapter final : public vorn::RecordAdapter<IdTracker> {
+ public:
+  static constexpr int kTypeId = 9;
+  IdTrackerAdapter();
+};
+
+}  // namespace ovk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/lesson.h"
+#include "registry/record_adapter.h"
+
+namespace ovk::persisted {
+
+// Stores persisted Lesson records (type id 6).
+class LessonAdapter final : public vorn::RecordAdapter<Lesson> {
+ public:
+  static constexpr int kTypeId = 6;
+  LessonAdapter();
+};
+
+}  // namespace ovk::persisted

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/lesson_tracking.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores LessonTracking records (type id 14).
+class LessonTrackingAdapter final : public vorn::RecordAdapter<LessonTracking> {
+ public:
+  static constexpr int kTypeId = 14;
+  LessonTrackingAdapter();
+};
+
+}  // namespace ovk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "binary/value.h"
+#include "json/json.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace ovk {
+
+// The item that owns a lesson, by id and title.
+struct Lessonable : vorn::Record {
+  std::optional<qint64> id;
+  std::optional<QString> title;
+
+  static std::shared_ptr<Lessonable> fromJson(const json::Json& json);
+  json::Json toJson() const;
+};
+
+}  // namespace ovk

@@ -1,0 +1,11 @@
+#include "models/lessonable_adapter.h"
+
+#include "vorn/boxes/qt_field_codecs.h"
+
+namespace ovk {
+
+LessonableAdapter::LessonableAdapter()
+    : RecordAdapter(kTypeId, {vorn::recordField(std::uint8_t(0), &Lessonable::id),
+                              vorn::recordField(std::uint8_t(1), &Lessonable::title)}) {}
+
+}  // namespace ovk

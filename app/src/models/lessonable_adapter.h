@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/lessonable.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores Lessonable records (type id 8).
+class LessonableAdapter final : public vorn::RecordAdapter<Lessonable> {
+ public:
+  static constexpr int kTypeId = 8;
+  LessonableAdapter();
+};
+
+}  // namespace ovk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/password.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores Password records (type id 13).
+class PasswordAdapter final : public vorn::RecordAdapter<Password> {
+ public:
+  static constexpr int kTypeId = 13;
+  PasswordAdapter();
+};
+
+}  // namespace ovk

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "binary/value.h"
+#include "json/json.h"
+#include "models/file_model.h"
+
+#include <memory>
+#include <optional>
+
+namespace ovk {
+
+// A quiz, which is a file.
+struct Quizz : vorn::Record {
+  std::optional<qint64> id;
+  std::shared_ptr<FileModel> file;
+
+  static std::shared_ptr<Quizz> fromJson(const json::Json& json);
+  json::Json toJson() const;
+};
+
+}  // namespace ovk

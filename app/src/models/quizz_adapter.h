@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/quizz.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores Quizz records (type id 7).
+class QuizzAdapter final : public vorn::RecordAdapter<Quizz> {
+ public:
+  static constexpr int kTypeId = 7;
+  QuizzAdapter();
+};
+
+}  // namespace ovk

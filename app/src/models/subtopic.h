@@ -1,0 +1,30 @@
+#pragma once
+
+#include "binary/value.h"
+#include "json/json.h"
+#include "models/file_model.h"
+#include "models/lesson.h"
+#include "models/quizz.h"
+#include "models/topic.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ovk {
+
+// A subdivision of a topic; only ever read from a box (no JSON reader).
+struct Subtopic : vorn::Record {
+  std::optional<qint64> id;
+  std::optional<QString> title;
+  std::shared_ptr<FileModel> notes;
+  std::shared_ptr<persisted::Topic> topic;
+  std::optional<std::vector<std::shared_ptr<persisted::Lesson>>> lessons;
+  std::optional<std::vector<std::shared_ptr<Quizz>>> quizzes;
+
+  json::Json toJson() const;
+};
+
+}  // namespace ovk

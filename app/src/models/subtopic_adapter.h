@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/subtopic.h"
+#include "registry/record_adapter.h"
+
+namespace ovk {
+
+// Stores Subtopic records (type id 5).
+class SubtopicAdapter final : public vorn::RecordAdapter<Subtopic> {
+ public:
+  static constexpr int kTypeId = 5;
+  SubtopicAdapter();
+};
+
+}  // namespace ovk

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "models/topic.h"
+#include "registry/record_adapter.h"
+
+namespace ovk::persisted {
+
+// Stores persisted Topic records (type id 3).
+class TopicAdapter final : public vorn::RecordAdapter<Topic> {
+ public:
+  static constexpr int kTypeId = 3;
+  TopicAdapter();
+};
+
+}  // namespace ovk::persisted

@@ -1,0 +1,74 @@
+#include "vorn/boxes/boxes.h"
+
+#include "models/class_model_adapter.h"
+#include "models/class_subject_adapter.h"
+#include "models/file_model_adapter.h"
+#include "models/file_type_adapter.h"
+#include "models/id_tracker_adapter.h"
+#include "models/lesson_adapter.h"
+#include "models/lesson_progress_tracker_adapter.h"
+#include "models/lesson_tracking_adapter.h"
+#include "models/lessonable_adapter.h"
+#include "models/password_adapter.h"
+#include "models/quizz_adapter.h"
+#include "models/subject_adapter.h"
+#include "models/subtopic_adapter.h"
+#include "models/topic_adapter.h"
+#include "models/topic_progress_tracker_adapter.h"
+#include "vorn/boxes/password_migration.h"
+#include "vorn/qt_executor.h"
+
+#include <QCoreApplication>
+
+namespace ovk {
+
+void registerRecordAdapters(vorn::VornImpl& store) {
+  store.registerAdapter(std::make_shared<ClassModelAdapter>());
+  store.registerAdapter(std::make_shared<ClassSubjectAdapter>());
+  store.registerAdapter(std::make_shared<SubjectAdapter>());
+  store.registerAdapter(std::make_shared<persisted::TopicAdapter>());
+  store.registerAdapter(std::make_shared<SubtopicAdapter>());
+  store.registerAdapter(std::make_shared<persisted::LessonAdapter>());
+  store.registerAdapter(std::make_shared<LessonTrackingAdapter>());
+  store.registerAdapter(std::make_shared<QuizzAdapter>());
+  store.registerAdapter(std::make_shared<LessonableAdapter>());
+  store.registerAdapter(std::make_shared<FileModelAdapter>());
+  store.registerAdapter(std::make_shared<IdTrackerAdapter>());
+  store.registerAdapter(std::make_shared<LessonProgressTrackerAdapter>());
+  store.registerAdapter(std::make_shared<TopicProgressTrackerAdapter>());
+  store.registerAdapter(std::make_shared<FileTypeAdapter>());
+  store.registerAdapter(std::make_shared<PasswordAdapter>());
+}
+
+QCoro::Task<void> openStartupBoxes(vorn::VornImpl& store) {
+  co_await store.openBox<std::shared_ptr<LessonTracking>>(box_names::kLessonTracking);
+  co_await store.openBox<std::shared_ptr<ClassModel>>(box_names::kClasses);
+  co_await store.openBox<std::shared_ptr<IdTracker>>(box_names::kIdTracker);
+  const auto passwords = co_await store.openBox<std::shared_ptr<Password>>(box_names::kPasswords);
+  // Not awaited: the secure store may be slow and nothing waits for it.
+  migrateStoredPasswords(passwords);
+  co_await store.openBox<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
+  co_await store.openBox<std::shared_ptr<TopicProgressTracker>>(box_names::kTopicProgressTracker);
+}
+
+vorn::Box<std::shared_ptr<ClassModel>> Boxes::classModels() {
+  return store().box<std::shared_ptr<ClassModel>>(box_names::kClasses);
+}
+
+vorn::Box<std::shared_ptr<LessonTracking>> Boxes::lessonTracking() {
+  return store().box<std::shared_ptr<LessonTracking>>(box_names::kLessonTracking);
+}
+
+vorn::Box<std::shared_ptr<IdTracker>> Boxes::idTracker() {
+  return store().box<std::shared_ptr<IdTracker>>(box_names::kIdTracker);
+}
+
+vorn::Box<std::shared_ptr<TopicProgressTracker>> Boxes::topicProgressTracker() {
+  return store().box<std::shared_ptr<TopicProgressTracker>>(box_names::kTopicProgressTracker);
+}
+
+}  // namespace ovk
+
+std::shared_ptr<vorn::VornImpl> ovk::AppEnvFactory<vorn::VornImpl>::make() {
+  return std::make_shared<vorn::VornImpl>(std::make_shared<QtExecutor>(QCoreApplication::instance()));
+}

@@ -1,0 +1,108 @@
+#include "json/json.h"
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+json::Json parse(const char* text) { return json::parse(std::string_view(text)); }
+
+TEST(JsonRules, StrictGettersFailOnAnotherKind) {
+  const json::Json obj = parse(R"({"int":3,"real":3.0,"text":"3","bool":true,"null":null,"obj":{},"list":[]})");
+  EXPECT_EQ(json::integer(obj, "int"), 3);
+  EXPECT_THROW(json::integer(obj, "real"), json::ParseError);
+  EXPECT_THROW(json::integer(obj, "text"), json::ParseError);
+  EXPECT_FALSE(json::integer(obj, "null"));
+  EXPECT_FALSE(json::integer(obj, "absent"));
+  EXPECT_THROW(json::text(obj, "int"), json::ParseError);
+  EXPECT_THROW(json::boolean(obj, "text"), json::ParseError);
+  EXPECT_EQ(json::truncated(obj, "real"), 3);
+  EXPECT_THROW(json::truncated(obj, "text"), json::ParseError);
+  EXPECT_THROW(json::object(obj, "list"), json::ParseError);
+  EXPECT_THROW(json::array(obj, "obj"), json::ParseError);
+  EXPECT_EQ(json::object(obj, "null"), nullptr);
+  EXPECT_THROW(json::integer(parse(R"({"big":18446744073709551615})"), "big"), json::ParseError);
+}
+
+TEST(JsonRules, TextFormsAndLenientReads) {
+  struct Case {
+    const char* value;
+    const char* text;
+  } cases[] = {
+      {"42", "42"},       {"42.0", "42.0"}, {"4.2e1", "42.0"}, {"12.5", "12.5"},   {"-0.25", "-0.25"},
+      {"1e21", "1e+21"},  {"true", "true"}, {"\"x\"", "x"},    {"[1,2]", "[1,2]"}, {"18446744073709551615", "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(json::textForm(parse(c.value)), QString::fromUtf8(c.text));
+  }
+  const json::Json obj = parse(R"({"n":"17","neg":"-4","plus":"+5","bad":"1.5","mixed":"+-1","flagText":"true","flagNum":1})");
+  EXPECT_EQ(json::integerOrText(obj, "n"), 17);
+  EXPECT_EQ(json::integerOrText(obj, "neg"), -4);
+  EXPECT_EQ(json::integerOrText(obj, "plus"), 5);
+  EXPECT_FALSE(json::integerOrText(obj, "bad"));
+  EXPECT_FALSE(json::integerOrText(obj, "mixed"));
+  EXPECT_TRUE(json::flag(obj, "flagText"));
+  EXPECT_FALSE(json::flag(obj, "flagNum"));
+  EXPECT_EQ(json::textOr(obj, "absent", QStringLiteral("fallback")), QStringLiteral("fallback"));
+}
+
+TEST(JsonRules, IsoDates) {
+  struct Case {
+    const char* text;
+    bool parses;
+    bool utc;
+    const char* written;  // formatIsoDate of the parsed value
+  } cases[] = {
+      {"2024-05-01T10:30:00Z", true, true, "2024-05-01T10:30:00.000Z"},
+      {"2024-05-01 10:30:00", true, false, "2024-05-01T10:30:00.000"},
+      {"2024-05-01T10:30:00.123456Z", true, true, "2024-05-01T10:30:00.123456Z"},
+      {"2024-05-01T10:30:00.1234567Z", true, true, "2024-05-01T10:30:00.123456Z"},
+      {"2024-05-01T13:30:00+03:00", true, true, "2024-05-01T10:30:00.000Z"},
+      {"2024-05-01", true, false, "2024-05-01T00:00:00.000"},
+      {"2024-02-30T00:00:00Z", false, false, nullptr},
+      {"01/05/2024", false, false, nullptr},
+      {"", false, false, nullptr},
+      {"2024-05-01T25:00:00", false, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto parsed = json::parseIsoDate(QString::fromUtf8(c.text));
+    ASSERT_EQ(parsed.has_value(), c.parses);
+    if (!parsed) continue;
+    EXPECT_EQ(parsed->isUtc, c.utc);
+    EXPECT_EQ(json::formatIsoDate(*parsed), QString::fromUtf8(c.written));
+  }
+  const json::Json obj = parse(R"({"d":"2024-05-01T10:30:00Z","bad":"soon","num":5})");
+  EXPECT_EQ(json::date(obj, "d")->microsecondsSinceEpoch, 1714559400'000'000LL);
+  EXPECT_THROW(json::date(obj, "bad"), json::ParseError);
+  EXPECT_THROW(json::date(obj, "num"), json::ParseError);
+  EXPECT_FALSE(json::lenientDate(obj, "bad"));
+  EXPECT_FALSE(json::lenientDate(obj, "num"));
+}
+
+TEST(JsonRules, ListsSkipItemsThatAreNotObjects) {
+  const auto ids = [](const char* body) {
+    return json::listUnder<qint64>(parse(body), "items",
+                                   [](const json::Json& item) { return json::integer(item, "id").value_or(-1); });
+  };
+  EXPECT_EQ(ids(R"({"items":[{"id":1},2,"x",null,{"id":3}]})"), (std::vector<qint64>{1, 3}));
+  EXPECT_TRUE(ids(R"({"items":null})").empty());
+  EXPECT_TRUE(ids(R"({})").empty());
+  EXPECT_THROW(ids(R"({"items":{"id":1}})"), json::ParseError);
+  EXPECT_THROW(ids(R"([{"id":1}])"), json::ParseError);
+  EXPECT_THROW(json::parse(std::string_view("{oops")), json::ParseError);
+}
+
+TEST(JsonRules, OptionalBodyKeysAreLeftOutWhenEmpty) {
+  json::Json body = json::Json::object();
+  json::putIfNotEmpty(body, "a", QStringLiteral("1"));
+  json::putIfNotEmpty(body, "b", QString());
+  json::putIfNotEmpty(body, "c", std::nullopt);
+  json::putIfPresent(body, "d", QString());
+  json::putIfPresent(body, "e", std::nullopt);
+  EXPECT_EQ(body.dump(), R"({"a":"1","d":""})");
+}
+
+}  // namespace
+}  // namespace ovk
