@@ -33,6 +33,34 @@ DemoModel::DemoModel() {
   media["lesson-3.wav"] = {"audio/wav", makeWavTone(2.0, 8000, 660.0)};
   media["notes-1.pdf"] = {"application/pdf", makePdf({"Fractions: one part of a whole.", "1/2 + 1/4 = 3/4"})};
   media["notes-2.pdf"] = {"application/pdf", makePdf({"Adding fractions", "Same denominators first."})};
+
+  paymentSchedules.push_back({"ps-1", "monthly", "month", 1, 1500, std::nullopt, std::nullopt});
+  paymentSchedules.push_back({"ps-2", "termly", "month", 4, 5000, std::nullopt, std::nullopt});
+  paymentSchedules.push_back({"ps-g-1", "school monthly", "month", 1, 12000, 1, 50});
+  paymentSchedules.push_back({"ps-g-2", "school half-year", "month", 6, 60000, 1, 50});
+  paymentSchedules.push_back({"ps-g-3", "school monthly", "month", 1, 40000, 51, 200});
+  subscriptions.push_back({"sub-1", "sub-1-monthly", 1, "pq-1", "mpesa", "ps-1", "+254700000001", "monthly", 1500,
+                           "succeeded", 0, "2026-11-01T09:00:00Z", "2026-12-01T09:00:00Z", "{}"});
+
+  schoolStudents.push_back({1, 1, "Neema", "Wanjiru", "ADM-1001", "student123", true});
+  static const char* const firstNames[] = {"Akinyi", "Brian", "Chebet", "David", "Esther", "Faith", "George",
+                                           "Halima", "Ian", "Jane", "Kevin", "Lilian", "Moses", "Njeri",
+                                           "Omondi", "Purity", "Quentin", "Rose", "Samuel"};
+  int studentId = 2;
+  for (const char* name : firstNames) {
+    schoolStudents.push_back({studentId, 1, name, "Demo", "ADM-" + std::to_string(1000 + studentId), "student123",
+                              studentId % 5 != 0});
+    ++studentId;
+  }
+  teachers.push_back({1, 1, "Grace", "Muthoni", "0711000001", "grace@sunrise.test", "teacher123", true});
+  teachers.push_back({2, 1, "Peter", "Ochieng", "0711000002", "peter@sunrise.test", "teacher123", true});
+  teachers.push_back({3, 1, "Mary", "Atieno", "0711000003", "mary@sunrise.test", "teacher123", false});
+  transactions.push_back({1, 1, "TX-0001", "school monthly", "QK12AB34CD", "254700000003", "mpesa",
+                          "2026-10-01T08:00:00Z", 12000, true});
+  transactions.push_back({2, 1, "TX-0002", "school monthly", "QL56EF78GH", "254700000003", "mpesa",
+                          "2026-11-01T08:00:00Z", 12000, true});
+  transactions.push_back({3, 1, "TX-0003", "school monthly", "", "254700000003", "pesapal",
+                          "2026-12-01T08:00:00Z", 12000, false});
 }
 
 DemoUser* DemoModel::userById(int id) {

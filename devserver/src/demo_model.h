@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "model/billing.h"
+
 namespace ovk::dev {
 
 struct RecordedRequest;
@@ -80,6 +82,15 @@ class DemoModel {
   std::vector<DemoTopic> topics;
   std::vector<DemoLesson> lessons;
   std::map<std::string, DemoMediaFile> media;  // by file name
+
+  // Payments and the school's people (routes/payment_routes.cpp, routes/school_routes.cpp).
+  std::vector<DemoPaymentSchedule> paymentSchedules;
+  std::vector<DemoSubscription> subscriptions;
+  DemoPaymentRules paymentRules;
+  std::vector<DemoSchoolStudent> schoolStudents;
+  std::vector<DemoTeacher> teachers;
+  std::vector<DemoTransaction> transactions;
+  int nextId = 100;  // for records created through the API
 
   DemoUser* userById(int id);
   DemoUser* userByEmail(const std::string& email);

@@ -6,11 +6,15 @@ namespace ovk::dev {
 
 // One line per area; each lives in routes/<area>_routes.cpp.
 void registerMediaRoutes(RouteTable&, DemoModel&);
+void registerPaymentRoutes(RouteTable&, DemoModel&);
+void registerSchoolRoutes(RouteTable&, DemoModel&);
 void registerCountryRoutes(RouteTable&, DemoModel&);
 void registerAuthRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
+  registerPaymentRoutes(routes, model);
+  registerSchoolRoutes(routes, model);
   registerCountryRoutes(routes, model);
   registerAuthRoutes(routes, model);
 }

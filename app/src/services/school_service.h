@@ -1,0 +1,34 @@
+#pragma once
+
+#include "models/paginated.h"
+#include "models/school.h"
+#include "models/transaction.h"
+#include "services/session_access.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <utility>
+#include <vector>
+
+namespace ovk {
+
+// The administrator's school and its billing transactions, for the school
+// of the signed-in user stored on the device.
+class SchoolService {
+ public:
+  using TransactionPage = std::pair<std::vector<Transaction>, Paginated>;
+
+  explicit SchoolService(SessionAccess session = SessionAccess::standard());
+
+  QCoro::Task<ResultError<School>> getSchool() const;
+  QCoro::Task<ResultError<TransactionPage>> transactions(int page) const;
+
+  // The school of a reply: "group", else "school", else "data".
+  static ResultError<School> schoolFromReply(const json::Json& body);
+
+ private:
+  SessionAccess _session;
+};
+
+}  // namespace ovk

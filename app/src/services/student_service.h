@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/student.h"
+#include "services/school_people_service.h"
+
+namespace ovk {
+
+// The students of the administrator's school.
+class StudentService {
+ public:
+  using Service = SchoolPeopleService<Student>;
+  using Page = Service::Page;
+  using Progress = Service::Progress;
+
+  explicit StudentService(SessionAccess session = SessionAccess::standard());
+
+  // GET /api/students/quick-list/{school id}/?itemsPerPage=15&currentPage={page}
+  QCoro::Task<ResultError<Page>> schoolStudents(int page) const { return _service.list(page); }
+  QCoro::Task<ResultError<Student>> createStudent(QString jsonText) const { return _service.create(std::move(jsonText)); }
+  QCoro::Task<ResultError<std::vector<Student>>> createStudents(std::vector<QString> jsonTexts) const {
+    return _service.createMany(std::move(jsonTexts));
+  }
+  QCoro::Task<std::optional<ResultError<std::vector<Student>>>> createFromCSV(Progress onProgress = {}) const {
+    return _service.createFromCSV(std::move(onProgress));
+  }
+  QCoro::Task<ResultError<bool>> deleteStudent(QString id) const { return _service.remove(std::move(id)); }
+  QCoro::Task<ResultError<bool>> updateStatus(QString id, bool status) const {
+    return _service.updateStatus(std::move(id), status);
+  }
+  QCoro::Task<std::optional<ResultError<std::vector<QString>>>> getDataFromCSV() const {
+    return _service.getDataFromCSV();
+  }
+
+  // The paths, reply key and CSV columns of students.
+  static SchoolPeopleKind kind();
+  const Service& service() const { return _service; }
+
+ private:
+  Service _service;
+};
+
+}  // namespace ovk

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "models/subscription_api_records.h"
+#include "platform/connectivity/connectivity_source.h"
+#include "services/session_access.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace ovk {
+
+// The client of subscriptions and payments: one request per call. Unlike the
+// other services it writes a console line for each failure and puts the HTTP
+// status, the URL and the start of the reply into its error messages.
+class SubscriptionApi {
+ public:
+  static constexpr int kMessageCut = 240;  // characters of a reply or error kept in a message
+
+  // The platform's current connection kinds; nothing when they cannot be read.
+  using Connections = std::function<std::optional<QList<ConnectionKind>>()>;
+
+  struct Scope {
+    std::optional<QString> certificationCode;
+    std::optional<QString> educationTrackCode;
+    std::optional<QString> programCode;
+    std::optional<QString> programLevelCode;
+    std::optional<QString> programLevelId;
+  };
+
+  explicit SubscriptionApi(SessionAccess session = SessionAccess::standard(), Connections connections = {});
+
+  // paymentMethod: "mpesa" or "pesapal".
+  QCoro::Task<ResultError<CreatedSubscription>> create(QString paymentMethod, QString paymentScheduleId,
+                                                       std::optional<QString> phoneNumber = {},
+                                                       std::optional<QString> profileQualificationId = {}) const;
+  QCoro::Task<ResultError<SubscriptionStatus>> getStatus(QString subscriptionId) const;
+  QCoro::Task<ResultError<SubscriptionStatus>> reconcile(QString subscriptionId) const;
+  QCoro::Task<ResultError<bool>> setScope(QString subscriptionId, Scope scope) const;
+  QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> listSubscriptions(
+      std::optional<QString> profileId = {}) const;
+  QCoro::Task<ResultError<std::vector<GroupPriceOption>>> getGroupPrices(std::optional<QString> certificationCode,
+                                                                         std::optional<QString> educationTrackCode,
+                                                                         QString programCode) const;
+
+  // Asks where to save (AppEnv's DesktopFiles, starting in the Downloads
+  // folder) and saves the receipt there. Gives the saved file's path, or a
+  // message for the user; never fails otherwise. The file takes the chosen
+  // name only for a 200 reply holding a PDF; an existing file there is kept
+  // on any failure.
+  QCoro::Task<QString> downloadReceipt(QString subscriptionId, QString suggestedName) const;
+
+  // A text of at most kMessageCut characters kept whole, else cut and ended with "…".
+  static QString cut(const QString& text);
+
+ private:
+  SessionAccess _session;
+  Connections _connections;
+};
+
+}  // namespace ovk

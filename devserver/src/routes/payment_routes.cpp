@@ -1,0 +1,180 @@
+// Subscriptions and payments: creation with a mobile-money push or a card
+// checkout page, status polling and reconciliation, programme scope, the
+// billing list, school price options and PDF receipts.
+#include <nlohmann/json.hpp>
+
+#include "routes/route_modules.h"
+
+namespace ovk::dev {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+DemoSubscription* findSubscription(DemoModel& model, const std::string& id, int userId) {
+  for (auto& s : model.subscriptions)
+    if (s.id == id && s.userId == userId) return &s;
+  return nullptr;
+}
+
+const DemoPaymentSchedule* findSchedule(const DemoModel& model, const std::string& id) {
+  for (const auto& p : model.paymentSchedules)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return !suffix.empty() && text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// One status read: mobile money decides after a few polls.
+void poll(DemoSubscription& s, const DemoPaymentRules& rules) {
+  ++s.polls;
+  if (s.state == "pending" && s.paymentMethod == "mpesa" && s.polls >= rules.pollsUntilDecided) {
+    s.state = endsWith(s.phoneNumber, rules.failingPhoneSuffix) ? "failed" : "succeeded";
+  }
+}
+
+Json statusJson(const DemoSubscription& s) {
+  const char* transaction = s.state == "succeeded" ? "success" : s.state == "failed" ? "failed" : "pending";
+  return Json{{"state", s.state},
+              {"polling_should_continue", s.state == "pending"},
+              {"transaction", {{"id", "tx-" + s.id}, {"status", transaction}, {"reference", "REF-" + s.id}}}};
+}
+
+Reply validation(const std::string& key, const std::string& message) {
+  return jsonReply(422, Json{{"message", message}, {"errors", {{key, Json::array({message})}}}}.dump());
+}
+
+std::string text(const Json& body, const char* key) {
+  const auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+}  // namespace
+
+void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
+  routes.post("/api/subscriptions", [&model](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
+    const std::string method = text(body, "payment_method");
+    if (method != "mpesa" && method != "pesapal") return validation("payment_method", "The payment method is invalid.");
+    const DemoPaymentSchedule* schedule = findSchedule(model, text(body, "payment_schedule_id"));
+    if (!schedule) return validation("payment_schedule_id", "The selected payment schedule is invalid.");
+    const std::string phone = text(body, "phone_number");
+    if (method == "mpesa" && phone.empty()) return validation("phone_number", "The phone number field is required.");
+
+    DemoSubscription s;
+    s.id = "sub-" + std::to_string(++model.nextId);
+    s.slug = s.id + "-" + schedule->name;
+    s.userId = user->id;
+    if (body.contains("profile_qualification_id")) s.profileQualificationId = text(body, "profile_qualification_id");
+    s.paymentMethod = method;
+    s.paymentScheduleId = schedule->id;
+    s.phoneNumber = phone;
+    s.plan = schedule->name;
+    s.amount = schedule->price;
+    s.createdAt = "2026-12-15T08:00:00Z";
+    model.subscriptions.push_back(s);
+
+    Json payment = method == "mpesa"
+                       ? Json{{"checkout_request_id", "ws_CO_" + s.id}}
+                       : Json{{"redirect_url", "http://" + request.header("Host").value_or("127.0.0.1") +
+                                                   "/checkout/card/" + s.id}};
+    return jsonReply(201, Json{{"subscription", {{"id", s.id}, {"slug", s.slug}, {"status", "pending"}}},
+                               {"transaction", {{"id", "tx-" + s.id}}},
+                               {"payment", payment}}
+                              .dump());
+  });
+
+  // The card checkout page the web view shows; opening it pays.
+  routes.get("/checkout/card/:id", [&model](const RecordedRequest& request) {
+    for (auto& s : model.subscriptions) {
+      if (s.id != request.param("id")) continue;
+      s.state = "succeeded";
+      return Reply::text(200, "<!doctype html><title>Card checkout</title><h1>Demo card checkout</h1>"
+                              "<p>Payment received.</p>", "text/html");
+    }
+    return Reply::text(404, "<!doctype html><title>Not found</title>", "text/html");
+  });
+
+  auto status = [&model](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    DemoSubscription* s = findSubscription(model, request.param("id"), user->id);
+    if (!s) return messageReply(404, "Subscription not found.");
+    poll(*s, model.paymentRules);
+    return jsonReply(200, statusJson(*s).dump());
+  };
+  routes.get("/api/subscriptions/:id/status", status);
+  routes.post("/api/subscriptions/:id/reconcile", status);
+
+  routes.post("/api/subscriptions/:id/scope", [&model](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    DemoSubscription* s = findSubscription(model, request.param("id"), user->id);
+    if (!s) return messageReply(404, "Subscription not found.");
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
+    s->scopeJson = body.dump();
+    return messageReply(200, "Scope saved.");
+  });
+
+  routes.get("/api/subscriptions", [&model](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    const auto profileId = request.queryParam("profile_id");
+    Json list = Json::array();
+    for (const auto& s : model.subscriptions) {
+      if (s.userId != user->id) continue;
+      if (profileId && s.profileQualificationId.value_or("") != "pq-" + profileId->substr(profileId->find('-') + 1))
+        continue;
+      list.push_back({{"id", s.id},
+                      {"slug", s.slug},
+                      {"status", s.state == "succeeded" ? "active" : s.state},
+                      {"plan", s.plan},
+                      {"amount", std::to_string(static_cast<long long>(s.amount)) + ".00"},
+                      {"currency", "KES"},
+                      {"created_at", s.createdAt},
+                      {"end_date", s.endDate.empty() ? Json() : Json(s.endDate)}});
+    }
+    return jsonReply(200, Json{{"subscriptions", list}}.dump());
+  });
+
+  routes.get("/api/payment-schedules/prices", [&model](const RecordedRequest& request) {
+    if (!model.userFor(request)) return unauthenticated();
+    Json prices = Json::array();
+    if (request.queryParam("subscription_type") == "group") {
+      for (const auto& p : model.paymentSchedules) {
+        if (!p.groupMin) continue;
+        prices.push_back({{"schedule_id", p.id},
+                          {"duration", {{"unit", p.unit}, {"count", p.count}}},
+                          {"group_range",
+                           {{"label", std::to_string(*p.groupMin) + "-" + std::to_string(*p.groupMax) + " learners"},
+                            {"min", *p.groupMin},
+                            {"max", *p.groupMax}}},
+                          {"price", p.price},
+                          {"currency", "KES"}});
+      }
+    }
+    return jsonReply(200, Json{{"prices", prices}}.dump());
+  });
+
+  routes.get("/api/subscriptions/:id/receipt", [&model](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    const DemoSubscription* s = findSubscription(model, request.param("id"), user->id);
+    if (!s) return messageReply(404, "Subscription not found.");
+    if (s->state != "succeeded") return messageReply(404, "No receipt for an unpaid subscription.");
+    return Reply::text(200,
+                       makePdf({"OVK receipt " + s->slug,
+                                "Plan " + s->plan + ", KES " + std::to_string(static_cast<long long>(s->amount))}),
+                       "application/pdf");
+  });
+}
+
+}  // namespace ovk::dev

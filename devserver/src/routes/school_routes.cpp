@@ -1,0 +1,240 @@
+// The administrator's school: its record, billing transactions, and the
+// paged students and teachers with creation, deletion and status.
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "routes/route_modules.h"
+
+namespace ovk::dev {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kDefaultPerPage = 15;
+
+// The signed-in administrator of the school in the path, or the reply refusing.
+std::optional<Reply> refuseUnlessAdminOf(DemoModel& model, const RecordedRequest& request, int schoolId) {
+  const DemoUser* user = model.userFor(request);
+  if (!user) return unauthenticated();
+  if (user->role != "school admin" || user->schoolId != schoolId) return messageReply(403, "This action is unauthorized.");
+  return std::nullopt;
+}
+
+std::optional<Reply> refuseUnlessAdmin(DemoModel& model, const RecordedRequest& request, int& schoolId) {
+  const DemoUser* user = model.userFor(request);
+  if (!user) return unauthenticated();
+  if (user->role != "school admin" || !user->schoolId) return messageReply(403, "This action is unauthorized.");
+  schoolId = *user->schoolId;
+  return std::nullopt;
+}
+
+int number(const std::string& text, int fallback) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return fallback;
+  return text.size() > 6 ? fallback : std::stoi(text);
+}
+
+// {"data": [...], "meta": {...}} of one page of `items`.
+Json page(const std::vector<Json>& items, const RecordedRequest& request) {
+  const int perPage = std::max(1, number(request.queryParam("itemsPerPage").value_or(""), kDefaultPerPage));
+  const int total = static_cast<int>(items.size());
+  const int lastPage = std::max(1, (total + perPage - 1) / perPage);
+  const int current = std::clamp(number(request.queryParam("currentPage").value_or(""), 1), 1, lastPage);
+  Json data = Json::array();
+  const int first = (current - 1) * perPage;
+  for (int i = first; i < std::min(total, first + perPage); ++i) data.push_back(items[static_cast<std::size_t>(i)]);
+  return Json{{"data", data},
+              {"meta",
+               {{"current_page", current},
+                {"from", total == 0 ? Json() : Json(first + 1)},
+                {"last_page", lastPage},
+                {"per_page", perPage},
+                {"to", total == 0 ? Json() : Json(first + static_cast<int>(data.size()))},
+                {"total", total}}}};
+}
+
+Json schoolJson(const DemoModel& model, const DemoSchool& school) {
+  const auto count = [&](const auto& list) {
+    return std::count_if(list.begin(), list.end(), [&](const auto& x) { return x.schoolId == school.id; });
+  };
+  return Json{{"id", school.id},
+              {"name", school.name},
+              {"school_code", school.code},
+              {"phone_no", school.phoneNo},
+              {"email", school.email},
+              {"status", true},
+              {"payment_status", true},
+              {"subscription_status", "active"},
+              {"county", {{"id", 47}, {"name", "Nairobi"}}},
+              {"students_count", count(model.schoolStudents)},
+              {"teachers_count", count(model.teachers)},
+              {"users_count", count(model.schoolStudents) + count(model.teachers) + 1},
+              {"transactions_count", count(model.transactions)},
+              {"subscriptions_count", 1},
+              {"notes_count", 0}};
+}
+
+Json userJson(int id, const std::string& first, const std::string& last, const std::string& email,
+              const std::string& phone, const char* role) {
+  return Json{{"id", id},   {"first_name", first},     {"last_name", last}, {"email", email.empty() ? Json() : Json(email)},
+              {"username", Json()}, {"phone_no", phone.empty() ? Json() : Json(phone)}, {"role", role}};
+}
+
+Json studentJson(const DemoSchoolStudent& s) {
+  return Json{{"id", s.id},
+              {"no", s.admissionNumber},
+              {"status", s.status},
+              {"user", userJson(1000 + s.id, s.firstName, s.lastName, "", "", "student")}};
+}
+
+Json teacherJson(const DemoTeacher& t) {
+  return Json{{"id", t.id}, {"status", t.status}, {"user", userJson(2000 + t.id, t.firstName, t.lastName, t.email, t.phone, "teacher")}};
+}
+
+Json transactionJson(const DemoTransaction& t) {
+  return Json{{"id", t.id},
+              {"code", t.code},
+              {"plan_name", t.planName},
+              {"amount", t.amount},
+              {"amount_received", t.success ? Json(t.amount) : Json(0)},
+              {"mpesa_receipt_no", t.receiptNo.empty() ? Json() : Json(t.receiptNo)},
+              {"phone_no", t.phoneNo},
+              {"status", t.success ? "success" : "failed"},
+              {"payment_method", t.paymentMethod},
+              {"currency", "KES"},
+              {"created_at", t.createdAt}};
+}
+
+std::string field(const Json& body, const char* key) {
+  const auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// 422 with one message per missing field, or nothing when all are there.
+std::optional<Reply> requireFields(const Json& body, std::initializer_list<const char*> keys) {
+  Json errors = Json::object();
+  for (const char* key : keys) {
+    if (field(body, key).empty()) {
+      std::string name = key;
+      std::replace(name.begin(), name.end(), '_', ' ');
+      errors[key] = Json::array({"The " + name + " field is required."});
+    }
+  }
+  if (errors.empty()) return std::nullopt;
+  return jsonReply(422, Json{{"message", "The given data was invalid."}, {"errors", errors}}.dump());
+}
+
+// DELETE and PATCH status of a list of people, by id within the admin's school.
+template <typename List>
+void registerChanges(RouteTable& routes, DemoModel& model, List DemoModel::*list, const std::string& base) {
+  routes.del("/api/" + base + "/delete/:id", [&model, list](const RecordedRequest& request) {
+    int schoolId = 0;
+    if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
+    auto& people = model.*list;
+    const int id = number(request.param("id"), -1);
+    const auto it = std::find_if(people.begin(), people.end(),
+                                 [&](const auto& p) { return p.id == id && p.schoolId == schoolId; });
+    if (it == people.end()) return messageReply(404, "Not found.");
+    people.erase(it);
+    return messageReply(200, "Deleted.");
+  });
+  routes.patch("/api/" + base + "/status/:id", [&model, list](const RecordedRequest& request) {
+    int schoolId = 0;
+    if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("status") || !body["status"].is_boolean())
+      return jsonReply(422, Json{{"message", "The status must be true or false."},
+                                 {"errors", {{"status", Json::array({"The status must be true or false."})}}}}
+                                .dump());
+    for (auto& p : model.*list) {
+      if (p.id != number(request.param("id"), -1) || p.schoolId != schoolId) continue;
+      p.status = body["status"].get<bool>();
+      return messageReply(200, "Status updated.");
+    }
+    return messageReply(404, "Not found.");
+  });
+}
+
+}  // namespace
+
+void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
+  routes.get("/api/school/show/:id", [&model](const RecordedRequest& request) {
+    const int id = number(request.param("id"), -1);
+    if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
+    return jsonReply(200, Json{{"school", schoolJson(model, *model.schoolById(id))}}.dump());
+  });
+
+  routes.get("/api/school/billing/:id/", [&model](const RecordedRequest& request) {
+    const int id = number(request.param("id"), -1);
+    if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
+    std::vector<Json> items;
+    for (const auto& t : model.transactions)
+      if (t.schoolId == id) items.push_back(transactionJson(t));
+    return jsonReply(200, page(items, request).dump());
+  });
+
+  routes.get("/api/students/quick-list/:id/", [&model](const RecordedRequest& request) {
+    const int id = number(request.param("id"), -1);
+    if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
+    std::vector<Json> items;
+    for (const auto& s : model.schoolStudents)
+      if (s.schoolId == id) items.push_back(studentJson(s));
+    return jsonReply(200, page(items, request).dump());
+  });
+
+  routes.get("/api/school/teachers/:id/", [&model](const RecordedRequest& request) {
+    const int id = number(request.param("id"), -1);
+    if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
+    std::vector<Json> items;
+    for (const auto& t : model.teachers)
+      if (t.schoolId == id) items.push_back(teacherJson(t));
+    return jsonReply(200, page(items, request).dump());
+  });
+
+  routes.post("/api/students/quick-create", [&model](const RecordedRequest& request) {
+    int schoolId = 0;
+    if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
+    if (auto invalid = requireFields(body, {"first_name", "last_name", "admission_number", "password"})) return *invalid;
+    const std::string number = field(body, "admission_number");
+    for (const auto& s : model.schoolStudents) {
+      if (s.schoolId == schoolId && s.admissionNumber == number) {
+        return jsonReply(422, Json{{"message", "The given data was invalid."},
+                                   {"errors", {{"admission_number", {"The admission number has already been taken."}}}}}
+                                  .dump());
+      }
+    }
+    DemoSchoolStudent s{++model.nextId, schoolId, field(body, "first_name"), field(body, "last_name"), number,
+                        field(body, "password"), true};
+    model.schoolStudents.push_back(s);
+    return jsonReply(201, Json{{"message", "Student created."}, {"student", studentJson(s)}}.dump());
+  });
+
+  routes.post("/api/create-teacher", [&model](const RecordedRequest& request) {
+    int schoolId = 0;
+    if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
+    if (auto invalid = requireFields(body, {"first_name", "last_name", "phone", "email", "password"})) return *invalid;
+    const std::string email = field(body, "email");
+    for (const auto& t : model.teachers) {
+      if (t.email == email) {
+        return jsonReply(422, Json{{"message", "The given data was invalid."},
+                                   {"errors", {{"email", {"The email has already been taken."}}}}}
+                                  .dump());
+      }
+    }
+    DemoTeacher t{++model.nextId, schoolId, field(body, "first_name"), field(body, "last_name"), field(body, "phone"),
+                  email, field(body, "password"), true};
+    model.teachers.push_back(t);
+    return jsonReply(201, Json{{"message", "Teacher created."}, {"teacher", teacherJson(t)}}.dump());
+  });
+
+  registerChanges(routes, model, &DemoModel::schoolStudents, "students");
+  registerChanges(routes, model, &DemoModel::teachers, "teachers");
+}
+
+}  // namespace ovk::dev
