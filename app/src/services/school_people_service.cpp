@@ -105,6 +105,14 @@ QCoro::Task<ResultError<bool>> change(SessionAccess session, http::HttpRequest r
   co_return Succeed<bool>{true};
 }
 
+// The platform's open-file dialog for one file with one of `extensions`.
+std::optional<QString> pickFile(const QStringList& extensions) {
+  QStringList patterns;
+  for (const auto& ext : extensions) patterns << QStringLiteral("*.") % ext;
+  return AppEnv::get<DesktopFiles>().openFileName(
+      QStringLiteral("Picker CSV File"), QStringLiteral("CSV files (") % patterns.join(QLatin1Char(' ')) % QLatin1Char(')'));
+}
+
 std::vector<QString> bodiesOf(const SchoolPeopleKind& kind, const std::vector<QStringList>& rows,
                               const QString& schoolId) {
   std::vector<QString> bodies;
@@ -122,7 +130,7 @@ QCoro::Task<std::optional<ResultError<std::vector<QString>>>> csvBodies(SchoolPe
   using Bodies = ResultError<std::vector<QString>>;
   const std::optional<User> user = co_await session.authUser();
   if (!user) co_return Bodies(Succeed<std::vector<QString>>{{}});
-  const std::optional<QString> path = SchoolPeopleService<Student>::pickCsvFile({QStringLiteral("csv")});
+  const std::optional<QString> path = pickFile({QStringLiteral("csv")});
   if (!path) co_return std::nullopt;
   QFile file(*path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -202,10 +210,7 @@ Person SchoolPeopleService<Person>::personFromReply(const Json& body) const {
 
 template <typename Person>
 std::optional<QString> SchoolPeopleService<Person>::pickCsvFile(const QStringList& allowedExtensions) {
-  QStringList patterns;
-  for (const auto& ext : allowedExtensions) patterns << QStringLiteral("*.") % ext;
-  return AppEnv::get<DesktopFiles>().openFileName(
-      QStringLiteral("Picker CSV File"), QStringLiteral("CSV files (") % patterns.join(QLatin1Char(' ')) % QLatin1Char(')'));
+  return pickFile(allowedExtensions);
 }
 
 template class SchoolPeopleService<Student>;

@@ -23,6 +23,11 @@ const DemoPaymentSchedule* findSchedule(const DemoModel& model, const std::strin
   return nullptr;
 }
 
+// The demo links profile "p-<n>" with its programme qualification "pq-<n>".
+std::string qualificationOf(const std::string& profileId) {
+  return profileId.rfind("p-", 0) == 0 ? "pq-" + profileId.substr(2) : std::string();
+}
+
 bool endsWith(const std::string& text, const std::string& suffix) {
   return !suffix.empty() && text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -131,8 +136,7 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     Json list = Json::array();
     for (const auto& s : model.subscriptions) {
       if (s.userId != user->id) continue;
-      if (profileId && s.profileQualificationId.value_or("") != "pq-" + profileId->substr(profileId->find('-') + 1))
-        continue;
+      if (profileId && s.profileQualificationId.value_or("") != qualificationOf(*profileId)) continue;
       list.push_back({{"id", s.id},
                       {"slug", s.slug},
                       {"status", s.state == "succeeded" ? "active" : s.state},
