@@ -194,6 +194,9 @@ void DevServer::State::handle(const httplib::Request& req, httplib::Response& re
     record.headers.emplace_back(key, value);
   }
   record.body = req.body;
+  // Replies go out as written: the library would otherwise compress them
+  // for a client that accepts it, and faults must cut the bytes as scripted.
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 
   std::map<std::string, std::string> params;
   auto scripted = takeScript(record.method, record.path, params);
