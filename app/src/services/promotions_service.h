@@ -1,0 +1,24 @@
+#pragma once
+
+#include "models/promotion.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+namespace ovk {
+
+// The back end's public promotions; never sends a token.
+class PromotionsService {
+ public:
+  // Each given value is sent, an empty text included; "limit" is always 100.
+  QCoro::Task<ResultError<std::vector<Promotion>>> list(
+      std::optional<QString> educationTrackCode = std::nullopt,
+      std::optional<QString> mediaType = std::nullopt,
+      std::optional<QString> categoryCode = std::nullopt) const;
+  QCoro::Task<ResultError<std::vector<PromotionCategory>>> listCategories() const;
+};
+
+}  // namespace ovk

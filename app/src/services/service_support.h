@@ -1,0 +1,46 @@
+#pragma once
+
+// What the learner-side services share: reading an accepted reply into a
+// result, with the status model for another status and the failure model
+// for no reply or a reply of the wrong shape.
+
+#include "json/json.h"
+#include "platform/http/http_client.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <vector>
+
+namespace ovk::service {
+
+// Sends the request; on an accepted status `read` turns the decoded body
+// into the value. A ParseError (wrong JSON kinds, a missing "meta", ...)
+// becomes the unhandled failure model; nothing is thrown to the caller.
+template <typename T, typename Reader>
+QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, std::vector<int> statuses, Reader read) {
+  const http::HttpResult result = co_await http::send(std::move(request));
+  if (!result.hasResponse()) co_return Failed{result.failureModel()};
+  const http::HttpResponse& response = result.response();
+  if (std::find(statuses.begin(), statuses.end(), response.status) == statuses.end())
+    co_return Failed{response.statusModel()};
+  try {
+    co_return Succeed<T>{read(json::parse(response.bytes))};
+  } catch (const std::exception& e) {
+    co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
+  }
+}
+
+// A list under `key` of an object reply: missing or null is empty, items
+// that are not objects are skipped, the reply's order is kept.
+template <typename T, typename Record>
+QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, std::string_view key,
+                                                   Record fromJson) {
+  return fetch<std::vector<T>>(std::move(request), {200},
+                               [listKey = std::string(key), fromJson](const json::Json& body) {
+                                 return json::listUnder<T>(body, listKey, fromJson);
+                               });
+}
+
+}  // namespace ovk::service
