@@ -130,7 +130,8 @@ QCoro::Task<std::optional<ResultError<std::vector<QString>>>> csvBodies(SchoolPe
   using Bodies = ResultError<std::vector<QString>>;
   const std::optional<User> user = co_await session.authUser();
   if (!user) co_return Bodies(Succeed<std::vector<QString>>{{}});
-  const std::optional<QString> path = pickFile({QStringLiteral("csv")});
+  // No braced list in a coroutine: g++ 12 can free its array too early.
+  const std::optional<QString> path = pickFile(QStringList(QStringLiteral("csv")));
   if (!path) co_return std::nullopt;
   QFile file(*path);
   if (!file.open(QIODevice::ReadOnly)) {
