@@ -10,6 +10,8 @@ void registerPaymentRoutes(RouteTable&, DemoModel&);
 void registerSchoolRoutes(RouteTable&, DemoModel&);
 void registerCountryRoutes(RouteTable&, DemoModel&);
 void registerAuthRoutes(RouteTable&, DemoModel&);
+void registerClassRoutes(RouteTable&, DemoModel&);
+void registerFileRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
@@ -17,6 +19,8 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerSchoolRoutes(routes, model);
   registerCountryRoutes(routes, model);
   registerAuthRoutes(routes, model);
+  registerClassRoutes(routes, model);
+  registerFileRoutes(routes, model);
 }
 
 Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }

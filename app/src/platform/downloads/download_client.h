@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+#include "platform/downloads/file_transfer.h"
+
+class QNetworkAccessManager;
+
+namespace ovk::downloads {
+
+// Lets a caller stop a download it started (from anywhere on the UI thread).
+class CancelToken : public QObject {
+  Q_OBJECT
+ public:
+  void cancel() {
+    _cancelled = true;
+    Q_EMIT cancelled();
+  }
+  bool isCancelled() const { return _cancelled; }
+ Q_SIGNALS:
+  void cancelled();
+
+ private:
+  bool _cancelled = false;
+};
+
+// The second HTTP client: plain GETs (no token, no API headers) of whole
+// files into the file system, with progress and cancellation. Every download
+// goes through a temporary file and is complete when it takes its name.
+class DownloadClient {
+ public:
+  using Progress = std::function<void(qint64 received, qint64 total)>;
+
+  // Uses the process's network manager unless one is given.
+  explicit DownloadClient(QNetworkAccessManager* manager = nullptr);
+
+  QCoro::Task<TransferOutcome> download(QUrl url, QString target, TransferOptions options = {},
+                                        Progress onProgress = {}, std::shared_ptr<CancelToken> cancel = {}) const;
+
+ private:
+  QNetworkAccessManager* _manager;
+};
+
+}  // namespace ovk::downloads

@@ -1,0 +1,177 @@
+#include "platform/downloads/download_queue.h"
+
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/downloads/file_transfer.h"
+#include "platform/http/http_client.h"
+#include "platform/scope/app_env.h"
+
+namespace ovk::downloads {
+
+DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target)
+    : _queue(queue), _id(QUuid::createUuid().toString(QUuid::WithoutBraces)), _url(std::move(url)), _target(std::move(target)) {
+  record({DownloadEvent::Kind::State, DownloadState::Queued, 0, {}});
+}
+
+bool DownloadRequest::isActive() const {
+  return _state == DownloadState::Queued || _state == DownloadState::Started || _state == DownloadState::Resumed;
+}
+
+void DownloadRequest::cancel() {
+  if (_queue) _queue->cancel(this);
+}
+void DownloadRequest::pause() {
+  if (_queue) _queue->pause(this);
+}
+void DownloadRequest::resume() {
+  if (_queue) _queue->resume(this);
+}
+
+QMetaObject::Connection DownloadRequest::listen(QObject* context, std::function<void(const DownloadEvent&)> listener) {
+  for (const DownloadEvent& e : _history) listener(e);
+  if (_progress > 0 && isActive()) listener({DownloadEvent::Kind::Progress, _state, _progress, {}});
+  return connect(this, &DownloadRequest::event, context, std::move(listener));
+}
+
+void DownloadRequest::record(DownloadEvent e) {
+  if (e.kind == DownloadEvent::Kind::Progress) {
+    _progress = e.progress;
+  } else {
+    if (e.kind == DownloadEvent::Kind::State) _state = e.state;
+    if (e.kind == DownloadEvent::Kind::Error) _error = e.error;
+    _history.push_back(e);
+  }
+  Q_EMIT event(e);
+}
+
+void DownloadRequest::setState(DownloadState s) { record({DownloadEvent::Kind::State, s, _progress, {}}); }
+
+BackgroundDownloadQueue::BackgroundDownloadQueue(QNetworkAccessManager* manager, QObject* parent)
+    : QObject(parent), _manager(manager) {}
+
+BackgroundDownloadQueue::~BackgroundDownloadQueue() {
+  for (Running& r : _running) delete r.transfer;  // keeps the partial files for a later resume
+}
+
+void BackgroundDownloadQueue::initialize(int slots) {
+  _slots = std::max(1, slots);
+  _initialized = true;
+  pump();
+}
+
+std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& url, const QString& target) {
+  std::shared_ptr<DownloadRequest> request(new DownloadRequest(this, url, target));
+  _waiting.push_back(request);
+  // Started on the next turn: the caller gets the handle in the Queued state.
+  QTimer::singleShot(0, this, &BackgroundDownloadQueue::pump);
+  return request;
+}
+
+void BackgroundDownloadQueue::pump() {
+  while (static_cast<int>(_running.size()) < _slots && !_waiting.empty()) {
+    auto request = _waiting.front();
+    _waiting.pop_front();
+    startTransfer(request);
+  }
+}
+
+void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadRequest>& request) {
+  if (!_manager) _manager = &AppEnv::get<http::HttpClient>().manager();
+  TransferOptions options;
+  options.resume = true;
+  auto* transfer = new FileTransfer(*_manager, request->url(), request->target(), options, this);
+  _running.push_back({request, transfer});
+  DownloadRequest* raw = request.get();
+  connect(transfer, &FileTransfer::progress, raw, [raw](qint64 received, qint64 total) {
+    if (total <= 0) return;
+    // One event per whole percent: enough for a bar, cheap for listeners.
+    const double fraction = std::floor(100.0 * static_cast<double>(received) / static_cast<double>(total)) / 100.0;
+    if (fraction > raw->progress()) raw->record({DownloadEvent::Kind::Progress, raw->state(), fraction, {}});
+  });
+  connect(transfer, &FileTransfer::finished, this, [this, transfer](const TransferOutcome& outcome) {
+    auto it = std::find_if(_running.begin(), _running.end(), [transfer](const Running& r) { return r.transfer == transfer; });
+    if (it == _running.end()) return;
+    std::shared_ptr<DownloadRequest> request = it->request;
+    _running.erase(it);
+    transfer->deleteLater();
+    switch (outcome.status) {
+      case TransferOutcome::Status::Completed:
+        request->record({DownloadEvent::Kind::Progress, request->state(), 1.0, {}});
+        request->setState(DownloadState::Finished);
+        break;
+      case TransferOutcome::Status::Cancelled:
+        request->setState(DownloadState::Cancelled);
+        break;
+      case TransferOutcome::Status::Paused:
+        _paused.push_back(request);
+        request->setState(DownloadState::Paused);
+        break;
+      case TransferOutcome::Status::Failed:
+        request->record({DownloadEvent::Kind::Error, request->state(), request->progress(),
+                         outcome.failure ? outcome.failure->detail : QStringLiteral("Download failed")});
+        request->setState(DownloadState::Failed);
+        break;
+    }
+    pump();
+  });
+  request->setState(DownloadState::Started);
+  transfer->start();
+}
+
+std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::take(std::deque<std::shared_ptr<DownloadRequest>>& list,
+                                                               DownloadRequest* request) {
+  auto it = std::find_if(list.begin(), list.end(), [request](const auto& r) { return r.get() == request; });
+  if (it == list.end()) return nullptr;
+  auto found = *it;
+  list.erase(it);
+  return found;
+}
+
+void BackgroundDownloadQueue::cancel(DownloadRequest* request) {
+  for (Running& r : _running) {
+    if (r.request.get() == request) {
+      r.transfer->cancel();  // finished() does the rest
+      return;
+    }
+  }
+  auto pausedIt = std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
+  std::shared_ptr<DownloadRequest> found;
+  if (pausedIt != _paused.end()) {
+    found = *pausedIt;
+    _paused.erase(pausedIt);
+  } else {
+    found = take(_waiting, request);
+  }
+  if (!found) return;
+  FileTransfer::discardResumable(found->target());
+  found->setState(DownloadState::Cancelled);
+}
+
+void BackgroundDownloadQueue::pause(DownloadRequest* request) {
+  for (Running& r : _running) {
+    if (r.request.get() == request) {
+      r.transfer->pause();
+      return;
+    }
+  }
+  if (auto found = take(_waiting, request)) {
+    _paused.push_back(found);
+    found->setState(DownloadState::Paused);
+  }
+}
+
+void BackgroundDownloadQueue::resume(DownloadRequest* request) {
+  auto it = std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
+  if (it == _paused.end()) return;
+  auto found = *it;
+  _paused.erase(it);
+  found->setState(DownloadState::Resumed);
+  _waiting.push_back(found);
+  pump();
+}
+
+}  // namespace ovk::downloads

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace ovk::downloads {
+
+class FileTransfer;
+class BackgroundDownloadQueue;
+
+enum class DownloadState { Queued, Started, Paused, Resumed, Cancelled, Finished, Failed };
+
+// One event of a queued download: a new state, a progress fraction (0 to 1)
+// or an error (always followed by the Failed state).
+struct DownloadEvent {
+  enum class Kind { State, Progress, Error };
+  Kind kind = Kind::State;
+  DownloadState state = DownloadState::Queued;
+  double progress = 0;
+  QString error;
+};
+
+// The handle of one download of the background queue. Events are kept, so a
+// listener attached at any time first hears every state so far (and the
+// latest progress), then the new events as they happen.
+class DownloadRequest : public QObject {
+  Q_OBJECT
+ public:
+  const QString& id() const { return _id; }
+  const QUrl& url() const { return _url; }
+  const QString& target() const { return _target; }
+  DownloadState state() const { return _state; }
+  double progress() const { return _progress; }
+  const QString& error() const { return _error; }
+  bool isActive() const;  // queued or transferring
+
+  // Removes a waiting download from the queue or stops a running one; the
+  // partial file is dropped.
+  void cancel();
+  // Stops it keeping the partial file; resume() queues it again and the
+  // transfer continues with a range request.
+  void pause();
+  void resume();
+
+  // Replays the events so far to `listener`, then connects it (until
+  // `context` dies).
+  QMetaObject::Connection listen(QObject* context, std::function<void(const DownloadEvent&)> listener);
+
+ Q_SIGNALS:
+  void event(const ovk::downloads::DownloadEvent& event);
+
+ private:
+  friend class BackgroundDownloadQueue;
+  DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target);
+  void record(DownloadEvent e);
+  void setState(DownloadState s);
+
+  QPointer<BackgroundDownloadQueue> _queue;
+  QString _id;
+  QUrl _url;
+  QString _target;
+  DownloadState _state = DownloadState::Queued;
+  double _progress = 0;
+  QString _error;
+  std::vector<DownloadEvent> _history;  // states and errors
+};
+
+// The background download queue: a fixed number of transfer slots (three
+// unless told otherwise), requests taken first in, first out. Transfers run
+// on the UI thread's event loop (the network I/O is threaded inside Qt); each
+// resumes a partial file left by an earlier attempt with a range request.
+class BackgroundDownloadQueue : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kDefaultSlots = 3;
+
+  explicit BackgroundDownloadQueue(QNetworkAccessManager* manager = nullptr, QObject* parent = nullptr);
+  ~BackgroundDownloadQueue() override;
+
+  // Sets the number of slots; a queue used before initialize() has the default.
+  void initialize(int slots = kDefaultSlots);
+  bool isInitialized() const { return _initialized; }
+
+  // Queues a download of `url` into `target`; the handle's first event is
+  // the Queued state.
+  std::shared_ptr<DownloadRequest> enqueue(const QUrl& url, const QString& target);
+
+  int runningCount() const { return static_cast<int>(_running.size()); }
+  int waitingCount() const { return static_cast<int>(_waiting.size()); }
+
+ private:
+  friend class DownloadRequest;
+  void pump();
+  void startTransfer(const std::shared_ptr<DownloadRequest>& request);
+  void cancel(DownloadRequest* request);
+  void pause(DownloadRequest* request);
+  void resume(DownloadRequest* request);
+  std::shared_ptr<DownloadRequest> take(std::deque<std::shared_ptr<DownloadRequest>>& list, DownloadRequest* request);
+
+  QNetworkAccessManager* _manager;
+  bool _initialized = false;
+  int _slots = kDefaultSlots;
+  std::deque<std::shared_ptr<DownloadRequest>> _waiting;
+  struct Running {
+    std::shared_ptr<DownloadRequest> request;
+    FileTransfer* transfer;
+  };
+  std::vector<Running> _running;
+  std::vector<std::shared_ptr<DownloadRequest>> _paused;
+};
+
+}  // namespace ovk::downloads

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "shared/helpers/error_model.h"
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace ovk::downloads {
+
+// How one transfer ended.
+struct TransferOutcome {
+  enum class Status { Completed, Failed, Cancelled, Paused };
+  Status status = Status::Failed;
+  int httpStatus = 0;        // 0 when no reply arrived
+  qint64 bytes = 0;          // the size of the complete file (Completed)
+  std::optional<Failure> failure;  // Failed: what went wrong (no signed query in it)
+
+  bool completed() const { return status == Status::Completed; }
+};
+
+struct TransferOptions {
+  // Continue a partial file left beside the target by an earlier transfer,
+  // with a range request; without it any leftover is discarded.
+  bool resume = false;
+  // No byte for this long fails the transfer (a stalled connection).
+  std::chrono::milliseconds idleTimeout{60000};
+  // A last check of the complete temporary file before it takes the final
+  // name; a non-empty text fails the transfer with that text.
+  std::function<QString(const QString& tempPath)> accept;
+};
+
+// One GET of an http(s) address into a file. The bytes go to a temporary
+// file beside the target; it takes the target's name only when complete and
+// verified: status 200 (or 206 answering our range), and as many bytes as
+// the reply announced. A failed or cancelled transfer leaves nothing under
+// the target's name (and no temporary file, unless kept for resuming).
+class FileTransfer : public QObject {
+  Q_OBJECT
+ public:
+  FileTransfer(QNetworkAccessManager& manager, QUrl url, QString target, TransferOptions options = {},
+               QObject* parent = nullptr);
+  ~FileTransfer() override;
+
+  void start();
+  // Stops the transfer: cancel drops the partial file, pause keeps it for a
+  // later resume. Nothing happens once the transfer has ended.
+  void cancel();
+  void pause();
+
+  bool isRunning() const;
+  const QUrl& url() const { return _url; }
+  const QString& target() const { return _target; }
+  // The temporary file used beside the target.
+  QString tempPath() const { return _tempPath; }
+  static QString resumablePathFor(const QString& target) { return target + QStringLiteral(".part"); }
+  // Drops the partial file kept for `target`, unless a transfer is using it.
+  static void discardResumable(const QString& target);
+  // The address as it may appear in texts: without user info, query or fragment.
+  static QString displayUrl(const QUrl& url);
+
+ Q_SIGNALS:
+  void progress(qint64 received, qint64 total);  // total -1 when unknown
+  void finished(const ovk::downloads::TransferOutcome& outcome);
+
+ private:
+  void onMetaData();
+  void onReadyRead();
+  void onFinished();
+  void end(TransferOutcome outcome);
+  void fail(Failure failure, int httpStatus = 0);
+  void discardTemp();
+  void releaseTemp();
+
+  QNetworkAccessManager& _manager;
+  QUrl _url;
+  QString _target;
+  TransferOptions _options;
+  QString _tempPath;
+  bool _ownsResumable = false;  // holds the target's stable ".part" name
+  QFile _file;
+  QPointer<QNetworkReply> _reply;
+  qint64 _offset = 0;     // bytes already in the file when the request went out
+  qint64 _received = 0;   // bytes in the file now
+  qint64 _expected = -1;  // full size the reply announced
+  int _status = 0;
+  bool _headersRead = false;
+  bool _ended = false;
+  enum class Stop { None, Cancel, Pause } _stop = Stop::None;
+};
+
+}  // namespace ovk::downloads

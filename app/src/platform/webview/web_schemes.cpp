@@ -1,0 +1,34 @@
+#include "platform/webview/web_schemes.h"
+
+#include <QStringList>
+#include <QWebEngineUrlScheme>
+
+#include "constants/settings.h"
+
+namespace ovk {
+
+void registerWebSchemes() {
+  QWebEngineUrlScheme scheme{QByteArray(kLocalWebScheme)};
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
+  // Secure: pages on it are a secure context, as their https originals.
+  // CORS-enabled: the PDF viewer fetches its document from its own origin;
+  // other origins still cannot read it (no Access-Control header is sent).
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QUrl toWebViewUrl(const QUrl& url, const QStringList& extraHosts) {
+  if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0) return url;
+  const QString host = url.host().toLower();
+  if (host.isEmpty()) return url;
+  QStringList hosts = extraHosts;
+  hosts << settings().pdfViewerHost << settings().localMediaHost;
+  if (!hosts.contains(host, Qt::CaseInsensitive)) return url;
+  QUrl mapped = url;
+  mapped.setScheme(QString::fromLatin1(kLocalWebScheme));
+  mapped.setPort(-1);
+  return mapped;
+}
+
+}  // namespace ovk

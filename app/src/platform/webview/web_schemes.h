@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace ovk {
+
+// The scheme under which the web view serves local folders. Qt WebEngine
+// does not let an application answer https itself, so the https addresses
+// of the virtual hosts are carried over to this scheme.
+inline constexpr char kLocalWebScheme[] = "ovk-local";
+
+// Registers the local scheme with Qt WebEngine; must run before the
+// QApplication is created (main and the test main call it).
+void registerWebSchemes();
+
+// The one place where a page address is mapped for the web view:
+// "https://<host>/<path>?<query>" of a virtual host (the settings
+// `pdfViewerHost` and `localMediaHost`, or one of `extraHosts`) becomes
+// "ovk-local://<host>/<path>?<query>"; every other address is returned as
+// it is.
+QUrl toWebViewUrl(const QUrl& url, const QStringList& extraHosts = {});
+
+}  // namespace ovk

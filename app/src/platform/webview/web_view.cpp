@@ -1,0 +1,186 @@
+#include "platform/webview/web_view.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <QCoro/QCoroSignal>
+
+#include "platform/webview/local_scheme_handler.h"
+#include "platform/webview/web_message_bridge.h"
+#include "platform/webview/web_schemes.h"
+
+Q_LOGGING_CATEGORY(lcWebView, "ovk.webview", QtWarningMsg)
+
+namespace ovk {
+namespace {
+
+// Gives pages `window.ovk.postMessage(value)`; values posted before the
+// channel is up are kept and sent once it is.
+constexpr char kBridgeScript[] = R"JS(
+(function () {
+  if (window.ovk) return;
+  var pending = [];
+  var host = null;
+  window.ovk = Object.freeze({
+    postMessage: function (value) {
+      if (host) host.postMessage(value); else pending.push(value);
+    }
+  });
+  function connect() {
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      host = channel.objects.ovkHost;
+      pending.splice(0).forEach(function (value) { host.postMessage(value); });
+    });
+  }
+  if (window.qt && qt.webChannelTransport) connect();
+  else document.addEventListener('DOMContentLoaded', connect);
+})();
+)JS";
+
+QString bridgeScriptSource() {
+  QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (!channelJs.open(QIODevice::ReadOnly)) {
+    qCWarning(lcWebView) << "qwebchannel.js is missing from the Qt resources";
+    return {};
+  }
+  return QString::fromUtf8(channelJs.readAll()) + QString::fromUtf8(kBridgeScript);
+}
+
+// Refuses every new window and passes console output to the log.
+class Page : public QWebEnginePage {
+ public:
+  Page(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile, owner), _owner(owner) {}
+
+ protected:
+  QWebEnginePage* createWindow(WebWindowType) override {
+    if (_owner) Q_EMIT _owner->popupRefused();
+    return nullptr;
+  }
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                const QString& source) override {
+    qCDebug(lcWebView) << source << line << message;
+  }
+
+ private:
+  QPointer<WebView> _owner;
+};
+
+void applySettings(QWebEngineSettings* s) {
+  s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+  s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+  s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+  s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+}
+
+}  // namespace
+
+WebView::WebView(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+WebView::~WebView() { dispose(); }
+
+void WebView::initialize() {
+  if (_page) return;
+  _profile = new QWebEngineProfile(this);  // private, in memory only
+  _profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+  _profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+  applySettings(_profile->settings());
+  if (_kind == Kind::Local) {
+    _schemes = new LocalSchemeHandler(this);
+    _profile->installUrlSchemeHandler(QByteArray(kLocalWebScheme), _schemes);
+  }
+
+  _page = new Page(_profile, this);
+  _page->setBackgroundColor(_background);
+  if (_kind == Kind::Local) {
+    _bridge = new WebMessageBridge(this);
+    connect(_bridge, &WebMessageBridge::messageReceived, this, &WebView::webMessageReceived);
+    _channel = new QWebChannel(this);
+    _channel->registerObject(QStringLiteral("ovkHost"), _bridge);
+    _page->setWebChannel(_channel, QWebEngineScript::MainWorld);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("ovk-bridge"));
+    script.setSourceCode(bridgeScriptSource());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    _page->scripts().insert(script);
+  }
+  connect(_page, &QWebEnginePage::loadFinished, this, &WebView::loadEnded);
+
+  _view = new QWebEngineView(this);
+  _view->setPage(_page);
+  _view->setAttribute(Qt::WA_TranslucentBackground, _background.alpha() < 255);
+  layout()->addWidget(_view);
+}
+
+void WebView::setBackgroundColor(const QColor& color) {
+  _background = color;
+  if (_page) _page->setBackgroundColor(color);
+}
+
+bool WebView::mapVirtualHost(const QString& host, const QString& folder) {
+  if (_kind != Kind::Local) return false;
+  initialize();
+  if (!_schemes->mapHost(host, folder)) return false;
+  if (!_mappedHosts.contains(host, Qt::CaseInsensitive)) _mappedHosts << host.toLower();
+  return true;
+}
+
+QCoro::Task<bool> WebView::loadUrl(const QUrl& url) {
+  initialize();
+  const QUrl target = _kind == Kind::Local ? toWebViewUrl(url, _mappedHosts) : url;
+  if (_kind == Kind::Remote && target.scheme() != QLatin1String("https") && target.scheme() != QLatin1String("http"))
+    co_return false;
+  _page->load(target);
+  co_return co_await waitForLoad();
+}
+
+QCoro::Task<bool> WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
+  initialize();
+  _page->setHtml(html, _kind == Kind::Local ? toWebViewUrl(baseUrl, _mappedHosts) : baseUrl);
+  co_return co_await waitForLoad();
+}
+
+QCoro::Task<bool> WebView::waitForLoad() {
+  // loadEnded also fires (false) on dispose, so no waiter is left hanging.
+  const bool ok = co_await qCoro(this, &WebView::loadEnded);
+  co_return ok;
+}
+
+QUrl WebView::url() const { return _page ? _page->url() : QUrl(); }
+
+void WebView::dispose() {
+  if (!_page) return;
+  // The page goes before its profile, the view before the page.
+  delete _view;
+  _view = nullptr;
+  QWebEnginePage* page = _page;
+  _page = nullptr;
+  disconnect(page, nullptr, this, nullptr);
+  delete page;
+  delete _channel;
+  _channel = nullptr;
+  delete _bridge;
+  _bridge = nullptr;
+  delete _profile;
+  _profile = nullptr;
+  delete _schemes;
+  _schemes = nullptr;
+  _mappedHosts.clear();
+  Q_EMIT loadEnded(false);
+}
+
+}  // namespace ovk

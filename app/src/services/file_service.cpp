@@ -1,0 +1,86 @@
+#include "services/file_service.h"
+
+#include "json/iso_date.h"
+#include "json/json.h"
+#include "models/file_model.h"
+#include "platform/downloads/download_queue.h"
+#include "platform/files/safe_name.h"
+#include "platform/http/http_client.h"
+#include "platform/scope/app_env.h"
+#include "services/token_service.h"
+#include "shared/helpers/error_helper.h"
+#include "shared/helpers/file_helper.h"
+
+namespace ovk {
+namespace {
+
+Failed textFailure(const QString& text) { return Failed{ErrorHelper(std::nullopt, text).message()}; }
+
+void markDownloaded(FileModel& file, const QString& path) {
+  file.localPath = path;
+  file.expiresAt = json::fromQDateTime(QDateTime::currentDateTime().addSecs(FileService::kExpirySeconds));
+}
+
+}  // namespace
+
+FileService::FileService() : FileService(std::make_shared<TokenService>(), downloads::DownloadClient()) {}
+FileService::FileService(std::shared_ptr<TokenService> tokens, downloads::DownloadClient client)
+    : _tokens(std::move(tokens)), _client(client) {}
+
+QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::getFile(qint64 fileId) const {
+  const auto tokens = _tokens;
+  const std::optional<Token> token = co_await tokens->token();
+  if (!token) co_return Failed{ErrorMessagesEn::e401()};
+  const http::HttpResult result = co_await http::send(
+      http::HttpRequest::get(QStringLiteral("/api/files/show/") % QString::number(fileId))
+          .bearer(token->accessToken.value_or(QString())));
+  if (!result.hasResponse()) co_return Failed{result.failureModel()};
+  const http::HttpResponse& response = result.response();
+  if (response.status != 200) co_return Failed{response.statusModel()};
+  try {
+    const json::Json body = json::parse(json::toStd(response.text()));
+    auto record = FileModel::fromJson(json::requireObject(body, "file reply").at("data"));
+    if (!record) throw json::ParseError("\"data\" is not a file record");
+    co_return Succeed<std::shared_ptr<FileModel>>{std::move(record)};
+  } catch (const std::exception& e) {
+    co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
+  }
+}
+
+QCoro::Task<ResultError<FileService::Target>> FileService::prepare(std::shared_ptr<TokenService> tokens,
+                                                                    std::shared_ptr<FileModel> file) {
+  if (!file || !file->id) co_return Failed{ErrorMessagesEn::unhandledException()};
+  // The slug names a file in our folder: one that is not a plain name is
+  // refused rather than changed, so it never names another lesson's file.
+  if (file->slug && safeFileName(*file->slug) != *file->slug)
+    co_return textFailure(QStringLiteral("File name not allowed: ") + *file->slug);
+  const ResultError<std::shared_ptr<FileModel>> fetched = co_await FileService(tokens, downloads::DownloadClient()).getFile(*file->id);
+  if (!fetched) co_return fetched.failed();
+  const QString url = fetched.value()->path.value_or(QString());
+  if (url.isEmpty()) co_return textFailure(QStringLiteral("File url missing"));
+  co_return Succeed<Target>{{QUrl(url), FileHelper::localPathNow(file->slug)}};
+}
+
+QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::download(std::shared_ptr<FileModel> file) const {
+  const downloads::DownloadClient client = _client;
+  const ResultError<Target> target = co_await prepare(_tokens, file);
+  if (!target) co_return target.failed();
+  const downloads::TransferOutcome outcome = co_await client.download(target.value().url, target.value().path);
+  if (!outcome.completed()) {
+    co_return Failed{ErrorHelper::failure(
+        outcome.failure.value_or(Failure::other(QStringLiteral("The download was stopped"))))};
+  }
+  markDownloaded(*file, target.value().path);
+  co_return Succeed<std::shared_ptr<FileModel>>{std::move(file)};
+}
+
+QCoro::Task<ResultError<std::shared_ptr<downloads::DownloadRequest>>> FileService::isolateDownload(
+    std::shared_ptr<FileModel> file) const {
+  const ResultError<Target> target = co_await prepare(_tokens, file);
+  if (!target) co_return target.failed();
+  auto request = AppEnv::get<downloads::BackgroundDownloadQueue>().enqueue(target.value().url, target.value().path);
+  markDownloaded(*file, target.value().path);
+  co_return Succeed<std::shared_ptr<downloads::DownloadRequest>>{std::move(request)};
+}
+
+}  // namespace ovk

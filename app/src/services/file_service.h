@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+#include "platform/downloads/download_client.h"
+#include "shared/helpers/result_error.h"
+
+namespace ovk {
+
+struct FileModel;
+class TokenService;
+namespace downloads {
+class DownloadRequest;
+}
+
+// File records of the older content tree and their downloads into the
+// "files" folder, named by the record's slug (a fresh UUID without one).
+class FileService {
+ public:
+  // A downloaded copy is kept this long (the record's expiresAt).
+  static constexpr qint64 kExpirySeconds = 2592000;
+
+  FileService();
+  FileService(std::shared_ptr<TokenService> tokens, downloads::DownloadClient client);
+
+  QCoro::Task<ResultError<std::shared_ptr<FileModel>>> getFile(qint64 fileId) const;
+  // Fetches the record, then its file, waiting until the whole file is on
+  // disk; sets `localPath` and `expiresAt` of `file` only then.
+  QCoro::Task<ResultError<std::shared_ptr<FileModel>>> download(std::shared_ptr<FileModel> file) const;
+  // Fetches the record and hands its file to the background download queue;
+  // sets `localPath` and `expiresAt` at once.
+  QCoro::Task<ResultError<std::shared_ptr<downloads::DownloadRequest>>> isolateDownload(
+      std::shared_ptr<FileModel> file) const;
+
+ private:
+  struct Target {
+    QUrl url;
+    QString path;
+  };
+  // Steps shared by both downloads: the record, its URL and the local path.
+  static QCoro::Task<ResultError<Target>> prepare(std::shared_ptr<TokenService> tokens, std::shared_ptr<FileModel> file);
+
+  std::shared_ptr<TokenService> _tokens;
+  downloads::DownloadClient _client;
+};
+
+}  // namespace ovk

@@ -1,0 +1,259 @@
+#include <atomic>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "platform/downloads/download_client.h"
+#include "platform/downloads/download_queue.h"
+#include "platform/http/http_client.h"
+#include "platform/scope/app_env.h"
+#include "support/dev_server_fixture.h"
+#include "support/test_env.h"
+
+namespace ovk::downloads {
+namespace {
+
+using dev::Reply;
+using Status = TransferOutcome::Status;
+using std::chrono::seconds;
+
+std::string bytesOf(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
+  return s;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Nothing but the final file (when complete) is left in the folder.
+QStringList leftovers(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+class DownloadLayerTest : public test::DevServerTest {
+ protected:
+  QUrl url(const QString& path) const { return QUrl(baseUrl() + path); }
+  TransferOutcome download(const QString& path, TransferOptions options = {}) {
+    auto outcome = test::await(DownloadClient().download(url(path), target, std::move(options)), seconds(20));
+    EXPECT_TRUE(outcome.has_value());
+    return outcome.value_or(TransferOutcome{});
+  }
+
+  test::TempFolder folder;
+  QString target = folder.file(QStringLiteral("nested/lesson.mp4"));
+  const std::string body = bytesOf(300000);
+};
+
+// One scripted answer per row; the file exists only for the complete one.
+TEST_F(DownloadLayerTest, OnlyACompleteVerifiedAnswerTakesTheFinalName) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    Status expected;
+  } cases[] = {
+      {"complete", Reply{.status = 200, .body = body, .contentType = "video/mp4"}, Status::Completed},
+      {"cut mid-body", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 1000}, Status::Failed},
+      {"short file cut early", Reply{.status = 200, .body = body.substr(0, 400), .fault = Reply::Fault::CutBody, .faultAfter = 20},
+       Status::Failed},
+      {"dropped", Reply{.status = 200, .body = body, .fault = Reply::Fault::DropConnection}, Status::Failed},
+      {"not found", Reply{.status = 404, .body = "{}"}, Status::Failed},
+      {"206 without a range asked",
+       Reply{.status = 206, .body = body.substr(0, 10), .headers = {{"Content-Range", "bytes 0-9/300000"}}}, Status::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(target);
+    server.clearScripts();
+    server.script("GET", "/file.mp4", c.reply);
+    const TransferOutcome outcome = download(QStringLiteral("/file.mp4"));
+    EXPECT_EQ(outcome.status, c.expected);
+    if (c.expected == Status::Completed) {
+      EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+      EXPECT_EQ(outcome.bytes, static_cast<qint64>(body.size()));
+      EXPECT_EQ(leftovers(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("lesson.mp4")});
+    } else {
+      EXPECT_TRUE(outcome.failure.has_value());
+      EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty()) << leftovers(QFileInfo(target).absolutePath()).join(u' ').toStdString();
+    }
+  }
+}
+
+TEST_F(DownloadLayerTest, AFailedDownloadKeepsAnEarlierCompleteFile) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = "old"}, 1);
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
+  server.clearScripts();
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 10});
+  EXPECT_EQ(download(QStringLiteral("/file.mp4")).status, Status::Failed);
+  EXPECT_EQ(readAll(target), QByteArray("old"));
+}
+
+TEST_F(DownloadLayerTest, OnlyHttpAddressesAreFetched) {
+  for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:text/plain,hi", "not a url"}) {
+    SCOPED_TRACE(address);
+    const auto outcome = test::await(DownloadClient().download(QUrl(QString::fromLatin1(address)), target));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->status, Status::Failed);
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
+}
+
+TEST_F(DownloadLayerTest, AStalledAnswerCompletesOnceReleased) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 5000});
+  qint64 seen = 0;
+  bool done = false;
+  TransferOutcome outcome;
+  auto job = [&]() -> QCoro::Task<void> {  // named: the coroutine refers to its captures
+    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, {},
+                                                 [&](qint64 received, qint64) { seen = received; });
+    done = true;
+  };
+  auto run = job();
+  ASSERT_TRUE(test::spinUntil([&] { return seen >= 5000; }));
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(QFileInfo::exists(target));
+  server.releaseStalls();
+  ASSERT_TRUE(test::spinUntil([&] { return done; }));
+  EXPECT_TRUE(outcome.completed());
+  EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+}
+
+TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 5000});
+  auto cancel = std::make_shared<CancelToken>();
+  qint64 seen = 0;
+  std::optional<TransferOutcome> outcome;
+  auto job = [&]() -> QCoro::Task<void> {
+    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, {},
+                                                 [&](qint64 received, qint64) { seen = received; }, cancel);
+  };
+  auto run = job();
+  ASSERT_TRUE(test::spinUntil([&] { return seen > 0; }));
+  cancel->cancel();
+  ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }));
+  EXPECT_EQ(outcome->status, Status::Cancelled);
+  EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty());
+  server.releaseStalls();
+}
+
+TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
+  // An earlier attempt (or a crash) left the first half beside the target.
+  QDir().mkpath(QFileInfo(target).absolutePath());
+  QFile part(FileTransfer::resumablePathFor(target));
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.write(QByteArray::fromStdString(body.substr(0, 1000)));
+  part.close();
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .honourRanges = true});
+  TransferOptions resume;
+  resume.resume = true;
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
+  EXPECT_EQ(server.lastRequest("/file.mp4")->header("Range").value_or(""), "bytes=1000-");
+  EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+  EXPECT_EQ(leftovers(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("lesson.mp4")});
+
+  // A server that ignores the range answers 200: the file starts over.
+  QFile::remove(target);
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.write("garbage");
+  part.close();
+  server.clearScripts();
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
+  EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+
+  // Without resuming, a leftover is discarded and never sent as a range.
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.write("garbage");
+  part.close();
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
+  EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
+  EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+}
+
+// The queue: three transfers at once, the fourth waits its turn; a listener
+// attached late still hears every state; no partial file takes a final name.
+TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
+  // The first three stall until released; the fourth is answered at once.
+  server.script("GET", "/slow/:n", dev::Handler([this](const dev::RecordedRequest& r) {
+    if (r.path == "/slow/3") return Reply{.status = 200, .body = body};
+    return Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 100};
+  }));
+  BackgroundDownloadQueue queue;
+  queue.initialize(3);
+  std::vector<std::shared_ptr<DownloadRequest>> requests;
+  for (int i = 0; i < 4; ++i)
+    requests.push_back(queue.enqueue(url(QStringLiteral("/slow/") + QString::number(i)),
+                                     folder.file(QStringLiteral("q/") + QString::number(i) + QStringLiteral(".bin"))));
+  for (const auto& r : requests) EXPECT_EQ(r->state(), DownloadState::Queued);
+  ASSERT_TRUE(test::spinUntil([&] { return queue.runningCount() == 3; }));
+  EXPECT_EQ(queue.waitingCount(), 1);
+  EXPECT_EQ(requests[3]->state(), DownloadState::Queued);
+  ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() >= 3; }));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(QFileInfo::exists(requests[i]->target()));
+
+  requests[0]->cancel();
+  ASSERT_TRUE(test::spinUntil([&] { return requests[3]->state() == DownloadState::Started; }));
+  server.releaseStalls();
+  ASSERT_TRUE(test::spinUntil([&] {
+    return std::all_of(requests.begin() + 1, requests.end(), [](const auto& r) { return !r->isActive(); });
+  }, seconds(20)));
+
+  std::vector<DownloadState> heard;
+  double lastProgress = 0;
+  requests[3]->listen(&queue, [&](const DownloadEvent& e) {
+    if (e.kind == DownloadEvent::Kind::State) heard.push_back(e.state);
+    if (e.kind == DownloadEvent::Kind::Progress) lastProgress = e.progress;
+  });
+  EXPECT_EQ(heard, (std::vector<DownloadState>{DownloadState::Queued, DownloadState::Started, DownloadState::Finished}));
+  EXPECT_EQ(requests[0]->state(), DownloadState::Cancelled);
+  EXPECT_FALSE(QFileInfo::exists(requests[0]->target()));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(requests[i]->state(), DownloadState::Finished);
+    EXPECT_EQ(readAll(requests[i]->target()), QByteArray::fromStdString(body));
+  }
+  EXPECT_DOUBLE_EQ(requests[3]->progress(), 1.0);
+  // The started order follows the queue order.
+  const auto all = server.requests();
+  std::vector<std::string> order;
+  for (const auto& r : all) order.push_back(r.path);
+  ASSERT_GE(order.size(), 4u);
+  EXPECT_EQ(order[3], "/slow/3");
+}
+
+TEST_F(DownloadLayerTest, QueueReportsAFailedTransferAndResumesAPausedOne) {
+  server.script("GET", "/bad", Reply{.status = 500, .body = "{}"});
+  // The first answer stalls; later ones serve ranges.
+  auto bigCalls = std::make_shared<std::atomic<int>>(0);
+  server.script("GET", "/big", dev::Handler([this, bigCalls](const dev::RecordedRequest&) {
+    if ((*bigCalls)++ == 0) return Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 2000};
+    return Reply{.status = 200, .body = body, .honourRanges = true};
+  }));
+  BackgroundDownloadQueue queue;
+  auto bad = queue.enqueue(url(QStringLiteral("/bad")), folder.file(QStringLiteral("bad.bin")));
+  QString error;
+  bad->listen(&queue, [&](const DownloadEvent& e) {
+    if (e.kind == DownloadEvent::Kind::Error) error = e.error;
+  });
+  ASSERT_TRUE(test::spinUntil([&] { return bad->state() == DownloadState::Failed; }));
+  EXPECT_TRUE(error.contains(QStringLiteral("500")));
+  EXPECT_FALSE(QFileInfo::exists(bad->target()));
+
+  auto big = queue.enqueue(url(QStringLiteral("/big")), folder.file(QStringLiteral("big.bin")));
+  ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(FileTransfer::resumablePathFor(big->target())).size() >= 2000; }));
+  big->pause();
+  ASSERT_TRUE(test::spinUntil([&] { return big->state() == DownloadState::Paused; }));
+  const qint64 kept = QFileInfo(FileTransfer::resumablePathFor(big->target())).size();
+  EXPECT_GE(kept, 2000);
+  server.releaseStalls();
+  EXPECT_FALSE(QFileInfo::exists(big->target()));
+  big->resume();
+  ASSERT_TRUE(test::spinUntil([&] { return big->state() == DownloadState::Finished; }));
+  EXPECT_EQ(server.lastRequest("/big")->header("Range").value_or(""), "bytes=" + std::to_string(kept) + "-");
+  EXPECT_EQ(readAll(big->target()), QByteArray::fromStdString(body));
+}
+
+}  // namespace
+}  // namespace ovk::downloads

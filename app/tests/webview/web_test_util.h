@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QWebEnginePage>
+
+#include <chrono>
+#include <optional>
+
+#include "platform/webview/web_view.h"
+#include "support/test_env.h"
+
+namespace ovk::test {
+
+// Runs `script` in the view's page and gives its value (nothing on time-out).
+inline std::optional<QVariant> evaluate(WebView& view, const QString& script,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  auto value = std::make_shared<std::optional<QVariant>>();
+  view.page()->runJavaScript(script, [value](const QVariant& v) { *value = v; });
+  if (!spinUntil([&] { return value->has_value(); }, limit)) return std::nullopt;
+  return **value;
+}
+
+// A valid PDF of `pages` blank pages, each with one filled square.
+inline QByteArray makePdf(int pages) {
+  QByteArray out = "%PDF-1.4\n";
+  QList<qint64> offsets;
+  auto object = [&](const QByteArray& body) {
+    offsets << out.size();
+    out += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  QByteArray kids;
+  for (int i = 0; i < pages; ++i) kids += QByteArray::number(4 + i) + " 0 R ";
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+  const QByteArray content = "0 0 1 rg 20 20 100 100 re f";
+  object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  for (int i = 0; i < pages; ++i)
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 3 0 R /Resources << >> >>");
+  const qint64 xref = out.size();
+  out += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (qint64 o : offsets) out += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+  out += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         QByteArray::number(xref) + "\n%%EOF\n";
+  return out;
+}
+
+}  // namespace ovk::test

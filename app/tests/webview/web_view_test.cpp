@@ -1,0 +1,176 @@
+#include <QDir>
+#include <QFile>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include "constants/settings.h"
+#include "platform/webview/local_scheme_handler.h"
+#include "platform/webview/web_schemes.h"
+#include "platform/webview/web_view.h"
+#include "support/test_env.h"
+#include "webview/web_test_util.h"
+
+namespace ovk {
+namespace {
+
+using test::TempFolder;
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+// Collects what pages post.
+struct Messages {
+  explicit Messages(WebView& view) {
+    QObject::connect(&view, &WebView::webMessageReceived, &view, [this](const QVariant& m) { list << m; });
+  }
+  bool waitFor(int count) { return test::spinUntil([&] { return list.size() >= count; }, std::chrono::seconds(20)); }
+  QVariantList list;
+};
+
+TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
+  TempFolder root;
+  const QString served = root.file(QStringLiteral("served"));
+  writeFile(served + QStringLiteral("/notes.pdf"), "%PDF-1.4");
+  writeFile(served + QStringLiteral("/media/a b.mp4"), "x");
+  writeFile(root.file(QStringLiteral("secret.txt")), "secret");
+  ASSERT_TRUE(QFile::link(root.file(QStringLiteral("secret.txt")), served + QStringLiteral("/link.txt")));
+
+  LocalSchemeHandler handler;
+  ASSERT_TRUE(handler.mapHost(QStringLiteral("Files.Test"), served));
+  EXPECT_FALSE(handler.mapHost(QStringLiteral("other.test"), root.file(QStringLiteral("missing"))));
+
+  struct Case {
+    const char* url;
+    const char* mime;  // nullptr: refused
+  } cases[] = {
+      {"ovk-local://files.test/notes.pdf", "application/pdf"},
+      {"ovk-local://FILES.test/media/a%20b.mp4", "video/mp4"},
+      {"ovk-local://files.test/../secret.txt", nullptr},
+      {"ovk-local://files.test/..%2Fsecret.txt", nullptr},
+      {"ovk-local://files.test/media/..%2F..%2Fsecret.txt", nullptr},
+      {"ovk-local://files.test/%2e%2e/secret.txt", nullptr},
+      {"ovk-local://files.test/media%5C..%5C..%5Csecret.txt", nullptr},
+      {"ovk-local://files.test/link.txt", nullptr},
+      {"ovk-local://files.test/media", nullptr},
+      {"ovk-local://files.test/", nullptr},
+      {"ovk-local://files.test/missing.pdf", nullptr},
+      {"ovk-local://unmapped.test/notes.pdf", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    const auto file = handler.resolve(QUrl(QString::fromLatin1(c.url)));
+    if (!c.mime) {
+      EXPECT_FALSE(file.has_value());
+    } else {
+      ASSERT_TRUE(file.has_value());
+      EXPECT_EQ(file->mimeType, QByteArray(c.mime));
+      EXPECT_TRUE(file->path.startsWith(QFileInfo(served).canonicalFilePath() + QLatin1Char('/')));
+    }
+  }
+}
+
+TEST(WebSchemes, MapsOnlyVirtualHostsOverHttps) {
+  const QString host = settings().pdfViewerHost;
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf"))),
+            QUrl(QStringLiteral("ovk-local://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("http://") + host + QStringLiteral("/x"))),
+            QUrl(QStringLiteral("http://") + host + QStringLiteral("/x")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://cdn.example/x.mp4"))), QUrl(QStringLiteral("https://cdn.example/x.mp4")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://files.test/x")), {QStringLiteral("files.test")}),
+            QUrl(QStringLiteral("ovk-local://files.test/x")));
+}
+
+// A page on a mapped host fetches a file whole, by a range, and through a
+// path that tries to leave the folder, and posts what it saw.
+TEST(WebView, ServesMappedFilesWithTypesAndRanges) {
+  TempFolder root;
+  const QString served = root.file(QStringLiteral("served"));
+  writeFile(root.file(QStringLiteral("secret.txt")), "secret");
+  writeFile(served + QStringLiteral("/data.json"), "0123456789");
+  writeFile(served + QStringLiteral("/index.html"), R"HTML(<!DOCTYPE html><html><body><script>
+(async function () {
+  // The engine offers XHR (not fetch) on application schemes; so does PDF.js.
+  function get(path, range) {
+    return new Promise(function (resolve) {
+      var xhr = new XMLHttpRequest();
+      xhr.open('GET', path);
+      if (range) xhr.setRequestHeader('Range', range);
+      xhr.onload = function () { resolve({ status: xhr.status, type: xhr.getResponseHeader('content-type'), body: xhr.responseText }); };
+      xhr.onerror = function () { resolve({ status: 'refused' }); };
+      xhr.send();
+    });
+  }
+  var out = {};
+  var whole = await get('data.json');
+  out.status = whole.status; out.type = whole.type; out.body = whole.body;
+  var part = await get('data.json', 'bytes=2-5');
+  out.rangeStatus = part.status; out.rangeBody = part.body;
+  out.escape = (await get('/..%2Fsecret.txt')).status;
+  window.ovk.postMessage(out);
+})();
+</script></body></html>)HTML");
+
+  WebView view;
+  view.initialize();
+  Messages messages(view);
+  ASSERT_TRUE(view.mapVirtualHost(QStringLiteral("files.test"), served));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))), std::chrono::seconds(30));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_TRUE(*loaded);
+  ASSERT_TRUE(messages.waitFor(1));
+  const QVariantMap out = messages.list.first().toMap();
+  EXPECT_EQ(out.value(QStringLiteral("error")).toString(), QString());
+  EXPECT_EQ(out.value(QStringLiteral("status")).toInt(), 200);
+  EXPECT_EQ(out.value(QStringLiteral("type")).toString(), QStringLiteral("application/json"));
+  EXPECT_EQ(out.value(QStringLiteral("body")).toString(), QStringLiteral("0123456789"));
+  EXPECT_EQ(out.value(QStringLiteral("rangeStatus")).toInt(), 206);
+  EXPECT_EQ(out.value(QStringLiteral("rangeBody")).toString(), QStringLiteral("2345"));
+  EXPECT_EQ(out.value(QStringLiteral("escape")).toString(), QStringLiteral("refused"));
+}
+
+TEST(WebView, DeliversPostedObjectsAndTextsAndRefusesPopups) {
+  WebView view;
+  view.initialize();
+  Messages messages(view);
+  int popups = 0;
+  QObject::connect(&view, &WebView::popupRefused, &view, [&] { ++popups; });
+  const QString html = QStringLiteral(R"HTML(<!DOCTYPE html><html><body><script>
+window.ovk.postMessage({ type: 'progress', position: 12.5, duration: null });
+window.ovk.postMessage('{"type":"completed"}');
+var opened = window.open('https://example.invalid/', '_blank');
+window.ovk.postMessage(opened === null ? 'popup refused' : 'popup opened');
+</script></body></html>)HTML");
+  const auto loaded = test::await(view.loadHtml(html), std::chrono::seconds(30));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_TRUE(*loaded);
+  ASSERT_TRUE(messages.waitFor(3));
+  const QVariantMap first = messages.list[0].toMap();
+  EXPECT_EQ(first.value(QStringLiteral("type")).toString(), QStringLiteral("progress"));
+  EXPECT_DOUBLE_EQ(first.value(QStringLiteral("position")).toDouble(), 12.5);
+  EXPECT_TRUE(first.contains(QStringLiteral("duration")));
+  EXPECT_EQ(messages.list[1].toString(), QStringLiteral(R"({"type":"completed"})"));
+  EXPECT_EQ(messages.list[2].toString(), QStringLiteral("popup refused"));
+}
+
+TEST(WebView, RemoteViewCannotReachLocalFilesNorPostMessages) {
+  TempFolder root;
+  writeFile(root.file(QStringLiteral("index.html")), "<html><body>local</body></html>");
+  WebView view(WebView::Kind::Remote);
+  view.initialize();
+  EXPECT_FALSE(view.mapVirtualHost(QStringLiteral("files.test"), root.path()));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("ovk-local://files.test/index.html"))), std::chrono::seconds(30));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_FALSE(*loaded);
+  ASSERT_TRUE(test::await(view.loadHtml(QStringLiteral("<html><body></body></html>")), std::chrono::seconds(30)).has_value());
+  const auto hasBridge = test::evaluate(view, QStringLiteral("typeof window.ovk"));
+  ASSERT_TRUE(hasBridge.has_value());
+  EXPECT_EQ(hasBridge->toString(), QStringLiteral("undefined"));
+}
+
+}  // namespace
+}  // namespace ovk
