@@ -196,6 +196,11 @@ TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
 
   requests[0]->cancel();
   ASSERT_TRUE(test::spinUntil([&] { return requests[3]->state() == DownloadState::Started; }));
+  // Released only once both are held at the stall (their first bytes are on disk).
+  ASSERT_TRUE(test::spinUntil([&] {
+    return QFileInfo(FileTransfer::resumablePathFor(requests[1]->target())).size() >= 100 &&
+           QFileInfo(FileTransfer::resumablePathFor(requests[2]->target())).size() >= 100;
+  }));
   server.releaseStalls();
   ASSERT_TRUE(test::spinUntil([&] {
     return std::all_of(requests.begin() + 1, requests.end(), [](const auto& r) { return !r->isActive(); });
