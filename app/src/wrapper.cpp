@@ -6,6 +6,7 @@
 #include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
 #include "platform/window/app_window.h"
+#include "providers/auth_provider.h"
 #include "providers/class_provider.h"
 #include "providers/download_provider.h"
 #include "providers/full_screen_provider.h"
@@ -21,22 +22,9 @@ namespace ovk {
 
 namespace {
 
-// Session state until the real one is wired: nothing stored, so reading the
-// stored session leaves the user signed out.
-class AuthProvider : public Notifier {
- public:
-  bool initialized() const { return _initialized; }
-  bool isLoggedIn() const { return false; }
-  std::optional<User> user() const { return std::nullopt; }
-  QCoro::Task<void> onAppStart() {
-    _initialized = true;
-    notifyListeners();
-    co_return;
-  }
-
- private:
-  bool _initialized = false;
-};
+QCoro::Task<void> readStoredSession(QPointer<AuthProvider> auth) {
+  if (auth) co_await auth->onAppStart();
+}
 
 SessionHooks sessionHooks(AuthProvider& provider) {
   QPointer<AuthProvider> auth = &provider;
@@ -45,9 +33,7 @@ SessionHooks sessionHooks(AuthProvider& provider) {
   hooks.initialized = [auth] { return auth && auth->initialized(); };
   hooks.isLoggedIn = [auth] { return auth && auth->isLoggedIn(); };
   hooks.user = [auth] { return auth ? auth->user() : std::nullopt; };
-  hooks.onAppStart = [auth]() -> QCoro::Task<void> {
-    if (auth) co_await auth->onAppStart();
-  };
+  hooks.onAppStart = [auth] { return readStoredSession(auth); };
   return hooks;
 }
 

@@ -162,6 +162,22 @@ TEST(RouterTest, ShellsKeepTheirOwnStack) {
   EXPECT_NE(router.stack().front().id, shellId);
 }
 
+TEST(RouterTest, ReplaceTakesThePlaceOfTheTopPage) {
+  Router router(table());
+  router.go(QStringLiteral("/topic/1"));
+  const quint64 shellId = router.stack().front().id;
+  auto replaced = router.push(QStringLiteral("/topic/2"));
+  auto replacement = router.replace(QStringLiteral("/topic/3"));
+  EXPECT_EQ(shape(router.stack()), QStringLiteral("[topic topic]"));
+  EXPECT_EQ(router.stack().front().id, shellId);  // the shell stays
+  EXPECT_EQ(router.location(), QStringLiteral("/topic/3"));
+  EXPECT_TRUE(test::await(std::move(replaced)).has_value());
+
+  router.replaceNamed(QStringLiteral("home"));
+  EXPECT_EQ(shape(router.stack()), QStringLiteral("[topic] home"));
+  EXPECT_TRUE(test::await(std::move(replacement)).has_value());
+}
+
 TEST(RouterTest, EveryPageGetsItsOwnId) {
   Router router(table());
   router.go(QStringLiteral("/lesson/show"));

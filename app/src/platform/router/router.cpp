@@ -51,6 +51,18 @@ void finishAll(std::vector<StackNode>& nodes) {
   }
 }
 
+// A shell whose last page went leaves with it.
+void pruneEmptyShells(std::vector<StackNode>& nodes) {
+  for (auto it = nodes.begin(); it != nodes.end();) {
+    if (!it->isShell()) {
+      ++it;
+      continue;
+    }
+    pruneEmptyShells(it->children);
+    it = it->children.empty() ? nodes.erase(it) : std::next(it);
+  }
+}
+
 int countPages(const std::vector<StackNode>& nodes) {
   int n = 0;
   for (const StackNode& node : nodes) n += node.isShell() ? countPages(node.children) : 1;
@@ -137,25 +149,51 @@ QCoro::Task<std::any> Router::push(const QString& location, std::any extra) {
 QCoro::Task<std::any> Router::pushNamed(const QString& name, const QMap<QString, QString>& params,
                                         const QMap<QString, QString>& query, std::any extra) {
   const auto location = namedLocation(name, params, query);
-  if (!location) {
-    Q_EMIT error(name, QStringLiteral("Unknown route name or missing parameter: ") + name);
-    auto completion = std::make_shared<PageCompletion>();
-    completion->finish({});
-    return awaitCompletion(std::move(completion));
-  }
+  if (!location) return unknownName(name);
   return push(*location, std::move(extra));
+}
+
+QCoro::Task<std::any> Router::replace(const QString& location, std::any extra) {
+  Match match = resolve(location, std::move(extra));
+  StackNode replaced = takeTop();
+  auto completion = std::make_shared<PageCompletion>();
+  place(std::move(match), completion);
+  pruneEmptyShells(_stack);
+  if (replaced.completion) replaced.completion->finish({});
+  Q_EMIT changed();
+  return awaitCompletion(std::move(completion));
+}
+
+QCoro::Task<std::any> Router::replaceNamed(const QString& name, const QMap<QString, QString>& params,
+                                           const QMap<QString, QString>& query, std::any extra) {
+  const auto location = namedLocation(name, params, query);
+  if (!location) return unknownName(name);
+  return replace(*location, std::move(extra));
+}
+
+QCoro::Task<std::any> Router::unknownName(const QString& name) {
+  Q_EMIT error(name, QStringLiteral("Unknown route name or missing parameter: ") + name);
+  auto completion = std::make_shared<PageCompletion>();
+  completion->finish({});
+  return awaitCompletion(std::move(completion));
 }
 
 void Router::pop(std::any result) {
   if (!canPop()) return;
-  std::vector<std::vector<StackNode>*> levels{&_stack};
-  while (levels.back()->back().isShell()) levels.push_back(&levels.back()->back().children);
-  StackNode page = std::move(levels.back()->back());
-  levels.back()->pop_back();
-  // A shell whose last page went leaves with it.
-  for (size_t i = levels.size() - 1; i > 0 && levels[i]->empty(); --i) levels[i - 1]->pop_back();
+  StackNode page = takeTop();
+  pruneEmptyShells(_stack);
   if (page.completion) page.completion->finish(std::move(result));
   Q_EMIT changed();
+}
+
+// Takes the page on top out of its shells, which stay even when empty.
+StackNode Router::takeTop() {
+  std::vector<StackNode>* level = &_stack;
+  while (!level->empty() && level->back().isShell()) level = &level->back().children;
+  if (level->empty()) return {};
+  StackNode page = std::move(level->back());
+  level->pop_back();
+  return page;
 }
 
 bool Router::canPop() const { return countPages(_stack) > 1; }

@@ -80,6 +80,11 @@ class Router : public QObject {
   QCoro::Task<std::any> pushNamed(const QString& name, const QMap<QString, QString>& params = {},
                                   const QMap<QString, QString>& query = {}, std::any extra = {});
 
+  // Puts the page in place of the one on top, which leaves the stack.
+  QCoro::Task<std::any> replace(const QString& location, std::any extra = {});
+  QCoro::Task<std::any> replaceNamed(const QString& name, const QMap<QString, QString>& params = {},
+                                     const QMap<QString, QString>& query = {}, std::any extra = {});
+
   void pop(std::any result = {});
   bool canPop() const;
 
@@ -113,6 +118,8 @@ class Router : public QObject {
   Match errorMatch(const QString& location, const QString& message);
   StackNode makeNode(const Route* route, RouteState state);
   void place(Match match, std::shared_ptr<PageCompletion> completion);
+  QCoro::Task<std::any> unknownName(const QString& name);
+  StackNode takeTop();
   void onRefresh();
 
   RouterConfig _config;
