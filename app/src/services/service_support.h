@@ -6,11 +6,14 @@
 
 #include "json/json.h"
 #include "platform/http/http_client.h"
+#include "services/token_service.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace ovk::service {
@@ -42,5 +45,12 @@ QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, st
                                  return json::listUnder<T>(body, listKey, fromJson);
                                });
 }
+
+// The session's non-empty access token, or nothing (then the caller answers
+// with the 401 model and sends nothing).
+QCoro::Task<std::optional<QString>> requiredToken(std::shared_ptr<TokenService> tokens);
+
+// 401 "Unauthenticated", for an operation that found no token.
+inline Failed unauthenticated() { return Failed{ErrorMessagesEn::e401()}; }
 
 }  // namespace ovk::service

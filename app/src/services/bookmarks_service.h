@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/bookmark_entry.h"
+#include "services/token_service.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <vector>
+
+namespace ovk {
+
+// A learner profile's lesson bookmarks on the server. Every operation needs
+// the session's token: without one it fails with 401 and sends nothing.
+class BookmarksService {
+ public:
+  QCoro::Task<ResultError<bool>> isBookmarked(QString lessonId, QString profileId) const;
+  QCoro::Task<ResultError<bool>> add(QString lessonId, QString profileId) const;
+  // A bookmark that is already gone (404) counts as removed.
+  QCoro::Task<ResultError<bool>> remove(QString lessonId, QString profileId) const;
+  QCoro::Task<ResultError<std::vector<BookmarkEntry>>> listForProfile(QString profileId) const;
+
+ private:
+  std::shared_ptr<TokenService> _tokens = std::make_shared<TokenService>();
+};
+
+}  // namespace ovk
