@@ -1,0 +1,71 @@
+#include "shared/helpers/error_helper.h"
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct Case {
+  const char* name;
+  std::optional<int> code;
+  ErrorData errors;
+  int expectedCode;
+  const char* expectedTitle;
+  const char* expectedType;
+};
+
+TEST(ErrorHelper, MapsCodesAndFailuresToModels) {
+  const json body = json::parse(R"({"message":"nope"})");
+  const Case cases[] = {
+      {"401 wins over a socket failure", 401, Failure::connection(QStringLiteral("refused")), 401, "Unauthenticated",
+       "danger"},
+      {"422 is help", 422, body, 422, "Form validation error!", "help"},
+      {"500 with a socket failure", 500, Failure::connection(QStringLiteral("lost")), 10057,
+       "Server connection failed.", "danger"},
+      {"500 with a body", 500, body, 10061, "An error has occurred.", "danger"},
+      {"404 with a body", 404, body, 10061, "An error has occurred.", "danger"},
+      {"10057 given directly without a failure", 10057, QStringLiteral("x"), 10061, "An error has occurred.", "danger"},
+      {"10060 given directly without a failure", 10060, std::monostate{}, 10061, "An error has occurred.", "danger"},
+      {"no code, time-out", std::nullopt, Failure::timeout(QStringLiteral("t")), 10060, "Request timed out.", "danger"},
+      {"no code, format failure", std::nullopt, Failure::format(QStringLiteral("f")), 10061, "An error has occurred.",
+       "danger"},
+      {"no code, text", std::nullopt, QStringLiteral("Malformed /me response"), 10061, "An error has occurred.",
+       "danger"},
+      {"10061 wins over a time-out", 10061, Failure::timeout(QStringLiteral("t")), 10061, "An error has occurred.",
+       "danger"},
+      {"10062 empty file", 10062, std::monostate{}, 10062, "File cannot be empty.", "danger"},
+      {"10063 pdf", 10063, Failure::connection(QStringLiteral("c")), 10063, "Unhandled PDF Exception.", "danger"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ErrorModel m = ErrorHelper(c.code, c.errors).message();
+    EXPECT_EQ(m.code, c.expectedCode);
+    EXPECT_EQ(m.title, QString::fromLatin1(c.expectedTitle));
+    EXPECT_EQ(m.duration, 10);
+    ASSERT_TRUE(m.type.has_value());
+    EXPECT_EQ(m.type->name, QString::fromLatin1(c.expectedType));
+    EXPECT_EQ(m.errors.index(), c.errors.index()) << "errors are kept as given";
+  }
+}
+
+TEST(ErrorHelper, KeepsTheDecodedBodyAndGivesFreshModels) {
+  const json body = json::parse(R"({"errors":{"email":["taken"]}})");
+  const ErrorModel m = ErrorHelper::status(422, body);
+  ASSERT_NE(m.errorsJson(), nullptr);
+  EXPECT_EQ(*m.errorsJson(), body);
+
+  ErrorModel a = ErrorMessagesEn::e401();
+  const ErrorModel b = ErrorMessagesEn::e401();
+  a.errors = QStringLiteral("changed");
+  a.title = QStringLiteral("other");
+  EXPECT_EQ(b.title, QStringLiteral("Unauthenticated"));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(b.errors));
+  EXPECT_EQ(ErrorMessagesEn::socketException().message, QStringLiteral("Unable to connect to Server."));
+  EXPECT_EQ(ErrorMessagesEn::emptyFile().message,
+            QStringLiteral("File provided is either empty or does not meet minimum data requirements."));
+}
+
+}  // namespace
+}  // namespace ovk
