@@ -116,7 +116,8 @@ TEST_F(SignUpTest, ServerMessagesGoToTheirStep) {
   press(page->submitButton());
   ASSERT_TRUE(test::spinUntil([&] { return !page->isLoading() && page->currentStep() == 0; }));
   EXPECT_EQ(page->schoolNameField()->errorText(), QStringLiteral("Name taken."));
-  press(page->nextButton());  // passes: the school-name message is dropped only by a tap
+  press(page->nextButton());  // still refused: only a tap drops the server message
+  EXPECT_EQ(page->currentStep(), 0);
   press(page->schoolNameField()->lineEdit());
   press(page->nextButton());
   ASSERT_EQ(page->currentStep(), 1);
