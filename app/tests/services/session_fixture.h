@@ -1,0 +1,61 @@
+#pragma once
+
+// A devserver with the demo accounts, the API pointed at it, and an
+// in-memory secure store whose entries a test can look at.
+
+#include "constants/api_constants.h"
+#include "dev_server.h"
+#include "platform/secure_storage/memory_secret_backend.h"
+#include "platform/secure_storage/secure_storage_gate.h"
+#include "services/offline/offline_auth_cache.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace ovk::test {
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppEnv::clear();
+    ASSERT_GT(server.start(), 0);
+    ApiConstants::setBaseUrlForTests(QString::fromStdString(server.baseUrl()));
+    store = std::make_shared<MemorySecretBackend>();
+    AppEnv::install(std::make_shared<SecureStorageGate>(store));
+    OfflineAuthCache::iterations = 1000;
+  }
+  void TearDown() override {
+    OfflineAuthCache::iterations = OfflineAuthCache::kIterations;
+    AppEnv::clear();
+  }
+
+  // The stored text of a secure-store entry (whole values only).
+  std::optional<QString> stored(const char* key) const {
+    const auto it = store->entries.constFind(QString::fromLatin1(key));
+    return it == store->entries.constEnd() ? std::nullopt : std::optional<QString>(*it);
+  }
+  bool hasOfflineEntries() const {
+    for (auto it = store->entries.cbegin(); it != store->entries.cend(); ++it) {
+      if (it.key().startsWith(QLatin1String("offline.auth."))) return true;
+    }
+    return false;
+  }
+  // Keys of a JSON object body, in order.
+  static std::vector<std::string> keysOf(const std::string& body) {
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : nlohmann::ordered_json::parse(body).items()) keys.push_back(k);
+    return keys;
+  }
+  std::size_t requestsTo(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == path;
+    return n;
+  }
+
+  dev::DevServer server;
+  std::shared_ptr<MemorySecretBackend> store;
+};
+
+}  // namespace ovk::test
