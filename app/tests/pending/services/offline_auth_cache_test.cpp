@@ -1,0 +1,79 @@
+#include "services/offline/offline_auth_cache.h"
+
+#include "services/session_fixture.h"
+
+namespace ovk {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OfflineAuthCacheTest : public test::SessionTest {
+ protected:
+  void storeLogin(const char* identifier) {
+    User user;
+    user.id = 3;
+    user.email = QString::fromLatin1(identifier);
+    Token token;
+    token.accessToken = QStringLiteral("tok");
+    ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeLogin(QString::fromLatin1(identifier),
+                                                                      QStringLiteral("pa55word"), token, user)));
+  }
+};
+
+TEST_F(OfflineAuthCacheTest, StoresASaltedSlowCheckValue) {
+  storeLogin("admin@ovk.test");
+  const QString salt = *stored("offline.auth.password_salt");
+  const QString hash = *stored("offline.auth.password_hash");
+  EXPECT_EQ(stored("offline.auth.email"), QStringLiteral("admin@ovk.test"));
+  for (const QString& v : {salt, hash}) {
+    EXPECT_EQ(v.size(), 44);
+    EXPECT_TRUE(v.endsWith(QLatin1Char('=')) && !v.endsWith(QLatin1String("==")));
+  }
+  EXPECT_EQ(hash, OfflineAuthCache::hashPassword(QStringLiteral("pa55word"), salt, OfflineAuthCache::iterations));
+  EXPECT_NE(hash, OfflineAuthCache::hashPassword(QStringLiteral("pa55word"), salt, OfflineAuthCache::iterations + 1));
+  for (const QString& value : store->entries) EXPECT_FALSE(value.contains(QStringLiteral("pa55word")));
+  EXPECT_TRUE(nlohmann::ordered_json::parse(stored("offline.auth.user")->toStdString()).is_object());
+  EXPECT_EQ(nlohmann::ordered_json::parse(stored("offline.auth.token")->toStdString())["access_token"], "tok");
+
+  storeLogin("admin@ovk.test");  // the same identifier again
+  EXPECT_NE(*stored("offline.auth.password_salt"), salt);
+  EXPECT_NE(*stored("offline.auth.password_hash"), hash);
+}
+
+TEST_F(OfflineAuthCacheTest, ReadsCardsLeniently) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {R"([1,{"profile":{"id":"p-1","name":"A"}},{"profile":{"id":"p-2","name":"B"}}])", 2},
+      {"not json", 0},
+      {R"({"profile":{}})", 0},
+      {"", 0},
+  };
+  for (const auto& [text, count] : cases) {
+    SCOPED_TRACE(text);
+    store->entries.insert(QStringLiteral("offline.auth.cards"), QString::fromLatin1(text));
+    EXPECT_EQ(test::await(OfflineAuthCache::instance()->readCards()).value().size(), count);
+  }
+  store->entries.insert(QStringLiteral("offline.auth.cards"), QString::fromLatin1(cases[0].first));
+  const auto cards = test::await(OfflineAuthCache::instance()->readCards()).value();
+  ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(cards)));
+  const auto again = test::await(OfflineAuthCache::instance()->readCards()).value();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[1].profile.id, QStringLiteral("p-2"));
+}
+
+TEST_F(OfflineAuthCacheTest, ClearRemovesOnlyItsOwnEntries) {
+  auto gate = SecureStorageGate::instance();
+  storeLogin("ADM-1001");
+  for (const char* key : {"offline.auth.cards", "offline.auth.pin.p-1", "offline.auth.pin.", "access_token",
+                          "auth_user", "offline.authx", "admin_password.3"}) {
+    ASSERT_TRUE(test::await(gate->write(QString::fromLatin1(key), QStringLiteral("v"))).value());
+  }
+  ASSERT_TRUE(test::await(OfflineAuthCache::instance()->clear()));
+  QStringList left;
+  for (const auto& [key, value] : test::await(gate->readAll()).value()) left.append(key);
+  left.sort();
+  EXPECT_EQ(left, (QStringList{QStringLiteral("access_token"), QStringLiteral("admin_password.3"),
+                               QStringLiteral("auth_user"), QStringLiteral("offline.authx")}));
+}
+
+}  // namespace
+}  // namespace ovk

@@ -1,0 +1,109 @@
+#include "services/token_service.h"
+
+#include "platform/clock/clock.h"
+#include "services/auth_service.h"
+#include "services/session_fixture.h"
+
+namespace ovk {
+namespace {
+
+using namespace std::chrono_literals;
+using dev::Reply;
+using Json = nlohmann::ordered_json;
+
+class TokenServiceTest : public test::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    auto clock = std::make_shared<Clock>();
+    clock->now = [this] { return now; };
+    AppEnv::install(clock);
+  }
+  // A stored token expiring `seconds` after now, with a valid demo access token.
+  QString storeTokenExpiringIn(qint64 seconds, bool withAccessToken = true) {
+    const QString access = withAccessToken ? signIn() : QString();
+    Json token{{"access_token", withAccessToken ? Json(access.toStdString()) : Json(nullptr)},
+               {"token_type", "bearer"},
+               {"expires_in", 3600},
+               {"expiry_date", now.addSecs(seconds).toString(Qt::ISODateWithMs).toStdString()}};
+    store->entries.insert(QStringLiteral("access_token"), QString::fromStdString(token.dump()));
+    return access;
+  }
+  QString signIn() {
+    auto r = test::await(AuthService().loginWithUsernameAndPassword(QStringLiteral("admin@ovk.test"),
+                                                                    QStringLiteral("admin123"), std::nullopt));
+    return r && r->succeeded() ? *r->value().second.accessToken : QString();
+  }
+  std::optional<Token> token() { return test::await(TokenService().token()).value(); }
+
+  QDateTime now = QDateTime::currentDateTime();
+};
+
+TEST_F(TokenServiceTest, RefreshesOnlyInsideTheLastTwentySeconds) {
+  const std::pair<qint64, bool> cases[] = {{21, false}, {20, false}, {19, true}, {-5, true}};
+  for (const auto& [secondsLeft, refreshes] : cases) {
+    SCOPED_TRACE(secondsLeft);
+    const QString access = storeTokenExpiringIn(secondsLeft);
+    server.clearRequests();
+    const auto got = token();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(requestsTo("/api/refresh"), refreshes ? 1u : 0u);
+    EXPECT_EQ(got->accessToken != access, refreshes);
+    if (refreshes) {
+      // The new token is stored: the next read uses it without a refresh.
+      server.clearRequests();
+      EXPECT_EQ(token()->accessToken, got->accessToken);
+      EXPECT_EQ(requestsTo("/api/refresh"), 0u);
+    }
+  }
+}
+
+TEST_F(TokenServiceTest, UnreadableExpiryOrMissingTokenStillRefreshes) {
+  store->entries.insert(QStringLiteral("access_token"),
+                        QStringLiteral(R"({"access_token":"abc","expiry_date":"not a date"})"));
+  token();
+  EXPECT_EQ(requestsTo("/api/refresh"), 1u);
+
+  server.clearRequests();
+  storeTokenExpiringIn(5, false);
+  const auto got = token();  // refused by the server: the old token comes back
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(got->accessToken.has_value());
+  EXPECT_EQ(server.lastRequest("/api/refresh")->header("Authorization"), "Bearer ");
+
+  store->entries.clear();
+  EXPECT_FALSE(token().has_value());
+}
+
+TEST_F(TokenServiceTest, ConcurrentCallersShareOneRefresh) {
+  storeTokenExpiringIn(3);
+  server.clearRequests();
+  server.script("POST", "/api/refresh", Reply::json(200, R"({"access_token":"fresh","expires_in":3600})"));
+  server.script("POST", "/api/refresh", Reply{200, R"({"access_token":"fresh","expires_in":3600})",
+                                              "application/json", {}, 300ms}, 1);
+  TokenService a, b, c;
+  auto ta = a.token();
+  auto tb = b.token();
+  auto tc = c.token();
+  for (auto* t : {&ta, &tb, &tc}) {
+    const auto got = test::await(std::move(*t));
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ((*got)->accessToken, QStringLiteral("fresh"));
+  }
+  EXPECT_EQ(requestsTo("/api/refresh"), 1u);
+}
+
+TEST_F(TokenServiceTest, SignOutWinsOverARefreshUnderWay) {
+  storeTokenExpiringIn(3);
+  server.script("POST", "/api/refresh", Reply{200, R"({"access_token":"late","expires_in":3600})",
+                                              "application/json", {}, 300ms}, 1);
+  auto pending = TokenService().token();
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/refresh") == 1; }));
+  EXPECT_TRUE(test::await(AuthService().logout()).value());
+  test::await(std::move(pending));
+  EXPECT_FALSE(stored("access_token")) << "the late refresh wrote the session back";
+  EXPECT_FALSE(stored("auth_user"));
+}
+
+}  // namespace
+}  // namespace ovk
