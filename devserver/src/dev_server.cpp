@@ -58,10 +58,10 @@ std::optional<std::pair<std::size_t, std::size_t>> parseRange(const std::string&
   single = false;
   const std::string prefix = "bytes=";
   if (header.compare(0, prefix.size(), prefix) != 0 || header.find(',') != std::string::npos) return std::nullopt;
-  const std::string spec = header.substr(prefix.size());
-  const auto dash = spec.find('-');
+  const std::string byteRange = header.substr(prefix.size());
+  const auto dash = byteRange.find('-');
   if (dash == std::string::npos) return std::nullopt;
-  const std::string a = spec.substr(0, dash), b = spec.substr(dash + 1);
+  const std::string a = byteRange.substr(0, dash), b = byteRange.substr(dash + 1);
   auto number = [](const std::string& s, std::size_t& out) {
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       return false;

@@ -28,7 +28,7 @@ class BusyButton : public QAbstractButton {
 
   void setLoading(bool loading);
   bool isLoading() const { return _loading; }
-  // The spec's `disabled`: looks normal, ignores presses.
+  // Disabled for presses only: the button keeps its normal look.
   void setPressDisabled(bool disabled) { _disabled = disabled; }
   bool isPressDisabled() const { return _disabled; }
   void setLabel(const QString& label);
