@@ -19,7 +19,8 @@ class SingleFlight {
  public:
   QCoro::Task<T> run(std::function<QCoro::Task<T>()> start) {
     if (auto running = _running) {
-      co_await Waiter{running};
+      Waiter waiter{running};
+      co_await waiter;
       co_return *running->result;
     }
     auto state = std::make_shared<State>();

@@ -118,7 +118,8 @@ QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::reconcile(QString 
 
 QCoro::Task<ResultError<bool>> SubscriptionApi::setScope(QString subscriptionId, Scope scope) const {
   const SessionAccess session = _session;
-  if (!usableAccessToken(co_await session.token())) co_return Failed{unauthenticated()};
+  const auto token = co_await session.token();
+  if (!usableAccessToken(token)) co_return Failed{unauthenticated()};
   Json body = Json::object();
   json::putIfNotEmpty(body, "education_track_code", scope.educationTrackCode);
   json::putIfNotEmpty(body, "certification_code", scope.certificationCode);
@@ -126,21 +127,21 @@ QCoro::Task<ResultError<bool>> SubscriptionApi::setScope(QString subscriptionId,
   json::putIfNotEmpty(body, "program_level_code", scope.programLevelCode);
   json::putIfNotEmpty(body, "program_level_id", scope.programLevelId);
   if (body.empty()) co_return Succeed<bool>{true};
-  co_return co_await call<bool>(session,
-                                std::move(http::HttpRequest::post(QStringLiteral("/api/subscriptions/") %
-                                                                  http::segment(subscriptionId) %
-                                                                  QStringLiteral("/scope"))
-                                              .json(body)),
-                                false, [](const Json&) { return true; });
+  auto request = http::HttpRequest::post(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
+                                         QStringLiteral("/scope"));
+  request.json(body);
+  const auto accepted = [](const Json&) { return true; };
+  co_return co_await call<bool>(session, std::move(request), false, accepted);
 }
 
 QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> SubscriptionApi::listSubscriptions(
     std::optional<QString> profileId) const {
   auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions"));
   if (profileId) request.query(QStringLiteral("profile_id"), *profileId);
-  co_return co_await call<std::vector<SubscriptionListEntry>>(_session, std::move(request), false, [](const Json& b) {
+  const auto read = [](const Json& b) {
     return json::listUnder<SubscriptionListEntry>(b, "subscriptions", &SubscriptionListEntry::fromJson);
-  });
+  };
+  co_return co_await call<std::vector<SubscriptionListEntry>>(_session, std::move(request), false, read);
 }
 
 QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGroupPrices(
@@ -152,9 +153,10 @@ QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGrou
   if (certificationCode && !certificationCode->isEmpty())
     request.query(QStringLiteral("certification_code"), *certificationCode);
   if (!programCode.isEmpty()) request.query(QStringLiteral("program_code"), programCode);
-  co_return co_await call<std::vector<GroupPriceOption>>(_session, std::move(request), false, [](const Json& b) {
+  const auto read = [](const Json& b) {
     return json::listUnder<GroupPriceOption>(b, "prices", &GroupPriceOption::fromJson);
-  });
+  };
+  co_return co_await call<std::vector<GroupPriceOption>>(_session, std::move(request), false, read);
 }
 
 QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QString suggestedName) const {

@@ -27,9 +27,10 @@ QCoro::Task<std::optional<Token>> TokenService::token() {
 
   const QString accessToken = _lastToken->accessToken.value_or(QString());
   auto refresh = AppEnv::shared<TokenRefresh>();
-  const ResultError<Token> refreshed = co_await refresh->flight.run([accessToken]() -> QCoro::Task<ResultError<Token>> {
+  const auto start = [accessToken]() -> QCoro::Task<ResultError<Token>> {
     co_return co_await AuthService().refresh(accessToken);
-  });
+  };
+  const ResultError<Token> refreshed = co_await refresh->flight.run(start);
   if (refreshed.succeeded()) _lastToken = refreshed.value();
   co_return _lastToken;
 }

@@ -107,8 +107,8 @@ TEST_F(DownloadLayerTest, AStalledAnswerCompletesOnceReleased) {
   bool done = false;
   TransferOutcome outcome;
   auto job = [&]() -> QCoro::Task<void> {  // named: the coroutine refers to its captures
-    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, {},
-                                                 [&](qint64 received, qint64) { seen = received; });
+    const auto progress = [&](qint64 received, qint64) { seen = received; };
+    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, TransferOptions(), progress);
     done = true;
   };
   auto run = job();
@@ -127,8 +127,9 @@ TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
   qint64 seen = 0;
   std::optional<TransferOutcome> outcome;
   auto job = [&]() -> QCoro::Task<void> {
-    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, {},
-                                                 [&](qint64 received, qint64) { seen = received; }, cancel);
+    const auto progress = [&](qint64 received, qint64) { seen = received; };
+    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, TransferOptions(), progress,
+                                                 cancel);
   };
   auto run = job();
   ASSERT_TRUE(test::spinUntil([&] { return seen > 0; }));

@@ -45,7 +45,8 @@ class SessionTest : public ::testing::Test {
   // Keys of a JSON object body, in order.
   static std::vector<std::string> keysOf(const std::string& body) {
     std::vector<std::string> keys;
-    for (const auto& [k, v] : nlohmann::ordered_json::parse(body).items()) keys.push_back(k);
+    const auto parsed = nlohmann::ordered_json::parse(body);
+    for (const auto& [k, v] : parsed.items()) keys.push_back(k);
     return keys;
   }
   std::size_t requestsTo(const std::string& path) const {

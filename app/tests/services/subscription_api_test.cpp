@@ -52,8 +52,9 @@ TEST_F(SubscriptionApiTest, RequestsAsSent) {
        "/api/subscriptions/sub-1/reconcile", "", ""},
       {"scope keeps the given, non-empty values in order",
        [&]() -> QCoro::Task<void> {
-         co_await a.setScope(QStringLiteral("sub-1"), {QStringLiteral("CBC"), QStringLiteral("KE"), QString(),
-                                                       QStringLiteral("G4"), QStringLiteral("7")});
+         const SubscriptionApi::Scope scope{QStringLiteral("CBC"), QStringLiteral("KE"), QString(),
+                                            QStringLiteral("G4"), QStringLiteral("7")};
+         co_await a.setScope(QStringLiteral("sub-1"), scope);
        },
        "POST", "/api/subscriptions/sub-1/scope", "",
        R"({"education_track_code":"KE","certification_code":"CBC","program_level_code":"G4","program_level_id":"7"})"},

@@ -60,6 +60,14 @@ QNetworkRequest makeRequest(const HttpRequest& req, const Hop& hop) {
   return qr;
 }
 
+bool hasDotSegment(const QUrl& url) {
+  const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+  return std::any_of(segments.begin(), segments.end(), [](const QString& s) {
+    const QString decoded = QUrl::fromPercentEncoding(s.toLatin1());
+    return decoded == QLatin1String(".") || decoded == QLatin1String("..");
+  });
+}
+
 }  // namespace
 
 HttpClient::HttpClient() : _manager(std::make_unique<QNetworkAccessManager>()) {}
@@ -71,6 +79,9 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
   if (!hop.url.isValid() || !isHttpScheme(hop.url)) {
     co_return Failure::other(QStringLiteral("not an http(s) address"));
   }
+  // Qt decodes "%2E" and drops dot segments on the way out, so an id of "."
+  // or ".." would reach another endpoint: such a request is never sent.
+  if (hasDotSegment(hop.url)) co_return Failure::other(QStringLiteral("a path segment is \".\" or \"..\""));
 
   // One deadline for the whole exchange, redirects included.
   QTimer deadline;

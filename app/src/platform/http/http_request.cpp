@@ -5,8 +5,6 @@
 namespace ovk::http {
 
 QString segment(const QString& value) {
-  if (value == QLatin1String(".")) return QStringLiteral("%2E");
-  if (value == QLatin1String("..")) return QStringLiteral("%2E%2E");
   return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 

@@ -13,8 +13,9 @@
 
 namespace ovk::http {
 
-// Percent-encodes one path segment: everything but unreserved characters,
-// and "." / ".." too, so an id never changes the path's shape.
+// Percent-encodes one path segment: everything but unreserved characters.
+// A segment "." or ".." is refused by send(), so an id never changes the
+// path's shape.
 QString segment(const QString& value);
 
 // One request to the back end (or to any http(s) URL). JSON headers are set

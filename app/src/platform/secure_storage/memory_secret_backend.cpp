@@ -13,20 +13,23 @@ QCoro::Task<bool> MemorySecretBackend::begin(Op op, const QString& key) {
 }
 
 QCoro::Task<SecretRead> MemorySecretBackend::read(QString key) {
-  if (!co_await begin(Op::Read, key)) co_return SecretRead{SecretStatus::failed(QStringLiteral("injected failure")), {}};
+  const bool ok = co_await begin(Op::Read, key);
+  if (!ok) co_return SecretRead{SecretStatus::failed(QStringLiteral("injected failure")), {}};
   const auto it = entries.constFind(key);
   if (it == entries.constEnd()) co_return SecretRead{};
   co_return SecretRead{{}, *it};
 }
 
 QCoro::Task<SecretStatus> MemorySecretBackend::write(QString key, QString value) {
-  if (!co_await begin(Op::Write, key)) co_return SecretStatus::failed(QStringLiteral("injected failure"));
+  const bool ok = co_await begin(Op::Write, key);
+  if (!ok) co_return SecretStatus::failed(QStringLiteral("injected failure"));
   entries.insert(key, value);
   co_return SecretStatus{};
 }
 
 QCoro::Task<SecretStatus> MemorySecretBackend::remove(QString key) {
-  if (!co_await begin(Op::Remove, key)) co_return SecretStatus::failed(QStringLiteral("injected failure"));
+  const bool ok = co_await begin(Op::Remove, key);
+  if (!ok) co_return SecretStatus::failed(QStringLiteral("injected failure"));
   entries.remove(key);
   co_return SecretStatus{};
 }

@@ -35,14 +35,17 @@ QString OfflineAuthCache::hashPassword(const QString& password, const QString& s
 QCoro::Task<void> OfflineAuthCache::storeLogin(QString identifier, QString password, Token token, User user) {
   const quint64 generation = SessionGeneration::current();
   const QString salt = newSalt();
-  const QString hash = co_await QtConcurrent::run([password, salt, rounds = iterations] { return hashPassword(password, salt, rounds); });
-  const std::pair<QString, QString> entries[] = {
-      {kEmail, identifier},
-      {kPasswordSalt, salt},
-      {kPasswordHash, hash},
-      {kUser, QString::fromStdString(user.toJson().dump())},
-      {kToken, QString::fromStdString(token.toJson().dump())},
-  };
+  QFuture<QString> hashing =
+      QtConcurrent::run([password, salt, rounds = iterations] { return hashPassword(password, salt, rounds); });
+  const QString hash = co_await hashing;
+  // Built one by one: g++ 12 frees the members of a braced array inside a
+  // coroutine too early.
+  std::vector<std::pair<QString, QString>> entries;
+  entries.emplace_back(kEmail, identifier);
+  entries.emplace_back(kPasswordSalt, salt);
+  entries.emplace_back(kPasswordHash, hash);
+  entries.emplace_back(kUser, QString::fromStdString(user.toJson().dump()));
+  entries.emplace_back(kToken, QString::fromStdString(token.toJson().dump()));
   auto gate = SecureStorageGate::instance();
   for (const auto& [key, value] : entries) {
     // Checked right before queueing, so a sign-out's clearing comes after.

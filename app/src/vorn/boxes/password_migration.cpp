@@ -14,7 +14,8 @@ QCoro::Task<int> migrateStoredPasswords(vorn::Box<std::shared_ptr<Password>> box
       std::optional<qint64> userId = record->id;
       if (!userId && key.isInt()) userId = key.asInt();
       if (!userId) continue;  // no key to keep it under: leave the record as it is
-      if (!co_await writeSecret(Password::secureStoreKey(*userId), *record->password)) continue;
+      const bool kept = co_await writeSecret(Password::secureStoreKey(*userId), *record->password);
+      if (!kept) continue;
     }
     auto clean = std::make_shared<Password>(*record);
     clean->password.reset();
@@ -27,9 +28,10 @@ QCoro::Task<int> migrateStoredPasswords(vorn::Box<std::shared_ptr<Password>> box
 
 QCoro::Task<int> migrateStoredPasswords(vorn::Box<std::shared_ptr<Password>> box) {
   std::shared_ptr<SecureStorageGate> gate = SecureStorageGate::instance();
-  co_return co_await migrateStoredPasswords(std::move(box), [gate](QString key, QString value) {
+  const SecretWriter write = [gate](QString key, QString value) {
     return gate->write(std::move(key), std::move(value));
-  });
+  };
+  co_return co_await migrateStoredPasswords(std::move(box), write);
 }
 
 }  // namespace ovk

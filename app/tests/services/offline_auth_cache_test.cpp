@@ -69,7 +69,8 @@ TEST_F(OfflineAuthCacheTest, ClearRemovesOnlyItsOwnEntries) {
   }
   ASSERT_TRUE(test::await(OfflineAuthCache::instance()->clear()));
   QStringList left;
-  for (const auto& [key, value] : test::await(gate->readAll()).value()) left.append(key);
+  const auto entries = test::await(gate->readAll()).value();
+  for (const auto& [key, value] : entries) left.append(key);
   left.sort();
   EXPECT_EQ(left, (QStringList{QStringLiteral("access_token"), QStringLiteral("admin_password.3"),
                                QStringLiteral("auth_user"), QStringLiteral("offline.authx")}));

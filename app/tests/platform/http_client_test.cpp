@@ -44,7 +44,9 @@ TEST_F(HttpClientTest, SendsJsonHeadersAndBearerOnlyWhenGiven) {
     EXPECT_EQ(rec->header("Accept"), "application/json");
     EXPECT_EQ(rec->body, R"({"a":1})");
     if (token) {
-      EXPECT_EQ(rec->header("Authorization"), "Bearer " + token->toStdString());
+      // The server's parser trims the trailing space of "Bearer " for an empty token.
+      const std::string expected = token->isEmpty() ? "Bearer" : "Bearer " + token->toStdString();
+      EXPECT_EQ(rec->header("Authorization"), expected);
     } else {
       EXPECT_FALSE(rec->header("Authorization"));
     }
@@ -132,7 +134,6 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
   };
   const Case cases[] = {
       {QStringLiteral("../a b/?#%+"), "/api/items/..%2Fa%20b%2F%3F%23%25%2B"},
-      {QStringLiteral(".."), "/api/items/%2E%2E"},
       {QStringLiteral("caf") + QChar(0xe9), "/api/items/caf%C3%A9"},
   };
   for (const auto& c : cases) {
@@ -144,6 +145,14 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].path, c.sentPath);
     EXPECT_EQ(reqs[0].query, "q=a%2Bb%20%26c%3Dd");
+  }
+  // Qt would send "/api/items/.." as "/api": a dot segment is never sent.
+  for (const QString id : {QStringLiteral("."), QStringLiteral("..")}) {
+    SCOPED_TRACE(id.toStdString());
+    server.clearRequests();
+    const auto result = send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(id)));
+    EXPECT_FALSE(result.hasResponse());
+    EXPECT_TRUE(server.requests().empty());
   }
 }
 
