@@ -17,6 +17,7 @@ void QtExecutor::wake() {
         // Jobs posted while these run wake us again; run only one round here
         // so other events of the loop get their turn.
         for (size_t n = pending(); n > 0 && runOne(); --n) {
+          if (alive.expired()) return;  // a job ended the store, and this executor with it
         }
         if (pending() > 0) wake();
       },

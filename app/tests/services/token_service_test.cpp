@@ -69,7 +69,7 @@ TEST_F(TokenServiceTest, UnreadableExpiryOrMissingTokenStillRefreshes) {
   const auto got = token();  // refused by the server: the old token comes back
   ASSERT_TRUE(got);
   EXPECT_FALSE(got->accessToken.has_value());
-  EXPECT_EQ(server.lastRequest("/api/refresh")->header("Authorization"), "Bearer ");
+  EXPECT_EQ(server.lastRequest("/api/refresh")->header("Authorization"), "Bearer");  // the server trims the space
 
   store->entries.clear();
   EXPECT_FALSE(token().has_value());
@@ -86,6 +86,7 @@ TEST_F(TokenServiceTest, ConcurrentCallersShareOneRefresh) {
   auto tb = b.token();
   auto tc = c.token();
   for (auto* t : {&ta, &tb, &tc}) {
+    SCOPED_TRACE(t == &ta ? "first" : t == &tb ? "second" : "third");
     const auto got = test::await(std::move(*t));
     ASSERT_TRUE(got && *got);
     EXPECT_EQ((*got)->accessToken, QStringLiteral("fresh"));
@@ -97,7 +98,8 @@ TEST_F(TokenServiceTest, SignOutWinsOverARefreshUnderWay) {
   storeTokenExpiringIn(3);
   server.script("POST", "/api/refresh", Reply{200, R"({"access_token":"late","expires_in":3600})",
                                               "application/json", {}, 300ms}, 1);
-  auto pending = TokenService().token();
+  TokenService tokens;
+  auto pending = tokens.token();
   ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/refresh") == 1; }));
   EXPECT_TRUE(test::await(AuthService().logout()).value());
   test::await(std::move(pending));

@@ -53,7 +53,8 @@ QCoro::Task<ResultError<QList<QVariantMap>>> AppSignInSession::getCountries() {
   QList<QVariantMap> maps;
   for (const Country& country : result.value()) {
     QVariantMap map;
-    for (const auto& item : country.toJson().items()) map.insert(QString::fromStdString(item.key()), toVariant(item.value()));
+    const auto fields = country.toJson();
+    for (const auto& item : fields.items()) map.insert(QString::fromStdString(item.key()), toVariant(item.value()));
     maps.append(map);
   }
   co_return Succeed<QList<QVariantMap>>{maps};
