@@ -16,14 +16,21 @@
 namespace vorn {
 
 BinaryWriter::BinaryWriter(const TypeRegistry* registry, std::size_t initialCapacity)
-    : _registry(registry), _buffer(initialCapacity) {}
+    : _registry(registry),
+      _buffer(std::make_unique_for_overwrite<std::uint8_t[]>(initialCapacity)),
+      _capacity(initialCapacity) {}
 
 std::uint8_t* BinaryWriter::reserve(std::size_t needed) {
-  if (_buffer.size() - _position < needed) {
-    // Powers of two keep a batch's encoding amortised linear.
-    _buffer.resize(std::bit_ceil(2 * (_position + needed)));
+  if (_capacity - _position < needed) {
+    // Powers of two keep a batch's encoding amortised linear; the new room
+    // is not zeroed, it is written before it is read.
+    std::size_t capacity = std::bit_ceil(2 * (_position + needed));
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    if (_position) std::memcpy(grown.get(), _buffer.get(), _position);
+    _buffer = std::move(grown);
+    _capacity = capacity;
   }
-  std::uint8_t* p = _buffer.data() + _position;
+  std::uint8_t* p = _buffer.get() + _position;
   _position += needed;
   return p;
 }
@@ -182,8 +189,8 @@ std::uint32_t BinaryWriter::writeFrame(const Frame& frame) {
     if (length > std::numeric_limits<std::uint32_t>::max()) {
       throw VornError("Cannot write a frame larger than 4294967295 bytes.");
     }
-    le::store32(_buffer.data() + start, static_cast<std::uint32_t>(length));
-    std::uint32_t crc = Crc32::compute(std::span(_buffer.data() + start, _position - start));
+    le::store32(_buffer.get() + start, static_cast<std::uint32_t>(length));
+    std::uint32_t crc = Crc32::compute(std::span(_buffer.get() + start, _position - start));
     writeUint32(crc);
     return static_cast<std::uint32_t>(length);
   } catch (...) {

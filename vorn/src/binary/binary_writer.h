@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ class BinaryWriter {
   // in frame.length.
   std::uint32_t writeFrame(const Frame& frame);
 
-  std::span<const std::uint8_t> toBytes() const { return {_buffer.data(), _position}; }
+  std::span<const std::uint8_t> toBytes() const { return {_buffer.get(), _position}; }
   std::size_t size() const { return _position; }
   const TypeRegistry* registry() const { return _registry; }
 
@@ -59,7 +60,8 @@ class BinaryWriter {
   void writeRecord(const Record& record);
 
   const TypeRegistry* _registry;
-  std::vector<std::uint8_t> _buffer;
+  std::unique_ptr<std::uint8_t[]> _buffer;
+  std::size_t _capacity;
   std::size_t _position = 0;
   int _depth = 0;
 };

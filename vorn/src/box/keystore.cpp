@@ -1,5 +1,6 @@
 #include "box/keystore.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -25,6 +26,14 @@ namespace {
 BoxBindable* bindableOf(const Value& value) {
   auto* record = value.getIf<RecordPtr>();
   return record ? dynamic_cast<BoxBindable*>(record->get()) : nullptr;
+}
+
+bool KeyTransaction::adds(const Key& key) {
+  if (!_addedSetBuilt) {
+    _addedSet.insert(addedKeys.begin(), addedKeys.end());
+    _addedSetBuilt = true;
+  }
+  return _addedSet.count(key) != 0;
 }
 
 Keystore::Keystore(BoxBase* box, ChangeNotifier::Post post) : _box(box), _notifier(std::move(post)) {}
@@ -67,7 +76,7 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
     BoxBindable* old = bindableOf(replaced->value);
     if (old && old != object) old->dispose();
   }
-  if (notify && (!frame->deleted || replaced)) {
+  if (notify && _notifier.hasListeners() && (!frame->deleted || replaced)) {
     _notifier.publish(BoxEvent{frame->key, frame->value, frame->deleted});
   }
   return replaced;
@@ -77,6 +86,14 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
 // storable, and every persisted object must end up under one key of this box,
 // following the batch in order (a frame that replaces an object frees it).
 void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
+  // Without a persisted object among the new values no binding can fail.
+  const bool objects = std::any_of(frames.begin(), frames.end(), [](const FramePtr& frame) {
+    return !frame->deleted && bindableOf(frame->value);
+  });
+  if (!objects) {
+    for (const auto& frame : frames) frame->key.validate();
+    return;
+  }
   struct Binding {
     bool elsewhere = false;
     std::optional<Key> key;
@@ -111,15 +128,24 @@ void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
 bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
   checkBatch(frames);
   KeyTransaction transaction;
-  std::unordered_set<const Frame*> ownFrames;
-  for (const auto& frame : frames) {
-    if (!frame->deleted && transaction.addedSet.insert(frame->key).second) {
-      transaction.addedKeys.push_back(frame->key);
+  transaction.addedKeys.reserve(frames.size());
+  // Whether a replaced frame is one of this batch's own: sorted addresses,
+  // made only when a batch of several frames replaces something.
+  std::vector<const Frame*> ownFrames;
+  const auto isOwn = [&](const Frame* replaced) {
+    if (frames.size() < 2) return false;
+    if (ownFrames.empty()) {
+      ownFrames.reserve(frames.size());
+      for (const auto& frame : frames) ownFrames.push_back(frame.get());
+      std::sort(ownFrames.begin(), ownFrames.end());
     }
-    ownFrames.insert(frame.get());
+    return std::binary_search(ownFrames.begin(), ownFrames.end(), replaced);
+  };
+  for (const auto& frame : frames) {
+    if (!frame->deleted) transaction.addedKeys.push_back(frame->key);
     FramePtr replaced = insert(frame, true);
     // A key written twice in one batch keeps the frame from before the batch.
-    if (replaced && !ownFrames.count(replaced.get())) {
+    if (replaced && !isOwn(replaced.get())) {
       transaction.oldFrames.try_emplace(frame->key, std::move(replaced));
     }
   }
@@ -147,7 +173,7 @@ void Keystore::cancelTransaction() {
   for (auto& [key, oldFrame] : failed.oldFrames) {
     KeyTransaction* later = nullptr;
     for (auto& t : _transactions) {
-      if (t.oldFrames.count(key) || t.addedSet.count(key)) {
+      if (t.oldFrames.count(key) || t.adds(key)) {
         later = &t;
         break;
       }
@@ -160,7 +186,9 @@ void Keystore::cancelTransaction() {
     }
   }
 
+  std::unordered_set<Key, KeyHash> undone;
   for (const auto& key : failed.addedKeys) {
+    if (!undone.insert(key).second) continue;  // written twice in the batch
     bool overrodeOld = failed.oldFrames.count(key) != 0;
     bool handled = false;
     for (auto& t : _transactions) {
@@ -169,7 +197,7 @@ void Keystore::cancelTransaction() {
         handled = true;
         break;
       }
-      if (t.addedSet.count(key)) {
+      if (t.adds(key)) {
         handled = true;
         break;
       }

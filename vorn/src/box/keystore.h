@@ -17,11 +17,17 @@ namespace vorn {
 class BoxBase;
 class BoxBindable;
 
-// One batch whose append to the file is under way.
+// One batch whose append to the file is under way. Only a rollback looks keys
+// up, so the set of added keys is built then, not for every write.
 struct KeyTransaction {
-  std::vector<Key> addedKeys;                              // keys given a value, batch order
-  std::unordered_set<Key, KeyHash> addedSet;               // the same, for lookups
-  std::unordered_map<Key, FramePtr, KeyHash> oldFrames;    // what the batch replaced or deleted
+  std::vector<Key> addedKeys;                            // keys given a value, batch order (may repeat)
+  std::unordered_map<Key, FramePtr, KeyHash> oldFrames;  // what the batch replaced or deleted
+
+  bool adds(const Key& key);
+
+ private:
+  std::unordered_set<Key, KeyHash> _addedSet;
+  bool _addedSetBuilt = false;
 };
 
 // The in-memory index of one open box: every live key with its latest frame, in

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,7 +73,11 @@ class RecordAdapter : public TypeAdapter<T> {
  public:
   RecordAdapter(int typeId, std::vector<RecordField<T>> fields,
                 std::function<std::shared_ptr<T>()> make = [] { return std::make_shared<T>(); })
-      : _typeId(typeId), _fields(std::move(fields)), _make(std::move(make)) {}
+      : _typeId(typeId),
+        _fields(std::move(fields)),
+        _written(static_cast<std::size_t>(
+            std::count_if(_fields.begin(), _fields.end(), [](const RecordField<T>& f) { return bool(f.get); }))),
+        _make(std::move(make)) {}
 
   int typeId() const override { return _typeId; }
 
@@ -83,18 +88,20 @@ class RecordAdapter : public TypeAdapter<T> {
     return record;
   }
 
+  // The same bytes as RecordFields::write, without gathering the values first.
   void write(BinaryWriter& writer, const T& record) const override {
-    std::vector<std::pair<std::uint8_t, Value>> out;
-    out.reserve(_fields.size());
+    writer.writeByte(static_cast<std::uint8_t>(RecordFields::checkCount(_written)));
     for (const auto& field : _fields) {
-      if (field.get) out.emplace_back(field.index, field.get(record));
+      if (!field.get) continue;
+      writer.writeByte(field.index);
+      writer.write(field.get(record));
     }
-    RecordFields::write(writer, out);
   }
 
  private:
   int _typeId;
   std::vector<RecordField<T>> _fields;
+  std::size_t _written;  // fields with a getter
   std::function<std::shared_ptr<T>()> _make;
 };
 

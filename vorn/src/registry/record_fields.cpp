@@ -37,10 +37,14 @@ void RecordFields::set(std::uint8_t index, Value value) {
   _fields.emplace_back(index, std::move(value));
 }
 
+std::size_t RecordFields::checkCount(std::size_t count) {
+  if (count > 255) throw VornError("A record cannot have more than 255 fields.");
+  return count;
+}
+
 void RecordFields::write(BinaryWriter& writer,
                          const std::vector<std::pair<std::uint8_t, Value>>& fields) {
-  if (fields.size() > 255) throw VornError("A record cannot have more than 255 fields.");
-  writer.writeByte(static_cast<std::uint8_t>(fields.size()));
+  writer.writeByte(static_cast<std::uint8_t>(checkCount(fields.size())));
   for (const auto& [index, value] : fields) {
     writer.writeByte(index);
     writer.write(value);

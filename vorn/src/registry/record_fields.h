@@ -29,6 +29,8 @@ class RecordFields {
   void set(std::uint8_t index, Value value);
   std::size_t size() const { return _fields.size(); }
 
+  // The field count as stored; more than 255 fields is a VornError.
+  static std::size_t checkCount(std::size_t count);
   // Writes the count byte and the pairs in the order given.
   static void write(BinaryWriter& writer,
                     const std::vector<std::pair<std::uint8_t, Value>>& fields);
