@@ -21,8 +21,11 @@ class DurableIndex {
   };
 
   void reserve(std::size_t n);
-  void set(const Key& key, std::uint64_t offset, std::uint32_t length);
-  void erase(const Key& key);
+  // Both return whether the key had an entry.
+  bool set(const Key& key, std::uint64_t offset, std::uint32_t length);
+  bool erase(const Key& key);
+  // Whether the key's entry is the frame at this offset.
+  bool holds(const Key& key, std::uint64_t offset) const;
   std::size_t size() const { return _intCount + _strings.size(); }
   std::vector<Ref> refs();
 
@@ -39,6 +42,8 @@ class DurableIndex {
   };
 
   std::size_t home(std::uint32_t key) const;
+  // The key's entry, or a free one where it would go.
+  std::size_t find(std::uint32_t key) const;
   void rehash(std::size_t buckets);
 
   std::vector<IntEntry> _ints;  // size a power of two, at most 70% full

@@ -9,6 +9,7 @@
 #include "binary/binary_writer.h"
 #include "binary/frame_helper.h"
 #include "box/keystore.h"
+#include "util/little_endian.h"
 
 namespace vorn {
 
@@ -33,34 +34,69 @@ void StorageBackendVm::open() {
 
 void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keystore) {
   _registry = registry;
-  std::vector<std::uint8_t> bytes = _fs->readAll(_dataPath);
-  std::int64_t recovery;
-  try {
-    recovery = FrameHelper::framesFromBytes(bytes, keystore, registry);
-  } catch (const VornError& e) {
-    throw UndecodableBoxError(_dataPath, e.message());
-  } catch (const std::exception& e) {
-    throw UndecodableBoxError(_dataPath, e.what());
+  const std::uint64_t size = _writeOffset;
+  std::uint64_t end = 0;
+  // Decoding errors fail the open as an undecodable box; file errors stay as they are.
+  const auto decode = [this](const auto& step) -> std::size_t {
+    try {
+      return step();
+    } catch (const VornError& e) {
+      throw UndecodableBoxError(_dataPath, e.message());
+    } catch (const std::exception& e) {
+      throw UndecodableBoxError(_dataPath, e.what());
+    }
+  };
+  // Two passes over the file, read piece by piece: keys first, then the live
+  // values. The file never has to fit in memory at once.
+  FrameHelper::Scan scan;
+  BufferedFileReader keys(*_file, kLoadChunk);
+  while (end < size && keys.loadBytes(4) >= 4) {
+    const std::size_t used =
+        decode([&] { return FrameHelper::indexFrames(keys.loaded(), end, _durable, scan); });
+    keys.viewBytes(used);
+    end += used;
+    if (scan.damaged) break;
+    if (used == 0) {
+      // A frame longer than what is loaded; one that runs past the end is torn.
+      const std::uint32_t length = le::load32(keys.loaded().data());
+      if (length > size - end || keys.loadBytes(length) < length) break;
+    }
   }
-  if (recovery >= 0) {
+  BufferedFileReader values(*_file, kLoadChunk);
+  const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
+  for (std::uint64_t at = 0; at < end;) {
+    if (values.loadBytes(4) < 4) throw shrunk();
+    auto loaded = values.loaded();
+    loaded = loaded.first(static_cast<std::size_t>(std::min<std::uint64_t>(loaded.size(), end - at)));
+    const std::size_t used =
+        decode([&] { return FrameHelper::loadLiveFrames(loaded, at, _durable, keystore, registry); });
+    values.viewBytes(used);
+    at += used;
+    if (used == 0) {
+      const std::uint32_t length = le::load32(loaded.data());
+      if (values.loadBytes(length) < length) throw shrunk();
+    }
+  }
+  keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
+  if (end < size) {
     console::print("Recovering corrupted box.");
-    keepDamagedTail(bytes, static_cast<std::uint64_t>(recovery));
-    _file->truncate(static_cast<std::uint64_t>(recovery));
-    _writeOffset = static_cast<std::uint64_t>(recovery);
-  } else {
-    _writeOffset = bytes.size();
+    keepDamagedTail(end, size);
+    _file->truncate(end);
   }
-  _durable.reserve(keystore.length());
-  for (const auto& [key, frame] : keystore.entries()) {
-    _durable.set(key, static_cast<std::uint64_t>(frame->offset), frame->length.value_or(0));
-  }
+  _writeOffset = end;
 }
 
 // The cut-off bytes are kept beside the box (the latest cut only) rather
 // than destroyed; a failure to keep them fails the open before anything is cut.
-void StorageBackendVm::keepDamagedTail(const std::vector<std::uint8_t>& bytes, std::uint64_t from) {
+void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
   auto damaged = _fs->open(_dataPath + ".damaged", io::OpenMode::Replace);
-  damaged->writeAt(0, bytes.data() + from, bytes.size() - from);
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kLoadChunk)));
+  for (std::uint64_t at = from; at < to;) {
+    const std::size_t n = _file->readAt(at, buffer.data(), std::min<std::uint64_t>(buffer.size(), to - at));
+    if (n == 0) break;
+    damaged->writeAt(at - from, buffer.data(), n);
+    at += n;
+  }
   damaged->sync();
 }
 

@@ -55,7 +55,10 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   std::vector<std::exception_ptr> appendBatches(std::vector<std::vector<FramePtr>>& batches);
   void compactNow();
   void closeNow();
-  void keepDamagedTail(const std::vector<std::uint8_t>& bytes, std::uint64_t from);
+  void keepDamagedTail(std::uint64_t from, std::uint64_t to);
+
+  // Files are loaded through a buffer of this size.
+  static constexpr std::size_t kLoadChunk = 1 << 20;
 
   std::shared_ptr<io::FileSystem> _fs;
   std::string _dataPath;

@@ -191,13 +191,19 @@ Key BinaryReader::readKey() {
   throw VornError(errors::kUnsupportedKeyType);
 }
 
+std::uint32_t BinaryReader::goodFrameLength(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  if (bytes.size() - offset < 4) return 0;
+  std::uint32_t length = le::load32(bytes.data() + offset);
+  if (length < 8 || bytes.size() - offset - 4 < length - 4) return 0;
+  std::uint32_t stored = le::load32(bytes.data() + offset + length - 4);
+  if (Crc32::compute(bytes.subspan(offset, length - 4)) != stored) return 0;
+  return length;
+}
+
 FramePtr BinaryReader::readFrame() {
   std::size_t offset = _position;
-  if (_limit - offset < 4) return nullptr;
-  std::uint32_t length = le::load32(_bytes.data() + offset);
-  if (length < 8 || _limit - offset - 4 < length - 4) return nullptr;
-  std::uint32_t stored = le::load32(_bytes.data() + offset + length - 4);
-  if (Crc32::compute(_bytes.subspan(offset, length - 4)) != stored) return nullptr;
+  std::uint32_t length = goodFrameLength(_bytes.first(_limit), offset);
+  if (length == 0) return nullptr;
 
   std::size_t savedLimit = _limit;
   std::size_t bodyEnd = offset + length - 4;

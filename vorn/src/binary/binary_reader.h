@@ -56,6 +56,8 @@ class BinaryReader {
   // here on are incomplete or fail their CRC (the position is then unchanged).
   // Errors inside a frame whose CRC matched are thrown.
   FramePtr readFrame();
+  // The length of the frame at offset when it is complete and passes its CRC, else 0.
+  static std::uint32_t goodFrameLength(std::span<const std::uint8_t> bytes, std::size_t offset);
 
   const TypeRegistry* registry() const { return _registry; }
 

@@ -1,20 +1,65 @@
 #include "binary/frame_helper.h"
 
+#include <algorithm>
+
+#include "backend/durable_index.h"
 #include "binary/binary_reader.h"
 #include "box/keystore.h"
+#include "util/little_endian.h"
 
 namespace vorn {
 
 std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, Keystore& keystore,
                                           const TypeRegistry* registry) {
-  BinaryReader reader(bytes, registry);
-  while (reader.availableBytes() > 0) {
-    std::size_t offset = reader.position();
-    FramePtr frame = reader.readFrame();
-    if (!frame) return static_cast<std::int64_t>(offset);
-    keystore.insert(frame, false);
+  DurableIndex live;
+  Scan scan;
+  const std::size_t end = indexFrames(bytes, 0, live, scan);
+  loadLiveFrames(bytes.first(end), 0, live, keystore, registry);
+  keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
+  return end < bytes.size() ? static_cast<std::int64_t>(end) : -1;
+}
+
+std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base, DurableIndex& live,
+                                     Scan& scan) {
+  std::size_t at = 0;
+  while (bytes.size() - at >= 4) {
+    const std::uint32_t length = le::load32(bytes.data() + at);
+    if (length >= 8 && bytes.size() - at < length) break;  // incomplete here
+    if (BinaryReader::goodFrameLength(bytes, at) == 0) {
+      scan.damaged = true;
+      break;
+    }
+    BinaryReader body(bytes.subspan(at + 4, length - 8));
+    Key key = body.readKey();
+    if (body.availableBytes() == 0) {
+      scan.garbage += live.erase(key);
+    } else {
+      if (key.isInt()) scan.largestIntKey = std::max(scan.largestIntKey, key.asInt());
+      scan.garbage += live.set(key, base + at, length);
+    }
+    at += length;
   }
-  return -1;
+  return at;
+}
+
+std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
+                                        const DurableIndex& live, Keystore& keystore, const TypeRegistry* registry) {
+  std::size_t at = 0;
+  while (bytes.size() - at >= 4) {
+    const std::uint32_t length = le::load32(bytes.data() + at);
+    if (bytes.size() - at < length) break;
+    const std::uint64_t offset = base + at;
+    BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
+    Key key = body.readKey();
+    if (body.availableBytes() != 0 && live.holds(key, offset)) {
+      Value value = body.read();
+      keystore.insert(std::make_shared<Frame>(
+                          Frame{std::move(key), std::move(value), false, length, static_cast<std::int64_t>(offset)}),
+                      false);
+    }
+    at += length;
+  }
+  return at;
 }
 
 }  // namespace vorn

@@ -5,17 +5,38 @@
 
 namespace vorn {
 
+class DurableIndex;
 class Keystore;
 class TypeRegistry;
 
 class FrameHelper {
  public:
-  // Inserts every good frame of a whole box file into the keystore in file
-  // order, without change events. Returns -1 when every byte formed good frames,
-  // else the offset of the first incomplete or damaged frame (the recovery
-  // offset). A frame whose CRC matched but cannot be decoded throws.
+  // Inserts every live frame of a whole box file into the keystore in file
+  // order, without change events, and counts the replaced and deleted ones as
+  // garbage. Returns -1 when every byte formed good frames, else the offset of
+  // the first incomplete or damaged frame (the recovery offset). A frame whose
+  // CRC matched but whose key cannot be decoded throws, as does a live value
+  // that cannot be decoded; a replaced value is never decoded.
   static std::int64_t framesFromBytes(std::span<const std::uint8_t> bytes, Keystore& keystore,
                                       const TypeRegistry* registry);
+
+  // The two passes of a load, for a file read piece by piece. The first reads
+  // keys only and learns where each live key's latest frame lies; the second
+  // decodes just those frames.
+  struct Scan {
+    std::int64_t garbage = 0;         // replaced and deleted frames
+    std::int64_t largestIntKey = -1;  // of every frame that gave a value
+    bool damaged = false;             // stopped at a damaged frame
+  };
+  // Indexes the good frames at the start of bytes (at file offset base) and
+  // returns the bytes they take. Stops at a frame that is incomplete in bytes,
+  // or damaged (then scan.damaged is set).
+  static std::size_t indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base, DurableIndex& live,
+                                 Scan& scan);
+  // Inserts the live frames among the whole frames at the start of bytes;
+  // returns the bytes of those whole frames.
+  static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
+                                    const DurableIndex& live, Keystore& keystore, const TypeRegistry* registry);
 };
 
 }  // namespace vorn

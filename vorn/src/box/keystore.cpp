@@ -209,6 +209,11 @@ void Keystore::cancelTransaction() {
   }
 }
 
+void Keystore::addLoadedGarbage(std::int64_t frames, std::int64_t largestIntKey) {
+  _deletedEntries += frames;
+  _autoIncrementCounter = std::max(_autoIncrementCounter, largestIntKey);
+}
+
 std::int64_t Keystore::autoIncrement() {
   if (_autoIncrementCounter >= Key::kMaxInt) {
     throw VornError("No auto-increment key left: the largest integer key is in use.");

@@ -62,6 +62,10 @@ class Keystore {
   std::int64_t autoIncrement();
   std::int64_t autoIncrementCounter() const { return _autoIncrementCounter; }
 
+  // A loaded file's replaced and deleted frames, and the largest integer key
+  // it ever gave a value (for auto-increment keys).
+  void addLoadedGarbage(std::int64_t frames, std::int64_t largestIntKey);
+
   std::int64_t deletedEntries() const { return _deletedEntries; }
   void resetDeletedEntries() { _deletedEntries = 0; }
 
