@@ -12,6 +12,7 @@ void registerCountryRoutes(RouteTable&, DemoModel&);
 void registerAuthRoutes(RouteTable&, DemoModel&);
 void registerClassRoutes(RouteTable&, DemoModel&);
 void registerFileRoutes(RouteTable&, DemoModel&);
+void registerLessonTrackingRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
@@ -21,6 +22,7 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerAuthRoutes(routes, model);
   registerClassRoutes(routes, model);
   registerFileRoutes(routes, model);
+  registerLessonTrackingRoutes(routes, model);
 }
 
 Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }

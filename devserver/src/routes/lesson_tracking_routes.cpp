@@ -1,0 +1,70 @@
+// The older lesson flow's history and bookmarks: the client sends every
+// track it holds and gets the user's whole list back.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "routes/route_modules.h"
+
+namespace ovk::dev {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Per user: (lesson id, type) -> the time of its last change.
+using TrackTimes = std::map<int, std::map<std::pair<long long, std::string>, std::string>>;
+
+std::string isoNowUtc() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(micros));
+  return text;
+}
+
+}  // namespace
+
+void registerLessonTrackingRoutes(RouteTable& routes, DemoModel& model) {
+  // Handlers run under the model's lock, which also guards this.
+  auto times = std::make_shared<TrackTimes>();
+  routes.post("/api/lessons/history/sync", [&model, times](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    const Json body = Json::parse(request.body, nullptr, false);
+    if (!body.is_object() || !body.contains("tracks") || !body["tracks"].is_array()) {
+      return messageReply(422, "The tracks field is required.");
+    }
+    for (const Json& track : body["tracks"]) {
+      if (!track.is_object() || !track.value("lesson_id", Json()).is_number_integer() ||
+          !track.value("type", Json()).is_string()) {
+        return messageReply(422, "Each track needs a lesson_id and a type.");
+      }
+    }
+    auto& mine = (*times)[user->id];
+    for (const Json& track : body["tracks"]) {
+      const auto key = std::make_pair(track["lesson_id"].get<long long>(), track["type"].get<std::string>());
+      if (track.value("is_deleted", Json()) == true) {
+        mine.erase(key);
+      } else if (!mine.contains(key)) {
+        mine[key] = isoNowUtc();
+      }
+    }
+    Json data = Json::array();
+    for (const auto& [key, updatedAt] : mine) {
+      data.push_back(Json{{"lesson_id", key.first}, {"user_id", user->id}, {"type", key.second}, {"updated_at", updatedAt}});
+    }
+    return jsonReply(200, Json{{"data", data}}.dump());
+  });
+}
+
+}  // namespace ovk::dev
