@@ -89,6 +89,40 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
   }
 }
 
+// The loader reads through a buffer of 1 MiB: frames cross its edge, one is
+// larger than it, and a torn large frame claims more bytes than the file has.
+TEST_F(BackendTest, FilesBeyondTheReadBufferLoadWholeAndATornLargeFrameIsCut) {
+  std::vector<std::uint8_t> good;
+  const auto append = [&](const std::vector<std::uint8_t>& frame) {
+    good.insert(good.end(), frame.begin(), frame.end());
+  };
+  for (int i = 0; i < 3000; ++i) append(frameBytes(i, std::string(500, static_cast<char>('a' + i % 26))));
+  append(frameBytes(5000, std::string(1'500'000, 'x')));
+  append(frameBytes(7, "again"));
+  append(deletionBytes(8));
+  const auto large = frameBytes(6000, std::string(1'200'000, 'y'));
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> tail;
+  } cases[] = {
+      {"no tail", {}},
+      {"torn large frame", std::vector<std::uint8_t>(large.begin(), large.begin() + 700'000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(home.file("big.vorn"), concat({good, c.tail}));
+    auto box = open("big");
+    EXPECT_EQ(box.length(), 3000u);
+    EXPECT_EQ(box.get(7), Value("again"));
+    EXPECT_EQ(box.get(8), Value());
+    EXPECT_EQ(box.get(2999), Value(std::string(500, static_cast<char>('a' + 2999 % 26))));
+    EXPECT_EQ(box.get(5000), Value(std::string(1'500'000, 'x')));
+    EXPECT_EQ(box.core()->keystore().deletedEntries(), 2);
+    EXPECT_EQ(readFile(home.file("big.vorn")), good);
+    await(box.close());
+  }
+}
+
 TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
   auto box = open("held");
   // Stands for a compaction copy the owner is writing right now.

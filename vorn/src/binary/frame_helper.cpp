@@ -19,8 +19,8 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, K
   return end < bytes.size() ? static_cast<std::int64_t>(end) : -1;
 }
 
-std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base, DurableIndex& live,
-                                     Scan& scan) {
+std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
+                                     DurableIndex& live, Scan& scan) {
   std::size_t at = 0;
   while (bytes.size() - at >= 4) {
     const std::uint32_t length = le::load32(bytes.data() + at);
@@ -43,7 +43,8 @@ std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::u
 }
 
 std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
-                                        const DurableIndex& live, Keystore& keystore, const TypeRegistry* registry) {
+                                        const DurableIndex& live, Keystore& keystore,
+                                        const TypeRegistry* registry) {
   std::size_t at = 0;
   while (bytes.size() - at >= 4) {
     const std::uint32_t length = le::load32(bytes.data() + at);
@@ -53,8 +54,8 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
     Key key = body.readKey();
     if (body.availableBytes() != 0 && live.holds(key, offset)) {
       Value value = body.read();
-      keystore.insert(std::make_shared<Frame>(
-                          Frame{std::move(key), std::move(value), false, length, static_cast<std::int64_t>(offset)}),
+      keystore.insert(std::make_shared<Frame>(Frame{std::move(key), std::move(value), false, length,
+                                                    static_cast<std::int64_t>(offset)}),
                       false);
     }
     at += length;

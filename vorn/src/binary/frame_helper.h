@@ -36,7 +36,8 @@ class FrameHelper {
   // Inserts the live frames among the whole frames at the start of bytes;
   // returns the bytes of those whole frames.
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
-                                    const DurableIndex& live, Keystore& keystore, const TypeRegistry* registry);
+                                    const DurableIndex& live, Keystore& keystore,
+                                    const TypeRegistry* registry);
 };
 
 }  // namespace vorn

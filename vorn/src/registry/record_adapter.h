@@ -75,8 +75,8 @@ class RecordAdapter : public TypeAdapter<T> {
                 std::function<std::shared_ptr<T>()> make = [] { return std::make_shared<T>(); })
       : _typeId(typeId),
         _fields(std::move(fields)),
-        _written(static_cast<std::size_t>(
-            std::count_if(_fields.begin(), _fields.end(), [](const RecordField<T>& f) { return bool(f.get); }))),
+        _written(static_cast<std::size_t>(std::count_if(
+            _fields.begin(), _fields.end(), [](const RecordField<T>& f) { return bool(f.get); }))),
         _make(std::move(make)) {}
 
   int typeId() const override { return _typeId; }
