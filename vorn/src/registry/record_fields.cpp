@@ -12,7 +12,6 @@ const Value kNull;
 RecordFields RecordFields::read(BinaryReader& reader) {
   RecordFields fields;
   std::size_t count = reader.readByte();
-  fields._fields.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t index = reader.readByte();
     fields.set(index, reader.read());
@@ -21,20 +20,33 @@ RecordFields RecordFields::read(BinaryReader& reader) {
 }
 
 const Value& RecordFields::operator[](std::uint8_t index) const {
-  for (const auto& [i, v] : _fields) {
+  for (std::size_t i = 0; i < _inlineCount; ++i) {
+    if (_inline[i].first == index) return _inline[i].second;
+  }
+  for (const auto& [i, v] : _more) {
     if (i == index) return v;
   }
   return kNull;
 }
 
 void RecordFields::set(std::uint8_t index, Value value) {
-  for (auto& [i, v] : _fields) {
+  for (std::size_t i = 0; i < _inlineCount; ++i) {
+    if (_inline[i].first == index) {
+      _inline[i].second = std::move(value);
+      return;
+    }
+  }
+  for (auto& [i, v] : _more) {
     if (i == index) {
       v = std::move(value);
       return;
     }
   }
-  _fields.emplace_back(index, std::move(value));
+  if (_inlineCount < kInline) {
+    _inline[_inlineCount++] = Field(index, std::move(value));
+  } else {
+    _more.emplace_back(index, std::move(value));
+  }
 }
 
 std::size_t RecordFields::checkCount(std::size_t count) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,7 +28,7 @@ class RecordFields {
 
   const Value& operator[](std::uint8_t index) const;
   void set(std::uint8_t index, Value value);
-  std::size_t size() const { return _fields.size(); }
+  std::size_t size() const { return _inlineCount + _more.size(); }
 
   // The field count as stored; more than 255 fields is a VornError.
   static std::size_t checkCount(std::size_t count);
@@ -36,7 +37,13 @@ class RecordFields {
                     const std::vector<std::pair<std::uint8_t, Value>>& fields);
 
  private:
-  std::vector<std::pair<std::uint8_t, Value>> _fields;
+  using Field = std::pair<std::uint8_t, Value>;
+  // Records rarely have many fields: the first ones are kept without an
+  // allocation, as every stored record is read through here.
+  static constexpr std::size_t kInline = 8;
+  std::array<Field, kInline> _inline;
+  std::size_t _inlineCount = 0;
+  std::vector<Field> _more;
 };
 
 [[noreturn]] void throwFieldKindError(std::uint8_t index, const std::type_info& record,
