@@ -236,6 +236,29 @@ TEST_F(BackendFaultTest, BoxRefusesWritesWhenAFailedWriteCannotBeCutOff) {
   await(reopened.put(4, "works again"));
 }
 
+// Many queued appends go out in several writes; a failure of a later one
+// takes the earlier ones back too.
+TEST_F(BackendFaultTest, FailedLaterPieceOfALargeAppendCutsBackTheWholeAppend) {
+  auto box = open("f");
+  await(box.put(0, "kept"));
+  const auto before = readFile(home.file("f.vorn"));
+  auto writes = std::make_shared<int>(0);
+  faulty->setHook([writes](const io::FileOp& op) {
+    if (op.kind == io::FileOp::Write && ++*writes == 2) return io::FaultAction::fail();
+    return io::FaultAction::proceed();
+  });
+  std::vector<Future<void>> puts;
+  for (int i = 1; i <= 3000; ++i) puts.push_back(box.put(i, std::string(500, 'v')));
+  executor->drain();
+  EXPECT_EQ(*writes, 2);
+  for (const auto& put : puts) EXPECT_NE(errorOf(put), "(no error)");
+  EXPECT_EQ(box.keys(), std::vector<Key>{0});
+  EXPECT_EQ(readFile(home.file("f.vorn")), before);
+  faulty->setHook({});
+  await(box.put(1, "next"));
+  EXPECT_EQ(readFile(home.file("f.vorn")), concat({before, frameBytes(1, "next")}));
+}
+
 TEST_F(BackendTest, QueuedAppendsShareOneWriteButFailAlone) {
   struct Unregistered : Record {};
   auto box = open("q");

@@ -1,7 +1,6 @@
 #include "backend/storage_backend_vm.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "backend/box_file_error.h"
 #include "backend/compaction.h"
@@ -132,33 +131,28 @@ void StorageBackendVm::appendNow(AppendGroup& group) {
 
 std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std::vector<FramePtr>>& batches) {
   std::vector<std::exception_ptr> errors(batches.size());
-  // Encoding errors are rare: encode everything into one buffer, and only
-  // when a batch fails encode again batch by batch, so that the error fails
-  // that batch alone, before anything is written.
-  std::optional<BinaryWriter> all(std::in_place, _registry, 4096);
+  // A batch that cannot be encoded fails alone and leaves nothing in the
+  // buffer. The rest goes out in pieces of about kAppendChunk bytes, so a
+  // large batch needs no buffer of its own size.
+  BinaryWriter writer(_registry, 4096);
+  std::uint64_t end = _writeOffset;
   try {
-    for (const auto& batch : batches) {
-      for (const auto& frame : batch) frame->length = all->writeFrame(*frame);
-    }
-  } catch (...) {
-    all.reset();
-  }
-  std::vector<std::uint8_t> joined;
-  if (!all) {
     for (std::size_t i = 0; i < batches.size(); ++i) {
-      BinaryWriter writer(_registry, 4096);
+      const std::size_t mark = writer.size();
       try {
         for (const auto& frame : batches[i]) frame->length = writer.writeFrame(*frame);
-        joined.insert(joined.end(), writer.toBytes().begin(), writer.toBytes().end());
       } catch (...) {
+        writer.truncate(mark);
         errors[i] = std::current_exception();
+        continue;
+      }
+      if (writer.size() >= kAppendChunk) {
+        _file->writeAt(end, writer.toBytes().data(), writer.size());
+        end += writer.size();
+        writer.truncate(0);
       }
     }
-    if (joined.empty()) return errors;
-  }
-  std::span<const std::uint8_t> bytes = all ? all->toBytes() : std::span<const std::uint8_t>(joined);
-  try {
-    _file->writeAt(_writeOffset, bytes.data(), bytes.size());
+    if (writer.size() > 0) _file->writeAt(end, writer.toBytes().data(), writer.size());
   } catch (...) {
     // Whatever part landed must not stay in front of the next append: cut
     // the file back, or take no more writes if even that fails.

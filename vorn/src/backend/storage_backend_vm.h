@@ -59,6 +59,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
 
   // Files are loaded through a buffer of this size.
   static constexpr std::size_t kLoadChunk = 1 << 20;
+  // Large appends are written in pieces of about this size.
+  static constexpr std::size_t kAppendChunk = 1 << 20;
 
   std::shared_ptr<io::FileSystem> _fs;
   std::string _dataPath;

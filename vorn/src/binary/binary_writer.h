@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,8 @@ class BinaryWriter {
 
   std::span<const std::uint8_t> toBytes() const { return {_buffer.get(), _position}; }
   std::size_t size() const { return _position; }
+  // Drops everything written after the first `size` bytes.
+  void truncate(std::size_t size) { _position = std::min(size, _position); }
   const TypeRegistry* registry() const { return _registry; }
 
  private:

@@ -58,9 +58,9 @@ const Keystore::Index& BoxBase::entries() const {
 }
 
 Future<void> BoxBase::put(Key key, Value value) {
-  std::vector<std::pair<Key, Value>> one;
-  one.emplace_back(std::move(key), std::move(value));
-  return putAll(std::move(one));
+  std::vector<FramePtr> frames;
+  frames.push_back(Frame::put(std::move(key), std::move(value)));
+  return writeBatch(std::move(frames));
 }
 
 Future<void> BoxBase::putAll(std::vector<std::pair<Key, Value>> entries) {
@@ -119,8 +119,12 @@ Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
       return;
     }
     self->_keystore.commitTransaction();
+    if (!self->compactionDue()) {
+      promise.setValue();
+      return;
+    }
     // The write reports its own result; a compaction it triggered only delays it.
-    auto compacted = self->performCompactionIfNeeded();
+    auto compacted = self->compact();
     compacted.onComplete([compacted, promise, name = self->_name]() mutable {
       if (auto error = compacted.error()) {
         auto& sink = unobservedErrorSink();
@@ -132,12 +136,9 @@ Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
   return promise.future();
 }
 
-Future<void> BoxBase::performCompactionIfNeeded() {
+bool BoxBase::compactionDue() const {
   // A write that was queued before close() does not compact a closed box.
-  if (!_open || !_strategy(static_cast<std::int64_t>(_keystore.length()), _keystore.deletedEntries())) {
-    return Future<void>::ready();
-  }
-  return compact();
+  return _open && _strategy(static_cast<std::int64_t>(_keystore.length()), _keystore.deletedEntries());
 }
 
 Future<void> BoxBase::compact() {
