@@ -274,6 +274,26 @@ TEST_F(BackendTest, QueuedAppendsShareOneWriteButFailAlone) {
   EXPECT_EQ(readFile(home.file("q.vorn")), concat({frameBytes(1, "a"), frameBytes(3, "c")}));
 }
 
+// A batch larger than one write that fails to encode at its end is taken
+// back from the file; the batches around it stay.
+TEST_F(BackendTest, LargeBatchThatFailsToEncodeLeavesNothingBehind) {
+  struct Unregistered : Record {};
+  auto box = open("q");
+  auto a = box.put(1, "a");
+  std::vector<std::pair<Key, Value>> large;
+  for (int i = 10; i < 3010; ++i) large.emplace_back(i, std::string(500, 'v'));
+  large.emplace_back(5000, Value(std::make_shared<Unregistered>()));
+  auto bad = box.putAll(std::move(large));
+  auto c = box.put(3, "c");
+  executor->drain();
+  EXPECT_FALSE(a.hasError());
+  EXPECT_TRUE(bad.hasError());
+  bad.ignore();
+  EXPECT_FALSE(c.hasError());
+  EXPECT_EQ(box.keys(), (std::vector<Key>{1, 3}));
+  EXPECT_EQ(readFile(home.file("q.vorn")), concat({frameBytes(1, "a"), frameBytes(3, "c")}));
+}
+
 TEST(DurableIndexTest, AgreesWithAMapUnderRandomSetsAndErases) {
   DurableIndex index;
   std::map<std::int64_t, std::uint64_t> model;

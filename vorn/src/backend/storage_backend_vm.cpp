@@ -131,28 +131,38 @@ void StorageBackendVm::appendNow(AppendGroup& group) {
 
 std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std::vector<FramePtr>>& batches) {
   std::vector<std::exception_ptr> errors(batches.size());
-  // A batch that cannot be encoded fails alone and leaves nothing in the
-  // buffer. The rest goes out in pieces of about kAppendChunk bytes, so a
-  // large batch needs no buffer of its own size.
+  // A batch that cannot be encoded fails alone and leaves nothing behind.
+  // The bytes go out in pieces of about kAppendChunk, so a large append needs
+  // no buffer of its own size.
   BinaryWriter writer(_registry, 4096);
   std::uint64_t end = _writeOffset;
+  const auto flush = [&] {
+    _file->writeAt(end, writer.toBytes().data(), writer.size());
+    end += writer.size();
+    writer.truncate(0);
+  };
   try {
     for (std::size_t i = 0; i < batches.size(); ++i) {
-      const std::size_t mark = writer.size();
-      try {
-        for (const auto& frame : batches[i]) frame->length = writer.writeFrame(*frame);
-      } catch (...) {
-        writer.truncate(mark);
-        errors[i] = std::current_exception();
-        continue;
+      const std::uint64_t batchStart = end + writer.size();
+      for (const auto& frame : batches[i]) {
+        try {
+          frame->length = writer.writeFrame(*frame);
+        } catch (...) {
+          errors[i] = std::current_exception();
+          break;
+        }
+        if (writer.size() >= kAppendChunk) flush();
       }
-      if (writer.size() >= kAppendChunk) {
-        _file->writeAt(end, writer.toBytes().data(), writer.size());
-        end += writer.size();
+      if (!errors[i]) continue;
+      if (end > batchStart) {
+        _file->truncate(batchStart);  // part of the batch went out already
+        end = batchStart;
         writer.truncate(0);
+      } else {
+        writer.truncate(static_cast<std::size_t>(batchStart - end));
       }
     }
-    if (writer.size() > 0) _file->writeAt(end, writer.toBytes().data(), writer.size());
+    if (writer.size() > 0) flush();
   } catch (...) {
     // Whatever part landed must not stay in front of the next append: cut
     // the file back, or take no more writes if even that fails.
