@@ -176,6 +176,9 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
     }
     return errors;
   }
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < batches.size(); ++i) written += errors[i] ? 0 : batches[i].size();
+  _durable.reserve(_durable.size() + written);
   for (std::size_t i = 0; i < batches.size(); ++i) {
     if (errors[i]) continue;
     for (const auto& frame : batches[i]) {
