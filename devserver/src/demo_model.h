@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/billing.h"
+#include "model/learning.h"
 
 namespace ovk::dev {
 
@@ -91,6 +92,9 @@ class DemoModel {
   std::vector<DemoTeacher> teachers;
   std::vector<DemoTransaction> transactions;
   int nextId = 100;  // for records created through the API
+
+  // Catalogue, progress, bookmarks and PIN attempts (routes/learning_routes.cpp).
+  DemoLearning learning;
 
   DemoUser* userById(int id);
   DemoUser* userByEmail(const std::string& email);

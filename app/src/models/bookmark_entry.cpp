@@ -1,24 +1,16 @@
 #include "models/bookmark_entry.h"
 
+#include "models/nested_object.h"
+
 namespace ovk {
-
-namespace {
-
-const json::Json& nestedOrEmpty(const json::Json& json, std::string_view key) {
-  static const json::Json empty = json::Json::object();
-  const json::Json* v = json::object(json, key);
-  return v != nullptr ? *v : empty;
-}
-
-}  // namespace
 
 BookmarkEntry BookmarkEntry::fromJson(const json::Json& json) {
   json::requireObject(json, "bookmark");
-  const json::Json& lesson = nestedOrEmpty(json, "lesson");
-  const json::Json& topic = nestedOrEmpty(lesson, "topic");
-  const json::Json& unit = nestedOrEmpty(topic, "unit");
-  const json::Json& level = nestedOrEmpty(unit, "program_level");
-  nestedOrEmpty(level, "program");  // read but not kept: another kind fails
+  const json::Json& lesson = json::objectOrEmpty(json, "lesson");
+  const json::Json& topic = json::objectOrEmpty(lesson, "topic");
+  const json::Json& unit = json::objectOrEmpty(topic, "unit");
+  const json::Json& level = json::objectOrEmpty(unit, "program_level");
+  json::objectOrEmpty(level, "program");  // read but not kept: another kind fails
   return {json::textOr(json, "id"),     json::lenientDate(json, "created_at"),
           json::textOr(lesson, "id"),   json::textOr(lesson, "code"),
           json::textOr(lesson, "name"), json::textOr(topic, "id"),

@@ -8,4 +8,10 @@ QCoro::Task<std::optional<QString>> requiredToken(std::shared_ptr<TokenService> 
   co_return token->accessToken;
 }
 
+QCoro::Task<std::optional<QString>> storedToken(std::shared_ptr<TokenService> tokens) {
+  const std::optional<Token> token = co_await tokens->token();
+  if (!token) co_return std::nullopt;
+  co_return token->accessToken.value_or(QString());
+}
+
 }  // namespace ovk::service

@@ -50,6 +50,10 @@ QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, st
 // with the 401 model and sends nothing).
 QCoro::Task<std::optional<QString>> requiredToken(std::shared_ptr<TokenService> tokens);
 
+// Any stored token's access token, empty when it has none; nothing only when
+// no token is stored.
+QCoro::Task<std::optional<QString>> storedToken(std::shared_ptr<TokenService> tokens);
+
 // 401 "Unauthenticated", for an operation that found no token.
 inline Failed unauthenticated() { return Failed{ErrorMessagesEn::e401()}; }
 

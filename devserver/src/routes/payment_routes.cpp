@@ -1,6 +1,8 @@
 // Subscriptions and payments: creation with a mobile-money push or a card
 // checkout page, status polling and reconciliation, programme scope, the
 // billing list, school price options and PDF receipts.
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "routes/route_modules.h"
@@ -161,6 +163,21 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
                            {{"label", std::to_string(*p.groupMin) + "-" + std::to_string(*p.groupMax) + " learners"},
                             {"min", *p.groupMin},
                             {"max", *p.groupMax}}},
+                          {"price", p.price},
+                          {"currency", "KES"}});
+      }
+    } else if (request.queryParam("subscription_type") == "individual") {
+      // A programme's own schedules; an unknown programme has none.
+      const auto code = request.queryParam("program_code");
+      const auto& programs = model.learning.programs;
+      const bool known = code && std::any_of(programs.begin(), programs.end(),
+                                             [&](const DemoProgram& program) { return program.code == *code; });
+      for (const auto& p : model.paymentSchedules) {
+        if (!known || p.groupMin) continue;
+        const int days = p.unit == "month" ? 30 : p.unit == "week" ? 7 : p.unit == "year" ? 365 : 1;
+        prices.push_back({{"schedule_id", p.id},
+                          {"subscription_type", "individual"},
+                          {"duration", {{"unit", p.unit}, {"count", p.count}, {"seconds", p.count * days * 86400}}},
                           {"price", p.price},
                           {"currency", "KES"}});
       }

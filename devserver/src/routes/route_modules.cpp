@@ -13,6 +13,8 @@ void registerAuthRoutes(RouteTable&, DemoModel&);
 void registerClassRoutes(RouteTable&, DemoModel&);
 void registerFileRoutes(RouteTable&, DemoModel&);
 void registerLessonTrackingRoutes(RouteTable&, DemoModel&);
+void registerLearningRoutes(RouteTable&, DemoModel&);
+void registerPromotionsRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
@@ -23,6 +25,8 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerClassRoutes(routes, model);
   registerFileRoutes(routes, model);
   registerLessonTrackingRoutes(routes, model);
+  registerLearningRoutes(routes, model);
+  registerPromotionsRoutes(routes, model);
 }
 
 Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }

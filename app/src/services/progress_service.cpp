@@ -1,0 +1,99 @@
+#include "services/progress_service.h"
+
+#include "services/service_support.h"
+
+namespace ovk {
+
+namespace {
+
+// Ids are percent-encoded segments, so none can change the path or query.
+QString profilePath(const QString& profileId, const char* rest) {
+  return QStringLiteral("/api/progress/profiles/") + http::segment(profileId) + QString::fromLatin1(rest);
+}
+
+std::optional<LastActivity> lastActivityOf(const json::Json& body) {
+  const json::Json* activity = json::object(json::requireObject(body, "reply"), "last_activity");
+  if (activity == nullptr) return std::nullopt;
+  return LastActivity::fromJson(*activity);
+}
+
+std::map<QString, double> fractionsOf(const json::Json& body) {
+  std::map<QString, double> fractions;
+  const json::Json* tree = json::object(json::requireObject(body, "reply"), "tree");
+  if (tree == nullptr) return fractions;
+  const json::Json* topics = json::array(*tree, "topics");
+  if (topics == nullptr) return fractions;
+  for (const json::Json& topic : *topics) {
+    if (!topic.is_object()) continue;
+    const std::optional<QString> id = json::textOf(topic, "id");
+    const json::Json* progress = json::object(topic, "progress");
+    if (!id || progress == nullptr) continue;
+    if (const std::optional<double> fraction = json::real(*progress, "fractional_completed"))
+      fractions[*id] = *fraction;  // a later topic with the same id wins
+  }
+  return fractions;
+}
+
+}  // namespace
+
+QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, QString lessonId,
+                                                             QString mediaId, double position,
+                                                             QString positionUnit,
+                                                             std::optional<double> duration,
+                                                             bool markCompleted) const {
+  const auto token = co_await service::requiredToken(_tokens);
+  if (!token) co_return service::unauthenticated();
+  json::Json body = json::Json::object();
+  body["position"] = position;
+  if (duration) body["duration"] = *duration;
+  body["position_unit"] = json::of(positionUnit);
+  body["media_id"] = json::of(mediaId);
+  if (markCompleted) body["mark_completed"] = true;
+  auto request = http::HttpRequest::post(profilePath(profileId, "/lessons/") + http::segment(lessonId) +
+                                         QStringLiteral("/position"));
+  request.bearer(*token).json(body);
+  const http::HttpResult result = co_await http::send(std::move(request));
+  const auto status = result.expectStatus({200, 201});
+  if (!status.succeeded()) co_return status.failed();
+  co_return Succeed<bool>{true};
+}
+
+QCoro::Task<ResultError<std::vector<HistoryEntry>>> ProgressService::getHistory(QString profileId) const {
+  const auto token = co_await service::requiredToken(_tokens);
+  if (!token) co_return service::unauthenticated();
+  co_return co_await service::fetchList<HistoryEntry>(
+      http::HttpRequest::get(profilePath(profileId, "/history")).bearer(*token), "history",
+      &HistoryEntry::fromJson);
+}
+
+QCoro::Task<ResultError<bool>> ProgressService::deleteHistoryEntry(QString entryId) const {
+  const auto token = co_await service::requiredToken(_tokens);
+  if (!token) co_return service::unauthenticated();
+  auto request = http::HttpRequest::del(QStringLiteral("/api/progress/history/") + http::segment(entryId));
+  request.bearer(*token);
+  const http::HttpResult result = co_await http::send(std::move(request));
+  const auto status = result.expectStatus({200, 204, 404});
+  if (!status.succeeded()) co_return status.failed();
+  co_return Succeed<bool>{true};
+}
+
+QCoro::Task<ResultError<std::optional<LastActivity>>> ProgressService::getLastActivity(
+    QString profileId) const {
+  const auto token = co_await service::requiredToken(_tokens);
+  if (!token) co_return service::unauthenticated();
+  const std::vector<int> accepted{200};
+  co_return co_await service::fetch<std::optional<LastActivity>>(
+      http::HttpRequest::get(profilePath(profileId, "/last")).bearer(*token), accepted, &lastActivityOf);
+}
+
+QCoro::Task<ResultError<std::map<QString, double>>> ProgressService::getTopicFractionsForUnit(
+    QString profileId, QString unitId) const {
+  const auto token = co_await service::requiredToken(_tokens);
+  if (!token) co_return service::unauthenticated();
+  auto request = http::HttpRequest::get(profilePath(profileId, "/tree"));
+  request.query(QStringLiteral("unit_id"), unitId).bearer(*token);
+  const std::vector<int> accepted{200};
+  co_return co_await service::fetch<std::map<QString, double>>(std::move(request), accepted, &fractionsOf);
+}
+
+}  // namespace ovk

@@ -1,0 +1,86 @@
+// Public promotions of the programmes (no token needed) and their
+// categories, filtered by the query keys the client sends.
+#include <nlohmann/json.hpp>
+
+#include "routes/route_modules.h"
+
+namespace ovk::dev {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct DemoPromotion {
+  int id;
+  std::string title, mediaType, trackCode, categoryCode;
+  std::string file;  // a demo media file, for audio and video
+  std::string body;  // the text of a text promotion
+};
+
+struct DemoCategory {
+  int id;
+  std::string code, name;
+};
+
+const std::vector<DemoCategory>& categories() {
+  static const std::vector<DemoCategory> list{{1, "STEM", "Science and maths"}, {2, "LANG", "Languages"}};
+  return list;
+}
+
+const std::vector<DemoPromotion>& promotions() {
+  static const std::vector<DemoPromotion> list{
+      {1, "Fractions in two minutes", "AUDIO", "CBC", "STEM", "lesson-1.wav", ""},
+      {2, "How plants feed", "AUDIO", "CBC", "STEM", "lesson-3.wav", ""},
+      {3, "Why Upper Primary", "TEXT", "CBC", "LANG", "",
+       "Short lessons with audio and notes, a PIN for every learner and progress you can follow."},
+  };
+  return list;
+}
+
+Json categoryJson(const DemoCategory& c) { return Json{{"id", c.id}, {"code", c.code}, {"name", c.name}}; }
+
+Json promotionJson(const DemoModel& model, const RecordedRequest& request, const DemoPromotion& p) {
+  Json out{{"id", p.id}, {"title", p.title}, {"media_type", p.mediaType}, {"caption", p.title}};
+  if (!p.file.empty()) {
+    const DemoMediaFile* f = model.mediaFile(p.file);
+    out["content_type"] = f ? Json(f->contentType) : Json();
+    out["signed_url"] = DemoModel::mediaUrl(request, p.file);
+  }
+  if (!p.body.empty()) out["body"] = p.body;
+  Json list = Json::array();
+  for (const auto& c : categories())
+    if (c.code == p.categoryCode) list.push_back(categoryJson(c));
+  out["categories"] = list;
+  return out;
+}
+
+}  // namespace
+
+void registerPromotionsRoutes(RouteTable& routes, DemoModel& model) {
+  routes.get("/api/promotions", [&model](const RecordedRequest& request) {
+    const auto media = request.queryParam("media_type");
+    const auto track = request.queryParam("education_track_code");
+    const auto category = request.queryParam("promotion_category_code");
+    std::size_t limit = 100;
+    if (const auto text = request.queryParam("limit");
+        text && !text->empty() && text->size() < 6 &&
+        text->find_first_not_of("0123456789") == std::string::npos)
+      limit = std::stoul(*text);
+    Json list = Json::array();
+    for (const auto& p : promotions()) {
+      if (list.size() >= limit) break;
+      if ((media && *media != p.mediaType) || (track && *track != p.trackCode) ||
+          (category && *category != p.categoryCode))
+        continue;
+      list.push_back(promotionJson(model, request, p));
+    }
+    return jsonReply(200, Json{{"promotions", list}}.dump());
+  });
+
+  routes.get("/api/promotions/categories", [](const RecordedRequest&) {
+    Json list = Json::array();
+    for (const auto& c : categories()) list.push_back(categoryJson(c));
+    return jsonReply(200, Json{{"categories", list}}.dump());
+  });
+}
+
+}  // namespace ovk::dev
