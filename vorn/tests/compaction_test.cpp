@@ -158,6 +158,15 @@ TEST(BufferedFileReaderTest, LoadsMoreThanItsBufferForALargeFrame) {
   EXPECT_EQ(view[0], 10);
   EXPECT_EQ(view[199], 209);
   EXPECT_EQ(reader.loadBytes(100), 90u) << "the file ends first";
+
+  BufferedFileReader skipping(*file, 64);
+  skipping.loadBytes(1);
+  skipping.skipBytes(20);  // inside the buffer
+  EXPECT_EQ(skipping.position(), 20u);
+  skipping.skipBytes(100);  // beyond it
+  EXPECT_EQ(skipping.position(), 120u);
+  EXPECT_EQ(skipping.loadBytes(1), 64u);
+  EXPECT_EQ(skipping.viewBytes(1)[0], 120);
 }
 
 }  // namespace

@@ -31,6 +31,15 @@ std::size_t BufferedFileReader::loadBytes(std::size_t n) {
   return _loaded;
 }
 
+void BufferedFileReader::skipBytes(std::uint64_t n) {
+  const std::size_t buffered = static_cast<std::size_t>(std::min<std::uint64_t>(n, _loaded - _cursor));
+  _cursor += buffered;
+  if (n > buffered) {
+    _fileOffset += n - buffered;
+    _loaded = _cursor = 0;
+  }
+}
+
 std::span<const std::uint8_t> BufferedFileReader::viewBytes(std::size_t n) {
   std::span<const std::uint8_t> view(_buffer.data() + _cursor, std::min(n, _loaded - _cursor));
   _cursor += view.size();

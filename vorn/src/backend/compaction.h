@@ -22,6 +22,8 @@ class BufferedFileReader {
 
   // Bytes available in the buffer: at least n unless the file ends first.
   std::size_t loadBytes(std::size_t n);
+  // Passes over the next n bytes without reading those not loaded yet.
+  void skipBytes(std::uint64_t n);
   // Every loaded byte not yet consumed.
   std::span<const std::uint8_t> loaded() const { return {_buffer.data() + _cursor, _loaded - _cursor}; }
   // The next n loaded bytes; n must not exceed what loadBytes reported.

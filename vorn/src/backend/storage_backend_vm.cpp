@@ -215,9 +215,7 @@ void StorageBackendVm::compactNow() {
     const std::uint64_t offset = *entry.offset;
     if (offset != reader.position()) {
       if (offset < reader.position()) throw VornError("Could not compact box: Unexpected EOF.");
-      std::size_t gap = static_cast<std::size_t>(offset - reader.position());
-      if (reader.loadBytes(gap) < gap) throw VornError("Could not compact box: Unexpected EOF.");
-      reader.viewBytes(gap);
+      reader.skipBytes(offset - reader.position());  // dead frames are never read
     }
     if (reader.loadBytes(entry.length) < entry.length)
       throw VornError("Could not compact box: Unexpected EOF.");
