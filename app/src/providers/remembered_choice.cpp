@@ -1,0 +1,24 @@
+#include "providers/remembered_choice.h"
+
+#include "models/id_tracker.h"
+#include "vorn/boxes/boxes.h"
+
+namespace ovk::remembered_choice {
+
+QString key(const char* name, qint64 userId) {
+  return QString::fromLatin1(name) + QLatin1Char('_') + QString::number(userId);
+}
+
+std::shared_ptr<IdTracker> read(const char* name, qint64 userId) {
+  return Boxes::idTracker().get(vorn::Key(key(name, userId).toStdString()));
+}
+
+void write(const char* name, qint64 userId, std::optional<qint64> id) {
+  auto record = std::make_shared<IdTracker>();
+  record->userId = userId;
+  record->name = QString::fromLatin1(name);
+  record->id = id;
+  (void)Boxes::idTracker().put(vorn::Key(key(name, userId).toStdString()), std::move(record));
+}
+
+}  // namespace ovk::remembered_choice

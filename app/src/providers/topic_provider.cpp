@@ -1,0 +1,110 @@
+#include "providers/topic_provider.h"
+
+#include "models/id_tracker.h"
+#include "models/lesson_progress_tracker.h"
+#include "models/topic.h"
+#include "models/topic_progress_tracker.h"
+#include "providers/remembered_choice.h"
+#include "services/stored_user_id.h"
+#include "services/token_service.h"
+#include "vorn/boxes/boxes.h"
+
+#include <QPointer>
+
+namespace ovk {
+
+namespace {
+
+vorn::Key topicProgressKey(qint64 userId, qint64 topicId) {
+  return vorn::Key("topic-" + std::to_string(userId) + "-" + std::to_string(topicId));
+}
+
+vorn::Key lessonProgressKey(qint64 userId, qint64 lessonId) {
+  return vorn::Key(std::to_string(userId) + "-" + std::to_string(lessonId));
+}
+
+}  // namespace
+
+TopicProvider::TopicProvider(QObject* parent) : TopicProvider(std::make_shared<TokenService>(), parent) {}
+
+TopicProvider::TopicProvider(std::shared_ptr<TokenService> tokens, QObject* parent)
+    : Notifier(parent), _tokens(std::move(tokens)) {}
+
+TopicProvider::~TopicProvider() = default;
+
+QCoro::Task<std::shared_ptr<IdTracker>> TopicProvider::startUp(std::vector<std::shared_ptr<persisted::Topic>> topics) {
+  if (topics.empty()) co_return std::shared_ptr<IdTracker>();
+  QPointer<TopicProvider> self(this);
+  const auto tokens = _tokens;
+  const qint64 userId = co_await storedUserId(tokens);
+  std::shared_ptr<IdTracker> record = remembered_choice::read(remembered_choice::kTopic, userId);
+  if (!self) co_return record;
+  if (!record) {
+    _activeTopic = topics.front();
+    co_return std::shared_ptr<IdTracker>();
+  }
+  _activeTopic = nullptr;
+  for (const auto& topic : topics) {
+    if (record->id && topic && topic->id == record->id) {
+      _activeTopic = topic;
+      break;
+    }
+  }
+  notifyListeners();
+  co_return record;
+}
+
+QCoro::Task<void> TopicProvider::setTopic(std::shared_ptr<persisted::Topic> topic) {
+  QPointer<TopicProvider> self(this);
+  if (topic) {
+    const auto tokens = _tokens;
+    const qint64 userId = co_await storedUserId(tokens);
+    if (!self) co_return;
+    remembered_choice::write(remembered_choice::kTopic, userId, topic->id);
+  }
+  _activeTopic = std::move(topic);
+  notifyListeners();
+}
+
+QCoro::Task<void> TopicProvider::updateProgress() {
+  QPointer<TopicProvider> self(this);
+  const auto tokens = _tokens;
+  const qint64 userId = co_await storedUserId(tokens);
+  if (!self) co_return;
+  const std::shared_ptr<persisted::Topic> topic = _activeTopic;
+  const auto lessonProgress =
+      Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
+  qint64 total = 0;
+  qint64 opened = 0;
+  double sum = 0.0;
+  if (topic && topic->lessons) {
+    total = static_cast<qint64>(topic->lessons->size());
+    for (const auto& lesson : *topic->lessons) {
+      if (!lesson || !lesson->id) continue;
+      const auto tracker = lessonProgress.get(lessonProgressKey(userId, *lesson->id));
+      if (!tracker) continue;
+      ++opened;
+      sum += tracker->percentage.value_or(0.0);
+    }
+  }
+  const double percentage = total == 0 ? 0.0 : sum / (static_cast<double>(total) * 100.0) * 100.0;
+  updateProgressTracker(userId, topic && topic->id ? *topic->id : 0, total, opened, percentage);
+  notifyListeners();
+}
+
+std::shared_ptr<TopicProgressTracker> TopicProvider::updateProgressTracker(qint64 userId, qint64 topicId, qint64 total,
+                                                                           qint64 opened, double percentage) {
+  auto record = std::make_shared<TopicProgressTracker>();
+  record->id = topicId;
+  record->type = QStringLiteral("topic");
+  record->opened = opened;
+  record->total = total;
+  record->userId = userId;
+  record->percentage = percentage;
+  auto box = Boxes::topicProgressTracker();
+  const vorn::Key key = topicProgressKey(userId, topicId);
+  (void)box.put(key, std::move(record));
+  return box.get(key);
+}
+
+}  // namespace ovk
