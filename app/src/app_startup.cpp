@@ -60,7 +60,14 @@ QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder) {
   co_return store;
 }
 
-void drainBoxStore() { Boxes::store().flushNow(); }
+void drainBoxStore() {
+  try {
+    Boxes::store().flushNow();
+  } catch (const std::exception& e) {
+    // No store when the start failed early; anything else is worth a line.
+    qWarning().noquote() << "box store not drained:" << e.what();
+  }
+}
 
 void startConnectivityWatcher() {
   // Runs on by itself; its failures count as offline.

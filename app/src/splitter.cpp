@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "routes/placeholder_page.h"
+#include "screens/errors_pages/general.h"
 
 namespace ovk {
 
@@ -57,7 +58,9 @@ QWidget* SplitterWidget::build(Choice choice) {
     case Choice::GeneralError:
       break;
   }
-  return new PlaceholderPage(QStringLiteral("general-error"));
+  auto* error = new GeneralError(_session.logout);
+  error->setObjectName(QStringLiteral("general-error"));
+  return error;
 }
 
 }  // namespace ovk

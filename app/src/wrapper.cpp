@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app_startup.h"
+#include "platform/files/ui/qt_desktop_files.h"
 #include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
 #include "platform/window/app_window.h"
@@ -17,6 +18,9 @@
 #include "providers/subtopic_provider.h"
 #include "providers/topic_provider.h"
 #include "routes/app_router.h"
+#include "screens/authenticate/app_sign_in_session.h"
+#include "shared/components/app_reload_button.h"
+#include "shared/components/style/theme.h"
 
 namespace ovk {
 
@@ -24,6 +28,11 @@ namespace {
 
 QCoro::Task<void> readStoredSession(QPointer<AuthProvider> auth) {
   if (auth) co_await auth->onAppStart();
+}
+
+QCoro::Task<bool> signOut(QPointer<AuthProvider> auth) {
+  if (!auth) co_return false;
+  co_return co_await auth->logout();
 }
 
 SessionHooks sessionHooks(AuthProvider& provider) {
@@ -34,6 +43,8 @@ SessionHooks sessionHooks(AuthProvider& provider) {
   hooks.isLoggedIn = [auth] { return auth && auth->isLoggedIn(); };
   hooks.user = [auth] { return auth ? auth->user() : std::nullopt; };
   hooks.onAppStart = [auth] { return readStoredSession(auth); };
+  hooks.signInSession = [auth] { return std::make_shared<AppSignInSession>(auth.data()); };
+  hooks.logout = [auth] { return signOut(auth); };
   return hooks;
 }
 
@@ -94,6 +105,9 @@ QCoro::Task<Wrapper*> startApplication(AppWindow& window, QString boxFolder) {
   co_await startBoxStore(std::move(boxFolder));
   startConnectivityWatcher();
   if (!shown) co_return nullptr;
+  theme::loadAppFonts();
+  installDesktopFiles();
+  AppReloadButton::setRestartHandler(&Wrapper::restartApp);
   auto* wrapper = new Wrapper;
   shown->setCentralWidget(wrapper);
   co_return wrapper;

@@ -72,7 +72,7 @@ QCoro::Task<void> AuthProvider::saveAdminCreds(User user, QString password) {
   entry->phoneNo = user.phoneNo;
   entry->email = user.email;
   try {
-    co_await record(entry);
+    if (record) co_await record(entry);  // tests may run without the box store
   } catch (const std::exception& e) {
     qWarning().noquote() << "remembering the administrator account failed:" << e.what();
   }

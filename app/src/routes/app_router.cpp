@@ -1,8 +1,11 @@
 #include "routes/app_router.h"
 
-#include <QVBoxLayout>
-
-#include "routes/placeholder_page.h"
+#include "screens/authenticate/authenticate.h"
+#include "screens/authenticate/login.h"
+#include "screens/authenticate/navigation.h"
+#include "screens/authenticate/reset_password.h"
+#include "screens/authenticate/sign_up/sign_up.h"
+#include "screens/authenticate/welcome.h"
 #include "screens/splash/splash_screen.h"
 #include "splitter.h"
 
@@ -17,17 +20,17 @@ const QString kLogin = QStringLiteral("/login");
 const QString kSignUp = QStringLiteral("/sign-up");
 const QString kResetPassword = QStringLiteral("/reset-password");
 
-router::PageBuilder placeholder() {
-  return [](const router::RouteState& state) { return new PlaceholderPage(state.name); };
-}
-
 // The frame of the authentication pages.
 QWidget* authenticateShell(const router::RouteState&, QWidget* outlet) {
-  auto* frame = new QWidget;
+  auto* frame = new Authenticate(outlet);
   frame->setObjectName(QStringLiteral("authenticate"));
-  auto* layout = new QVBoxLayout(frame);
-  layout->addWidget(outlet);
   return frame;
+}
+
+// Pages carry their route name, which tests and logs read.
+QWidget* named(QWidget* page, const router::RouteState& state) {
+  page->setObjectName(state.name);
+  return page;
 }
 
 }  // namespace
@@ -36,6 +39,13 @@ AppRouter::AppRouter(SessionHooks session, AppScope* scope, QObject* parent)
     : QObject(parent), _session(std::move(session)), _scope(scope) {}
 
 AppRouter::~AppRouter() = default;
+
+std::shared_ptr<SignInSession> AppRouter::signInSession() {
+  if (!_signIn && _session.signInSession) _signIn = _session.signInSession();
+  return _signIn;
+}
+
+AuthNavigation AppRouter::navigation() { return AuthNavigation{_router}; }
 
 router::Router& AppRouter::router() {
   if (_router == nullptr) _router = new router::Router(config(), this);
@@ -69,11 +79,24 @@ router::RouterConfig AppRouter::config() {
   config.routes.push_back(router::Route::page(kSplash, QStringLiteral("splash"), [session](const router::RouteState&) {
     return new SplashScreen(session.onAppStart);
   }));
+  // The builders run when a page is shown, after router() has made _router.
+  const auto welcome = [this](const router::RouteState& state) {
+    return named(new WelcomeWidget(navigation()), state);
+  };
+  const auto login = [this](const router::RouteState& state) {
+    return named(new LoginWidget(signInSession(), navigation()), state);
+  };
+  const auto signUp = [this](const router::RouteState& state) {
+    return named(new SignUpWidget(signInSession(), navigation()), state);
+  };
+  const auto resetPassword = [this](const router::RouteState& state) {
+    return named(new ResetPasswordWidget(navigation()), state);
+  };
   config.routes.push_back(router::Route::shell(
-      authenticateShell, {router::Route::page(kAuthenticate, QStringLiteral("auth"), placeholder()),
-                          router::Route::page(kLogin, QStringLiteral("login"), placeholder()),
-                          router::Route::page(kSignUp, QStringLiteral("signUp"), placeholder()),
-                          router::Route::page(kResetPassword, QStringLiteral("resetPassword"), placeholder())}));
+      authenticateShell, {router::Route::page(kAuthenticate, QStringLiteral("auth"), welcome),
+                          router::Route::page(kLogin, QStringLiteral("login"), login),
+                          router::Route::page(kSignUp, QStringLiteral("signUp"), signUp),
+                          router::Route::page(kResetPassword, QStringLiteral("resetPassword"), resetPassword)}));
   return config;
 }
 

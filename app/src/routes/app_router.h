@@ -7,6 +7,7 @@
 
 #include "platform/router/router.h"
 #include "routes/session_hooks.h"
+#include "screens/authenticate/navigation.h"
 
 namespace ovk {
 
@@ -31,10 +32,14 @@ class AppRouter : public QObject {
 
  private:
   router::RouterConfig config();
+  // One sign-in session for all the signed-out pages of this router.
+  std::shared_ptr<SignInSession> signInSession();
+  AuthNavigation navigation();
 
   SessionHooks _session;
   AppScope* _scope;
   router::Router* _router = nullptr;
+  std::shared_ptr<SignInSession> _signIn;
 };
 
 }  // namespace ovk

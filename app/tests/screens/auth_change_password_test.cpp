@@ -73,12 +73,13 @@ TEST_F(ChangePasswordTest, WrongCurrentPasswordTitlesTheSnackBar) {
   server.script("POST", "/api/users/change-password", Reply::json(401, R"({"message":"Wrong password given."})"), 1);
   fill("admin999", "password1", "password1");
   press(dialog->submitButton());
-  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(&host)->current() != nullptr; }));
-  EXPECT_EQ(SnackBar::of(&host)->current()->title(), QStringLiteral("Current password incorrect"));
-  EXPECT_EQ(SnackBar::of(&host)->current()->message(), QStringLiteral("Wrong password given."));
-  EXPECT_EQ(SnackBar::of(&host)->currentDuration(), 10s);
-  press(SnackBar::of(&host)->current()->closeButton());
-  EXPECT_EQ(SnackBar::of(&host)->current(), nullptr);
+  // Shown in the dialog's own window, where the user is looking.
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(form)->current() != nullptr; }));
+  EXPECT_EQ(SnackBar::of(form)->current()->title(), QStringLiteral("Current password incorrect"));
+  EXPECT_EQ(SnackBar::of(form)->current()->message(), QStringLiteral("Wrong password given."));
+  EXPECT_EQ(SnackBar::of(form)->currentDuration(), 10s);
+  press(SnackBar::of(form)->current()->closeButton());
+  EXPECT_EQ(SnackBar::of(form)->current(), nullptr);
 }
 
 TEST_F(ChangePasswordTest, SuccessRunsCallbackThenCloses) {

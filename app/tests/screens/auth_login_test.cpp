@@ -77,7 +77,9 @@ TEST_F(LoginTest, OutcomesOfASignIn) {
     page = std::make_unique<LoginWidget>(session, navigation());
     page->show();
     server.clearScripts();
-    if (c.scripted) server.script("POST", "/api/login", *c.scripted, 1);
+    // Not limited to one answer: Qt sends a request again once when a kept-alive
+    // connection drops it.
+    if (c.scripted) server.script("POST", "/api/login", *c.scripted);
     signIn(QLatin1String(c.user), QLatin1String(c.password), QLatin1String(c.school));
     ASSERT_TRUE(finished());
     EXPECT_EQ(page->alertText(), c.alert);

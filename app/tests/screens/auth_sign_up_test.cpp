@@ -152,6 +152,7 @@ TEST_F(SignUpTest, OtherFailuresShowTheSnackBarAndBusyIgnoresPresses) {
 }
 
 TEST_F(SignUpTest, CountryLoadFailureOffersTryAgain) {
+  ASSERT_TRUE(formShown());  // the first page's request must not take the scripted failure
   page.reset();
   server.script("GET", "/api/countries", Reply::json(500, "{}"), 1);
   open();

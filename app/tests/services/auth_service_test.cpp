@@ -79,7 +79,10 @@ TEST_F(AuthServiceTest, SignInFailuresMapToModels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    server.script("POST", "/api/login", c.reply, 1);
+    // Not limited to one answer: Qt sends a request again once when a kept-alive
+    // connection drops it.
+    server.clearScripts();
+    server.script("POST", "/api/login", c.reply);
     const auto result = login("admin@ovk.test", "admin123");
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error().code, c.code);
@@ -91,6 +94,7 @@ TEST_F(AuthServiceTest, SignInFailuresMapToModels) {
     }
     EXPECT_FALSE(stored("access_token"));
   }
+  server.clearScripts();
   // A real wrong password against the demo back end.
   EXPECT_EQ(login("admin@ovk.test", "wrong").error().code, 401);
 }

@@ -10,23 +10,22 @@ namespace ovk {
 namespace {
 
 constexpr int kLogoWidth = 140;
-constexpr int kBoxWidth = 100;
 
 }  // namespace
 
 LogoWidget::LogoWidget(QWidget* parent) : QWidget(parent) {
-  setFixedWidth(kBoxWidth);
+  // Qt clips a widget's painting to its own rectangle, so the box is as wide
+  // as the logo rather than the 100 pixels the logo spills over.
+  setFixedWidth(kLogoWidth);
   setAttribute(Qt::WA_TranslucentBackground);
   setAccessibleName(QStringLiteral("OVK"));
 }
 
 void LogoWidget::paintEvent(QPaintEvent*) {
-  // The logo keeps its aspect ratio at 140 wide; the widget does not clip it
-  // to its own 100-pixel box because the header gives it room to the right.
+  // The logo keeps its aspect ratio at 140 wide.
   const QSize size(kLogoWidth, kLogoWidth * 120 / 280);
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.setClipping(false);
   const qreal dpr = devicePixelRatioF();
   QPixmap logo = theme::image(QStringLiteral("ovk.svg"), size * dpr);
   logo.setDevicePixelRatio(dpr);
@@ -39,8 +38,6 @@ AuthHeader::AuthHeader(QWidget* parent) : QWidget(parent) {
   row->setContentsMargins(0, 0, 0, 0);
   auto* logo = new LogoWidget(this);
   row->addWidget(logo);
-  // The logo spills 40 pixels past its box; keep that room free.
-  row->addSpacing(40);
   row->addStretch(1);
   row->addWidget(new HelpButton(this), 0, Qt::AlignVCenter);
 }

@@ -4,8 +4,7 @@
 
 namespace ovk {
 
-// The logo, drawn 140 logical pixels wide in a box 100 wide, spilling over
-// the box's right edge.
+// The logo, drawn 140 logical pixels wide.
 class LogoWidget : public QWidget {
   Q_OBJECT
 
