@@ -33,7 +33,7 @@ QCoro::Task<ResultError<bool>> BookmarksService::add(QString lessonId, QString p
   if (!token) co_return service::unauthenticated();
   auto request = http::HttpRequest::post(bookmarkPath(profileId, lessonId)).bearer(*token);
   const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = result.expectStatus({200, 201});
+  const auto status = service::acceptStatus(result, {200, 201});
   if (!status.succeeded()) co_return status.failed();
   co_return Succeed<bool>{true};
 }
@@ -43,7 +43,7 @@ QCoro::Task<ResultError<bool>> BookmarksService::remove(QString lessonId, QStrin
   if (!token) co_return service::unauthenticated();
   const http::HttpResult result =
       co_await http::send(http::HttpRequest::del(bookmarkPath(profileId, lessonId)).bearer(*token));
-  const auto status = result.expectStatus({200, 204, 404});
+  const auto status = service::acceptStatus(result, {200, 204, 404});
   if (!status.succeeded()) co_return status.failed();
   co_return Succeed<bool>{true};
 }

@@ -91,7 +91,7 @@ QCoro::Task<ResultError<bool>> ProfileService::setPin(QString pin, QString profi
   auto request = http::HttpRequest::post(profilePath(profileId, "/pin"));
   request.bearer(*token).json(body);
   const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = result.expectStatus({200, 201});
+  const auto status = service::acceptStatus(result, {200, 201});
   if (!status.succeeded()) co_return status.failed();
   co_return Succeed<bool>{true};
 }
@@ -107,7 +107,7 @@ QCoro::Task<ResultError<bool>> ProfileService::verifyPin(QString pin, QString pr
   if (!result.hasResponse()) co_return Failed{result.failureModel()};
   const http::HttpResponse& response = result.response();
   if (response.status == 200) co_return Succeed<bool>{true};
-  ErrorModel model = response.statusModel();
+  ErrorModel model = service::httpError(response);
   // The PIN dialogs tell "no PIN yet" and "too many attempts" by these codes.
   if (response.status == 409 || response.status == 429) model.code = response.status;
   co_return Failed{model};
@@ -121,7 +121,7 @@ QCoro::Task<ResultError<bool>> ProfileService::removePin(QString currentPin, QSt
   auto request = http::HttpRequest::del(profilePath(profileId, "/pin"));
   request.bearer(*token).json(body);
   const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = result.expectStatus({200, 204});
+  const auto status = service::acceptStatus(result, {200, 204});
   if (!status.succeeded()) co_return status.failed();
   co_return Succeed<bool>{true};
 }

@@ -53,7 +53,7 @@ QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, 
                                          QStringLiteral("/position"));
   request.bearer(*token).json(body);
   const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = result.expectStatus({200, 201});
+  const auto status = service::acceptStatus(result, {200, 201});
   if (!status.succeeded()) co_return status.failed();
   co_return Succeed<bool>{true};
 }
@@ -72,7 +72,7 @@ QCoro::Task<ResultError<bool>> ProgressService::deleteHistoryEntry(QString entry
   auto request = http::HttpRequest::del(QStringLiteral("/api/progress/history/") + http::segment(entryId));
   request.bearer(*token);
   const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = result.expectStatus({200, 204, 404});
+  const auto status = service::acceptStatus(result, {200, 204, 404});
   if (!status.succeeded()) co_return status.failed();
   co_return Succeed<bool>{true};
 }

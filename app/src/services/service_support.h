@@ -12,11 +12,21 @@
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace ovk::service {
+
+// The status model of a reply status the operation does not accept: the
+// body decoded as JSON, else its raw text, as the errors of that status (so
+// a 401 stays "Unauthenticated" whatever body came with it).
+ErrorModel httpError(const http::HttpResponse& response);
+
+// No reply gives the failure model, a status outside `accepted` httpError,
+// else Succeed with the status.
+ResultError<int> acceptStatus(const http::HttpResult& result, std::initializer_list<int> accepted);
 
 // Sends the request; on an accepted status `read` turns the decoded body
 // into the value. A ParseError (wrong JSON kinds, a missing "meta", ...)
@@ -27,7 +37,7 @@ QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, std::vector<int> st
   if (!result.hasResponse()) co_return Failed{result.failureModel()};
   const http::HttpResponse& response = result.response();
   if (std::find(statuses.begin(), statuses.end(), response.status) == statuses.end())
-    co_return Failed{response.statusModel()};
+    co_return Failed{httpError(response)};
   try {
     co_return Succeed<T>{read(json::parse(response.bytes))};
   } catch (const std::exception& e) {

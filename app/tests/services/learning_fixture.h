@@ -37,12 +37,13 @@ class LearningServiceTest : public SessionTest {
 };
 
 // "error <code>" for a failure (then ": " and its errors when they are a
-// text), else what `describe` makes of the value.
+// non-empty text), else what `describe` makes of the value.
 template <typename T, typename Describe>
 QString outcome(const ResultError<T>& result, Describe describe) {
   if (result.succeeded()) return describe(result.value());
   QString out = QStringLiteral("error %1").arg(result.error().code.value_or(0));
-  if (const QString* text = result.error().errorsText()) out += QStringLiteral(": ") + *text;
+  if (const QString* text = result.error().errorsText(); text && !text->isEmpty())
+    out += QStringLiteral(": ") + *text;
   return out;
 }
 
