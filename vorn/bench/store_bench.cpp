@@ -189,13 +189,16 @@ void VornOpen(benchmark::State& state) {
     std::size_t before = heap::live.load();
     heap::peak.store(before);
     state.ResumeTiming();
-    Store s(folder.path);
-    auto box = s.open();
+    auto s = std::make_unique<Store>(folder.path);
+    auto box = s->open();
     benchmark::DoNotOptimize(box.length());
     state.PauseTiming();
     peakAbove = heap::peak.load() - before;
     liveAfter = heap::live.load() - before;
-    s.await(box.close());
+    s->await(box.close());
+    // Tearing the box down is not part of the open.
+    box = {};
+    s.reset();
     state.ResumeTiming();
   }
   state.counters["peak_MB"] = static_cast<double>(peakAbove) / 1e6;
@@ -218,6 +221,9 @@ void LevelDbOpen(benchmark::State& state) {
       for (it->SeekToFirst(); it->Valid(); it->Next()) count += it->value().size();
       benchmark::DoNotOptimize(count);
     }
+    state.PauseTiming();
+    db.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(LevelDbOpen)->Apply(openSizes);
@@ -230,9 +236,9 @@ void VornPuts(benchmark::State& state) {
   const bool batched = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Folder folder;
-    Store s(folder.path);
-    auto box = s.open();
+    auto folder = std::make_unique<Folder>();
+    auto s = std::make_unique<Store>(folder->path);
+    auto box = s->open();
     std::vector<std::shared_ptr<Tracker>> records;
     for (std::int64_t i = 0; i < kPuts; ++i) records.push_back(tracker(i));
     state.ResumeTiming();
@@ -240,14 +246,19 @@ void VornPuts(benchmark::State& state) {
       std::vector<std::pair<Key, std::shared_ptr<Tracker>>> all;
       all.reserve(kPuts);
       for (std::int64_t i = 0; i < kPuts; ++i) all.emplace_back(i, records[i]);
-      s.await(box.putAll(std::move(all)));
+      s->await(box.putAll(std::move(all)));
     } else {
       Future<void> last;
       for (std::int64_t i = 0; i < kPuts; ++i) last = box.put(i, records[i]);
-      s.await(last);
+      s->await(last);
     }
     state.PauseTiming();
-    s.await(box.close());
+    s->await(box.close());
+    // Teardown is not part of the puts.
+    box = {};
+    records.clear();
+    s.reset();
+    folder.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPuts);
@@ -258,8 +269,8 @@ void LevelDbPuts(benchmark::State& state) {
   const bool batched = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Folder folder;
-    auto db = openLevelDb(folder.path + "/db");
+    auto folder = std::make_unique<Folder>();
+    auto db = openLevelDb(folder->path + "/db");
     std::vector<std::string> values;
     for (std::int64_t i = 0; i < kPuts; ++i) values.push_back(trackerBytes(i));
     state.ResumeTiming();
@@ -272,6 +283,8 @@ void LevelDbPuts(benchmark::State& state) {
     }
     state.PauseTiming();
     db.reset();
+    values.clear();
+    folder.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kPuts);
@@ -322,12 +335,14 @@ void VornCompact(benchmark::State& state) {
     std::filesystem::create_directories(folder.path);
     fillVorn(folder.path, kCompactKeys, kCompactName);
     fileMb = static_cast<double>(std::filesystem::file_size(folder.path + "/bench.vorn")) / 1e6;
-    Store s(folder.path);
-    auto box = s.open();
+    auto s = std::make_unique<Store>(folder.path);
+    auto box = s->open();
     state.ResumeTiming();
-    s.await(box.compact());
+    s->await(box.compact());
     state.PauseTiming();
-    s.await(box.close());
+    s->await(box.close());
+    box = {};
+    s.reset();
     state.ResumeTiming();
   }
   state.counters["file_MB"] = fileMb;

@@ -53,6 +53,13 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     const std::size_t used =
         decode([&] { return FrameHelper::indexFrames(keys.loaded(), end, _durable, scan); });
     keys.viewBytes(used);
+    if (end == 0 && used > 0 && used < size) {
+      // Sized once from the first piece instead of growing step by step: half
+      // of the frames it foretells are taken as live, which a file whose
+      // garbage ran that high still fits; more live keys cost one growth.
+      const std::uint64_t frames = _durable.size() + static_cast<std::uint64_t>(scan.garbage);
+      _durable.reserve(static_cast<std::size_t>(frames * (size / used) / 2));
+    }
     end += used;
     if (scan.damaged) break;
     if (used == 0) {
