@@ -297,12 +297,15 @@ Json cardJson(const DemoModel& model, const DemoProfile& p) {
   card["progress"] = Json{{"completed_lessons", completed}, {"total_lessons", total}};
   for (const auto& s : model.subscriptions) {
     if (s.profileQualificationId != qualificationIdOf(p.id) || s.state != "succeeded") continue;
-    const long long left = std::max(0LL, (secondsOf(s.endDate) - nowSeconds()) / 86400);
+    // A paid subscription whose end has passed is shown as expired.
+    const long long end = secondsOf(s.endDate);
+    const bool running = s.endDate.empty() || end > nowSeconds();
+    const long long left = s.endDate.empty() ? 0 : std::max(0LL, (end - nowSeconds()) / 86400);
     card["subscription"] = Json{{"id", s.id},
                                 {"plan", s.plan},
-                                {"status", "active"},
+                                {"status", running ? "active" : "expired"},
                                 {"start_date", s.createdAt},
-                                {"end_date", s.endDate},
+                                {"end_date", s.endDate.empty() ? Json() : Json(s.endDate)},
                                 {"auto_renew", true},
                                 {"days_remaining", left},
                                 {"source", "individual"}};
