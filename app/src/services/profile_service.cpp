@@ -1,5 +1,6 @@
 #include "services/profile_service.h"
 
+#include "models/nested_object.h"
 #include "services/service_support.h"
 
 namespace ovk {
@@ -16,8 +17,7 @@ Failed missingInReply(const char* what) {
 }
 
 ProfileSummary createdProfileOf(const json::Json& body) {
-  const json::Json* profile = json::object(json::requireObject(body, "reply"), "profile");
-  return ProfileSummary::fromJson(profile != nullptr ? *profile : json::Json::object());
+  return ProfileSummary::fromJson(json::objectOrEmpty(json::requireObject(body, "reply"), "profile"));
 }
 
 // The text of "token", empty when it is missing or null.
