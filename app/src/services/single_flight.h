@@ -21,11 +21,11 @@ class SingleFlight {
     if (auto running = _running) {
       Waiter waiter{running};
       co_await waiter;
-      co_return *running->result;
+      co_return T(*running->result);  // a copy: QCoro moves from a returned lvalue
     }
     auto state = std::make_shared<State>();
     _running = state;
-    T result = co_await start();
+    const T result = co_await start();
     state->result = result;
     if (_running == state) _running.reset();
     for (auto h : state->waiters) QTimer::singleShot(0, [h] { h.resume(); });

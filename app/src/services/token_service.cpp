@@ -23,7 +23,7 @@ bool TokenService::needsRefresh(const Token& token, const QDateTime& now) {
 
 QCoro::Task<std::optional<Token>> TokenService::token() {
   _lastToken = co_await _storage.token();
-  if (!_lastToken || !needsRefresh(*_lastToken, Clock::current())) co_return _lastToken;
+  if (!_lastToken || !needsRefresh(*_lastToken, Clock::current())) co_return std::optional<Token>(_lastToken);
 
   const QString accessToken = _lastToken->accessToken.value_or(QString());
   auto refresh = AppEnv::shared<TokenRefresh>();
@@ -32,12 +32,12 @@ QCoro::Task<std::optional<Token>> TokenService::token() {
   };
   const ResultError<Token> refreshed = co_await refresh->flight.run(start);
   if (refreshed.succeeded()) _lastToken = refreshed.value();
-  co_return _lastToken;
+  co_return std::optional<Token>(_lastToken);
 }
 
 QCoro::Task<std::optional<User>> TokenService::authUser() {
   _lastUser = co_await _storage.authUser();
-  co_return _lastUser;
+  co_return std::optional<User>(_lastUser);
 }
 
 }  // namespace ovk
