@@ -251,5 +251,31 @@ TEST_F(ProfileServiceTest, TokenRules) {
   }
 }
 
+QStringList logged;
+
+TEST_F(ProfileServiceTest, PinsNeverReachTheLog) {
+  storeToken(QStringLiteral("tok-1"));
+  logged.clear();
+  const auto previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& line) { logged << line; });
+  dev::Reply dropped;
+  dropped.fault = dev::Reply::Fault::DropConnection;
+  const dev::Reply replies[] = {dropped, dev::Reply::text(500, "<html/>", "text/html"),
+                                dev::Reply::json(422, R"({"errors":{"pin":["bad"]}})")};
+  for (const auto& reply : replies) {
+    server.clearScripts();
+    server.script("POST", "/api/profiles/p1/pin", reply);
+    server.script("POST", "/api/profiles/p1/verify-pin", reply);
+    server.script("DELETE", "/api/profiles/p1/pin", reply);
+    run(setPin("9876", "p1", "8765"));
+    run(verify("9876", "p1"));
+    run(removePin("8765", "p1"));
+  }
+  qInstallMessageHandler(previous);
+  for (const QString& line : logged) {
+    EXPECT_FALSE(line.contains(QStringLiteral("9876")) || line.contains(QStringLiteral("8765"))) << line.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace ovk
