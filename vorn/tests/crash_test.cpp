@@ -40,6 +40,7 @@ void say(const std::string& line) {
   executor->drainUntil([&] { return opened.isReady(); });
   if (opened.hasError()) ::_exit(2);
   auto box = opened.get();
+  say("R");  // open: the parent's clock for this life starts now
   std::mt19937 rng(seed);
   for (std::uint64_t n = 0;; ++n) {
     int kind = static_cast<int>(rng() % 20);
@@ -114,7 +115,10 @@ std::vector<std::string> runAndKill(const std::string& folder, unsigned seed,
   ::close(out[1]);
   std::string text;
   char buffer[65536];
-  auto deadline = std::chrono::steady_clock::now() + life;
+  // The life counts from the child's "R" (box open), so a loaded machine that
+  // is slow to start the child still lets it write; ten seconds at most to get there.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool ready = false;
   bool killed = false;
   for (;;) {
     auto now = std::chrono::steady_clock::now();
@@ -133,6 +137,10 @@ std::vector<std::string> runAndKill(const std::string& folder, unsigned seed,
     ssize_t n = ::read(out[0], buffer, sizeof buffer);
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
+    if (!ready && text.rfind("R\n", 0) == 0) {
+      ready = true;
+      deadline = std::chrono::steady_clock::now() + life;
+    }
   }
   if (!killed) ::kill(pid, SIGKILL);
   int status = 0;
