@@ -9,6 +9,7 @@
 #include "binary/frame_helper.h"
 #include "box/keystore.h"
 #include "util/little_endian.h"
+#include "util/worker_pool.h"
 
 namespace vorn {
 
@@ -68,21 +69,75 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
       if (length > size - end || keys.loadBytes(length) < length) break;
     }
   }
+  // The live values are decoded in parts on a few worker threads while this
+  // thread inserts the previous piece's frames in file order; the first
+  // error in file order fails the open, as one pass would.
+  WorkerPool pool(end >= kParallelLoad ? WorkerPool::threadsFor(kLoadThreads) : 0);
+  struct Piece {
+    std::vector<FramePtr> slots;               // one per frame, null unless live
+    std::vector<std::exception_ptr> errors;    // one per part of kFramesPerPart slots
+  };
+  Piece ready, decoding;
+  const auto insertPiece = [&](Piece& piece) {
+    decode([&] {
+      for (std::size_t part = 0; part < piece.errors.size(); ++part) {
+        const std::size_t from = part * kFramesPerPart;
+        const std::size_t to = std::min(piece.slots.size(), from + kFramesPerPart);
+        for (std::size_t i = from; i < to; ++i) {
+          if (piece.slots[i]) keystore.insert(piece.slots[i], false);
+        }
+        if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
+      }
+      return std::size_t{0};
+    });
+    piece.slots.clear();
+    piece.errors.clear();
+  };
   BufferedFileReader values(*_file, kLoadChunk);
   const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
+  std::vector<std::uint32_t> starts;
   for (std::uint64_t at = 0; at < end;) {
     if (values.loadBytes(4) < 4) throw shrunk();
     auto loaded = values.loaded();
     loaded = loaded.first(static_cast<std::size_t>(std::min<std::uint64_t>(loaded.size(), end - at)));
-    const std::size_t used =
-        decode([&] { return FrameHelper::loadLiveFrames(loaded, at, _durable, keystore, registry); });
-    values.viewBytes(used);
-    at += used;
+    // The first pass checked every frame before end: lengths are sound.
+    starts.clear();
+    std::size_t used = 0;
+    while (loaded.size() - used >= 4) {
+      const std::uint32_t length = le::load32(loaded.data() + used);
+      if (loaded.size() - used < length) break;
+      starts.push_back(static_cast<std::uint32_t>(used));
+      used += length;
+    }
     if (used == 0) {
       const std::uint32_t length = le::load32(loaded.data());
       if (values.loadBytes(length) < length) throw shrunk();
+      continue;
     }
+    decoding.slots.assign(starts.size(), nullptr);
+    decoding.errors.assign((starts.size() + kFramesPerPart - 1) / kFramesPerPart, nullptr);
+    pool.start(decoding.errors.size(), [&, at](std::size_t part) {
+      const std::size_t from = part * kFramesPerPart;
+      const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
+      try {
+        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, registry,
+                                      std::span(decoding.slots).subspan(from, count));
+      } catch (...) {
+        decoding.errors[part] = std::current_exception();
+      }
+    });
+    try {
+      insertPiece(ready);
+    } catch (...) {
+      pool.wait();  // the parts use this piece's buffers
+      throw;
+    }
+    pool.wait();
+    std::swap(ready, decoding);
+    values.viewBytes(used);
+    at += used;
   }
+  insertPiece(ready);
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (end < size) {
     console::print("Recovering corrupted box.");

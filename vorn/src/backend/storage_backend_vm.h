@@ -59,6 +59,11 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
 
   // Files are loaded through a buffer of this size.
   static constexpr std::size_t kLoadChunk = 1 << 20;
+  // Files of at least this size have their values decoded on worker threads,
+  // at most kLoadThreads of them, in parts of kFramesPerPart frames.
+  static constexpr std::uint64_t kParallelLoad = 2 * kLoadChunk;
+  static constexpr unsigned kLoadThreads = 4;
+  static constexpr std::size_t kFramesPerPart = 512;
   // Large appends are written in pieces of about this size.
   static constexpr std::size_t kAppendChunk = 1 << 20;
 

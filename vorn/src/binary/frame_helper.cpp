@@ -42,6 +42,18 @@ std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::u
   return at;
 }
 
+FramePtr FrameHelper::decodeLive(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_t base,
+                                 const DurableIndex& live, const TypeRegistry* registry) {
+  const std::uint32_t length = le::load32(bytes.data() + at);
+  const std::uint64_t offset = base + at;
+  BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
+  Key key = body.readKey();
+  if (body.availableBytes() == 0 || !live.holds(key, offset)) return nullptr;
+  Value value = body.read();
+  return std::make_shared<Frame>(
+      Frame{std::move(key), std::move(value), false, length, static_cast<std::int64_t>(offset)});
+}
+
 std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                         const DurableIndex& live, Keystore& keystore,
                                         const TypeRegistry* registry) {
@@ -49,18 +61,16 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
   while (bytes.size() - at >= 4) {
     const std::uint32_t length = le::load32(bytes.data() + at);
     if (bytes.size() - at < length) break;
-    const std::uint64_t offset = base + at;
-    BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
-    Key key = body.readKey();
-    if (body.availableBytes() != 0 && live.holds(key, offset)) {
-      Value value = body.read();
-      keystore.insert(std::make_shared<Frame>(Frame{std::move(key), std::move(value), false, length,
-                                                    static_cast<std::int64_t>(offset)}),
-                      false);
-    }
+    if (FramePtr frame = decodeLive(bytes, at, base, live, registry)) keystore.insert(frame, false);
     at += length;
   }
   return at;
+}
+
+void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
+                                   std::span<const std::uint32_t> starts, const DurableIndex& live,
+                                   const TypeRegistry* registry, std::span<FramePtr> out) {
+  for (std::size_t i = 0; i < starts.size(); ++i) out[i] = decodeLive(bytes, starts[i], base, live, registry);
 }
 
 }  // namespace vorn

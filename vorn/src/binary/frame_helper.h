@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "binary/frame.h"
+
 namespace vorn {
 
 class DurableIndex;
@@ -38,6 +40,19 @@ class FrameHelper {
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                     const DurableIndex& live, Keystore& keystore,
                                     const TypeRegistry* registry);
+  // The second pass split up: decodes the whole frames that start at starts
+  // in bytes, each slot of out getting its frame when it is live and null
+  // otherwise. Throws at the first value that cannot be decoded (the slots
+  // after it stay null). Changes nothing shared, so parts of one piece may be
+  // decoded at once on several threads.
+  static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
+                               std::span<const std::uint32_t> starts, const DurableIndex& live,
+                               const TypeRegistry* registry, std::span<FramePtr> out);
+
+ private:
+  // The frame at `at` when it is a live value, else null.
+  static FramePtr decodeLive(std::span<const std::uint8_t> bytes, std::size_t at, std::uint64_t base,
+                             const DurableIndex& live, const TypeRegistry* registry);
 };
 
 }  // namespace vorn
