@@ -25,19 +25,32 @@
 #include "box/vorn_impl.h"
 #include "registry/record_adapter.h"
 
-// Live and peak heap bytes of the process, for the memory counters.
+// Heap bytes and their peak while tracking is on, for the memory counters.
+// Off in timed runs: counters shared by every allocating thread would slow
+// a multi-threaded open far more than the allocations themselves.
 namespace heap {
-std::atomic<std::size_t> live{0}, peak{0};
+std::atomic<bool> tracking{false};
+std::atomic<std::int64_t> live{0}, peak{0};
 inline void grow(void* p) {
-  if (!p) return;
-  std::size_t now = live.fetch_add(malloc_usable_size(p)) + malloc_usable_size(p);
-  std::size_t old = peak.load();
+  if (!p || !tracking.load(std::memory_order_relaxed)) return;
+  const auto n = static_cast<std::int64_t>(malloc_usable_size(p));
+  std::int64_t now = live.fetch_add(n) + n;
+  std::int64_t old = peak.load();
   while (now > old && !peak.compare_exchange_weak(old, now)) {
   }
 }
 inline void shrink(void* p) {
-  if (p) live.fetch_sub(malloc_usable_size(p));
+  if (p && tracking.load(std::memory_order_relaxed)) {
+    live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+  }
 }
+// Counts from zero until stop().
+inline void start() {
+  live.store(0);
+  peak.store(0);
+  tracking.store(true);
+}
+inline void stop() { tracking.store(false); }
 }  // namespace heap
 
 // GCC cannot see that these replace the global pair, and warns.
@@ -182,27 +195,29 @@ void VornOpen(benchmark::State& state) {
   const bool torn = state.range(1) != 0;
   Folder folder;
   fillVorn(folder.path, n);
-  std::size_t peakAbove = 0, liveAfter = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  const auto openAndClose = [&](bool timed) {
+    if (timed) state.PauseTiming();
     if (torn) appendTornFrame(folder.path + "/bench.vorn");
-    std::size_t before = heap::live.load();
-    heap::peak.store(before);
-    state.ResumeTiming();
+    if (timed) state.ResumeTiming();
     auto s = std::make_unique<Store>(folder.path);
     auto box = s->open();
     benchmark::DoNotOptimize(box.length());
-    state.PauseTiming();
-    peakAbove = heap::peak.load() - before;
-    liveAfter = heap::live.load() - before;
+    if (timed) state.PauseTiming();
+    heap::stop();
     s->await(box.close());
     // Tearing the box down is not part of the open.
     box = {};
     s.reset();
-    state.ResumeTiming();
-  }
-  state.counters["peak_MB"] = static_cast<double>(peakAbove) / 1e6;
-  state.counters["bytes_per_key"] = static_cast<double>(liveAfter) / static_cast<double>(n);
+    if (timed) state.ResumeTiming();
+  };
+  for (auto _ : state) openAndClose(true);
+  // Memory is counted in one more open outside the timed ones.
+  heap::start();
+  const std::int64_t before = heap::live.load();
+  openAndClose(false);
+  state.counters["peak_MB"] = static_cast<double>(heap::peak.load() - before) / 1e6;
+  // What the box held when it was open: the live count at stop().
+  state.counters["bytes_per_key"] = static_cast<double>(heap::live.load() - before) / static_cast<double>(n);
 }
 BENCHMARK(VornOpen)->Apply(openSizes);
 

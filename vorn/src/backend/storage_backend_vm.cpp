@@ -74,7 +74,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // error in file order fails the open, as one pass would.
   WorkerPool pool(end >= kParallelLoad ? WorkerPool::threadsFor(kLoadThreads) : 0);
   struct Piece {
-    std::vector<FramePtr> slots;               // one per frame, null unless live
+    std::vector<Keystore::Node> slots;         // one per frame, empty unless live
     std::vector<std::exception_ptr> errors;    // one per part of kFramesPerPart slots
   };
   Piece ready, decoding;
@@ -84,7 +84,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
         const std::size_t from = part * kFramesPerPart;
         const std::size_t to = std::min(piece.slots.size(), from + kFramesPerPart);
         for (std::size_t i = from; i < to; ++i) {
-          if (piece.slots[i]) keystore.insert(piece.slots[i], false);
+          if (!piece.slots[i].empty()) keystore.insertLoaded(std::move(piece.slots[i]));
         }
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
@@ -114,7 +114,8 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
       if (values.loadBytes(length) < length) throw shrunk();
       continue;
     }
-    decoding.slots.assign(starts.size(), nullptr);
+    decoding.slots.clear();
+    decoding.slots.resize(starts.size());
     decoding.errors.assign((starts.size() + kFramesPerPart - 1) / kFramesPerPart, nullptr);
     pool.start(decoding.errors.size(), [&, at](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;

@@ -69,8 +69,12 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
 
 void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                    std::span<const std::uint32_t> starts, const DurableIndex& live,
-                                   const TypeRegistry* registry, std::span<FramePtr> out) {
-  for (std::size_t i = 0; i < starts.size(); ++i) out[i] = decodeLive(bytes, starts[i], base, live, registry);
+                                   const TypeRegistry* registry, std::span<Keystore::Node> out) {
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (FramePtr frame = decodeLive(bytes, starts[i], base, live, registry)) {
+      out[i] = Keystore::makeNode(std::move(frame));
+    }
+  }
 }
 
 }  // namespace vorn

@@ -4,11 +4,11 @@
 #include <span>
 
 #include "binary/frame.h"
+#include "box/keystore.h"
 
 namespace vorn {
 
 class DurableIndex;
-class Keystore;
 class TypeRegistry;
 
 class FrameHelper {
@@ -41,13 +41,13 @@ class FrameHelper {
                                     const DurableIndex& live, Keystore& keystore,
                                     const TypeRegistry* registry);
   // The second pass split up: decodes the whole frames that start at starts
-  // in bytes, each slot of out getting its frame when it is live and null
-  // otherwise. Throws at the first value that cannot be decoded (the slots
-  // after it stay null). Changes nothing shared, so parts of one piece may be
+  // in bytes, each slot of out getting an index node with its frame when it
+  // is live and staying empty otherwise. Throws at the first value that cannot be decoded (the slots
+  // after it stay empty). Changes nothing shared, so parts of one piece may be
   // decoded at once on several threads.
   static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                std::span<const std::uint32_t> starts, const DurableIndex& live,
-                               const TypeRegistry* registry, std::span<FramePtr> out);
+                               const TypeRegistry* registry, std::span<Keystore::Node> out);
 
  private:
   // The frame at `at` when it is a live value, else null.

@@ -43,7 +43,20 @@ FramePtr Keystore::get(const Key& key) const {
   return it == _index.end() ? nullptr : it->second;
 }
 
-FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
+Keystore::Node Keystore::makeNode(FramePtr frame) {
+  Index scratch;
+  const auto it = scratch.emplace_hint(scratch.end(), frame->key, std::move(frame));
+  return scratch.extract(it);
+}
+
+void Keystore::insertLoaded(Node node) {
+  const FramePtr frame = node.mapped();
+  insert(frame, false, &node);
+}
+
+FramePtr Keystore::insert(const FramePtr& frame, bool notify) { return insert(frame, notify, nullptr); }
+
+FramePtr Keystore::insert(const FramePtr& frame, bool notify, Node* node) {
   FramePtr replaced;
   BoxBindable* object = nullptr;
   if (frame->deleted) {
@@ -65,7 +78,14 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
     if (object) object->bindToBox(_box, frame->key);
     if (_index.empty() || compareKeys(_index.rbegin()->first, frame->key) < 0) {
       // Files mostly grow in key order (auto-increment keys): append without a search.
-      _index.emplace_hint(_index.end(), frame->key, frame);
+      if (node) {
+        _index.insert(_index.end(), std::move(*node));
+      } else {
+        _index.emplace_hint(_index.end(), frame->key, frame);
+      }
+    } else if (node) {
+      auto result = _index.insert(std::move(*node));
+      if (!result.inserted) replaced = std::exchange(result.position->second, frame);
     } else {
       auto [it, added] = _index.try_emplace(frame->key, frame);
       if (!added) replaced = std::exchange(it->second, frame);

@@ -48,6 +48,13 @@ class Keystore {
   // errors before the index changes.
   FramePtr insert(const FramePtr& frame, bool notify = true);
 
+  // A loaded frame in an index node of its own, made on any thread; the
+  // node's allocation then costs the inserting thread nothing.
+  using Node = Index::node_type;
+  static Node makeNode(FramePtr frame);
+  // insert(frame, false) of a node's frame, the node becoming the entry.
+  void insertLoaded(Node node);
+
   // Applies a batch at once; readers see it immediately. Every key, and every
   // persisted object's binding, is checked first: on VornError nothing has
   // changed. Returns false (and queues nothing) when the batch changed nothing.
@@ -84,6 +91,8 @@ class Keystore {
   void close() { _notifier.close(); }
 
  private:
+  // insert() with the index entry taken from node when one is given.
+  FramePtr insert(const FramePtr& frame, bool notify, Node* node);
   void checkBatch(const std::vector<FramePtr>& frames) const;
   void putBack(const FramePtr& oldFrame);
 
