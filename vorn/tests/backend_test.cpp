@@ -8,6 +8,7 @@
 #include "backend/durable_index.h"
 #include "crypto/crc32.h"
 #include "store_test_env.h"
+#include "util/little_endian.h"
 
 namespace vorn::test {
 namespace {
@@ -120,6 +121,86 @@ TEST_F(BackendTest, FilesBeyondTheReadBufferLoadWholeAndATornLargeFrameIsCut) {
     EXPECT_EQ(box.core()->keystore().deletedEntries(), 2);
     EXPECT_EQ(readFile(home.file("big.vorn")), good);
     await(box.close());
+  }
+}
+
+// A file large enough to be decoded in parts on worker threads: the result
+// is the one of a single pass in file order, and of two values that cannot
+// be decoded the first in the file fails the open, unless it was replaced.
+TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBadValue) {
+  std::vector<std::uint8_t> good;
+  std::map<Key, Value, KeyLess> model;
+  std::int64_t garbage = 0;
+  const auto put = [&](const Key& key, const Value& value) {
+    const auto frame = frameBytes(key, value);
+    good.insert(good.end(), frame.begin(), frame.end());
+    garbage += model.count(key) ? 1 : 0;
+    model[key] = value;
+  };
+  for (int i = 0; i < 100'000; ++i) put(i, "v" + std::to_string(i));
+  for (int i = 0; i < 2'000; ++i) put("s" + std::to_string(i), i);
+  for (int i = 0; i < 100'000; i += 2) put(i, i * 3);
+  for (int i = 0; i < 100'000; i += 7) {
+    const auto frame = deletionBytes(i);
+    good.insert(good.end(), frame.begin(), frame.end());
+    garbage += model.erase(i) ? 1 : 0;  // the value it ends
+  }
+  ASSERT_GT(good.size(), 3u << 20);
+
+  writeFile(home.file("big.vorn"), good);
+  {
+    auto box = open("big");
+    const auto& entries = box.core()->keystore().entries();
+    ASSERT_EQ(entries.size(), model.size());
+    auto expected = model.begin();
+    for (const auto& [key, frame] : entries) {
+      ASSERT_EQ(key, expected->first);
+      ASSERT_EQ(frame->value, expected->second) << key;
+      ++expected;
+    }
+    EXPECT_EQ(box.core()->keystore().deletedEntries(), garbage);
+    await(box.close());
+  }
+
+  const auto undecodable = [](const Key& key, std::uint8_t typeByte) {
+    auto frame = frameBytes(key, true);
+    frame[9] = typeByte;
+    const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
+    for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return frame;
+  };
+  // The good frames between two file offsets, each moved on to a frame boundary.
+  const auto boundary = [&](std::size_t offset) {
+    std::size_t at = 0;
+    while (at < offset) at += le::load32(good.data() + at);
+    return static_cast<std::ptrdiff_t>(at);
+  };
+  const auto slice = [&](std::size_t from, std::size_t to) {
+    return std::vector<std::uint8_t>(good.begin() + boundary(from), good.begin() + boundary(to));
+  };
+  const std::size_t half = good.size() / 2, end = good.size();
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* error;
+  } cases[] = {
+      {"pieces apart", concat({slice(0, half), undecodable(500'000, 13), slice(half, end), undecodable(500'001, 14)}),
+       "typeId: 13"},
+      {"parts apart in one piece",
+       concat({slice(0, half), undecodable(500'000, 13), slice(half, half + 40'000), undecodable(500'001, 14),
+               slice(half + 40'000, end)}),
+       "typeId: 13"},
+      {"the first replaced",
+       concat({slice(0, half), undecodable(500'000, 13), slice(half, end), undecodable(500'001, 14),
+               frameBytes(500'000, 1)}),
+       "typeId: 14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(home.file("bad.vorn"), c.bytes);
+    const std::string error = errorOf(store->openBox<Value>("bad"));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_FALSE(store->isBoxOpen("bad"));
   }
 }
 
