@@ -195,6 +195,17 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
                frameBytes(500'000, 1)}),
        "typeId: 14"},
   };
+  // A frame failing its CRC in a later part of a piece: the file is cut there.
+  auto damaged = good;
+  const auto cut = static_cast<std::size_t>(boundary(half + 40'000));
+  damaged[cut + 6] ^= 0x55;
+  writeFile(home.file("cut.vorn"), damaged);
+  {
+    ConsoleCapture console;
+    auto box = open("cut");
+    EXPECT_EQ(readFile(home.file("cut.vorn")), slice(0, half + 40'000));
+    await(box.close());
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(home.file("bad.vorn"), c.bytes);

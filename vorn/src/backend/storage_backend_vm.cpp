@@ -5,6 +5,7 @@
 #include "backend/box_file_error.h"
 #include "backend/compaction.h"
 #include "backend/console.h"
+#include "binary/binary_reader.h"
 #include "binary/binary_writer.h"
 #include "binary/frame_helper.h"
 #include "box/keystore.h"
@@ -48,11 +49,45 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   };
   // Two passes over the file, read piece by piece: keys first, then the live
   // values. The file never has to fit in memory at once.
+  // Large files use a few worker threads for CRCs and values.
+  WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(kLoadThreads) : 0);
+  std::vector<std::uint32_t> starts;  // of the whole frames in the loaded piece
+  const auto frameStarts = [&starts](std::span<const std::uint8_t> loaded, bool& badLength) {
+    starts.clear();
+    std::size_t whole = 0;
+    while (loaded.size() - whole >= 4) {
+      const std::uint32_t length = le::load32(loaded.data() + whole);
+      badLength = length < 8;
+      if (badLength || loaded.size() - whole < length) break;
+      starts.push_back(static_cast<std::uint32_t>(whole));
+      whole += length;
+    }
+    return whole;
+  };
+  const auto partsOf = [&starts] { return (starts.size() + kFramesPerPart - 1) / kFramesPerPart; };
   FrameHelper::Scan scan;
   BufferedFileReader keys(*_file, kLoadChunk);
+  std::vector<std::size_t> firstBad;  // per part: its first frame failing its CRC
   while (end < size && keys.loadBytes(4) >= 4) {
+    const auto loaded = keys.loaded();
+    bool badLength = false;
+    std::size_t good = frameStarts(loaded, badLength);
+    firstBad.assign(partsOf(), starts.size());
+    pool.start(firstBad.size(), [&](std::size_t part) {
+      const std::size_t to = std::min(starts.size(), (part + 1) * kFramesPerPart);
+      for (std::size_t i = part * kFramesPerPart; i < to; ++i) {
+        if (BinaryReader::goodFrameLength(loaded, starts[i]) == 0) {
+          firstBad[part] = i;
+          return;
+        }
+      }
+    });
+    pool.wait();
+    const auto bad = std::find_if(firstBad.begin(), firstBad.end(), [&](std::size_t i) { return i < starts.size(); });
+    if (bad != firstBad.end()) good = starts[*bad];
     const std::size_t used =
-        decode([&] { return FrameHelper::indexFrames(keys.loaded(), end, _durable, scan); });
+        decode([&] { return FrameHelper::indexFrames(loaded.first(good), end, _durable, scan, true); });
+    if (bad != firstBad.end() || badLength) scan.damaged = true;
     keys.viewBytes(used);
     if (end == 0 && used > 0 && used < size) {
       // Sized once from the first piece instead of growing step by step: half
@@ -72,7 +107,6 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // The live values are decoded in parts on a few worker threads while this
   // thread inserts the previous piece's frames in file order; the first
   // error in file order fails the open, as one pass would.
-  WorkerPool pool(end >= kParallelLoad ? WorkerPool::threadsFor(kLoadThreads) : 0);
   struct Piece {
     std::vector<Keystore::Node> slots;         // one per frame, empty unless live
     std::vector<std::exception_ptr> errors;    // one per part of kFramesPerPart slots
@@ -95,20 +129,13 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   };
   BufferedFileReader values(*_file, kLoadChunk);
   const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
-  std::vector<std::uint32_t> starts;
   for (std::uint64_t at = 0; at < end;) {
     if (values.loadBytes(4) < 4) throw shrunk();
     auto loaded = values.loaded();
     loaded = loaded.first(static_cast<std::size_t>(std::min<std::uint64_t>(loaded.size(), end - at)));
-    // The first pass checked every frame before end: lengths are sound.
-    starts.clear();
-    std::size_t used = 0;
-    while (loaded.size() - used >= 4) {
-      const std::uint32_t length = le::load32(loaded.data() + used);
-      if (loaded.size() - used < length) break;
-      starts.push_back(static_cast<std::uint32_t>(used));
-      used += length;
-    }
+    // The first pass checked every frame before end.
+    bool badLength = false;
+    const std::size_t used = frameStarts(loaded, badLength);
     if (used == 0) {
       const std::uint32_t length = le::load32(loaded.data());
       if (values.loadBytes(length) < length) throw shrunk();
@@ -116,7 +143,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     }
     decoding.slots.clear();
     decoding.slots.resize(starts.size());
-    decoding.errors.assign((starts.size() + kFramesPerPart - 1) / kFramesPerPart, nullptr);
+    decoding.errors.assign(partsOf(), nullptr);
     pool.start(decoding.errors.size(), [&, at](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
