@@ -16,6 +16,7 @@
 #include <coroutine>
 #include <deque>
 #include <set>
+#include <tuple>
 
 namespace ovk {
 
@@ -77,9 +78,9 @@ struct SentRecord {
   }
 };
 
-bool sameTrack(const LessonTracking& a, const LessonTracking& b) {
-  return a.lessonId == b.lessonId && a.userId == b.userId && a.type == b.type;
-}
+// One record per lesson, user and type.
+using TrackId = std::tuple<std::optional<qint64>, std::optional<qint64>, std::optional<QString>>;
+TrackId trackId(const LessonTracking& t) { return {t.lessonId, t.userId, t.type}; }
 
 bool isOffline(const QList<ConnectionKind>& kinds) {
   return std::all_of(kinds.begin(), kinds.end(), [](ConnectionKind k) { return k == ConnectionKind::None; });
@@ -161,22 +162,15 @@ QCoro::Task<ResultError<bool>> syncOnce(std::shared_ptr<TokenService> tokens,
       if (s.unchangedIn(box)) replaced.push_back(s.key);
     }
     co_await box.deleteAll(replaced);
-    std::set<std::int64_t> added;
+    // What is left was added or changed while the request was out: newer
+    // than the server's copy of the same track.
+    std::set<TrackId> newerHere;
+    for (const vorn::Key& key : box.keys()) {
+      if (const auto local = box.get(key)) newerHere.insert(trackId(*local));
+    }
     for (auto& record : received) {
-      // A track added or changed while the request was out is newer than the server's.
-      bool newerHere = false;
-      const std::vector<vorn::Key> keys = box.keys();
-      for (const vorn::Key& key : keys) {
-        const auto local = box.get(key);
-        const bool ours = key.isInt() && added.contains(key.asInt());
-        if (local && !ours && sameTrack(*local, *record)) {
-          newerHere = true;
-          break;
-        }
-      }
-      if (newerHere) continue;
-      const std::int64_t key = co_await box.add(record);
-      added.insert(key);
+      if (newerHere.contains(trackId(*record))) continue;
+      co_await box.add(record);
     }
   } catch (const std::exception& e) {
     co_return Failed{thrownModel(e)};

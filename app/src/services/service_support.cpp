@@ -1,5 +1,7 @@
 #include "services/service_support.h"
 
+#include <algorithm>
+
 namespace ovk::service {
 
 ErrorModel httpError(const http::HttpResponse& response) {
@@ -8,7 +10,7 @@ ErrorModel httpError(const http::HttpResponse& response) {
   return ErrorHelper::status(response.status, std::move(body));
 }
 
-ResultError<int> acceptStatus(const http::HttpResult& result, std::initializer_list<int> accepted) {
+ResultError<int> acceptStatus(const http::HttpResult& result, const std::vector<int>& accepted) {
   if (!result.hasResponse()) return Failed{result.failureModel()};
   const http::HttpResponse& response = result.response();
   if (std::find(accepted.begin(), accepted.end(), response.status) == accepted.end())

@@ -11,8 +11,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <algorithm>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,7 +24,7 @@ ErrorModel httpError(const http::HttpResponse& response);
 
 // No reply gives the failure model, a status outside `accepted` httpError,
 // else Succeed with the status.
-ResultError<int> acceptStatus(const http::HttpResult& result, std::initializer_list<int> accepted);
+ResultError<int> acceptStatus(const http::HttpResult& result, const std::vector<int>& accepted);
 
 // Sends the request; on an accepted status `read` turns the decoded body
 // into the value. A ParseError (wrong JSON kinds, a missing "meta", ...)
@@ -34,12 +32,10 @@ ResultError<int> acceptStatus(const http::HttpResult& result, std::initializer_l
 template <typename T, typename Reader>
 QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, std::vector<int> statuses, Reader read) {
   const http::HttpResult result = co_await http::send(std::move(request));
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (std::find(statuses.begin(), statuses.end(), response.status) == statuses.end())
-    co_return Failed{httpError(response)};
+  const ResultError<int> status = acceptStatus(result, statuses);
+  if (!status.succeeded()) co_return status.failed();
   try {
-    co_return Succeed<T>{read(json::parse(response.bytes))};
+    co_return Succeed<T>{read(json::parse(result.response().bytes))};
   } catch (const std::exception& e) {
     co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
   }
