@@ -24,6 +24,7 @@
 #include "backend/console.h"
 #include "box/vorn_impl.h"
 #include "registry/record_adapter.h"
+#include "util/page_memory.h"
 
 // Heap bytes and their peak while tracking is on, for the memory counters.
 // Off in timed runs: counters shared by every allocating thread would slow
@@ -195,7 +196,9 @@ void VornOpen(benchmark::State& state) {
   const bool torn = state.range(1) != 0;
   Folder folder;
   fillVorn(folder.path, n);
+  std::int64_t mappedAtStart = 0, heldPages = 0;
   const auto openAndClose = [&](bool timed) {
+    mappedAtStart = static_cast<std::int64_t>(pages::mappedBytes());
     if (timed) state.PauseTiming();
     if (torn) appendTornFrame(folder.path + "/bench.vorn");
     if (timed) state.ResumeTiming();
@@ -204,6 +207,7 @@ void VornOpen(benchmark::State& state) {
     benchmark::DoNotOptimize(box.length());
     if (timed) state.PauseTiming();
     heap::stop();
+    heldPages = static_cast<std::int64_t>(pages::mappedBytes()) - mappedAtStart;
     s->await(box.close());
     // Tearing the box down is not part of the open.
     box = {};
@@ -211,13 +215,16 @@ void VornOpen(benchmark::State& state) {
     if (timed) state.ResumeTiming();
   };
   for (auto _ : state) openAndClose(true);
-  // Memory is counted in one more open outside the timed ones.
+  // Memory is counted in one more open outside the timed ones: heap and
+  // pages taken from the system (the two peaks added, an upper bound).
   heap::start();
-  const std::int64_t before = heap::live.load();
+  pages::resetPeak();
+  const auto mappedBefore = static_cast<std::int64_t>(pages::mappedBytes());
   openAndClose(false);
-  state.counters["peak_MB"] = static_cast<double>(heap::peak.load() - before) / 1e6;
-  // What the box held when it was open: the live count at stop().
-  state.counters["bytes_per_key"] = static_cast<double>(heap::live.load() - before) / static_cast<double>(n);
+  const auto mappedPeak = static_cast<std::int64_t>(pages::peakMappedBytes()) - mappedBefore;
+  state.counters["peak_MB"] = static_cast<double>(heap::peak.load() + mappedPeak) / 1e6;
+  // What the box held when it was open: the counts at stop().
+  state.counters["bytes_per_key"] = static_cast<double>(heap::live.load() + heldPages) / static_cast<double>(n);
 }
 BENCHMARK(VornOpen)->Apply(openSizes);
 

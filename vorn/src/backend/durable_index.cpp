@@ -13,8 +13,8 @@ std::size_t DurableIndex::home(std::uint32_t key) const {
 }
 
 void DurableIndex::rehash(std::size_t buckets) {
-  std::vector<IntEntry> old = std::move(_ints);
-  _ints.assign(buckets, IntEntry{});
+  ZeroedArray<IntEntry> old = std::move(_ints);
+  _ints = ZeroedArray<IntEntry>(buckets);
   for (const auto& e : old) {
     if (e.length == 0) continue;
     std::size_t i = home(e.key);

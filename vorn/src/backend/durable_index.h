@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "binary/key.h"
+#include "util/page_memory.h"
 
 namespace vorn {
 
@@ -46,7 +47,7 @@ class DurableIndex {
   std::size_t find(std::uint32_t key) const;
   void rehash(std::size_t buckets);
 
-  std::vector<IntEntry> _ints;  // size a power of two, at most 70% full
+  ZeroedArray<IntEntry> _ints;  // size a power of two, at most 70% full
   std::size_t _intCount = 0;
   std::unordered_map<std::string, Slot> _strings;
 };

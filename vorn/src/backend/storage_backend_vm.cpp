@@ -10,6 +10,7 @@
 #include "binary/frame_helper.h"
 #include "box/keystore.h"
 #include "util/little_endian.h"
+#include "util/load_arena.h"
 #include "util/worker_pool.h"
 
 namespace vorn {
@@ -50,7 +51,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // Two passes over the file, read piece by piece: keys first, then the live
   // values. The file never has to fit in memory at once.
   // Large files use a few worker threads for CRCs and values.
-  WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(kLoadThreads) : 0);
+  // Objects of a large file come from an arena (declared first: it outlives the workers).
+  LoadArena arena;
+  const auto threads = static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
+  WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
   std::vector<std::uint32_t> starts;  // of the whole frames in the loaded piece
   const auto frameStarts = [&starts](std::span<const std::uint8_t> loaded, bool& badLength) {
     starts.clear();
@@ -108,23 +112,19 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // thread inserts the previous piece's frames in file order; the first
   // error in file order fails the open, as one pass would.
   struct Piece {
-    std::vector<Keystore::Node> slots;         // one per frame, empty unless live
-    std::vector<std::exception_ptr> errors;    // one per part of kFramesPerPart slots
+    std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
+    std::vector<std::exception_ptr> errors;    // one per part
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
     decode([&] {
-      for (std::size_t part = 0; part < piece.errors.size(); ++part) {
-        const std::size_t from = part * kFramesPerPart;
-        const std::size_t to = std::min(piece.slots.size(), from + kFramesPerPart);
-        for (std::size_t i = from; i < to; ++i) {
-          if (!piece.slots[i].empty()) keystore.insertLoaded(std::move(piece.slots[i]));
-        }
+      for (std::size_t part = 0; part < piece.runs.size(); ++part) {
+        keystore.insertLoaded(std::move(piece.runs[part].entries), piece.runs[part].hasObjects);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
       return std::size_t{0};
     });
-    piece.slots.clear();
+    piece.runs.clear();
     piece.errors.clear();
   };
   BufferedFileReader values(*_file, kLoadChunk);
@@ -141,18 +141,20 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
       if (values.loadBytes(length) < length) throw shrunk();
       continue;
     }
-    decoding.slots.clear();
-    decoding.slots.resize(starts.size());
+    decoding.runs.assign(partsOf(), {});
     decoding.errors.assign(partsOf(), nullptr);
     pool.start(decoding.errors.size(), [&, at](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
+      const LoadArena::Use use(arena);
+      FrameHelper::LoadedRun& run = decoding.runs[part];
+      run.entries.reserve(count);
       try {
-        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, registry,
-                                      std::span(decoding.slots).subspan(from, count));
+        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, registry, run);
       } catch (...) {
         decoding.errors[part] = std::current_exception();
       }
+      if (run.entries.capacity() > run.entries.size() * 2) run.entries.shrink_to_fit();
     });
     try {
       insertPiece(ready);

@@ -7,6 +7,7 @@
 #include "backend/durable_index.h"
 #include "backend/storage_backend.h"
 #include "binary/key.h"
+#include "box/key_index.h"
 #include "io/file_system.h"
 #include "util/executor.h"
 #include "util/read_write_sync.h"
@@ -60,10 +61,13 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   // Files are loaded through a buffer of this size.
   static constexpr std::size_t kLoadChunk = 1 << 20;
   // Files of at least this size have their values decoded on worker threads,
-  // at most kLoadThreads of them, in parts of kFramesPerPart frames.
+  // one per kBytesPerLoadThread and at most kLoadThreads of them, in parts of
+  // kFramesPerPart frames.
   static constexpr std::uint64_t kParallelLoad = 2 * kLoadChunk;
-  static constexpr unsigned kLoadThreads = 4;
-  static constexpr std::size_t kFramesPerPart = 512;
+  static constexpr std::uint64_t kBytesPerLoadThread = 2 * kLoadChunk;
+  static constexpr unsigned kLoadThreads = 7;
+  // A part's live values make at most one block of the keystore's index.
+  static constexpr std::size_t kFramesPerPart = KeyIndex::kBlockMax;
   // Large appends are written in pieces of about this size.
   static constexpr std::size_t kAppendChunk = 1 << 20;
 

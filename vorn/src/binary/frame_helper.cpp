@@ -6,6 +6,7 @@
 #include "binary/binary_reader.h"
 #include "box/keystore.h"
 #include "util/little_endian.h"
+#include "util/load_arena.h"
 
 namespace vorn {
 
@@ -50,7 +51,7 @@ FramePtr FrameHelper::decodeLive(std::span<const std::uint8_t> bytes, std::size_
   Key key = body.readKey();
   if (body.availableBytes() == 0 || !live.holds(key, offset)) return nullptr;
   Value value = body.read();
-  return std::make_shared<Frame>(
+  return makeLoaded<Frame>(
       Frame{std::move(key), std::move(value), false, length, static_cast<std::int64_t>(offset)});
 }
 
@@ -69,12 +70,19 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
 
 void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                    std::span<const std::uint32_t> starts, const DurableIndex& live,
-                                   const TypeRegistry* registry, std::span<Keystore::Node> out) {
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    if (FramePtr frame = decodeLive(bytes, starts[i], base, live, registry)) {
-      out[i] = Keystore::makeNode(std::move(frame));
-    }
+                                   const TypeRegistry* registry, LoadedRun& out) {
+  const auto before = [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) { return compareKeys(a.key, b.key) < 0; };
+  bool sorted = true;
+  for (const std::uint32_t at : starts) {
+    FramePtr frame = decodeLive(bytes, at, base, live, registry);
+    if (!frame) continue;
+    out.hasObjects = out.hasObjects || bindableOf(frame->value) != nullptr;
+    Key key = frame->key;
+    out.entries.push_back(KeyIndex::Entry{std::move(key), std::move(frame)});
+    const std::size_t n = out.entries.size();
+    if (sorted && n > 1) sorted = before(out.entries[n - 2], out.entries[n - 1]);
   }
+  if (!sorted) std::sort(out.entries.begin(), out.entries.end(), before);
 }
 
 }  // namespace vorn

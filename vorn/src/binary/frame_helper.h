@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "binary/frame.h"
 #include "box/keystore.h"
@@ -41,14 +42,18 @@ class FrameHelper {
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                     const DurableIndex& live, Keystore& keystore,
                                     const TypeRegistry* registry);
-  // The second pass split up: decodes the whole frames that start at starts
-  // in bytes, each slot of out getting an index node with its frame when it
-  // is live and staying empty otherwise. Throws at the first value that cannot be decoded (the slots
-  // after it stay empty). Changes nothing shared, so parts of one piece may be
-  // decoded at once on several threads.
+  // The live values of some frames, sorted by key, as the keystore takes them in.
+  struct LoadedRun {
+    KeyIndex::Block entries;
+    bool hasObjects = false;  // some value is a persisted object
+  };
+  // The second pass split up: decodes the live ones among the whole frames
+  // that start at starts in bytes into out. Throws at the first value that
+  // cannot be decoded (out keeps those before it). Changes nothing shared, so
+  // parts of one piece may be decoded at once on several threads.
   static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                std::span<const std::uint32_t> starts, const DurableIndex& live,
-                               const TypeRegistry* registry, std::span<Keystore::Node> out);
+                               const TypeRegistry* registry, LoadedRun& out);
 
  private:
   // The frame at `at` when it is a live value, else null.

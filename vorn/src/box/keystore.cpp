@@ -39,57 +39,40 @@ bool KeyTransaction::adds(const Key& key) {
 Keystore::Keystore(BoxBase* box, ChangeNotifier::Post post) : _box(box), _notifier(std::move(post)) {}
 
 FramePtr Keystore::get(const Key& key) const {
-  auto it = _index.find(key);
-  return it == _index.end() ? nullptr : it->second;
+  const FramePtr* frame = _index.find(key);
+  return frame ? *frame : nullptr;
 }
 
-Keystore::Node Keystore::makeNode(FramePtr frame) {
-  Index scratch;
-  const auto it = scratch.emplace_hint(scratch.end(), frame->key, std::move(frame));
-  return scratch.extract(it);
+BoxBindable* Keystore::bind(const Frame& frame) {
+  BoxBindable* object = bindableOf(frame.value);
+  if (!object) return nullptr;
+  if (object->boundBox()) {
+    if (object->boundBox() != _box) throwTwoBoxes();
+    auto bound = object->boundKey();
+    if (bound && !(*bound == frame.key)) throwTwoKeys(*bound, frame.key);
+  }
+  object->bindToBox(_box, frame.key);
+  return object;
 }
 
-void Keystore::insertLoaded(Node node) {
-  const FramePtr frame = node.mapped();
-  insert(frame, false, &node);
+void Keystore::insertLoaded(Index::Block&& run, bool hasObjects) {
+  if (hasObjects) {
+    for (const auto& entry : run) bind(*entry.frame);
+  }
+  _index.addRun(std::move(run));
 }
 
-FramePtr Keystore::insert(const FramePtr& frame, bool notify) { return insert(frame, notify, nullptr); }
-
-FramePtr Keystore::insert(const FramePtr& frame, bool notify, Node* node) {
+FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
   FramePtr replaced;
   BoxBindable* object = nullptr;
   if (frame->deleted) {
-    auto it = _index.find(frame->key);
-    if (it != _index.end()) {
-      replaced = std::move(it->second);
-      _index.erase(it);
-    }
+    replaced = _index.erase(frame->key);
   } else {
     if (frame->key.isInt() && frame->key.asInt() > _autoIncrementCounter) {
       _autoIncrementCounter = frame->key.asInt();
     }
-    object = bindableOf(frame->value);
-    if (object && object->boundBox()) {
-      if (object->boundBox() != _box) throwTwoBoxes();
-      auto bound = object->boundKey();
-      if (bound && !(*bound == frame->key)) throwTwoKeys(*bound, frame->key);
-    }
-    if (object) object->bindToBox(_box, frame->key);
-    if (_index.empty() || compareKeys(_index.rbegin()->first, frame->key) < 0) {
-      // Files mostly grow in key order (auto-increment keys): append without a search.
-      if (node) {
-        _index.insert(_index.end(), std::move(*node));
-      } else {
-        _index.emplace_hint(_index.end(), frame->key, frame);
-      }
-    } else if (node) {
-      auto result = _index.insert(std::move(*node));
-      if (!result.inserted) replaced = std::exchange(result.position->second, frame);
-    } else {
-      auto [it, added] = _index.try_emplace(frame->key, frame);
-      if (!added) replaced = std::exchange(it->second, frame);
-    }
+    object = bind(*frame);
+    replaced = _index.assign(frame->key, frame);
   }
   if (replaced) {
     ++_deletedEntries;
@@ -179,7 +162,7 @@ void Keystore::commitTransaction() {
 }
 
 void Keystore::putBack(const FramePtr& oldFrame) {
-  _index[oldFrame->key] = oldFrame;
+  _index.assign(oldFrame->key, oldFrame);
   // The object was unbound when it was replaced; it is stored again now.
   if (auto* object = bindableOf(oldFrame->value)) object->bindToBox(_box, oldFrame->key);
   _notifier.publish(BoxEvent{oldFrame->key, oldFrame->value, false});
@@ -244,21 +227,21 @@ std::int64_t Keystore::autoIncrement() {
 std::vector<Key> Keystore::getKeys() const {
   std::vector<Key> keys;
   keys.reserve(_index.size());
-  for (const auto& [key, frame] : _index) keys.push_back(key);
+  for (const auto& entry : _index) keys.push_back(entry.key);
   return keys;
 }
 
 std::vector<Value> Keystore::getValues() const {
   std::vector<Value> values;
   values.reserve(_index.size());
-  for (const auto& [key, frame] : _index) values.push_back(frame->value);
+  for (const auto& entry : _index) values.push_back(entry.frame->value);
   return values;
 }
 
 std::vector<FramePtr> Keystore::frames() const {
   std::vector<FramePtr> out;
   out.reserve(_index.size());
-  for (const auto& [key, frame] : _index) out.push_back(frame);
+  for (const auto& entry : _index) out.push_back(entry.frame);
   return out;
 }
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "binary/frame.h"
 #include "binary/key.h"
 #include "box/change_notifier.h"
+#include "box/key_index.h"
 
 namespace vorn {
 
@@ -37,7 +37,7 @@ struct KeyTransaction {
 // their box and key, and publishes change events.
 class Keystore {
  public:
-  using Index = std::map<Key, FramePtr, KeyLess>;
+  using Index = KeyIndex;
 
   // box identifies the owning box for persisted objects (may be null in tests);
   // post runs change listeners later (see ChangeNotifier).
@@ -48,12 +48,12 @@ class Keystore {
   // errors before the index changes.
   FramePtr insert(const FramePtr& frame, bool notify = true);
 
-  // A loaded frame in an index node of its own, made on any thread; the
-  // node's allocation then costs the inserting thread nothing.
-  using Node = Index::node_type;
-  static Node makeNode(FramePtr frame);
-  // insert(frame, false) of a node's frame, the node becoming the entry.
-  void insertLoaded(Node node);
+  // insert(frame, false) of every frame of a run of loaded live values,
+  // sorted by key, none of whose keys is in the index yet: the run made on
+  // another thread moves in whole. hasObjects: some value is a persisted
+  // object, to be bound to this box. The auto-increment counter learns the
+  // largest key from addLoadedGarbage().
+  void insertLoaded(Index::Block&& run, bool hasObjects);
 
   // Applies a batch at once; readers see it immediately. Every key, and every
   // persisted object's binding, is checked first: on VornError nothing has
@@ -78,7 +78,7 @@ class Keystore {
 
   std::size_t length() const { return _index.size(); }
   bool isEmpty() const { return _index.empty(); }
-  bool containsKey(const Key& key) const { return _index.count(key) != 0; }
+  bool containsKey(const Key& key) const { return _index.contains(key); }
   // The key's frame, or null.
   FramePtr get(const Key& key) const;
   // Key order; iterate entries() to avoid copies.
@@ -91,8 +91,9 @@ class Keystore {
   void close() { _notifier.close(); }
 
  private:
-  // insert() with the index entry taken from node when one is given.
-  FramePtr insert(const FramePtr& frame, bool notify, Node* node);
+  // Binds the persisted object a new value holds, if any, to this box and
+  // key; throws when it belongs to another box or key. Returns the object.
+  BoxBindable* bind(const Frame& frame);
   void checkBatch(const std::vector<FramePtr>& frames) const;
   void putBack(const FramePtr& oldFrame);
 

@@ -10,6 +10,7 @@
 #include "binary/binary_writer.h"
 #include "registry/record_fields.h"
 #include "registry/type_adapter.h"
+#include "util/load_arena.h"
 
 namespace vorn {
 
@@ -54,7 +55,7 @@ RecordField<T> recordField(std::uint8_t index, Getter getter, Setter setter) {
 
 // An adapter driven by a field table: writes the count of written fields, then
 // each field's index and value in table order; reads them back into a new T
-// (made by make, default std::make_shared<T>()), ignoring unknown indexes.
+// (made by make, default makeLoaded<T>()), ignoring unknown indexes.
 //
 //   struct IdTracker : vorn::Record {
 //     std::optional<std::int64_t> userId;
@@ -72,7 +73,7 @@ template <class T>
 class RecordAdapter : public TypeAdapter<T> {
  public:
   RecordAdapter(int typeId, std::vector<RecordField<T>> fields,
-                std::function<std::shared_ptr<T>()> make = [] { return std::make_shared<T>(); })
+                std::function<std::shared_ptr<T>()> make = [] { return makeLoaded<T>(); })
       : _typeId(typeId),
         _fields(std::move(fields)),
         _written(static_cast<std::size_t>(std::count_if(

@@ -1,0 +1,94 @@
+#include "box/key_index.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace vorn {
+
+std::size_t KeyIndex::blockFor(const Key& key) const {
+  const auto it = std::partition_point(_blocks.begin(), _blocks.end(),
+                                       [&](const Block& block) { return compareKeys(block.back().key, key) < 0; });
+  return static_cast<std::size_t>(it - _blocks.begin());
+}
+
+std::size_t KeyIndex::positionIn(const Block& block, const Key& key) {
+  const auto it = std::partition_point(block.begin(), block.end(),
+                                       [&](const Entry& entry) { return compareKeys(entry.key, key) < 0; });
+  return static_cast<std::size_t>(it - block.begin());
+}
+
+const FramePtr* KeyIndex::find(const Key& key) const {
+  const std::size_t b = blockFor(key);
+  if (b == _blocks.size()) return nullptr;
+  const Block& block = _blocks[b];
+  const std::size_t at = positionIn(block, key);
+  return block[at].key == key ? &block[at].frame : nullptr;
+}
+
+FramePtr KeyIndex::assign(const Key& key, FramePtr frame) {
+  if (follows(key)) {
+    if (_blocks.empty() || _blocks.back().size() >= kBlockMax) {
+      _blocks.emplace_back().reserve(kBlockMax);
+    }
+    _blocks.back().push_back(Entry{key, std::move(frame)});
+    ++_size;
+    return nullptr;
+  }
+  // Not past the last key, so some block's last key is not below it.
+  const std::size_t b = blockFor(key);
+  Block& block = _blocks[b];
+  const std::size_t at = positionIn(block, key);
+  if (block[at].key == key) return std::exchange(block[at].frame, std::move(frame));
+  block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), Entry{key, std::move(frame)});
+  ++_size;
+  if (block.size() > kBlockMax) {
+    // Split in halves, so inserts in the middle of the keys stay cheap.
+    Block upper;
+    upper.reserve(kBlockMax);
+    const auto middle = block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2);
+    upper.assign(std::make_move_iterator(middle), std::make_move_iterator(block.end()));
+    block.erase(middle, block.end());
+    _blocks.insert(_blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
+  }
+  return nullptr;
+}
+
+FramePtr KeyIndex::erase(const Key& key) {
+  const std::size_t b = blockFor(key);
+  if (b == _blocks.size()) return nullptr;
+  Block& block = _blocks[b];
+  const std::size_t at = positionIn(block, key);
+  if (!(block[at].key == key)) return nullptr;
+  FramePtr removed = std::move(block[at].frame);
+  block.erase(block.begin() + static_cast<std::ptrdiff_t>(at));
+  --_size;
+  if (block.empty()) _blocks.erase(_blocks.begin() + static_cast<std::ptrdiff_t>(b));
+  return removed;
+}
+
+void KeyIndex::addRun(Block&& run) {
+  if (run.empty()) return;
+  if (!follows(run.front().key)) {
+    for (auto& entry : run) assign(entry.key, std::move(entry.frame));
+    return;
+  }
+  _size += run.size();
+  // A short run fills up the last block rather than standing alone.
+  if (!_blocks.empty() && run.size() < kBlockMax / 4 && _blocks.back().size() + run.size() <= kBlockMax) {
+    Block& last = _blocks.back();
+    last.insert(last.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+    return;
+  }
+  if (run.size() <= kBlockMax) {
+    _blocks.push_back(std::move(run));
+    return;
+  }
+  for (std::size_t from = 0; from < run.size(); from += kBlockMax) {
+    const auto first = run.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = run.begin() + static_cast<std::ptrdiff_t>(std::min(run.size(), from + kBlockMax));
+    _blocks.emplace_back(std::make_move_iterator(first), std::make_move_iterator(last));
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace vorn::pages {
+
+// Zeroed memory straight from the system, at least `alignment` aligned (a
+// power of two, at least the page size), its pages faulted in at once: on
+// first touch one by one they cost many times more, above all on virtual
+// machines. A kernel that cannot fault them in ahead leaves them to first
+// touch. From 2 MiB on, in huge pages where the system has them. Throws
+// std::bad_alloc.
+void* map(std::size_t bytes, std::size_t alignment = 0);
+// discarded: how much of it went back through discard() already.
+void unmap(void* p, std::size_t bytes, std::size_t discarded = 0) noexcept;
+// Gives the pages of whole-page memory within [p, p + bytes) back to the
+// system while the mapping stays; returns how many bytes that was.
+std::size_t discard(void* p, std::size_t bytes) noexcept;
+
+// What map() holds right now, and the most it held since resetPeak(), in
+// bytes: for measurements.
+std::size_t mappedBytes();
+std::size_t peakMappedBytes();
+void resetPeak();
+
+}  // namespace vorn::pages
+
+namespace vorn {
+
+// A fixed-size array of zero-filled T (whose all-zero bytes must be a valid
+// value); one of 1 MiB or more is mapped through pages::map.
+template <class T>
+class ZeroedArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  ZeroedArray() = default;
+  explicit ZeroedArray(std::size_t n) : _size(n), _mapped(n * sizeof(T) >= kMapFrom) {
+    if (n == 0) return;
+    _data = static_cast<T*>(_mapped ? pages::map(n * sizeof(T)) : std::calloc(n, sizeof(T)));
+    if (!_data) throw std::bad_alloc();
+  }
+  ~ZeroedArray() { reset(); }
+  ZeroedArray(ZeroedArray&& other) noexcept
+      : _data(std::exchange(other._data, nullptr)),
+        _size(std::exchange(other._size, 0)),
+        _mapped(other._mapped) {}
+  ZeroedArray& operator=(ZeroedArray&& other) noexcept {
+    if (this != &other) {
+      reset();
+      _data = std::exchange(other._data, nullptr);
+      _size = std::exchange(other._size, 0);
+      _mapped = other._mapped;
+    }
+    return *this;
+  }
+
+  std::size_t size() const { return _size; }
+  bool empty() const { return _size == 0; }
+  T& operator[](std::size_t i) { return _data[i]; }
+  const T& operator[](std::size_t i) const { return _data[i]; }
+  T* begin() { return _data; }
+  T* end() { return _data + _size; }
+  const T* begin() const { return _data; }
+  const T* end() const { return _data + _size; }
+
+ private:
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  void reset() noexcept {
+    if (_mapped) {
+      pages::unmap(_data, _size * sizeof(T));
+    } else {
+      std::free(_data);
+    }
+    _data = nullptr;
+    _size = 0;
+  }
+
+  T* _data = nullptr;
+  std::size_t _size = 0;
+  bool _mapped = false;
+};
+
+}  // namespace vorn
