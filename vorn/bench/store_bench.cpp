@@ -177,6 +177,43 @@ void fillLevelDb(const std::string& path, std::int64_t n, std::size_t nameLength
   }
 }
 
+// Each workload runs one untimed round before its timed ones, so every timed
+// round starts from the same warm heap and page cache; otherwise the first
+// pays for memory the process never had, a cost of the machine that differs
+// from run to run (above all on virtual machines). What that first round
+// took is kept as its cold time: a box opens once per process, cold.
+class Timing {
+ public:
+  explicit Timing(benchmark::State* state) : _state(state), _started(std::chrono::steady_clock::now()) {}
+  void pause() {
+    if (_state) return _state->PauseTiming();
+    _cold += std::chrono::steady_clock::now() - _started;
+  }
+  void resume() {
+    if (_state) return _state->ResumeTiming();
+    _started = std::chrono::steady_clock::now();
+  }
+  // The untimed round's time while not paused, in milliseconds.
+  double coldMs() { return std::chrono::duration<double, std::milli>(_cold).count(); }
+
+ private:
+  benchmark::State* _state;  // null in the untimed round
+  std::chrono::steady_clock::time_point _started;
+  std::chrono::steady_clock::duration _cold{};
+};
+// Returns the cold time.
+template <class Round>
+double runRounds(benchmark::State& state, Round round) {
+  Timing cold(nullptr);
+  round(cold);
+  cold.pause();
+  for (auto _ : state) {
+    Timing timed(&state);
+    round(timed);
+  }
+  return cold.coldMs();
+}
+
 void appendTornFrame(const std::string& file) {
   std::ofstream out(file, std::ios::binary | std::ios::app);
   out.write("\x40\x00\x00\x00\x00\x01\x02", 7);
@@ -197,30 +234,31 @@ void VornOpen(benchmark::State& state) {
   Folder folder;
   fillVorn(folder.path, n);
   std::int64_t mappedAtStart = 0, heldPages = 0;
-  const auto openAndClose = [&](bool timed) {
+  const auto openAndClose = [&](Timing& timing) {
     mappedAtStart = static_cast<std::int64_t>(pages::mappedBytes());
-    if (timed) state.PauseTiming();
+    timing.pause();
     if (torn) appendTornFrame(folder.path + "/bench.vorn");
-    if (timed) state.ResumeTiming();
+    timing.resume();
     auto s = std::make_unique<Store>(folder.path);
     auto box = s->open();
     benchmark::DoNotOptimize(box.length());
-    if (timed) state.PauseTiming();
+    timing.pause();
     heap::stop();
     heldPages = static_cast<std::int64_t>(pages::mappedBytes()) - mappedAtStart;
     s->await(box.close());
     // Tearing the box down is not part of the open.
     box = {};
     s.reset();
-    if (timed) state.ResumeTiming();
+    timing.resume();
   };
-  for (auto _ : state) openAndClose(true);
+  state.counters["cold_ms"] = runRounds(state, openAndClose);
   // Memory is counted in one more open outside the timed ones: heap and
   // pages taken from the system (the two peaks added, an upper bound).
   heap::start();
   pages::resetPeak();
   const auto mappedBefore = static_cast<std::int64_t>(pages::mappedBytes());
-  openAndClose(false);
+  Timing untimed(nullptr);
+  openAndClose(untimed);
   const auto mappedPeak = static_cast<std::int64_t>(pages::peakMappedBytes()) - mappedBefore;
   state.counters["peak_MB"] = static_cast<double>(heap::peak.load() + mappedPeak) / 1e6;
   // What the box held when it was open: the counts at stop().
@@ -235,7 +273,7 @@ void LevelDbOpen(benchmark::State& state) {
   const bool scan = state.range(1) != 0;
   Folder folder;
   fillLevelDb(folder.path + "/db", n);
-  for (auto _ : state) {
+  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
     auto db = openLevelDb(folder.path + "/db");
     if (scan) {
       std::unique_ptr<leveldb::Iterator> it(db->NewIterator({}));
@@ -243,10 +281,10 @@ void LevelDbOpen(benchmark::State& state) {
       for (it->SeekToFirst(); it->Valid(); it->Next()) count += it->value().size();
       benchmark::DoNotOptimize(count);
     }
-    state.PauseTiming();
+    timing.pause();
     db.reset();
-    state.ResumeTiming();
-  }
+    timing.resume();
+  });
 }
 BENCHMARK(LevelDbOpen)->Apply(openSizes);
 
@@ -256,14 +294,14 @@ constexpr std::int64_t kPuts = 100'000;
 
 void VornPuts(benchmark::State& state) {
   const bool batched = state.range(0) != 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
+    timing.pause();
     auto folder = std::make_unique<Folder>();
     auto s = std::make_unique<Store>(folder->path);
     auto box = s->open();
     std::vector<std::shared_ptr<Tracker>> records;
     for (std::int64_t i = 0; i < kPuts; ++i) records.push_back(tracker(i));
-    state.ResumeTiming();
+    timing.resume();
     if (batched) {
       std::vector<std::pair<Key, std::shared_ptr<Tracker>>> all;
       all.reserve(kPuts);
@@ -274,28 +312,28 @@ void VornPuts(benchmark::State& state) {
       for (std::int64_t i = 0; i < kPuts; ++i) last = box.put(i, records[i]);
       s->await(last);
     }
-    state.PauseTiming();
+    timing.pause();
     s->await(box.close());
     // Teardown is not part of the puts.
     box = {};
     records.clear();
     s.reset();
     folder.reset();
-    state.ResumeTiming();
-  }
+    timing.resume();
+  });
   state.SetItemsProcessed(state.iterations() * kPuts);
 }
 BENCHMARK(VornPuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LevelDbPuts(benchmark::State& state) {
   const bool batched = state.range(0) != 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
+    timing.pause();
     auto folder = std::make_unique<Folder>();
     auto db = openLevelDb(folder->path + "/db");
     std::vector<std::string> values;
     for (std::int64_t i = 0; i < kPuts; ++i) values.push_back(trackerBytes(i));
-    state.ResumeTiming();
+    timing.resume();
     if (batched) {
       leveldb::WriteBatch batch;
       for (std::int64_t i = 0; i < kPuts; ++i) batch.Put(levelKey(i), values[i]);
@@ -303,12 +341,12 @@ void LevelDbPuts(benchmark::State& state) {
     } else {
       for (std::int64_t i = 0; i < kPuts; ++i) db->Put({}, levelKey(i), values[i]);
     }
-    state.PauseTiming();
+    timing.pause();
     db.reset();
     values.clear();
     folder.reset();
-    state.ResumeTiming();
-  }
+    timing.resume();
+  });
   state.SetItemsProcessed(state.iterations() * kPuts);
 }
 BENCHMARK(LevelDbPuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -351,40 +389,40 @@ constexpr std::size_t kCompactName = 100;  // about 120 bytes a frame
 void VornCompact(benchmark::State& state) {
   Folder folder;
   double fileMb = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
+    timing.pause();
     std::filesystem::remove_all(folder.path);
     std::filesystem::create_directories(folder.path);
     fillVorn(folder.path, kCompactKeys, kCompactName);
     fileMb = static_cast<double>(std::filesystem::file_size(folder.path + "/bench.vorn")) / 1e6;
     auto s = std::make_unique<Store>(folder.path);
     auto box = s->open();
-    state.ResumeTiming();
+    timing.resume();
     s->await(box.compact());
-    state.PauseTiming();
+    timing.pause();
     s->await(box.close());
     box = {};
     s.reset();
-    state.ResumeTiming();
-  }
+    timing.resume();
+  });
   state.counters["file_MB"] = fileMb;
 }
 BENCHMARK(VornCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void LevelDbCompact(benchmark::State& state) {
   Folder folder;
-  for (auto _ : state) {
-    state.PauseTiming();
+  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
+    timing.pause();
     std::filesystem::remove_all(folder.path);
     std::filesystem::create_directories(folder.path);
     fillLevelDb(folder.path + "/db", kCompactKeys, kCompactName);
     auto db = openLevelDb(folder.path + "/db");
-    state.ResumeTiming();
+    timing.resume();
     db->CompactRange(nullptr, nullptr);
-    state.PauseTiming();
+    timing.pause();
     db.reset();
-    state.ResumeTiming();
-  }
+    timing.resume();
+  });
 }
 BENCHMARK(LevelDbCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
 

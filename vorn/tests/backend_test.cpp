@@ -212,6 +212,8 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     const std::string error = errorOf(store->openBox<Value>("bad"));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_FALSE(store->isBoxOpen("bad"));
+    executor->drain();  // the failed box's close
+    EXPECT_FALSE(exists(home.file("bad.lock")));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "backend/storage_backend_vm.h"
 
 #include <algorithm>
+#include <future>
 
 #include "backend/box_file_error.h"
 #include "backend/compaction.h"
@@ -34,100 +35,207 @@ void StorageBackendVm::open() {
   _writeOffset = _file->size();
 }
 
+namespace {
+
+// Runs step; a decoding error in it fails the open as an undecodable box,
+// while file errors reach the caller as they are (steps read no file).
+template <class Step>
+auto asUndecodable(const std::string& path, Step&& step) {
+  try {
+    return step();
+  } catch (const VornError& e) {
+    throw UndecodableBoxError(path, e.message());
+  } catch (const std::exception& e) {
+    throw UndecodableBoxError(path, e.what());
+  }
+}
+
+}  // namespace
+
 void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keystore) {
   _registry = registry;
   const std::uint64_t size = _writeOffset;
-  std::uint64_t end = 0;
-  // Decoding errors fail the open as an undecodable box; file errors stay as they are.
-  const auto decode = [this](const auto& step) -> std::size_t {
-    try {
-      return step();
-    } catch (const VornError& e) {
-      throw UndecodableBoxError(_dataPath, e.message());
-    } catch (const std::exception& e) {
-      throw UndecodableBoxError(_dataPath, e.what());
-    }
-  };
-  // Two passes over the file, read piece by piece: keys first, then the live
-  // values. The file never has to fit in memory at once.
-  // Large files use a few worker threads for CRCs and values.
-  // Objects of a large file come from an arena (declared first: it outlives the workers).
+  // Large files use a few worker threads; their objects come from an arena
+  // (declared first: it outlives the workers).
   LoadArena arena;
   const auto threads = static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
   WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
-  std::vector<std::uint32_t> starts;  // of the whole frames in the loaded piece
-  const auto frameStarts = [&starts](std::span<const std::uint8_t> loaded, bool& badLength) {
-    starts.clear();
-    std::size_t whole = 0;
-    while (loaded.size() - whole >= 4) {
-      const std::uint32_t length = le::load32(loaded.data() + whole);
-      badLength = length < 8;
-      if (badLength || loaded.size() - whole < length) break;
-      starts.push_back(static_cast<std::uint32_t>(whole));
-      whole += length;
-    }
-    return whole;
-  };
-  const auto partsOf = [&starts] { return (starts.size() + kFramesPerPart - 1) / kFramesPerPart; };
   FrameHelper::Scan scan;
-  BufferedFileReader keys(*_file, kLoadChunk);
-  std::vector<std::size_t> firstBad;  // per part: its first frame failing its CRC
-  while (end < size && keys.loadBytes(4) >= 4) {
-    const auto loaded = keys.loaded();
-    bool badLength = false;
-    std::size_t good = frameStarts(loaded, badLength);
-    firstBad.assign(partsOf(), starts.size());
-    pool.start(firstBad.size(), [&](std::size_t part) {
-      const std::size_t to = std::min(starts.size(), (part + 1) * kFramesPerPart);
-      for (std::size_t i = part * kFramesPerPart; i < to; ++i) {
-        if (BinaryReader::goodFrameLength(loaded, starts[i]) == 0) {
-          firstBad[part] = i;
-          return;
-        }
+  const std::uint64_t end = indexKeys(pool, scan);
+  // A damaged tail is copied aside (and synced) while the values load.
+  std::future<void> tailKept;
+  if (end < size) {
+    console::print("Recovering corrupted box.");
+    tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
+  }
+  loadValues(pool, arena, end, keystore);
+  keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
+  if (tailKept.valid()) {
+    tailKept.get();
+    _file->truncate(end);
+  }
+  _writeOffset = end;
+}
+
+std::size_t StorageBackendVm::wholeFrames(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& starts,
+                                         bool& badLength) {
+  starts.clear();
+  badLength = false;
+  std::size_t whole = 0;
+  while (bytes.size() - whole >= 4) {
+    const std::uint32_t length = le::load32(bytes.data() + whole);
+    badLength = length < 8;
+    if (badLength || bytes.size() - whole < length) break;
+    starts.push_back(static_cast<std::uint32_t>(whole));
+    whole += length;
+  }
+  return whole;
+}
+
+// One piece of the file as the first pass sees it. Workers check its frames'
+// CRCs and read their keys, each part stopping at its first damaged or
+// undecodable frame.
+struct StorageBackendVm::KeyPiece {
+  std::uint64_t base = 0;   // its file offset
+  std::size_t bytes = 0;    // that its whole frames take
+  bool badLength = false;   // what follows them cannot be a frame
+  std::vector<std::uint32_t> starts;
+  std::vector<Key> keys;
+  std::vector<std::uint8_t> deleted;
+  std::vector<std::size_t> stops;          // per part: the frame it stopped at, or the frame count
+  std::vector<std::exception_ptr> errors;  // per part: set when it stopped at an undecodable key
+
+  std::uint32_t length(std::size_t i) const {
+    return (i + 1 < starts.size() ? starts[i + 1] : static_cast<std::uint32_t>(bytes)) - starts[i];
+  }
+};
+
+// The workers scan one piece while this thread enters the keys of the one
+// before into the durable index, in file order. The first damaged frame ends
+// the good frames; an undecodable key before it fails the open.
+std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, FrameHelper::Scan& scan) {
+  BufferedFileReader reader(*_file, kLoadChunk);
+  KeyPiece pieces[2];
+  KeyPiece* scanning = &pieces[0];
+  KeyPiece* ready = nullptr;
+  std::uint64_t scanned = 0;  // where the next piece starts
+  std::uint64_t end = 0;
+  bool stop = false;
+  for (;;) {
+    const bool started = startKeyPiece(pool, reader, scanned, *scanning);
+    if (ready) {
+      try {
+        stop = applyKeys(*ready, scan, end);
+      } catch (...) {
+        pool.wait();  // the parts use the reader's buffer
+        throw;
       }
-    });
-    pool.wait();
-    const auto bad = std::find_if(firstBad.begin(), firstBad.end(), [&](std::size_t i) { return i < starts.size(); });
-    if (bad != firstBad.end()) good = starts[*bad];
-    const std::size_t used =
-        decode([&] { return FrameHelper::indexFrames(loaded.first(good), end, _durable, scan, true); });
-    if (bad != firstBad.end() || badLength) scan.damaged = true;
-    keys.viewBytes(used);
-    if (end == 0 && used > 0 && used < size) {
-      // Sized once from the first piece instead of growing step by step: half
-      // of the frames it foretells are taken as live, which a file whose
-      // garbage ran that high still fits; more live keys cost one growth.
-      const std::uint64_t frames = _durable.size() + static_cast<std::uint64_t>(scan.garbage);
-      _durable.reserve(static_cast<std::size_t>(frames * (size / used) / 2));
     }
-    end += used;
-    if (scan.damaged) break;
-    if (used == 0) {
-      // A frame longer than what is loaded; one that runs past the end is torn.
-      const std::uint32_t length = le::load32(keys.loaded().data());
-      if (length > size - end || keys.loadBytes(length) < length) break;
+    if (!started) break;
+    pool.wait();
+    reader.viewBytes(scanning->bytes);
+    scanned += scanning->bytes;
+    if (stop) break;
+    ready = scanning;
+    scanning = scanning == &pieces[0] ? &pieces[1] : &pieces[0];
+  }
+  return end;
+}
+
+// Loads the piece at `at` and starts its parts; false when no frame starts
+// there (the end of the file, or a frame that runs past it: a torn tail).
+bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at,
+                                     KeyPiece& piece) {
+  const std::uint64_t size = _writeOffset;
+  if (at >= size || reader.loadBytes(4) < 4) return false;
+  std::span<const std::uint8_t> loaded = reader.loaded();
+  piece.bytes = wholeFrames(loaded, piece.starts, piece.badLength);
+  if (piece.bytes == 0 && !piece.badLength) {
+    // A frame longer than what is loaded.
+    const std::uint32_t length = le::load32(loaded.data());
+    if (length > size - at || reader.loadBytes(length) < length) return false;
+    loaded = reader.loaded();
+    piece.bytes = wholeFrames(loaded, piece.starts, piece.badLength);
+  }
+  piece.base = at;
+  const std::size_t frames = piece.starts.size();
+  piece.keys.resize(frames);
+  piece.deleted.resize(frames);
+  piece.stops.assign(partsFor(frames), frames);
+  piece.errors.assign(partsFor(frames), nullptr);
+  pool.start(partsFor(frames), [&piece, loaded](std::size_t part) {
+    const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
+    for (std::size_t i = part * kFramesPerPart; i < to; ++i) {
+      const std::uint32_t start = piece.starts[i];
+      if (BinaryReader::goodFrameLength(loaded, start) == 0) {
+        piece.stops[part] = i;
+        return;
+      }
+      try {
+        BinaryReader body(loaded.subspan(start + 4, piece.length(i) - 8));
+        piece.keys[i] = body.readKey();
+        piece.deleted[i] = body.availableBytes() == 0;
+      } catch (...) {
+        piece.stops[part] = i;
+        piece.errors[part] = std::current_exception();
+        return;
+      }
+    }
+  });
+  return true;
+}
+
+// Enters a scanned piece's keys; returns true when the good frames end in it.
+bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end) {
+  for (std::size_t part = 0; part < piece.stops.size(); ++part) {
+    const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
+    for (std::size_t i = part * kFramesPerPart; i < std::min(to, piece.stops[part]); ++i) {
+      const Key& key = piece.keys[i];
+      if (piece.deleted[i]) {
+        scan.garbage += _durable.erase(key);
+        continue;
+      }
+      if (key.isInt()) scan.largestIntKey = std::max(scan.largestIntKey, key.asInt());
+      scan.garbage += _durable.set(key, piece.base + piece.starts[i], piece.length(i));
+    }
+    if (piece.stops[part] < to) {
+      if (piece.errors[part]) asUndecodable(_dataPath, [&] { std::rethrow_exception(piece.errors[part]); });
+      end = piece.base + piece.starts[piece.stops[part]];
+      return true;
     }
   }
-  // The live values are decoded in parts on a few worker threads while this
-  // thread inserts the previous piece's frames in file order; the first
-  // error in file order fails the open, as one pass would.
+  if (piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset) {
+    // Sized once from the first piece instead of growing step by step: half
+    // of the frames it foretells are taken as live, which a file whose
+    // garbage ran that high still fits; more live keys cost one growth.
+    const std::uint64_t frames = _durable.size() + static_cast<std::uint64_t>(scan.garbage);
+    _durable.reserve(static_cast<std::size_t>(frames * (_writeOffset / piece.bytes) / 2));
+  }
+  end = piece.base + piece.bytes;
+  return piece.badLength;
+}
+
+// The live values are decoded in parts on the workers while this thread
+// inserts the previous piece's values; the first error in file order fails
+// the open, as one pass would.
+void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint64_t end, Keystore& keystore) {
   struct Piece {
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
-    decode([&] {
+    asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
         keystore.insertLoaded(std::move(piece.runs[part].entries), piece.runs[part].hasObjects);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
-      return std::size_t{0};
     });
     piece.runs.clear();
     piece.errors.clear();
   };
   BufferedFileReader values(*_file, kLoadChunk);
+  std::vector<std::uint32_t> starts;
   const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
   for (std::uint64_t at = 0; at < end;) {
     if (values.loadBytes(4) < 4) throw shrunk();
@@ -135,26 +243,29 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     loaded = loaded.first(static_cast<std::size_t>(std::min<std::uint64_t>(loaded.size(), end - at)));
     // The first pass checked every frame before end.
     bool badLength = false;
-    const std::size_t used = frameStarts(loaded, badLength);
+    const std::size_t used = wholeFrames(loaded, starts, badLength);
     if (used == 0) {
       const std::uint32_t length = le::load32(loaded.data());
       if (values.loadBytes(length) < length) throw shrunk();
       continue;
     }
-    decoding.runs.assign(partsOf(), {});
-    decoding.errors.assign(partsOf(), nullptr);
-    pool.start(decoding.errors.size(), [&, at](std::size_t part) {
+    decoding.runs.assign(partsFor(starts.size()), {});
+    decoding.errors.assign(partsFor(starts.size()), nullptr);
+    pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
       const LoadArena::Use use(arena);
-      FrameHelper::LoadedRun& run = decoding.runs[part];
+      // Filled here and moved in once: neighbouring slots share cache lines.
+      FrameHelper::LoadedRun run;
       run.entries.reserve(count);
       try {
-        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, registry, run);
+        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, _registry,
+                                      run);
       } catch (...) {
         decoding.errors[part] = std::current_exception();
       }
       if (run.entries.capacity() > run.entries.size() * 2) run.entries.shrink_to_fit();
+      decoding.runs[part] = std::move(run);
     });
     try {
       insertPiece(ready);
@@ -168,13 +279,6 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     at += used;
   }
   insertPiece(ready);
-  keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
-  if (end < size) {
-    console::print("Recovering corrupted box.");
-    keepDamagedTail(end, size);
-    _file->truncate(end);
-  }
-  _writeOffset = end;
 }
 
 // The cut-off bytes are kept beside the box (the latest cut only) rather

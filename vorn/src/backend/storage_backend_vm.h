@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "backend/durable_index.h"
 #include "backend/storage_backend.h"
+#include "binary/frame_helper.h"
 #include "binary/key.h"
 #include "box/key_index.h"
 #include "io/file_system.h"
@@ -13,6 +16,10 @@
 #include "util/read_write_sync.h"
 
 namespace vorn {
+
+class BufferedFileReader;
+class LoadArena;
+class WorkerPool;
 
 // The file storage of one box: its data file, held open for positional
 // reads and writes, and the lock that marks the box as open.
@@ -57,6 +64,22 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void compactNow();
   void closeNow();
   void keepDamagedTail(std::uint64_t from, std::uint64_t to);
+
+  // Loading, in two passes over the file read piece by piece (it never has
+  // to fit in memory at once). The first enters the key of every good frame
+  // into the durable index and returns where the good frames end; the second
+  // decodes only the live values into the keystore.
+  struct KeyPiece;
+  std::uint64_t indexKeys(WorkerPool& pool, FrameHelper::Scan& scan);
+  bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece);
+  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end);
+  void loadValues(WorkerPool& pool, LoadArena& arena, std::uint64_t end, Keystore& keystore);
+  // The whole frames at the start of bytes: their starts go to starts, and
+  // the bytes they take are returned. badLength: the next frame's length is
+  // one no frame can have.
+  static std::size_t wholeFrames(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& starts,
+                                 bool& badLength);
+  static std::size_t partsFor(std::size_t frames) { return (frames + kFramesPerPart - 1) / kFramesPerPart; }
 
   // Files are loaded through a buffer of this size.
   static constexpr std::size_t kLoadChunk = 1 << 20;

@@ -2,6 +2,7 @@
 
 #include "io/file_system.h"
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -63,7 +64,9 @@ class FaultyFileSystem final : public FileSystem {
  private:
   std::shared_ptr<FileSystem> base_;
   Hook hook_;
-  bool crashed_ = false;
+  // Read by reads on any thread (a damaged tail is kept aside on its own
+  // thread while the box loads).
+  std::atomic<bool> crashed_{false};
   size_t operations_ = 0;
 };
 
