@@ -21,12 +21,12 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, K
 }
 
 std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
-                                     DurableIndex& live, Scan& scan, bool crcChecked) {
+                                     DurableIndex& live, Scan& scan) {
   std::size_t at = 0;
   while (bytes.size() - at >= 4) {
     const std::uint32_t length = le::load32(bytes.data() + at);
     if (length >= 8 && bytes.size() - at < length) break;  // incomplete here
-    if (!crcChecked && BinaryReader::goodFrameLength(bytes, at) == 0) {
+    if (BinaryReader::goodFrameLength(bytes, at) == 0) {
       scan.damaged = true;
       break;
     }

@@ -33,10 +33,9 @@ class FrameHelper {
   };
   // Indexes the good frames at the start of bytes (at file offset base) and
   // returns the bytes they take. Stops at a frame that is incomplete in bytes,
-  // or damaged (then scan.damaged is set). With crcChecked the caller has
-  // checked every whole frame in bytes already.
+  // or damaged (then scan.damaged is set).
   static std::size_t indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base, DurableIndex& live,
-                                 Scan& scan, bool crcChecked = false);
+                                 Scan& scan);
   // Inserts the live frames among the whole frames at the start of bytes;
   // returns the bytes of those whole frames.
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
