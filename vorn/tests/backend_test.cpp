@@ -179,6 +179,14 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     return std::vector<std::uint8_t>(good.begin() + boundary(from), good.begin() + boundary(to));
   };
   const std::size_t half = good.size() / 2, end = good.size();
+  // A frame whose CRC matches but whose key is of no known kind.
+  const auto badKey = [](const Key& key) {
+    auto frame = frameBytes(key, true);
+    frame[4] = 0x05;
+    const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
+    for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return frame;
+  };
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -194,6 +202,8 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
        concat({slice(0, half), undecodable(500'000, 13), slice(half, end), undecodable(500'001, 14),
                frameBytes(500'000, 1)}),
        "typeId: 14"},
+      {"a key before a value", concat({slice(0, half), badKey(7), slice(half, end), undecodable(500'001, 14)}),
+       "Unsupported key type"},
   };
   // A frame failing its CRC in a later part of a piece: the file is cut there.
   auto damaged = good;
@@ -204,6 +214,22 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     ConsoleCapture console;
     auto box = open("cut");
     EXPECT_EQ(readFile(home.file("cut.vorn")), slice(0, half + 40'000));
+    await(box.close());
+  }
+  // A length no frame can have in a later piece, and a torn last frame: the
+  // good frames stay, what follows them is kept aside.
+  const std::vector<std::uint8_t> junk = {3, 0, 0, 0, 9, 9, 9, 9, 9, 9};
+  auto tornFrame = frameBytes(1, "torn");
+  tornFrame.resize(tornFrame.size() - 3);
+  for (const auto& [name, tail] : {std::pair{"badlength", concat({junk, slice(half, end)})},
+                                   std::pair{"torn", tornFrame}}) {
+    SCOPED_TRACE(name);
+    const auto kept = std::string(name) == "torn" ? good : slice(0, half);
+    writeFile(home.file(std::string(name) + ".vorn"), concat({kept, tail}));
+    ConsoleCapture console;
+    auto box = open(name);
+    EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn")), kept);
+    EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn.damaged")), tail);
     await(box.close());
   }
   for (const auto& c : cases) {
