@@ -2,7 +2,8 @@
 // in the same run: opening boxes (half garbage, once with a torn tail), puts
 // one by one and as one batch, reads with hits and misses, compacting a
 // 100 MB file with half of it dead; memory per live key and peak memory of an
-// open as counters; put latency while a compaction runs.
+// open as counters; put latency while a compaction runs. Opens, puts and
+// compactions also report their first, cold round (cold_ms).
 
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
@@ -225,7 +226,7 @@ void appendTornFrame(const std::string& file) {
 // (for LevelDB: with a scan of every entry).
 void openSizes(benchmark::internal::Benchmark* b) {
   b->Args({100'000, 0})->Args({100'000, 1})->Args({1'000'000, 0})->Args({1'000'000, 1});
-  b->Unit(benchmark::kMillisecond)->Iterations(3);
+  b->Unit(benchmark::kMillisecond)->Iterations(5);
 }
 
 void VornOpen(benchmark::State& state) {
