@@ -162,13 +162,15 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     await(box.close());
   }
 
-  const auto undecodable = [](const Key& key, std::uint8_t typeByte) {
+  // A frame of key and true with one byte changed and its CRC made to match.
+  const auto changed = [](const Key& key, std::size_t at, std::uint8_t byte) {
     auto frame = frameBytes(key, true);
-    frame[9] = typeByte;
+    frame[at] = byte;
     const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
     for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
     return frame;
   };
+  const auto undecodable = [&](const Key& key, std::uint8_t typeByte) { return changed(key, 9, typeByte); };
   // The good frames between two file offsets, each moved on to a frame boundary.
   const auto boundary = [&](std::size_t offset) {
     std::size_t at = 0;
@@ -179,14 +181,8 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     return std::vector<std::uint8_t>(good.begin() + boundary(from), good.begin() + boundary(to));
   };
   const std::size_t half = good.size() / 2, end = good.size();
-  // A frame whose CRC matches but whose key is of no known kind.
-  const auto badKey = [](const Key& key) {
-    auto frame = frameBytes(key, true);
-    frame[4] = 0x05;
-    const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
-    for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-    return frame;
-  };
+  // A key of no known kind.
+  const auto badKey = [&](const Key& key) { return changed(key, 4, 0x05); };
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;

@@ -12,12 +12,17 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 
 namespace ovk::test {
 
+// One service operation, giving the compact text of its result.
+using Call = std::function<QCoro::Task<QString>()>;
+
 class LearningServiceTest : public SessionTest {
  protected:
+  QString run(const Call& call) { return test::await(call(), std::chrono::seconds(15)).value(); }
   void storeToken(const QString& access) {
     Token t;
     t.accessToken = access;

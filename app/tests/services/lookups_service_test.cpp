@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace ovk {
 namespace {
 
-using namespace std::chrono_literals;
+using test::Call;
 using test::listOutcome;
-
-using Call = std::function<QCoro::Task<QString>()>;
 
 QString nameOf(const auto& record) { return record.name; }
 
-class LookupsServiceTest : public test::LearningServiceTest {
- protected:
-  QString run(const Call& call) { return test::await(call(), 15s).value(); }
-};
+using LookupsServiceTest = test::LearningServiceTest;
 
 TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
   const std::string token = signInDemo();

@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace ovk {
 namespace {
 
-using namespace std::chrono_literals;
 using test::boolOutcome;
 using test::listOutcome;
+using test::Call;
 using test::outcome;
-
-using Call = std::function<QCoro::Task<QString>()>;
 
 QString card(const ProfileCard& c) {
   QString out = c.profile.name + (c.profile.hasPin ? QStringLiteral("#") : QString());
@@ -94,10 +90,7 @@ Call qualify(const char* profileId, ProgramOption program) {
   };
 }
 
-class ProfileServiceTest : public test::LearningServiceTest {
- protected:
-  QString run(const Call& call) { return test::await(call(), 15s).value(); }
-};
+using ProfileServiceTest = test::LearningServiceTest;
 
 // In order: the demo's state carries from one row to the next.
 TEST_F(ProfileServiceTest, RequestsAndDemoReplies) {

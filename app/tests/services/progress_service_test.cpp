@@ -4,17 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace ovk {
 namespace {
 
-using namespace std::chrono_literals;
 using test::boolOutcome;
 using test::listOutcome;
+using test::Call;
 using test::outcome;
-
-using Call = std::function<QCoro::Task<QString>()>;
 
 QString historyRow(const HistoryEntry& e) {
   return e.lessonName + (e.completed ? QStringLiteral("+") : QStringLiteral("-")) + e.unitName;
@@ -72,10 +68,7 @@ Call savePlain() {
   };
 }
 
-class ProgressServiceTest : public test::LearningServiceTest {
- protected:
-  QString run(const Call& call) { return test::await(call(), 15s).value(); }
-};
+using ProgressServiceTest = test::LearningServiceTest;
 
 // In order: the demo's state carries from one row to the next.
 TEST_F(ProgressServiceTest, RequestsAndDemoReplies) {

@@ -257,7 +257,6 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint6
       const LoadArena::Use use(arena);
       // Filled here and moved in once: neighbouring slots share cache lines.
       FrameHelper::LoadedRun run;
-      run.entries.reserve(count);
       try {
         FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, _registry,
                                       run);

@@ -73,9 +73,11 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
                                    const TypeRegistry* registry, LoadedRun& out) {
   const auto before = [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) { return compareKeys(a.key, b.key) < 0; };
   bool sorted = true;
-  for (const std::uint32_t at : starts) {
-    FramePtr frame = decodeLive(bytes, at, base, live, registry);
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    FramePtr frame = decodeLive(bytes, starts[i], base, live, registry);
     if (!frame) continue;
+    // Room for the rest at the first live value: a part of garbage takes none.
+    if (out.entries.empty()) out.entries.reserve(starts.size() - i);
     out.hasObjects = out.hasObjects || bindableOf(frame->value) != nullptr;
     Key key = frame->key;
     out.entries.push_back(KeyIndex::Entry{std::move(key), std::move(frame)});
