@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "models/user.h"
-#include "routes/session_hooks.h"
+#include "session/session_hooks.h"
 
 namespace ovk {
 

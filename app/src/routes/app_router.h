@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/router/router.h"
-#include "routes/session_hooks.h"
 #include "screens/authenticate/navigation.h"
+#include "session/session_hooks.h"
 
 namespace ovk {
 
