@@ -17,7 +17,7 @@ struct LocalWebFile {
 
 // Answers the local scheme (see web_schemes.h) of one web profile: each
 // virtual host name serves the files of one folder, nothing outside it.
-class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
+class LocalSchemeHandler final : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
  public:
   explicit LocalSchemeHandler(QObject* parent = nullptr);
