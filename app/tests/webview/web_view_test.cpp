@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "constants/settings.h"
 #include "platform/webview/local_scheme_handler.h"
 #include "platform/webview/web_schemes.h"
@@ -39,6 +43,11 @@ TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
   writeFile(served + QStringLiteral("/media/a b.mp4"), "x");
   writeFile(root.file(QStringLiteral("secret.txt")), "secret");
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("secret.txt")), served + QStringLiteral("/link.txt")));
+#ifdef Q_OS_UNIX
+  ASSERT_EQ(::link(QFile::encodeName(root.file(QStringLiteral("secret.txt"))).constData(),
+                   QFile::encodeName(served + QStringLiteral("/hard.txt")).constData()),
+            0);
+#endif
 
   LocalSchemeHandler handler;
   ASSERT_TRUE(handler.mapHost(QStringLiteral("Files.Test"), served));
@@ -56,6 +65,7 @@ TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
       {"ovk-local://files.test/%2e%2e/secret.txt", nullptr},
       {"ovk-local://files.test/media%5C..%5C..%5Csecret.txt", nullptr},
       {"ovk-local://files.test/link.txt", nullptr},
+      {"ovk-local://files.test/hard.txt", nullptr},
       {"ovk-local://files.test/media", nullptr},
       {"ovk-local://files.test/", nullptr},
       {"ovk-local://files.test/missing.pdf", nullptr},

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace ovk {
 namespace {
 
@@ -113,6 +117,19 @@ class FileRangeDevice final : public QIODevice {
   qint64 _size = 0;
 };
 
+// Whether a file has more names than the one looked up: a hard link placed in
+// a mapped folder can name a file of any other folder. Nothing the app writes
+// (downloads, the PDF cache, the viewer's assets) is ever hard-linked.
+bool hasOtherNames(const QString& path) {
+#ifdef Q_OS_UNIX
+  struct stat info {};
+  return ::stat(QFile::encodeName(path).constData(), &info) != 0 || info.st_nlink > 1;
+#else
+  Q_UNUSED(path);
+  return false;
+#endif
+}
+
 }  // namespace
 
 LocalSchemeHandler::LocalSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
@@ -141,7 +158,8 @@ std::optional<LocalWebFile> LocalSchemeHandler::resolve(const QUrl& url) const {
   const QString joined = QDir(*folder).filePath(segments.join(QLatin1Char('/')));
   const QFileInfo info(joined);
   const QString canonical = info.canonicalFilePath();  // resolves links
-  if (canonical.isEmpty() || !canonical.startsWith(*folder + QLatin1Char('/')) || !QFileInfo(canonical).isFile())
+  if (canonical.isEmpty() || !canonical.startsWith(*folder + QLatin1Char('/')) ||
+      !QFileInfo(canonical).isFile() || hasOtherNames(canonical))
     return std::nullopt;
   return LocalWebFile{canonical, mimeTypeForLocalFile(canonical)};
 }

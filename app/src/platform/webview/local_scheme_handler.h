@@ -27,7 +27,8 @@ class LocalSchemeHandler final : public QWebEngineUrlSchemeHandler {
   bool isMapped(const QString& host) const;
 
   // The file an address names, or nothing when its host is not mapped, the
-  // path leaves the folder (also through a link), or it is not a file.
+  // path leaves the folder (also through a link), or it is not a file with
+  // one name (a hard link may name a file of any other folder).
   std::optional<LocalWebFile> resolve(const QUrl& url) const;
 
   void requestStarted(QWebEngineUrlRequestJob* job) override;
