@@ -22,6 +22,7 @@ inline constexpr QRgb kGreen = 0xFF116D5A;  // success, renewal, the go-ahead bu
 inline constexpr QRgb kDarkRed = 0xFF95011B;  // the older pages' buttons, tiles and media controls
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kBlack = 0xFF000000;
+inline constexpr QRgb kTransparent = 0x00000000;
 
 // The feedback kinds (snack bars and alerts).
 inline constexpr QRgb kDanger = kRed;
