@@ -139,7 +139,7 @@ inline constexpr TextStyle kFieldMessage{12};                   // a field's mes
 inline constexpr TextStyle kFieldNote{11};                  // a note under a field; a table cell's message
 inline constexpr TextStyle kList{16};                       // list and picker rows
 inline constexpr TextStyle kMenu{15};                       // menu rows and menu buttons
-inline constexpr TextStyle kLink{15};                       // link-like and plain text buttons
+inline constexpr TextStyle kButton{15};                     // the labels of push buttons and links
 inline constexpr TextStyle kTextButton{15, QFont::Medium};  // a dialog's text buttons
 inline constexpr TextStyle kBody{14};                       // body text, the application's default
 inline constexpr TextStyle kCaption{12};                    // small text under headings; step numbers
