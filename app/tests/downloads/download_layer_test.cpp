@@ -8,6 +8,7 @@
 
 #include "platform/downloads/download_client.h"
 #include "platform/downloads/download_queue.h"
+#include "platform/files/safe_name.h"
 #include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
 #include "support/dev_server_fixture.h"
@@ -82,6 +83,97 @@ TEST_F(DownloadLayerTest, OnlyACompleteVerifiedAnswerTakesTheFinalName) {
   }
 }
 
+// Complete only when the file's length is known and reached: a body that
+// ends when the connection closes looks whole however early it was cut.
+TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
+  using Framing = Reply::Framing;
+  const auto unsized = [&](Framing framing, std::size_t cutAfter = 0) {
+    Reply reply{.status = 200, .body = body, .framing = framing};
+    if (cutAfter > 0) {
+      reply.fault = Reply::Fault::CutBody;
+      reply.faultAfter = cutAfter;
+    }
+    return reply;
+  };
+  struct Case {
+    const char* name;
+    Reply reply;
+    qint64 expectedSize;   // the caller's, -1 when unknown
+    qint64 partial;        // bytes left by an earlier attempt (resumed by range)
+    Status expected;
+    const char* detail;    // a part of the failure's text
+  } cases[] = {
+      {"no length, cut", unsized(Framing::Close, 150000), -1, 0, Status::Failed, "did not say how long"},
+      {"no length, whole", unsized(Framing::Close), -1, 0, Status::Failed, "did not say how long"},
+      {"no length, the caller's size reached", unsized(Framing::Close), 300000, 0, Status::Completed, ""},
+      {"no length, short of the caller's size", unsized(Framing::Close, 150000), 300000, 0, Status::Failed, "ended early"},
+      {"no length, more than the caller's size", unsized(Framing::Close), 1000, 0, Status::Failed, "more than"},
+      {"chunked, ended properly", unsized(Framing::Chunked), -1, 0, Status::Completed, ""},
+      {"chunked, cut", unsized(Framing::Chunked, 150000), -1, 0, Status::Failed, ""},
+      {"206 total, no length", Reply{.status = 200, .body = body, .honourRanges = true, .framing = Framing::Close}, -1,
+       1000, Status::Completed, ""},
+      {"206 total, cut", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 5000,
+                               .honourRanges = true, .framing = Framing::Close},
+       -1, 1000, Status::Failed, "ended early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(target);
+    QFile part(FileTransfer::resumablePathFor(target));
+    part.remove();
+    if (c.partial > 0) {
+      QDir().mkpath(QFileInfo(part).absolutePath());
+      ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+      part.write(QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
+      part.close();
+    }
+    server.clearScripts();
+    server.script("GET", "/file.mp4", c.reply);
+    TransferOptions options;
+    options.expectedSize = c.expectedSize;
+    options.resume = c.partial > 0;
+    const TransferOutcome outcome = download(QStringLiteral("/file.mp4"), options);
+    EXPECT_EQ(outcome.status, c.expected);
+    if (c.expected == Status::Completed) {
+      EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(target));
+      ASSERT_TRUE(outcome.failure.has_value());
+      EXPECT_TRUE(outcome.failure->detail.contains(QLatin1String(c.detail))) << outcome.failure->detail.toStdString();
+    }
+    EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).size() <= 1);
+  }
+}
+
+// Server names cannot reach the temporaries: a lesson named like another's
+// temporary stays whole, and a name too long in bytes is cut to fit.
+TEST_F(DownloadLayerTest, ServerNamesNeverMeetTemporaries) {
+  const std::string other = bytesOf(20000).replace(0, 5, "OTHER");
+  server.script("GET", "/other.mp4", Reply{.status = 200, .body = other, .honourRanges = true});
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .honourRanges = true});
+  TransferOptions resume;
+  resume.resume = true;
+  const QString folderPath = QFileInfo(target).absolutePath();
+  const QString slugLikeTemp = target + QStringLiteral(".part");
+  const QString slugLikeOwnTemp = target + QStringLiteral(".0123abcd.part");
+  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeTemp, resume))->completed());
+  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeOwnTemp, resume))->completed());
+
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
+  EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
+  EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+  EXPECT_EQ(readAll(slugLikeTemp), QByteArray::fromStdString(other));
+  EXPECT_EQ(readAll(slugLikeOwnTemp), QByteArray::fromStdString(other));
+
+  QString longName;
+  for (int i = 0; i < 200; ++i) longName += QChar(0x8AB2);  // 600 bytes in UTF-8
+  const QString longTarget = pathInside(folderPath, longName).value_or(QString());
+  const auto outcome = test::await(DownloadClient().download(url(QStringLiteral("/file.mp4")), longTarget, resume));
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_TRUE(outcome->completed()) << (outcome->failure ? outcome->failure->detail.toStdString() : "");
+  EXPECT_EQ(readAll(longTarget), QByteArray::fromStdString(body));
+}
+
 TEST_F(DownloadLayerTest, AFailedDownloadKeepsAnEarlierCompleteFile) {
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = "old"}, 1);
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
@@ -141,9 +233,9 @@ TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
 }
 
 TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
-  // An earlier attempt (or a crash) left the first half beside the target.
-  QDir().mkpath(QFileInfo(target).absolutePath());
+  // An earlier attempt (or a crash) left the first bytes in the partial folder.
   QFile part(FileTransfer::resumablePathFor(target));
+  QDir().mkpath(QFileInfo(part).absolutePath());
   ASSERT_TRUE(part.open(QIODevice::WriteOnly));
   part.write(QByteArray::fromStdString(body.substr(0, 1000)));
   part.close();

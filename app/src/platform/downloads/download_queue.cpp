@@ -12,8 +12,12 @@
 
 namespace ovk::downloads {
 
-DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target)
-    : _queue(queue), _id(QUuid::createUuid().toString(QUuid::WithoutBraces)), _url(std::move(url)), _target(std::move(target)) {
+DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target, qint64 expectedSize)
+    : _queue(queue),
+      _id(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      _url(std::move(url)),
+      _target(std::move(target)),
+      _expectedSize(expectedSize) {
   record({DownloadEvent::Kind::State, DownloadState::Queued, 0, {}});
 }
 
@@ -63,8 +67,9 @@ void BackgroundDownloadQueue::initialize(int slots) {
   pump();
 }
 
-std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& url, const QString& target) {
-  std::shared_ptr<DownloadRequest> request(new DownloadRequest(this, url, target));
+std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& url, const QString& target,
+                                                                  qint64 expectedSize) {
+  std::shared_ptr<DownloadRequest> request(new DownloadRequest(this, url, target, expectedSize));
   _waiting.push_back(request);
   // Started on the next turn: the caller gets the handle in the Queued state.
   QTimer::singleShot(0, this, &BackgroundDownloadQueue::pump);
@@ -83,6 +88,7 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
   if (!_manager) _manager = &AppEnv::get<http::HttpClient>().manager();
   TransferOptions options;
   options.resume = true;
+  options.expectedSize = request->expectedSize();
   auto* transfer = new FileTransfer(*_manager, request->url(), request->target(), options, this);
   _running.push_back({request, transfer});
   DownloadRequest* raw = request.get();

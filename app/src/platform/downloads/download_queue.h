@@ -39,6 +39,7 @@ class DownloadRequest : public QObject {
   const QString& id() const { return _id; }
   const QUrl& url() const { return _url; }
   const QString& target() const { return _target; }
+  qint64 expectedSize() const { return _expectedSize; }
   DownloadState state() const { return _state; }
   double progress() const { return _progress; }
   const QString& error() const { return _error; }
@@ -61,7 +62,7 @@ class DownloadRequest : public QObject {
 
  private:
   friend class BackgroundDownloadQueue;
-  DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target);
+  DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target, qint64 expectedSize);
   void record(DownloadEvent e);
   void setState(DownloadState s);
 
@@ -69,6 +70,7 @@ class DownloadRequest : public QObject {
   QString _id;
   QUrl _url;
   QString _target;
+  qint64 _expectedSize = -1;
   DownloadState _state = DownloadState::Queued;
   double _progress = 0;
   QString _error;
@@ -91,9 +93,10 @@ class BackgroundDownloadQueue : public QObject {
   void initialize(int slots = kDefaultSlots);
   bool isInitialized() const { return _initialized; }
 
-  // Queues a download of `url` into `target`; the handle's first event is
+  // Queues a download of `url` into `target` (of `expectedSize` bytes when
+  // the caller knows it, see TransferOptions); the handle's first event is
   // the Queued state.
-  std::shared_ptr<DownloadRequest> enqueue(const QUrl& url, const QString& target);
+  std::shared_ptr<DownloadRequest> enqueue(const QUrl& url, const QString& target, qint64 expectedSize = -1);
 
   int runningCount() const { return static_cast<int>(_running.size()); }
   int waitingCount() const { return static_cast<int>(_waiting.size()); }

@@ -25,14 +25,21 @@ QSet<QString>& resumableInUse() {
   return names;
 }
 
-// Leftovers of transfers that took a name of their own ("<target>.<id>.part")
-// and did not end (a crash); they can never be resumed.
+// A transfer that finds the resumable name taken uses "<name>.part-<id>"; a
+// resumable name always ends in ".part", so the two shapes never meet.
+QString ownTempPathFor(const QString& target) {
+  return FileTransfer::partialFolderFor(target) + QLatin1Char('/') + QFileInfo(target).fileName() +
+         QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+// Leftovers of transfers that took a name of their own and did not end (a
+// crash); they can never be resumed.
 void removeStaleTemps(const QString& target) {
-  const QFileInfo info(target);
-  const QDir dir = info.dir();
-  const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-                               QStringLiteral("\\.[0-9a-f]{8}\\.part$"));
-  const QStringList entries = dir.entryList({info.fileName() + QStringLiteral(".*.part")}, QDir::Files);
+  const QString base = QFileInfo(target).fileName();
+  const QDir dir(FileTransfer::partialFolderFor(target));
+  const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(base) +
+                               QStringLiteral("\\.part-[0-9a-f]{8}$"));
+  const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
   for (const QString& name : entries) {
     const QString path = dir.filePath(name);
     if (own.match(name).hasMatch() && !resumableInUse().contains(path)) QFile::remove(path);
@@ -80,6 +87,15 @@ FileTransfer::~FileTransfer() {
 
 bool FileTransfer::isRunning() const { return _reply != nullptr; }
 
+QString FileTransfer::partialFolderFor(const QString& target) {
+  const QFileInfo folder(QFileInfo(target).absolutePath());
+  return folder.absolutePath() + QStringLiteral("/.partial-") + folder.fileName();
+}
+
+QString FileTransfer::resumablePathFor(const QString& target) {
+  return partialFolderFor(target) + QLatin1Char('/') + QFileInfo(target).fileName() + QStringLiteral(".part");
+}
+
 QString FileTransfer::displayUrl(const QUrl& url) {
   return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
 }
@@ -97,12 +113,11 @@ void FileTransfer::start() {
     QTimer::singleShot(0, this, [this] { fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded"))); });
     return;
   }
-  const QFileInfo targetInfo(_target);
-  if (!QDir().mkpath(targetInfo.absolutePath())) {
-    QTimer::singleShot(0, this, [this] {
-      fail(Failure::other(QStringLiteral("Could not create the folder ") + QFileInfo(_target).absolutePath()));
-    });
-    return;
+  for (const QString& folder : {QFileInfo(_target).absolutePath(), partialFolderFor(_target)}) {
+    if (!QDir().mkpath(folder)) {
+      QTimer::singleShot(0, this, [this, folder] { fail(Failure::other(QStringLiteral("Could not create the folder ") + folder)); });
+      return;
+    }
   }
 
   const QString resumable = resumablePathFor(_target);
@@ -111,7 +126,7 @@ void FileTransfer::start() {
     _ownsResumable = true;
     _tempPath = resumable;
   } else {
-    _tempPath = _target + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
+    _tempPath = ownTempPathFor(_target);
     resumableInUse().insert(_tempPath);
   }
   removeStaleTemps(_target);
@@ -154,7 +169,8 @@ void FileTransfer::onMetaData() {
       _received = 0;
     }
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
-    _expected = length.isValid() ? length.toLongLong() : -1;
+    _expected = length.isValid() ? length.toLongLong() : _options.expectedSize;
+    _chunked = _reply->rawHeader("Transfer-Encoding").trimmed().toLower() == "chunked";
     return;
   }
   if (_status == 206) {
@@ -208,6 +224,12 @@ void FileTransfer::onFinished() {
   }
   onReadyRead();
   if (_ended) return;
+  // A body that ends when the connection closes looks complete however
+  // early the connection was cut.
+  if (_expected < 0 && !_chunked) {
+    fail(Failure::format(QStringLiteral("The server did not say how long the file is")), _status);
+    return;
+  }
   if (_expected >= 0 && _received != _expected) {
     fail(Failure::connection(QStringLiteral("The download of ") + displayUrl(_url) + QStringLiteral(" ended early")),
          _status);

@@ -32,6 +32,9 @@ struct TransferOptions {
   // Continue a partial file left beside the target by an earlier transfer,
   // with a range request; without it any leftover is discarded.
   bool resume = false;
+  // The file's size when the caller knows it (a file record's): it decides
+  // completion when the reply announces no length. -1 when unknown.
+  qint64 expectedSize = -1;
   // No byte for this long fails the transfer (a stalled connection).
   std::chrono::milliseconds idleTimeout{60000};
   // A last check of the complete temporary file before it takes the final
@@ -40,10 +43,13 @@ struct TransferOptions {
 };
 
 // One GET of an http(s) address into a file. The bytes go to a temporary
-// file beside the target; it takes the target's name only when complete and
-// verified: status 200 (or 206 answering our range), and as many bytes as
-// the reply announced. A failed or cancelled transfer leaves nothing under
-// the target's name (and no temporary file, unless kept for resuming).
+// file in the partial folder beside the target's folder; it takes the
+// target's name only when complete and verified: status 200 (or 206
+// answering our range), and as many bytes as the file's length (announced by
+// Content-Length or a 206's Content-Range, else the caller's expected size),
+// or, when none of these is known, a chunked body that ended properly. A
+// failed or cancelled transfer leaves nothing under the target's name (and
+// no temporary file, unless kept for resuming).
 class FileTransfer : public QObject {
   Q_OBJECT
  public:
@@ -60,9 +66,13 @@ class FileTransfer : public QObject {
   bool isRunning() const;
   const QUrl& url() const { return _url; }
   const QString& target() const { return _target; }
-  // The temporary file used beside the target.
+  // The temporary file used for the target.
   QString tempPath() const { return _tempPath; }
-  static QString resumablePathFor(const QString& target) { return target + QStringLiteral(".part"); }
+  // Temporaries live in a folder of their own beside the target's folder,
+  // "<parent>/.partial-<folder>": no server-given name can reach it, so a
+  // slug never names a temporary and the sweep touches only temporaries.
+  static QString partialFolderFor(const QString& target);
+  static QString resumablePathFor(const QString& target);
   // Drops the partial file kept for `target`, unless a transfer is using it.
   static void discardResumable(const QString& target);
   // The address as it may appear in texts: without user info, query or fragment.
@@ -91,7 +101,8 @@ class FileTransfer : public QObject {
   QPointer<QNetworkReply> _reply;
   qint64 _offset = 0;     // bytes already in the file when the request went out
   qint64 _received = 0;   // bytes in the file now
-  qint64 _expected = -1;  // full size the reply announced
+  qint64 _expected = -1;  // the file's full size, -1 when unknown
+  bool _chunked = false;  // the body has chunked framing (its end is told)
   int _status = 0;
   bool _headersRead = false;
   bool _ended = false;
