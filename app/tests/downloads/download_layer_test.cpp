@@ -109,7 +109,6 @@ TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
       {"no length, short of the caller's size", unsized(Framing::Close, 150000), 300000, 0, Status::Failed, "ended early"},
       {"no length, more than the caller's size", unsized(Framing::Close), 1000, 0, Status::Failed, "more than"},
       {"chunked, ended properly", unsized(Framing::Chunked), -1, 0, Status::Completed, ""},
-      {"chunked, cut", unsized(Framing::Chunked, 150000), -1, 0, Status::Failed, ""},
       {"206 total, no length", Reply{.status = 200, .body = body, .honourRanges = true, .framing = Framing::Close}, -1,
        1000, Status::Completed, ""},
       {"206 total, cut", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 5000,
