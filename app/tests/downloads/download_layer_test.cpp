@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <atomic>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,6 +33,14 @@ std::string bytesOf(std::size_t n) {
 QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Leaves `bytes` as the partial file of `target`, as an earlier attempt would.
+void plantPartial(const QString& target, const QByteArray& bytes) {
+  QFile part(FileTransfer::resumablePathFor(target));
+  QDir().mkpath(QFileInfo(part).absolutePath());
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.write(bytes);
 }
 
 // Nothing but the final file (when complete) is left in the folder.
@@ -80,6 +91,7 @@ TEST_F(DownloadLayerTest, OnlyACompleteVerifiedAnswerTakesTheFinalName) {
       EXPECT_TRUE(outcome.failure.has_value());
       EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty()) << leftovers(QFileInfo(target).absolutePath()).join(u' ').toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(target)));  // no temporary left, nor its folder
   }
 }
 
@@ -118,14 +130,8 @@ TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(target);
-    QFile part(FileTransfer::resumablePathFor(target));
-    part.remove();
-    if (c.partial > 0) {
-      QDir().mkpath(QFileInfo(part).absolutePath());
-      ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-      part.write(QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
-      part.close();
-    }
+    QFile::remove(FileTransfer::resumablePathFor(target));
+    if (c.partial > 0) plantPartial(target, QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
     server.clearScripts();
     server.script("GET", "/file.mp4", c.reply);
     TransferOptions options;
@@ -171,6 +177,41 @@ TEST_F(DownloadLayerTest, ServerNamesNeverMeetTemporaries) {
   ASSERT_TRUE(outcome.has_value());
   EXPECT_TRUE(outcome->completed()) << (outcome->failure ? outcome->failure->detail.toStdString() : "");
   EXPECT_EQ(readAll(longTarget), QByteArray::fromStdString(body));
+}
+
+// The bytes move on the download thread; the caller hears progress, then the
+// outcome, on its own thread, in order and coalesced (about 30 a second).
+TEST_F(DownloadLayerTest, ProgressAndCompletionArriveOnTheCallersThreadInOrder) {
+  constexpr qint64 kSize = 16 * 1024 * 1024;
+  std::vector<qint64> seen;
+  bool offThread = false;
+  bool progressAfterDone = false;
+  std::optional<TransferOutcome> outcome;
+  QElapsedTimer clock;
+  qint64 elapsedMs = 0;
+  auto job = [&]() -> QCoro::Task<void> {
+    const auto progress = [&](qint64 received, qint64) {
+      offThread |= QThread::currentThread() != qApp->thread();
+      progressAfterDone |= outcome.has_value();
+      seen.push_back(received);
+    };
+    const QUrl address = url(QStringLiteral("/files/generated/") + QString::number(kSize));
+    TransferOutcome ended = co_await DownloadClient().download(address, target, TransferOptions(), progress);
+    offThread |= QThread::currentThread() != qApp->thread();
+    elapsedMs = clock.elapsed();
+    outcome = ended;
+  };
+  clock.start();
+  auto run = job();
+  ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }, seconds(30)));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(100));  // anything late would land now
+  EXPECT_TRUE(outcome->completed());
+  EXPECT_FALSE(offThread);
+  EXPECT_FALSE(progressAfterDone);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), kSize);
+  EXPECT_LE(static_cast<qint64>(seen.size()), elapsedMs / 33 + 3) << "in " << elapsedMs << " ms";
 }
 
 TEST_F(DownloadLayerTest, AFailedDownloadKeepsAnEarlierCompleteFile) {
@@ -233,11 +274,7 @@ TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
 
 TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
   // An earlier attempt (or a crash) left the first bytes in the partial folder.
-  QFile part(FileTransfer::resumablePathFor(target));
-  QDir().mkpath(QFileInfo(part).absolutePath());
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write(QByteArray::fromStdString(body.substr(0, 1000)));
-  part.close();
+  plantPartial(target, QByteArray::fromStdString(body.substr(0, 1000)));
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .honourRanges = true});
   TransferOptions resume;
   resume.resume = true;
@@ -248,18 +285,14 @@ TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
 
   // A server that ignores the range answers 200: the file starts over.
   QFile::remove(target);
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write("garbage");
-  part.close();
+  plantPartial(target, "garbage");
   server.clearScripts();
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
   ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
 
   // Without resuming, a leftover is discarded and never sent as a range.
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write("garbage");
-  part.close();
+  plantPartial(target, "garbage");
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
   EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));

@@ -7,8 +7,6 @@
 #include <cmath>
 
 #include "platform/downloads/file_transfer.h"
-#include "platform/http/http_client.h"
-#include "platform/scope/app_env.h"
 
 namespace ovk::downloads {
 
@@ -54,8 +52,7 @@ void DownloadRequest::record(DownloadEvent e) {
 
 void DownloadRequest::setState(DownloadState s) { record({DownloadEvent::Kind::State, s, _progress, {}}); }
 
-BackgroundDownloadQueue::BackgroundDownloadQueue(QNetworkAccessManager* manager, QObject* parent)
-    : QObject(parent), _manager(manager) {}
+BackgroundDownloadQueue::BackgroundDownloadQueue(QObject* parent) : QObject(parent) {}
 
 BackgroundDownloadQueue::~BackgroundDownloadQueue() {
   for (Running& r : _running) delete r.transfer;  // keeps the partial files for a later resume
@@ -85,11 +82,10 @@ void BackgroundDownloadQueue::pump() {
 }
 
 void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadRequest>& request) {
-  if (!_manager) _manager = &AppEnv::get<http::HttpClient>().manager();
   TransferOptions options;
   options.resume = true;
   options.expectedSize = request->expectedSize();
-  auto* transfer = new FileTransfer(*_manager, request->url(), request->target(), options, this);
+  auto* transfer = new FileTransfer(request->url(), request->target(), options, this);
   _running.push_back({request, transfer});
   DownloadRequest* raw = request.get();
   connect(transfer, &FileTransfer::progress, raw, [raw](qint64 received, qint64 total) {

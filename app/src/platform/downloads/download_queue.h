@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace ovk::downloads {
 
 class FileTransfer;
@@ -78,15 +76,16 @@ class DownloadRequest : public QObject {
 };
 
 // The background download queue: a fixed number of transfer slots (three
-// unless told otherwise), requests taken first in, first out. Transfers run
-// on the UI thread's event loop (the network I/O is threaded inside Qt); each
-// resumes a partial file left by an earlier attempt with a range request.
+// unless told otherwise), requests taken first in, first out. The queue and
+// its events live on the UI thread, the transfers' bytes on the download
+// thread; each resumes a partial file left by an earlier attempt with a
+// range request.
 class BackgroundDownloadQueue : public QObject {
   Q_OBJECT
  public:
   static constexpr int kDefaultSlots = 3;
 
-  explicit BackgroundDownloadQueue(QNetworkAccessManager* manager = nullptr, QObject* parent = nullptr);
+  explicit BackgroundDownloadQueue(QObject* parent = nullptr);
   ~BackgroundDownloadQueue() override;
 
   // Sets the number of slots; a queue used before initialize() has the default.
@@ -110,7 +109,6 @@ class BackgroundDownloadQueue : public QObject {
   void resume(DownloadRequest* request);
   std::shared_ptr<DownloadRequest> take(std::deque<std::shared_ptr<DownloadRequest>>& list, DownloadRequest* request);
 
-  QNetworkAccessManager* _manager;
   bool _initialized = false;
   int _slots = kDefaultSlots;
   std::deque<std::shared_ptr<DownloadRequest>> _waiting;
