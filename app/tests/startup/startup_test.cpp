@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 
@@ -99,6 +100,25 @@ TEST_F(StartupTest, MovesAnUndecodableBoxAsideAndStarts) {
   QFile moved(QDir(boxFolder()).filePath(aside.front()));
   ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
   EXPECT_EQ(moved.readAll(), undecodableFrame());
+  EXPECT_EQ(Boxes::classModels().length(), 0u);
+}
+
+TEST_F(StartupTest, MovesAFolderAtABoxPathAsideAndStarts) {
+  const QString planted = QDir(boxFolder()).filePath(QStringLiteral("classes.vorn"));
+  ASSERT_TRUE(QDir().mkpath(planted));
+  {
+    QFile inside(QDir(planted).filePath(QStringLiteral("kept")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("kept");
+  }
+  const auto error = test::await(start(*window, boxFolder(), wrapper));
+  ASSERT_EQ(error, QString());
+  ASSERT_FALSE(wrapper.isNull());
+
+  EXPECT_TRUE(QFileInfo(planted).isFile());
+  const QStringList aside = QDir(boxFolder()).entryList({QStringLiteral("classes.vorn.bad-*")}, QDir::Dirs);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(QFile::exists(QDir(boxFolder()).filePath(aside.front() + QStringLiteral("/kept"))));
   EXPECT_EQ(Boxes::classModels().length(), 0u);
 }
 
