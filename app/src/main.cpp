@@ -9,6 +9,7 @@
 #include "constants/settings.h"
 #include "platform/webview/web_schemes.h"
 #include "platform/window/app_window.h"
+#include "platform/window/first_frame_report.h"
 #include "wrapper.h"
 
 namespace {
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));
+  ovk::reportFirstFrameOf(QStringLiteral("auth"));  // the welcome page, for the start-up benchmark
 
   const QString problem = ovk::settings().validate();
   if (!problem.isEmpty()) {
