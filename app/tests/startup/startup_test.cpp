@@ -5,10 +5,12 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <mpv/client.h>
 
 #include "binary/binary_writer.h"
 #include "box/vorn_impl.h"
 #include "crypto/crc32.h"
+#include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
 #include "platform/window/app_window.h"
 #include "support/test_env.h"
@@ -42,6 +44,11 @@ QByteArray undecodableFrame() {
   const auto crc = vorn::Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
   for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+}
+
+bool mapped(const QByteArray& library) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 class StartupTest : public ::testing::Test {
@@ -130,6 +137,19 @@ TEST_F(StartupTest, OtherFailuresEndTheStart) {
   ASSERT_TRUE(error.has_value());
   EXPECT_FALSE(error->isEmpty());
   EXPECT_TRUE(wrapper.isNull());
+}
+
+TEST_F(StartupTest, LoadsTheMediaEngineOnlyWhenAPlayerAsksForIt) {
+  ASSERT_EQ(test::await(start(*window, boxFolder(), wrapper)), QString());
+  EXPECT_FALSE(mapped("/libmpv.so"));
+  EXPECT_FALSE(MpvEngine::initialized());
+
+  ASSERT_TRUE(MpvEngine::ensureInitialized()) << MpvEngine::errorString().toStdString();
+  EXPECT_TRUE(mapped("/libmpv.so"));
+  EXPECT_EQ(MpvEngine::apiVersion() >> 16, MPV_CLIENT_API_VERSION >> 16);
+  EXPECT_NE(MpvEngine::function<decltype(mpv_create)>("mpv_create"), nullptr);
+  EXPECT_EQ(MpvEngine::function<decltype(mpv_create)>("no_such_function"), nullptr);
+  EXPECT_TRUE(MpvEngine::ensureInitialized());
 }
 
 TEST(WrapperTest, RestartFindsTheWrapperAbove) {
