@@ -7,7 +7,6 @@
 
 #include "app_startup.h"
 #include "constants/settings.h"
-#include "platform/webview/web_schemes.h"
 #include "platform/window/app_window.h"
 #include "platform/window/first_frame_report.h"
 #include "wrapper.h"
@@ -25,8 +24,6 @@ void report(const QString& problem) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  ovk::registerWebSchemes();  // before the application object, as Qt WebEngine requires
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));
