@@ -8,9 +8,9 @@
 
 namespace ovk::theme {
 
-// Registers the embedded fonts (one fixed text font, so screenshots repeat,
-// and the icon font) and makes the text font the application's. Call once
-// after QApplication exists; repeated calls do nothing.
+// Registers the embedded text font (one fixed font, so screenshots repeat)
+// and makes it the application's; its bold face and the icon font follow
+// with the first bold `textFont` and the first `iconFont`. Call once after QApplication exists; repeated calls do nothing.
 void loadAppFonts();
 
 // The text font at a pixel size and weight.
