@@ -3,7 +3,7 @@
 // timed from the spawn to the first painted frame of the welcome page (the
 // label for the bare window), which the program reports on stderr when
 // OVK_REPORT_FIRST_FRAME is set; the resident memory is read at that moment.
-//   ovk_startup_bench [rounds]
+//   ovk_startup_bench [rounds [ovk]]   (another ovk binary, to compare builds)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -144,10 +144,11 @@ struct Program {
   std::vector<Sample> samples;
 };
 
+// Each program has a home of its own for the run: its first (unmeasured)
+// start makes the box files, so the measured ones open them as every start
+// after the first does; no session is ever stored, so ovk shows its welcome page.
 Sample measure(const Program& program, const fs::path& scratch) {
-  // A new home each start: no stored session, no caches from a previous one.
-  static int starts = 0;
-  const fs::path home = scratch / ("home-" + std::to_string(++starts));
+  const fs::path home = scratch / ("home-" + program.name);
   fs::create_directories(home);
   auto env = program.env;
   env["HOME"] = home.string();
@@ -160,7 +161,6 @@ Sample measure(const Program& program, const fs::path& scratch) {
   const auto sample = firstFrame(pid, fds[0], started);
   stop(pid);
   close(fds[0]);
-  fs::remove_all(home);
   if (!sample) fail(program.name + " showed no first frame");
   return *sample;
 }
@@ -237,11 +237,11 @@ int main(int argc, char** argv) {
       {"WAYLAND_DISPLAY", ""},
       {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"},
       {"QTWEBENGINE_DISABLE_SANDBOX", getuid() == 0 ? "1" : ""}};
-  Program bare{"bare window", {OVK_BARE_WINDOW_PATH}, common, {}};
-  Program app{"ovk", {OVK_APP_PATH}, common, {}};
+  Program bare{"bare-window", {OVK_BARE_WINDOW_PATH}, common, {}};
+  Program app{"ovk", {argc > 2 ? argv[2] : OVK_APP_PATH}, common, {}};
   app.env["OVK_API_BASE_URL"] = baseUrl;
 
-  // One start of each unmeasured, so both read their libraries from the page cache.
+  // One start of each unmeasured: both read their libraries from the page cache then.
   measure(bare, scratch);
   measure(app, scratch);
   for (int round = 0; round < rounds; ++round) {
