@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWebEngineUrlScheme>
 
 #include <gtest/gtest.h>
 #include <mpv/client.h>
@@ -12,6 +13,8 @@
 #include "crypto/crc32.h"
 #include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
+#include "platform/webview/web_schemes.h"
+#include "platform/webview/web_view.h"
 #include "platform/window/app_window.h"
 #include "support/test_env.h"
 #include "models/class_model.h"
@@ -150,6 +153,22 @@ TEST_F(StartupTest, LoadsTheMediaEngineOnlyWhenAPlayerAsksForIt) {
   EXPECT_NE(MpvEngine::function<decltype(mpv_create)>("mpv_create"), nullptr);
   EXPECT_EQ(MpvEngine::function<decltype(mpv_create)>("no_such_function"), nullptr);
   EXPECT_TRUE(MpvEngine::ensureInitialized());
+}
+
+// The start-up registers nothing with the web engine; the first web view
+// registers the local scheme, with its flags, before its profile exists.
+TEST(WebEngineSetUp, TheFirstWebViewRegistersTheLocalScheme) {
+  const QByteArray name(kLocalWebScheme);
+  EXPECT_TRUE(QWebEngineUrlScheme::schemeByName(name).name().isEmpty());
+  WebView view;
+  view.initialize();
+  const QWebEngineUrlScheme scheme = QWebEngineUrlScheme::schemeByName(name);
+  EXPECT_EQ(scheme.name(), name);
+  EXPECT_TRUE(scheme.flags().testFlag(QWebEngineUrlScheme::SecureScheme));
+  EXPECT_TRUE(scheme.flags().testFlag(QWebEngineUrlScheme::CorsEnabled));
+  WebView second(WebView::Kind::Remote);
+  second.initialize();  // no second registration
+  EXPECT_EQ(QWebEngineUrlScheme::schemeByName(name).flags(), scheme.flags());
 }
 
 TEST(WrapperTest, RestartFindsTheWrapperAbove) {
