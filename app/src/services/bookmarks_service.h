@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/bookmark_entry.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
@@ -13,7 +13,7 @@ namespace ovk {
 
 // A learner profile's lesson bookmarks on the server. Every operation needs
 // the session's token: without one it fails with 401 and sends nothing.
-class BookmarksService {
+class BookmarksService final {
  public:
   QCoro::Task<ResultError<bool>> isBookmarked(QString lessonId, QString profileId) const;
   QCoro::Task<ResultError<bool>> add(QString lessonId, QString profileId) const;
@@ -22,7 +22,7 @@ class BookmarksService {
   QCoro::Task<ResultError<std::vector<BookmarkEntry>>> listForProfile(QString profileId) const;
 
  private:
-  std::shared_ptr<TokenService> _tokens = std::make_shared<TokenService>();
+  SessionAccess _session = SessionAccess::standard();
 };
 
 }  // namespace ovk

@@ -11,7 +11,7 @@
 namespace ovk {
 
 // The countries of the sign-up form; needs no session.
-class CountryService {
+class CountryService final {
  public:
   static constexpr std::chrono::milliseconds kTimeLimit{10000};
   // Test seam for the time limit.
@@ -22,6 +22,8 @@ class CountryService {
   // A bare list, or the list under "countries", else under "data"; neither
   // gives an empty list. Throws json::ParseError for another shape.
   static std::vector<Country> countriesFromJson(const QString& text);
+  // The same over the decoded body.
+  static std::vector<Country> countriesOf(const json::Json& body);
 };
 
 }  // namespace ovk

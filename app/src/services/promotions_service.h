@@ -11,7 +11,7 @@
 namespace ovk {
 
 // The back end's public promotions; never sends a token.
-class PromotionsService {
+class PromotionsService final {
  public:
   // Each given value is sent, an empty text included; "limit" is always 100.
   QCoro::Task<ResultError<std::vector<Promotion>>> list(

@@ -6,7 +6,7 @@
 namespace ovk {
 
 // The students of the administrator's school.
-class StudentService {
+class StudentService final {
  public:
   using Service = SchoolPeopleService<Student>;
   using Page = Service::Page;

@@ -6,7 +6,7 @@
 namespace ovk {
 
 // The teachers of the administrator's school.
-class TeacherService {
+class TeacherService final {
  public:
   using Service = SchoolPeopleService<Teacher>;
   using Page = Service::Page;

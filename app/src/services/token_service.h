@@ -17,7 +17,7 @@ namespace ovk {
 // seconds. One refresh runs at a time in the whole process; callers that
 // need one meanwhile wait for it. A refresh that fails is not reported: the
 // old token comes back and the request that follows fails on its own.
-class TokenService {
+class TokenService final {
  public:
   static constexpr std::chrono::seconds kRefreshMargin{20};
 

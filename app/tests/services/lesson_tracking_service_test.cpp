@@ -2,7 +2,7 @@
 
 #include "models/lesson_tracking.h"
 #include "older_flow_fixture.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class LessonTrackingServiceTest : public test::OlderFlowTest {
   }
 
   LessonTrackingService service(QList<ConnectionKind> kinds = {ConnectionKind::Wifi}) {
-    return LessonTrackingService(std::make_shared<TokenService>(), [kinds] { return std::optional(kinds); });
+    return LessonTrackingService(SessionAccess::standard(), [kinds] { return std::optional(kinds); });
   }
   void add(qint64 lessonId, const char* type) {
     ASSERT_TRUE(test::await(service().addLessonTrack(lessonId, QString::fromLatin1(type))));
