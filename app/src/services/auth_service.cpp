@@ -22,11 +22,11 @@ std::pair<User, Token> signInOf(const Json& body) {
   const Json& obj = json::requireObject(body, "sign-in reply");
   const Json* user = json::object(obj, "user");
   if (user == nullptr) throw json::ParseError("sign-in reply: no user");
-  return {User::fromJson(*user), Token::fromJson(obj, json::fromQDateTime(Clock::current()))};
+  return {User::fromSessionReply(*user), Token::fromSessionReply(obj, json::fromQDateTime(Clock::current()))};
 }
 
 Token refreshedTokenOf(const Json& body) {
-  return Token::fromJson(json::requireObject(body, "refresh reply"),
+  return Token::fromSessionReply(json::requireObject(body, "refresh reply"),
                                  json::fromQDateTime(Clock::current()));
 }
 
@@ -34,7 +34,7 @@ ResultError<User> currentUserOf(const Json& body) {
   if (!body.is_object() || !body.contains("user") || !body["user"].is_object()) {
     return Failed{ErrorHelper(std::nullopt, QStringLiteral("Malformed /me response")).message()};
   }
-  return Succeed<User>{User::fromJson(body["user"])};
+  return Succeed<User>{User::fromSessionReply(body["user"])};
 }
 
 // The new profile's id, when the reply names one; a body of any other shape
