@@ -96,6 +96,18 @@ TEST_F(LessonTrackingServiceTest, SyncSendsTheUsersTracksAndKeepsTheServersList)
   EXPECT_EQ(stored(), (std::vector<std::string>{"2:7:history"}));
 }
 
+TEST_F(LessonTrackingServiceTest, SyncReadsTheDeclaredCharset) {
+  add(5, "history");
+  server.script("POST", kSync,
+                dev::Reply::text(200,
+                                 "{\"data\":[{\"lesson_id\":5,\"user_id\":1,\"type\":\"history\","
+                                 "\"updated_at\":\"2024-01-01T00:00:00Z\",\"title\":\"Caf\xe9\"}]}",
+                                 "application/json; charset=ISO-8859-1"));
+  ASSERT_TRUE(sync().succeeded());
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1:5:history"}));
+  EXPECT_TRUE(Boxes::lessonTracking().values().at(0)->updatedAt->isUtc) << "the server's copy";
+}
+
 TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {
   struct Case {
     const char* name;
