@@ -20,7 +20,7 @@ struct Lesson;
 // and the class the user works in. The tree is shared by every screen: it is
 // never changed in place but replaced as a whole, so code that walks a
 // snapshot across waits never sees it half-updated.
-class ClassProvider : public Notifier {
+class ClassProvider final : public Notifier {
   Q_OBJECT
 
  public:

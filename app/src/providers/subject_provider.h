@@ -13,7 +13,7 @@ namespace ovk {
 struct Subject;
 
 // The subject of the active class that the user works in.
-class SubjectProvider : public Notifier {
+class SubjectProvider final : public Notifier {
   Q_OBJECT
 
  public:

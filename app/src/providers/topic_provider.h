@@ -19,7 +19,7 @@ struct Topic;
 
 // The topic of the active subject that the user works in, and its progress
 // computed from the lesson progress kept on this machine.
-class TopicProvider : public Notifier {
+class TopicProvider final : public Notifier {
   Q_OBJECT
 
  public:

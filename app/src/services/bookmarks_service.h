@@ -15,6 +15,8 @@ namespace ovk {
 // the session's token: without one it fails with 401 and sends nothing.
 class BookmarksService final {
  public:
+  BookmarksService() = default;
+  Q_DISABLE_COPY_MOVE(BookmarksService)
   QCoro::Task<ResultError<bool>> isBookmarked(QString lessonId, QString profileId) const;
   QCoro::Task<ResultError<bool>> add(QString lessonId, QString profileId) const;
   // A bookmark that is already gone (404) counts as removed.

@@ -16,6 +16,7 @@ struct ClassModel;
 // in one request; each class received is kept in the box "classes".
 class ClassService final {
  public:
+  Q_DISABLE_COPY_MOVE(ClassService)
   explicit ClassService(SessionAccess session = SessionAccess::standard());
 
   QCoro::Task<ResultError<std::vector<std::shared_ptr<ClassModel>>>> getClassesWithSubjects() const;

@@ -13,6 +13,8 @@ namespace ovk {
 // The countries of the sign-up form; needs no session.
 class CountryService final {
  public:
+  CountryService() = default;
+  Q_DISABLE_COPY_MOVE(CountryService)
   static constexpr std::chrono::milliseconds kTimeLimit{10000};
   // Test seam for the time limit.
   static inline std::chrono::milliseconds timeLimit = kTimeLimit;

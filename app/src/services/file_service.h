@@ -19,6 +19,7 @@ class DownloadRequest;
 // "files" folder, named by the record's slug (a fresh UUID without one).
 class FileService final {
  public:
+  Q_DISABLE_COPY_MOVE(FileService)
   // A downloaded copy is kept this long (the record's expiresAt).
   static constexpr qint64 kExpirySeconds = 2592000;
 

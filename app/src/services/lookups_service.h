@@ -16,6 +16,8 @@ namespace ovk {
 // the server decides.
 class LookupsService final {
  public:
+  LookupsService() = default;
+  Q_DISABLE_COPY_MOVE(LookupsService)
   QCoro::Task<ResultError<std::vector<EducationTrack>>> getEducationTracks() const;
   QCoro::Task<ResultError<std::vector<Certification>>> getCertifications(QString educationTrackId) const;
   QCoro::Task<ResultError<std::vector<ProgramOption>>> getPrograms(QString certificationId) const;

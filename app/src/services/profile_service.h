@@ -18,6 +18,8 @@ namespace ovk {
 // own request; nothing keeps or logs them.
 class ProfileService final {
  public:
+  ProfileService() = default;
+  Q_DISABLE_COPY_MOVE(ProfileService)
   QCoro::Task<ResultError<std::vector<ProfileCard>>> getCards() const;
   // Creating and selecting refuse only a missing token; an empty one is sent.
   QCoro::Task<ResultError<ProfileSummary>> createProfile(QString name) const;

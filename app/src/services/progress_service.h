@@ -19,6 +19,8 @@ namespace ovk {
 // the session's token: without one it fails with 401 and sends nothing.
 class ProgressService final {
  public:
+  ProgressService() = default;
+  Q_DISABLE_COPY_MOVE(ProgressService)
   // "mark_completed" goes out only when `markCompleted` is set, never as false.
   QCoro::Task<ResultError<bool>> savePosition(QString profileId, QString lessonId, QString mediaId,
                                               double position, QString positionUnit,

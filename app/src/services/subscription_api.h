@@ -21,6 +21,7 @@ namespace ovk {
 // status, the URL and the start of the reply into its error messages.
 class SubscriptionApi final {
  public:
+  Q_DISABLE_COPY_MOVE(SubscriptionApi)
   // The platform's current connection kinds; nothing when they cannot be read.
   using Connections = std::function<std::optional<QList<ConnectionKind>>()>;
 

@@ -19,6 +19,8 @@ namespace ovk {
 // old token comes back and the request that follows fails on its own.
 class TokenService final {
  public:
+  TokenService() = default;
+  Q_DISABLE_COPY_MOVE(TokenService)
   static constexpr std::chrono::seconds kRefreshMargin{20};
 
   QCoro::Task<std::optional<Token>> token();
