@@ -112,7 +112,7 @@ QCoro::Task<ResultError<bool>> syncOnce(SessionAccess session,
     co_return Failed{ErrorHelper(503, QStringLiteral("No internet connection. Skipping sync.")).message()};
   }
   const qint64 userId = co_await storedUserId(session);
-  // The request is made once the records are known; the session rule comes first.
+  // No token refuses the sync before the records are read; their body is added below.
   const ResultError<http::HttpRequest> authorised = co_await authorise(
       session, TokenRule::Stored, http::HttpRequest::post(QStringLiteral("/api/lessons/history/sync")));
   if (!authorised.succeeded()) co_return authorised.failed();
