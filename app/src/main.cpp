@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app_startup.h"
+#include "constants/build_settings.h"
 #include "constants/settings.h"
 #include "platform/window/app_window.h"
 #include "platform/window/first_frame_report.h"
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));
+  QApplication::setApplicationVersion(QStringLiteral(OVK_VERSION));
   ovk::reportFirstFrameOf(QStringLiteral("auth"));  // the welcome page, for the start-up benchmark
 
   const QString problem = ovk::settings().validate();

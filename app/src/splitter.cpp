@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "admin/admin_app.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
 
@@ -52,7 +53,8 @@ void SplitterWidget::sync() {
 QWidget* SplitterWidget::build(Choice choice) {
   switch (choice) {
     case Choice::AdminApp:
-      return new PlaceholderPage(QStringLiteral("admin-app"));
+      if (_scope) return new admin::AdminApp(*_scope, _session.signInSession);
+      break;
     case Choice::StudentApp:
       return new PlaceholderPage(QStringLiteral("student-app"));
     case Choice::GeneralError:

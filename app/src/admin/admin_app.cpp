@@ -1,0 +1,51 @@
+#include "admin/admin_app.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/router/router_view.h"
+#include "platform/scope/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/school_provider.h"
+
+namespace ovk::admin {
+
+AdminApp::AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>()> signInSession, AdminPages pages,
+                   QWidget* parent)
+    : QWidget(parent),
+      _auth(scope.find<AuthProvider>()),
+      _signInSession(std::move(signInSession)),
+      _pages(std::move(pages)),
+      _school(new SchoolProvider(SchoolService(), this)) {
+  setObjectName(QStringLiteral("admin-app"));
+  _appRouter = new AppRouter(context(), _pages, this);
+  _view = new router::RouterView(&_appRouter->router(), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_view);
+  if (_auth) connect(_auth, &Notifier::changed, this, &AdminApp::scheduleRemake);
+}
+
+AdminApp::~AdminApp() {
+  // The pages go before the router and the school they read.
+  delete _view;
+}
+
+AdminContext AdminApp::context() const { return AdminContext{_auth, _school, nullptr, _signInSession}; }
+
+void AdminApp::scheduleRemake() {
+  if (_remakeScheduled) return;
+  _remakeScheduled = true;
+  QTimer::singleShot(0, this, &AdminApp::remake);
+}
+
+void AdminApp::remake() {
+  _remakeScheduled = false;
+  AppRouter* old = _appRouter;
+  _appRouter = new AppRouter(context(), _pages, this);
+  _view->setRouter(&_appRouter->router());
+  // The view lets the old pages go on its next turn; the old router after.
+  QTimer::singleShot(0, old, [old] { old->deleteLater(); });
+}
+
+}  // namespace ovk::admin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "admin/routes/app_router.h"
+
+namespace ovk {
+
+class AppScope;
+class AuthProvider;
+class SchoolProvider;
+
+namespace router {
+class RouterView;
+}
+
+namespace admin {
+
+// The signed-in school administrator's side: its own school holder and
+// router. Each time the session state notifies, a new router replaces the
+// old one on the next event-loop turn, so the app starts again at
+// "/account-details".
+class AdminApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>()> signInSession,
+           AdminPages pages = defaultAdminPages(), QWidget* parent = nullptr);
+  ~AdminApp() override;
+
+  AppRouter& appRouter() const { return *_appRouter; }
+  router::RouterView& view() const { return *_view; }
+  SchoolProvider& schoolProvider() const { return *_school; }
+
+ private:
+  void scheduleRemake();
+  void remake();
+  AdminContext context() const;
+
+  QPointer<AuthProvider> _auth;
+  std::function<std::shared_ptr<SignInSession>()> _signInSession;
+  AdminPages _pages;
+  SchoolProvider* _school;
+  AppRouter* _appRouter = nullptr;
+  router::RouterView* _view = nullptr;
+  bool _remakeScheduled = false;
+};
+
+}  // namespace admin
+}  // namespace ovk

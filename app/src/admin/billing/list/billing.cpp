@@ -1,0 +1,158 @@
+#include "admin/billing/list/billing.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "admin/components/main_screen.h"
+#include "admin/components/page_number_bar.h"
+#include "models/school.h"
+#include "providers/auth_provider.h"
+#include "shared/components/loaders/default.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/pagination_show_helper.h"
+#include "shared/i10n/app_locales.h"
+
+namespace ovk::admin {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const theme::TextStyle& style, QRgb color) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setFont(theme::font(style));
+  label->setStyleSheet(theme::textSheet(color));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  return label;
+}
+
+}  // namespace
+
+BillingList::BillingList(AdminContext context, QWidget* parent) : QWidget(parent), _context(std::move(context)) {
+  setObjectName(QStringLiteral("billing-list"));
+  _body = new QStackedWidget;
+  _body->addWidget(new DefaultLoaderWidget);
+
+  _list = new QWidget;
+  auto* list = new QVBoxLayout(_list);
+  list->setContentsMargins(0, 0, 0, 0);
+  _table = new QTableWidget(0, 4);
+  _table->setObjectName(QStringLiteral("billing-table"));
+  _table->setHorizontalHeaderLabels(AppLocales::billingHeaders());
+  QFont bold = theme::font(theme::text::kBody);
+  bold.setBold(true);
+  _table->horizontalHeader()->setFont(bold);
+  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _table->verticalHeader()->hide();
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->setShowGrid(false);
+  _table->setFont(theme::font(theme::text::kBody));
+  list->addWidget(_table, 1);
+
+  _empty = new QWidget;
+  _empty->setObjectName(QStringLiteral("billing-empty"));
+  auto* empty = new QVBoxLayout(_empty);
+  auto* icon = new QLabel;
+  icon->setPixmap(theme::iconPixmap(QStringLiteral("receipt"), theme::color(theme::kNavy), 48));
+  icon->setAlignment(Qt::AlignCenter);
+  empty->addStretch(1);
+  empty->addWidget(icon);
+  empty->addWidget(plainLabel(QStringLiteral("No billing activity yet."), theme::text::kList, theme::kNavy));
+  empty->addWidget(plainLabel(
+      QStringLiteral("Transactions will appear here once a profile under this group makes a payment."),
+      theme::text::kBody, theme::kBlackMedium));
+  empty->addStretch(1);
+  list->addWidget(_empty, 1);
+
+  QPointer<BillingList> self = this;
+  _bar = new PageNumberBar([self](int page) {
+    if (!self) return;
+    // The bar is redrawn once the load has ended.
+    [](QPointer<BillingList> page, int p) -> QCoro::Task<void> {
+      if (!page) co_return;
+      co_await page->getData(p);
+    }(self, page);
+  });
+  list->addWidget(_bar);
+  _body->addWidget(_list);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(QStringLiteral("Billing Transactions"), _body, _context));
+
+  connect(&_pages, &BillingPages::changed, this, &BillingList::sync);
+  connect(&_pages, &BillingPages::failed, this, [this](const ErrorModel& error) {
+    SnackBar::hideCurrent(this);
+    SnackBar::showError(this, error, std::chrono::seconds(20));
+  });
+  sync();
+}
+
+void BillingList::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_started) return;
+  _started = true;
+  QPointer<BillingList> self = this;
+  QTimer::singleShot(0, this, [self] {
+    [](QPointer<BillingList> page) -> QCoro::Task<void> {
+      if (!page) co_return;
+      co_await page->getData(1);
+    }(self);
+  });
+}
+
+QCoro::Task<void> BillingList::getData(int page) {
+  QPointer<BillingList> self = this;
+  co_await _pages.load(page);
+  if (self) self->sync();
+}
+
+void BillingList::sync() {
+  _body->setCurrentIndex(_pages.loading() ? 0 : 1);
+  const std::optional<User>& user = _context.auth ? _context.auth->user() : std::optional<User>();
+  const Subscription* current = user && user->school ? user->school->subscription.get() : nullptr;
+  const auto& rows = _pages.transactions();
+  _table->setVisible(!rows.empty());
+  _empty->setVisible(rows.empty());
+  _table->setRowCount(static_cast<int>(rows.size()));
+  QPointer<router::Router> router = _context.router;
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const BillingRow row = billingRow(rows[r], current);
+    _table->setItem(r, 0, new QTableWidgetItem(row.code));
+    if (row.active) {
+      _table->setItem(r, 1, new QTableWidgetItem(row.itemName));
+      auto* link = new QPushButton(row.itemName);
+      link->setObjectName(QStringLiteral("billing-active"));
+      link->setCursor(Qt::PointingHandCursor);
+      link->setStyleSheet(theme::textButtonSheet(theme::kGreen, theme::withAlpha(theme::kGreen, 30)));
+      connect(link, &QPushButton::clicked, this, [router] {
+        if (router) router->pushNamed(QStringLiteral("accountDetails"));
+      });
+      _table->setCellWidget(r, 1, link);
+    } else {
+      _table->removeCellWidget(r, 1);
+      _table->setItem(r, 1, new QTableWidgetItem(row.itemName));
+    }
+    _table->setItem(r, 2, new QTableWidgetItem(row.amount));
+    _table->setItem(r, 3, new QTableWidgetItem(row.dateCreated));
+  }
+  const auto& paging = _pages.paginated();
+  const int last = _pages.lastPage();
+  _bar->setVisible(paging && last > 1);
+  if (paging && last > 1) {
+    const auto asInt = [](const std::optional<qint64>& v) {
+      return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+    };
+    _bar->setPages(last, _pages.page(), PaginationShowHelper::get(last, asInt(paging->perPage), asInt(paging->total)));
+  }
+}
+
+}  // namespace ovk::admin

@@ -1,0 +1,24 @@
+#include "admin/components/app_bar.h"
+
+#include <QLabel>
+
+#include "shared/components/style/theme.h"
+
+namespace ovk::admin {
+
+namespace {
+
+QLabel* titleLabel(const QString& title) {
+  auto* label = new QLabel(title);
+  label->setObjectName(QStringLiteral("admin-bar-title"));
+  label->setFont(theme::font(theme::text::kLead));
+  label->setStyleSheet(theme::textSheet(theme::kNavy));
+  return label;
+}
+
+}  // namespace
+
+AdminAppBar::AdminAppBar(const QString& title, const AdminContext& context, QWidget* parent)
+    : AppBarWidget(titleLabel(title), context, parent) {}
+
+}  // namespace ovk::admin

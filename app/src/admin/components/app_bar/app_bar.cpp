@@ -1,0 +1,109 @@
+#include "admin/components/app_bar/app_bar.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/clock/clock.h"
+#include "providers/auth_provider.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/days_to_go.h"
+#include "student/shared/components/app_bar/components/account_dropdown.h"
+
+namespace ovk::admin {
+
+AppBarWidget::AppBarWidget(QWidget* title, AdminContext context, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)), _daysColor(theme::color(theme::kNavy)) {
+  setObjectName(QStringLiteral("admin-app-bar"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(theme::panelSheet(objectName(), theme::kPanelGrey, 0));
+  setFixedHeight(kHeight);
+
+  _back = new QToolButton;
+  _back->setObjectName(QStringLiteral("admin-bar-back"));
+  _back->setIcon(theme::icon(QStringLiteral("arrow_back"), theme::color(theme::kNavy), 24));
+  _back->setAutoRaise(true);
+  _back->setStyleSheet(theme::iconButtonSheet(4));
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (_context.router && _context.router->canPop()) _context.router->pop();
+  });
+
+  _days = new QLabel;
+  _days->setObjectName(QStringLiteral("admin-bar-days"));
+  _days->setFont(theme::font(theme::text::kLead));
+  _days->setAlignment(Qt::AlignCenter);
+
+  student::AccountDropdown::Look look;
+  look.color = theme::color(theme::kNavy);
+  look.iconSize = 40;
+  look.fontSize = 18;
+  look.fontWeight = 300;
+  look.backgroundColor = theme::color(theme::kAdminBarGrey);
+  look.offsetY = 61;
+  _dropdown = new student::AccountDropdown(menuItems(), [this](const QVariant& v) { onMenuChoice(v); }, look);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 0, 0, 0);
+  row->addWidget(_back);
+  row->addWidget(title);
+  row->addWidget(_days, 1);
+  row->addSpacing(10);
+  row->addWidget(_dropdown);
+  row->addSpacing(30);
+
+  if (_context.auth) connect(_context.auth, &Notifier::changed, this, &AppBarWidget::scheduleSync);
+  if (_context.router) connect(_context.router, &router::Router::changed, this, &AppBarWidget::scheduleSync);
+  sync();
+}
+
+QString AppBarWidget::subDaysText() {
+  const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
+  const int days = daysToGo(schoolExpiry(user), Clock::current());
+  if (days <= 5) _daysColor = theme::color(theme::kRed);
+  return QString::number(days) + QStringLiteral(" Days to Go");
+}
+
+QList<QVariantMap> AppBarWidget::menuItems() const {
+  QString version = QCoreApplication::applicationVersion();
+  if (version.isEmpty()) version = QStringLiteral("Unknown");
+  const auto item = [](const QString& name, bool enable, const QString& value) {
+    return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("enable"), enable}, {QStringLiteral("value"), value}};
+  };
+  return {item(QStringLiteral("Account Details"), true, QStringLiteral("account")),
+          item(QStringLiteral("Logout"), true, QStringLiteral("logout")),
+          item(QStringLiteral("Version : ") + version, false, QString())};
+}
+
+void AppBarWidget::onMenuChoice(const QVariant& value) {
+  const QString choice = value.toString();
+  if (choice == QStringLiteral("logout")) {
+    // The signed-out state makes the root router show the sign-in pages and
+    // remove this app; going to "/" here would only find no admin page.
+    if (QPointer<AuthProvider> auth = _context.auth) [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+        if (!a) co_return;
+        const bool done = co_await a->logout();
+        (void)done;
+      }(auth);
+  } else if (choice == QStringLiteral("account")) {
+    if (_context.router) _context.router->pushNamed(QStringLiteral("accountDetails"));
+  }
+}
+
+void AppBarWidget::scheduleSync() {
+  if (_scheduled) return;
+  _scheduled = true;
+  QTimer::singleShot(0, this, [this] {
+    _scheduled = false;
+    sync();
+  });
+}
+
+void AppBarWidget::sync() {
+  _days->setText(subDaysText());
+  _days->setStyleSheet(theme::textSheet(_daysColor.rgba()));
+  _back->setVisible(_context.router && _context.router->canPop());
+}
+
+}  // namespace ovk::admin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+
+#include "admin/routes/app_router.h"
+
+class QLabel;
+class QToolButton;
+
+namespace ovk::student {
+class AccountDropdown;
+}
+
+namespace ovk::admin {
+
+// The admin pages' top bar: a back arrow when the page can be popped, the
+// title, the subscription's days left across the middle and the account
+// menu. Follows the session state.
+class AppBarWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 60;
+
+  AppBarWidget(QWidget* title, AdminContext context, QWidget* parent = nullptr);
+
+  // "<n> Days to Go"; once n has been 5 or less the text stays red.
+  QString subDaysText();
+  QColor daysColor() const { return _daysColor; }
+  // The account menu's entries, the version last.
+  QList<QVariantMap> menuItems() const;
+  void onMenuChoice(const QVariant& value);
+
+  QLabel* daysLabel() const { return _days; }
+  QToolButton* backButton() const { return _back; }
+  student::AccountDropdown* accountDropdown() const { return _dropdown; }
+
+ private:
+  void scheduleSync();
+  void sync();
+
+  AdminContext _context;
+  QColor _daysColor;
+  QToolButton* _back;
+  QLabel* _days;
+  student::AccountDropdown* _dropdown;
+  bool _scheduled = false;
+};
+
+}  // namespace ovk::admin

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+#include "admin/routes/app_router.h"
+
+namespace ovk::admin {
+
+// The frame of every admin page's content: white, padded 15 / 30 / 15 / 20.
+class AdminMainScreen final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AdminMainScreen(QWidget* child, QWidget* parent = nullptr);
+};
+
+// An admin page inside the layout: the bar with `title` above the framed
+// `content`.
+QWidget* adminPage(const QString& title, QWidget* content, const AdminContext& context);
+
+}  // namespace ovk::admin

@@ -1,0 +1,14 @@
+#include "admin/drawer/components/drawer_header.h"
+
+#include "shared/components/style/theme.h"
+
+namespace ovk::admin {
+
+AdminDrawerHeader::AdminDrawerHeader(QWidget* parent) : QLabel(parent) {
+  setObjectName(QStringLiteral("admin-drawer-header"));
+  setAlignment(Qt::AlignCenter);
+  setFixedHeight(140);
+  setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(150, 100)));
+}
+
+}  // namespace ovk::admin

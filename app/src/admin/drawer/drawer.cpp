@@ -1,0 +1,115 @@
+#include "admin/drawer/drawer.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "admin/drawer/components/drawer_button.h"
+#include "admin/drawer/components/drawer_header.h"
+#include "providers/auth_provider.h"
+#include "shared/components/popup_form/popup_form.h"
+#include "shared/components/reset_password/_form.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk::admin {
+
+AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QWidget(parent), _context(std::move(context)) {
+  setObjectName(QStringLiteral("admin-drawer"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(theme::panelSheet(objectName(), theme::kPanelGrey, 0));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(new AdminDrawerHeader);
+
+  const QPointer<router::Router> router = _context.router;
+  const auto add = [&](QVBoxLayout* into, const QString& label, const QString& icon, const QString& path,
+                       std::function<void()> onTap) {
+    auto* button = new AdminDrawerButton(label, icon, std::move(onTap), false);
+    button->setObjectName(QStringLiteral("drawer-") + label);
+    into->addWidget(button);
+    _entries.append({path, button});
+  };
+  const auto goNamed = [router](const QString& name) {
+    return [router, name] {
+      if (router) router->goNamed(name);
+    };
+  };
+  add(column, QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("/home"), goNamed(QStringLiteral("home")));
+  add(column, QStringLiteral("Teachers"), QStringLiteral("school"), QStringLiteral("/teachers"),
+      goNamed(QStringLiteral("teachers")));
+  add(column, QStringLiteral("Students"), QStringLiteral("group"), QStringLiteral("/students"),
+      goNamed(QStringLiteral("students")));
+  add(column, QStringLiteral("Billing"), QStringLiteral("credit_card"), QStringLiteral("/billings"),
+      goNamed(QStringLiteral("billing")));
+  column->addStretch(1);
+
+  _settings = new QToolButton;
+  _settings->setObjectName(QStringLiteral("drawer-settings"));
+  _settings->setText(QStringLiteral("Settings"));
+  _settings->setIcon(theme::icon(QStringLiteral("settings"), theme::color(theme::kNavy), 24));
+  _settings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  _settings->setCheckable(true);
+  _settings->setFont(theme::font(theme::text::kList));
+  _settings->setStyleSheet(theme::textToolButtonSheet(theme::kNavy));
+  _settings->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  _settings->setMinimumHeight(48);
+  column->addWidget(_settings);
+  _settingsGroup = new QWidget;
+  auto* group = new QVBoxLayout(_settingsGroup);
+  group->setContentsMargins(0, 0, 0, 0);
+  group->setSpacing(0);
+  add(group, QStringLiteral("Account Details"), QStringLiteral("person"), QStringLiteral("/account-details"), [router] {
+    if (router) router->pushNamed(QStringLiteral("accountDetails"));
+  });
+  // No location marks the password entry.
+  add(group, QStringLiteral("Reset Your Password"), QStringLiteral("lock"), QString(), [this] { openPasswordDialog(); });
+  _settingsGroup->setVisible(false);
+  column->addWidget(_settingsGroup);
+  connect(_settings, &QToolButton::toggled, _settingsGroup, &QWidget::setVisible);
+
+  if (router) connect(router, &router::Router::changed, this, &AdminDrawer::syncSelection);
+  syncSelection();
+}
+
+AdminDrawerButton* AdminDrawer::entry(const QString& label) const {
+  for (const auto& [path, button] : _entries)
+    if (button->text() == label) return button;
+  return nullptr;
+}
+
+QString AdminDrawer::selectedLabel() const {
+  for (const auto& [path, button] : _entries)
+    if (button->selected()) return button->text();
+  return {};
+}
+
+void AdminDrawer::syncSelection() {
+  const QString location = _context.router ? _context.router->location() : QString();
+  for (const auto& [path, button] : _entries) button->setSelected(!path.isEmpty() && path == location);
+}
+
+void AdminDrawer::openPasswordDialog() {
+  if (!_context.signInSession) return;
+  // The sign-out removes this drawer; the window's host stays to show the
+  // confirmation.
+  const QPointer<QWidget> host = window();
+  const QPointer<AuthProvider> auth = _context.auth;
+  auto* dialog = ResetPasswordForm::dialog(_context.signInSession(), [host, auth] {
+    [](QPointer<QWidget> h, QPointer<AuthProvider> a) -> QCoro::Task<void> {
+      if (a) {
+        const bool done = co_await a->logout();
+        (void)done;
+      }
+      if (!h) co_return;
+      SnackBar::hideCurrent(h);
+      SnackBar::show(h, QStringLiteral("Request was Successfully."), QStringLiteral("Your password has been changed."),
+                     CustomSnackBarType::success(), std::chrono::seconds(20));
+    }(host, auth);
+  }, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+}  // namespace ovk::admin

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "json/iso_date.h"
+#include "models/paginated.h"
+#include "models/subscription.h"
+#include "models/transaction.h"
+#include "services/school_service.h"
+#include "shared/helpers/error_model.h"
+
+namespace ovk::admin {
+
+// The billing list's paging: one server page of transactions at a time. A
+// page counts as shown only once its load succeeded; when loads overlap,
+// only the one started last applies its answer.
+class BillingPages : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit BillingPages(SchoolService service = SchoolService(), QObject* parent = nullptr);
+
+  bool loading() const { return _loading; }
+  int page() const { return _page; }
+  const std::vector<Transaction>& transactions() const { return _transactions; }
+  const std::optional<Paginated>& paginated() const { return _paginated; }
+  // The page count for the page-number bar (1 when unknown).
+  int lastPage() const;
+
+  // Loads `page`; finishes when its answer has been applied or dropped.
+  QCoro::Task<void> load(int page);
+
+ Q_SIGNALS:
+  void changed();
+  void failed(const ErrorModel& error);
+
+ private:
+  SchoolService _service;
+  bool _loading = false;
+  int _page = 1;
+  quint64 _latest = 0;
+  std::vector<Transaction> _transactions;
+  std::optional<Paginated> _paginated;
+};
+
+// The cells of one billing row.
+struct BillingRow {
+  QString code;
+  QString itemName;
+  bool active = false;  // a link to the account details
+  QString amount;
+  QString dateCreated;
+};
+
+// A successful payment of the school's current subscription is the active
+// row.
+BillingRow billingRow(const Transaction& transaction, const Subscription* current);
+
+// "d MMM y, K:m a" as written, without a move to local time: "5 Jan 2025, 3:7 PM".
+QString billingDate(const json::DateTime& when);
+
+}  // namespace ovk::admin

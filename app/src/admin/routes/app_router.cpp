@@ -1,0 +1,84 @@
+#include "admin/routes/app_router.h"
+
+#include "admin/admin_layout.h"
+#include "admin/billing/list/billing.h"
+#include "admin/home/home.h"
+#include "shared/components/placeholder_page.h"
+
+namespace ovk::admin {
+
+namespace {
+
+using router::Route;
+using router::RouteState;
+
+QWidget* placeholder(const RouteState& state, const AdminContext&) { return new PlaceholderPage(state.name); }
+
+}  // namespace
+
+AdminPages defaultAdminPages() {
+  AdminPages p;
+  p.payment = placeholder;
+  p.home = [](const RouteState&, const AdminContext& c) { return new AdminHome(c); };
+  // The notes page waits for the student app bar it is framed by.
+  p.notes = placeholder;
+  p.teachers = placeholder;
+  p.addTeacher = placeholder;
+  p.addTeachers = placeholder;
+  p.students = placeholder;
+  p.addStudent = placeholder;
+  p.addStudents = placeholder;
+  p.billing = [](const RouteState&, const AdminContext& c) { return new BillingList(c); };
+  p.accountDetails = placeholder;
+  p.layout = [](const RouteState&, const AdminContext& c, QWidget* outlet) { return new AdminLayout(c, outlet); };
+  return p;
+}
+
+AppRouter::AppRouter(AdminContext context, AdminPages pages, QObject* parent)
+    : QObject(parent), _context(std::move(context)), _pages(std::move(pages)) {}
+
+AppRouter::~AppRouter() = default;
+
+router::Router& AppRouter::router() {
+  if (_router == nullptr) {
+    _router = new router::Router(config(), this);
+    _context.router = _router;
+  }
+  return *_router;
+}
+
+router::RouterConfig AppRouter::config() {
+  // The pages read the context through this object, which by then knows
+  // its router.
+  const QPointer<AppRouter> self = this;
+  const auto page = [self](const QString& path, const QString& name, AdminPages::Page make) {
+    return Route::page(path, name, [self, make](const RouteState& s) -> QWidget* {
+      return make(s, self ? self->_context : AdminContext{});
+    });
+  };
+  const AdminPages& p = _pages;
+  router::RouterConfig config;
+  config.initialLocation = QStringLiteral("/account-details");
+  std::vector<Route> shell{
+      page(QStringLiteral("/home"), QStringLiteral("home"), p.home),
+      page(QStringLiteral("/notes"), QStringLiteral("notes"), p.notes),
+      page(QStringLiteral("/teachers"), QStringLiteral("teachers"), p.teachers),
+      page(QStringLiteral("/teachers/add/single"), QStringLiteral("addTeacher"), p.addTeacher),
+      page(QStringLiteral("/teachers/add/multiple"), QStringLiteral("addTeachers"), p.addTeachers),
+      page(QStringLiteral("/students"), QStringLiteral("students"), p.students),
+      page(QStringLiteral("/students/add/single"), QStringLiteral("addStudent"), p.addStudent),
+      page(QStringLiteral("/students/add/multiple"), QStringLiteral("addStudents"), p.addStudents),
+      page(QStringLiteral("/billings"), QStringLiteral("billing"), p.billing),
+      page(QStringLiteral("/account-details"), QStringLiteral("accountDetails"), p.accountDetails),
+  };
+  auto layout = p.layout;
+  config.routes.push_back(page(QStringLiteral("/payment"), QStringLiteral("payment"), p.payment));
+  config.routes.push_back(Route::shell(
+      [self, layout](const RouteState& s, QWidget* outlet) {
+        return layout(s, self ? self->_context : AdminContext{}, outlet);
+      },
+      std::move(shell)));
+  return config;
+}
+
+}  // namespace ovk::admin

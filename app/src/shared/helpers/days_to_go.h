@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <optional>
+
+#include "json/iso_date.h"
+#include "models/user.h"
+
+namespace ovk {
+
+// Whole days from `now` to `expiry`, the part of a day dropped; none, or a
+// count of 1 or less, gives 0.
+int daysToGo(const std::optional<json::DateTime>& expiry, const QDateTime& now);
+
+// The expiry of the user's school's subscription, if all of them are there.
+std::optional<json::DateTime> schoolExpiry(const std::optional<User>& user);
+
+}  // namespace ovk
