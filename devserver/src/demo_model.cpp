@@ -3,6 +3,7 @@
 #include <random>
 
 #include "dev_server.h"
+#include "model/admin_billing.h"
 
 namespace ovk::dev {
 
@@ -55,12 +56,7 @@ DemoModel::DemoModel() {
   teachers.push_back({1, 1, "Grace", "Muthoni", "0711000001", "grace@sunrise.test", "teacher123", true});
   teachers.push_back({2, 1, "Peter", "Ochieng", "0711000002", "peter@sunrise.test", "teacher123", true});
   teachers.push_back({3, 1, "Mary", "Atieno", "0711000003", "mary@sunrise.test", "teacher123", false});
-  transactions.push_back({1, 1, "TX-0001", "school monthly", "QK12AB34CD", "254700000003", "mpesa",
-                          "2026-10-01T08:00:00Z", 12000, true});
-  transactions.push_back({2, 1, "TX-0002", "school monthly", "QL56EF78GH", "254700000003", "mpesa",
-                          "2026-11-01T08:00:00Z", 12000, true});
-  transactions.push_back({3, 1, "TX-0003", "school monthly", "", "254700000003", "pesapal",
-                          "2026-12-01T08:00:00Z", 12000, false});
+  addAdminBillingDemo(*this);
 }
 
 DemoUser* DemoModel::userById(int id) {

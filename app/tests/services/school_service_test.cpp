@@ -26,8 +26,8 @@ TEST_F(SchoolServiceTest, SchoolAndBillingOfTheDemo) {
 
   const auto page = await(signedIn().transactions(1), 5s);
   ASSERT_TRUE(page && *page);
-  EXPECT_EQ(page->value().first.size(), 3u);
-  EXPECT_EQ(page->value().second.total, 3);
+  EXPECT_EQ(page->value().first.size(), 15u);
+  EXPECT_EQ(page->value().second.total, 18);
   EXPECT_EQ(server.requests().back().path, "/api/school/billing/1/");
   EXPECT_EQ(server.requests().back().query, "itemsPerPage=15&currentPage=1");
 }

@@ -62,6 +62,7 @@ struct DemoTransaction {
   std::string code, planName, receiptNo, phoneNo, paymentMethod, createdAt;
   double amount = 0;
   bool success = true;
+  std::string subscriptionId;  // empty: no subscription; empty planName: no "plan_name"
 };
 
 }  // namespace ovk::dev

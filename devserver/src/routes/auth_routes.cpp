@@ -46,7 +46,10 @@ Json userJson(DemoModel& model, const DemoUser& user) {
            {"payment_status", true},
            {"role", {{"id", user.role == "school admin" ? 2 : 1}, {"name", user.role}}}};
   if (user.schoolId) {
-    if (const DemoSchool* school = model.schoolById(*user.schoolId)) out["school"] = schoolJson(*school);
+    if (const DemoSchool* school = model.schoolById(*user.schoolId)) {
+      out["school"] = schoolJson(*school);
+      if (!school->subscriptionId.empty()) out["school"]["subscription"] = schoolSubscriptionJson(model, *school);
+    }
   }
   if (user.admissionNumber) out["student"] = Json{{"id", user.id}, {"no", *user.admissionNumber}, {"status", true}};
   return out;

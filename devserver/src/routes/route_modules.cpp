@@ -15,6 +15,7 @@ void registerFileRoutes(RouteTable&, DemoModel&);
 void registerLessonTrackingRoutes(RouteTable&, DemoModel&);
 void registerLearningRoutes(RouteTable&, DemoModel&);
 void registerPromotionsRoutes(RouteTable&, DemoModel&);
+void registerAdminRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
@@ -27,6 +28,7 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerLessonTrackingRoutes(routes, model);
   registerLearningRoutes(routes, model);
   registerPromotionsRoutes(routes, model);
+  registerAdminRoutes(routes, model);
 }
 
 Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include "demo_model.h"
 #include "route_table.h"
 
@@ -12,5 +14,11 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model);
 Reply jsonReply(int status, const std::string& json);
 Reply messageReply(int status, const std::string& message);  // {"message": "..."}
 Reply unauthenticated();                                      // 401 {"message": "Unauthenticated."}
+
+// The school's current subscription as the user and school replies carry it,
+// or null when it has none (routes/admin_routes.cpp).
+nlohmann::ordered_json schoolSubscriptionJson(const DemoModel& model, const DemoSchool& school);
+// A billing transaction with its subscription.
+nlohmann::ordered_json transactionSubscriptionJson(const DemoModel& model, const std::string& subscriptionId);
 
 }  // namespace ovk::dev

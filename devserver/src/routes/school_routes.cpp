@@ -73,7 +73,8 @@ Json schoolJson(const DemoModel& model, const DemoSchool& school) {
               {"users_count", count(model.schoolStudents) + count(model.teachers) + 1},
               {"transactions_count", count(model.transactions)},
               {"subscriptions_count", 1},
-              {"notes_count", 0}};
+              {"notes_count", 0},
+              {"subscription", schoolSubscriptionJson(model, school)}};
 }
 
 Json userJson(int id, const std::string& first, const std::string& last, const std::string& email,
@@ -93,8 +94,8 @@ Json teacherJson(const DemoTeacher& t) {
   return Json{{"id", t.id}, {"status", t.status}, {"user", userJson(2000 + t.id, t.firstName, t.lastName, t.email, t.phone, "teacher")}};
 }
 
-Json transactionJson(const DemoTransaction& t) {
-  return Json{{"id", t.id},
+Json transactionJson(const DemoModel& model, const DemoTransaction& t) {
+  Json out{{"id", t.id},
               {"code", t.code},
               {"plan_name", t.planName},
               {"amount", t.amount},
@@ -105,6 +106,9 @@ Json transactionJson(const DemoTransaction& t) {
               {"payment_method", t.paymentMethod},
               {"currency", "KES"},
               {"created_at", t.createdAt}};
+  if (t.planName.empty()) out.erase("plan_name");
+  if (!t.subscriptionId.empty()) out["subscription"] = transactionSubscriptionJson(model, t.subscriptionId);
+  return out;
 }
 
 std::string field(const Json& body, const char* key) {
@@ -171,7 +175,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
     std::vector<Json> items;
     for (const auto& t : model.transactions)
-      if (t.schoolId == id) items.push_back(transactionJson(t));
+      if (t.schoolId == id) items.push_back(transactionJson(model, t));
     return jsonReply(200, page(items, request).dump());
   });
 

@@ -1,0 +1,55 @@
+// The administrator's subscription as the account page reads it: the
+// school's current subscription in the user replies and its plan's duration.
+#include <nlohmann/json.hpp>
+
+#include "routes/route_modules.h"
+
+namespace ovk::dev {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const DemoSubscription* subscriptionById(const DemoModel& model, const std::string& key) {
+  for (const auto& s : model.subscriptions)
+    if (s.id == key || s.slug == key) return &s;
+  return nullptr;
+}
+
+// The plan's name stays empty: the account page composes it from the
+// duration of the first transaction.
+Json subscriptionJson(const DemoSubscription& s) {
+  return Json{{"id", s.id},
+              {"slug", s.slug},
+              {"state", s.state == "succeeded" ? "active" : s.state},
+              {"start_date", s.createdAt},
+              {"expiry_date", s.endDate},
+              {"subscription_plan", {{"id", s.paymentScheduleId}, {"name", ""}}}};
+}
+
+}  // namespace
+
+Json schoolSubscriptionJson(const DemoModel& model, const DemoSchool& school) {
+  const DemoSubscription* s = subscriptionById(model, school.subscriptionId);
+  return s ? subscriptionJson(*s) : Json();
+}
+
+Json transactionSubscriptionJson(const DemoModel& model, const std::string& subscriptionId) {
+  const DemoSubscription* s = subscriptionById(model, subscriptionId);
+  return s ? subscriptionJson(*s) : Json();
+}
+
+void registerAdminRoutes(RouteTable& routes, DemoModel& model) {
+  routes.get("/api/subscription/show/:key", [&model](const RecordedRequest& request) {
+    const DemoUser* user = model.userFor(request);
+    if (!user) return unauthenticated();
+    const DemoSubscription* s = subscriptionById(model, request.param("key"));
+    if (!s || s->userId != user->id) return messageReply(404, "Subscription not found.");
+    Json body = subscriptionJson(*s);
+    body["transactions"] = Json::array(
+        {Json{{"id", 18}, {"amount", s->amount}, {"metadata", {{"duration", {{"unit", "month"}, {"count", 1}}}}}}});
+    return jsonReply(200, Json{{"subscription", body}}.dump());
+  });
+}
+
+}  // namespace ovk::dev
