@@ -71,6 +71,7 @@ class AdminTest : public LearningServiceTest {
   static void shoot(QWidget* w, const QString& name) {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
+    QTest::qWait(200);  // pending layouts and deletions settle first
     EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
   }
   template <typename T>

@@ -54,7 +54,7 @@ void addAdminBillingDemo(DemoModel& model) {
     t.phoneNo = "254700000003";
     t.paymentMethod = i % 4 == 0 ? "pesapal" : "mpesa";
     t.createdAt = isoHoursFromNow(-24.0 * (18 - i) * 7 - 9.5 * 24 + (i % 5) * 1.3);
-    t.amount = i % 6 == 0 ? 60000 : 12000;
+    t.amount = i % 6 == 0 && i != 18 ? 60000 : 12000;
     t.success = i != 17;
     if (i == 17) t.receiptNo.clear();
     t.subscriptionId = i == 18 ? s.id : "";

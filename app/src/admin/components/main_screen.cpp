@@ -7,7 +7,7 @@
 
 namespace ovk::admin {
 
-AdminMainScreen::AdminMainScreen(QWidget* child, QWidget* parent) : QWidget(parent) {
+AdminMainScreen::AdminMainScreen(QWidget* child, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("admin-main-screen"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(theme::panelSheet(objectName(), theme::kWhite, 0));

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 #include "admin/routes/app_router.h"
 
 namespace ovk::admin {
 
 // The frame of every admin page's content: white, padded 15 / 30 / 15 / 20.
-class AdminMainScreen final : public QWidget {
+class AdminMainScreen final : public QFrame {
   Q_OBJECT
 
  public:

@@ -26,7 +26,10 @@ QPushButton* PageNumberBar::pageButton(int page) const {
 void PageNumberBar::setPages(int lastPage, int current, int buttons) {
   _current = current;
   while (QLayoutItem* item = _row->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   _buttons.clear();
@@ -48,7 +51,8 @@ void PageNumberBar::setPages(int lastPage, int current, int buttons) {
   };
   _row->addStretch(1);
   make(QString(), QStringLiteral("chevron_left"), std::max(1, current - 1), theme::kNavy, true);
-  const int shown = std::clamp(buttons, 1, std::max(1, lastPage));
+  // `buttons` counts the pages besides the current one.
+  const int shown = std::clamp(buttons + 1, 1, std::max(1, lastPage));
   int first = std::clamp(current - shown / 2, 1, std::max(1, lastPage - shown + 1));
   for (int p = first; p < first + shown; ++p)
     make(QString::number(p), QString(), p, p == current ? theme::kDarkRed : theme::kNavy, false);

@@ -14,7 +14,7 @@
 
 namespace ovk::admin {
 
-AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QWidget(parent), _context(std::move(context)) {
+AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QFrame(parent), _context(std::move(context)) {
   setObjectName(QStringLiteral("admin-drawer"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(theme::panelSheet(objectName(), theme::kPanelGrey, 0));

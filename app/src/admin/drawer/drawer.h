@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 #include "admin/routes/app_router.h"
 
@@ -13,7 +13,7 @@ class AdminDrawerButton;
 // The admin side menu: the pages, and under "Settings" the account details
 // and the password change. An entry is marked when the location is exactly
 // its path.
-class AdminDrawer final : public QWidget {
+class AdminDrawer final : public QFrame {
   Q_OBJECT
 
  public:

@@ -128,7 +128,8 @@ void BillingList::sync() {
     const BillingRow row = billingRow(rows[r], current);
     _table->setItem(r, 0, new QTableWidgetItem(row.code));
     if (row.active) {
-      _table->setItem(r, 1, new QTableWidgetItem(row.itemName));
+      // The link shows the text; the item under it stays empty.
+      _table->setItem(r, 1, new QTableWidgetItem);
       auto* link = new QPushButton(row.itemName);
       link->setObjectName(QStringLiteral("billing-active"));
       link->setCursor(Qt::PointingHandCursor);

@@ -15,7 +15,7 @@
 namespace ovk::admin {
 
 AppBarWidget::AppBarWidget(QWidget* title, AdminContext context, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _daysColor(theme::color(theme::kNavy)) {
+    : QFrame(parent), _context(std::move(context)), _daysColor(theme::color(theme::kNavy)) {
   setObjectName(QStringLiteral("admin-app-bar"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(theme::panelSheet(objectName(), theme::kPanelGrey, 0));

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
-#include <QWidget>
+#include <QFrame>
 
 #include "admin/routes/app_router.h"
 
@@ -18,7 +18,7 @@ namespace ovk::admin {
 // The admin pages' top bar: a back arrow when the page can be popped, the
 // title, the subscription's days left across the middle and the account
 // menu. Follows the session state.
-class AppBarWidget : public QWidget {
+class AppBarWidget : public QFrame {
   Q_OBJECT
 
  public:

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "admin/billing/list/billing.h"
+#include "admin/components/page_number_bar.h"
+#include "json/json.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "admin_fixture.h"
+
+namespace ovk::admin {
+namespace {
+
+class AdminBillingTest : public test::AdminTest {};
+
+TEST_F(AdminBillingTest, Cells) {
+  Subscription current;
+  current.id.text = QStringLiteral("sub-s1");
+  const char* sub = R"("subscription":{"id":"sub-s1","subscription_plan":{"name":"Gold"}})";
+  const struct {
+    const char* what;
+    std::string json;
+    bool withCurrent;
+    const char* code;
+    const char* item;
+    bool active;
+    const char* amount;
+    const char* date;
+  } rows[] = {
+      {"active, no plan_name", std::string(R"({"code":"TX-1","status":"success","amount":1500,"currency":"KES",)") + sub +
+           R"(,"created_at":"2025-01-05T15:07:00Z"})",
+       true, "TX-1", "Gold Subscription Active", true, "KES 1,500", "5 Jan 2025, 3:7 PM"},
+      {"active with plan_name", std::string(R"({"status":"success","plan_name":"School plan",)") + sub + "}", true, "",
+       "School plan", true, "KES 0", ""},
+      {"failed payment", std::string(R"({"status":"failed",)") + sub + R"(,"created_at":"2025-03-09T12:30:00Z"})",
+       true, "", "Gold Subscription", false, "KES 0", "9 Mar 2025, 0:30 PM"},
+      {"no subscription, school without one", R"({"status":"success","amount":1234567,"currency":"USD",
+        "created_at":"2025-12-31T00:05:00Z"})",
+       false, "", " Subscription", false, "USD 1,234,567", "31 Dec 2025, 0:5 AM"},
+      {"another subscription", R"({"status":"success","subscription":{"id":"sub-9"}})", true, "", " Subscription",
+       false, "KES 0", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Transaction t = Transaction::fromJson(json::Json::parse(row.json));
+    const BillingRow cells = billingRow(t, row.withCurrent ? &current : nullptr);
+    EXPECT_EQ(cells.code, QLatin1String(row.code));
+    EXPECT_EQ(cells.itemName, QLatin1String(row.item));
+    EXPECT_EQ(cells.active, row.active);
+    EXPECT_EQ(cells.amount, QLatin1String(row.amount));
+    EXPECT_EQ(cells.dateCreated, QLatin1String(row.date));
+  }
+}
+
+TEST_F(AdminBillingTest, TwoDemoPagesWithTheActiveRow) {
+  signInAdmin();
+  start();
+  auto* list = open<BillingList>(QStringLiteral("/billings"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 15 && !list->pages().loading(); }));
+  EXPECT_TRUE(list->pageBar()->isVisible());
+  ASSERT_TRUE(test::await(list->getData(2), std::chrono::seconds(10)));
+  EXPECT_EQ(list->table()->rowCount(), 3);
+  EXPECT_EQ(list->pageBar()->current(), 2);
+  auto* active = list->table()->findChild<QPushButton*>(QStringLiteral("billing-active"));
+  ASSERT_TRUE(active);
+  EXPECT_EQ(active->text(), QStringLiteral(" Subscription Active"));
+  shoot(app.get(), QStringLiteral("admin-billing"));
+  QTest::mouseClick(active, Qt::LeftButton);
+  EXPECT_EQ(router().location(), QStringLiteral("/account-details"));
+}
+
+TEST_F(AdminBillingTest, BarOnlyForMoreThanOnePage) {
+  signInAdmin();
+  const struct {
+    const char* meta;
+    bool bar;
+  } rows[] = {
+      {R"({"current_page":1,"last_page":1})", false},
+      {R"({"current_page":1})", false},
+      {R"({"current_page":1,"last_page":2,"per_page":15,"total":18})", true},
+  };
+  start();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.meta);
+    server.script("GET", "/api/school/billing/:id/",
+                  dev::Reply::json(200, std::string(R"({"data":[{"code":"A"}],"meta":)") + row.meta + "}"));
+    auto* list = open<BillingList>(QStringLiteral("/billings"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 1 && !list->pages().loading(); }));
+    EXPECT_EQ(list->pageBar()->isVisible(), row.bar);
+    server.clearScripts();
+    open(QStringLiteral("/home"));
+  }
+}
+
+TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
+  signInAdmin();
+  start();
+  auto* list = open<BillingList>(QStringLiteral("/billings"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 15 && !list->pages().loading(); }));
+  for (int status : {401, 500}) {
+    SCOPED_TRACE(status);
+    server.script("GET", "/api/school/billing/:id/", dev::Reply::json(status, R"({"message":"No"})"), 1);
+    ASSERT_TRUE(test::await(list->getData(3), std::chrono::seconds(10)));
+    EXPECT_TRUE(SnackBar::of(list)->current());
+    EXPECT_EQ(list->pages().page(), 1);
+    EXPECT_EQ(list->pageBar()->current(), 1);
+    EXPECT_EQ(list->table()->rowCount(), 15);
+  }
+  // Of two overlapping loads, the one started last decides.
+  server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})"),
+                1);
+  QCoro::Task<void> first = list->getData(1);
+  QCoro::Task<void> second = list->getData(2);
+  ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
+  EXPECT_EQ(list->pages().page(), 2);
+  EXPECT_EQ(list->table()->rowCount(), 3);
+}
+
+}  // namespace
+}  // namespace ovk::admin
