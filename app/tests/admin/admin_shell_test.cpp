@@ -135,7 +135,7 @@ TEST_F(AdminShellTest, DrawerMarksOnlyTheExactLocation) {
 
 // A bar over a signed-in user whose school's subscription ends `hoursLeft`
 // from the fixed now (none: no such subscription).
-class DaysTest : public test::AdminTest {
+class AdminShellDaysTest : public test::AdminTest {
  protected:
   void SetUp() override {
     AdminTest::SetUp();
@@ -160,7 +160,7 @@ class DaysTest : public test::AdminTest {
   static inline const QDateTime kNow = QDateTime(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
 };
 
-TEST_F(DaysTest, DaysText) {
+TEST_F(AdminShellDaysTest, DaysText) {
   const struct {
     const char* what;
     std::optional<double> hours;

@@ -3,6 +3,7 @@
 #include "admin/admin_layout.h"
 #include "admin/billing/list/billing.h"
 #include "admin/home/home.h"
+#include "admin/setting/account_details.h"
 #include "shared/components/placeholder_page.h"
 
 namespace ovk::admin {
@@ -29,7 +30,7 @@ AdminPages defaultAdminPages() {
   p.addStudent = placeholder;
   p.addStudents = placeholder;
   p.billing = [](const RouteState&, const AdminContext& c) { return new BillingList(c); };
-  p.accountDetails = placeholder;
+  p.accountDetails = [](const RouteState&, const AdminContext& c) { return new AdminAccountDetails(c); };
   p.layout = [](const RouteState&, const AdminContext& c, QWidget* outlet) { return new AdminLayout(c, outlet); };
   return p;
 }

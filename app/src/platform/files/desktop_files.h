@@ -24,6 +24,12 @@ class DesktopFiles {
   // Opens a local document in its associated application; only documents
   // that isOpenableDocument accepts. False when refused or it fails.
   virtual bool openWithAssociatedApp(const QString& path) = 0;
+  // Shows a local folder in the file manager; false for anything that is not
+  // an existing folder, or when it fails. Opens no program.
+  virtual bool openFolder(const QString& folder) {
+    (void)folder;
+    return false;
+  }
 };
 
 // Whether `path` is an existing regular file of an allowed document or media

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace ovk {
@@ -23,6 +24,12 @@ std::optional<QString> QtDesktopFiles::openFileName(const QString& title, const 
 bool QtDesktopFiles::openWithAssociatedApp(const QString& path) {
   if (!isOpenableDocument(path)) return false;
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtDesktopFiles::openFolder(const QString& folder) {
+  const QFileInfo info(folder);
+  if (folder.isEmpty() || !info.isDir()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
 void installDesktopFiles() { AppEnv::install<DesktopFiles>(std::make_shared<QtDesktopFiles>()); }

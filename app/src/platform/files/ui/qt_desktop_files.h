@@ -11,6 +11,7 @@ class QtDesktopFiles : public DesktopFiles {
                                       const QString& filter) override;
   std::optional<QString> openFileName(const QString& title, const QString& filter) override;
   bool openWithAssociatedApp(const QString& path) override;
+  bool openFolder(const QString& folder) override;
 };
 
 // Installs QtDesktopFiles as the process-wide DesktopFiles (start-up).

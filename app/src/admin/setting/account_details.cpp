@@ -1,0 +1,427 @@
+#include "admin/setting/account_details.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "admin/components/main_screen.h"
+#include "admin/flows/plan_name.h"
+#include "models/school.h"
+#include "models/subscription.h"
+#include "platform/clock/clock.h"
+#include "platform/files/desktop_files.h"
+#include "providers/auth_provider.h"
+#include "services/auth_service.h"
+#include "services/subscription_api.h"
+#include "services/token_service.h"
+#include "shared/components/buttons/action_button.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/form/ui/form.h"
+#include "shared/form/validators.h"
+#include "shared/helpers/days_to_go.h"
+
+namespace ovk::admin {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+const QStringList kColumns{QStringLiteral("School Name"), QStringLiteral("School Code"),
+                           QStringLiteral("Subscription Plan"), QStringLiteral("Subscription Status"),
+                           QStringLiteral("Expiry Date")};
+
+QLabel* label(const QString& text, const theme::TextStyle& style, QRgb color) {
+  auto* l = new QLabel(text);
+  l->setTextFormat(Qt::PlainText);  // server texts are never markup
+  l->setFont(theme::font(style));
+  l->setStyleSheet(theme::textSheet(color));
+  return l;
+}
+
+QFrame* box(const QString& name, int border) {
+  auto* frame = new QFrame;
+  frame->setObjectName(name);
+  frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: %2px solid %3; border-radius: 8px; }")
+                           .arg(name)
+                           .arg(border)
+                           .arg(theme::css(theme::kNavy)));
+  return frame;
+}
+
+// A plain one-line message.
+void plainSnack(QWidget* host, const QString& text, std::chrono::seconds duration = std::chrono::seconds(4)) {
+  SnackBar::hideCurrent(host);
+  SnackBar::show(host, QString(), text, CustomSnackBarType::help(), duration);
+}
+
+OutlinedActionButton* formButton(const QString& text) {
+  auto* b = new OutlinedActionButton(text, theme::kNavy, 1, theme::kNavy, 35, 16);
+  b->setMinimumWidth(180);
+  return b;
+}
+
+Validator email() {
+  return [](const QString& value) -> std::optional<QString> {
+    static const QRegularExpression kEmail(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+    if (kEmail.match(value.trimmed()).hasMatch()) return std::nullopt;
+    return QStringLiteral("This field requires a valid email address.");
+  };
+}
+
+}  // namespace
+
+AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)) {
+  setObjectName(QStringLiteral("admin-account-details"));
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(10, 0, 10, 0);
+  column->setSpacing(16);
+  column->addWidget(label(QStringLiteral("Profile Info"), theme::text::kLead, theme::kNavy));
+
+  QFrame* info = box(QStringLiteral("account-info"), 2);
+  auto* infoLayout = new QVBoxLayout(info);
+  auto* grid = new QGridLayout;
+  for (int i = 0; i < kColumns.size(); ++i) {
+    grid->addWidget(label(kColumns[i], theme::text::kBody, theme::kLabelGrey), 0, i);
+    QLabel* value = label(QString(), theme::text::kList, theme::kNavy);
+    value->setObjectName(QStringLiteral("value-") + kColumns[i]);
+    grid->addWidget(value, 1, i);
+    grid->setColumnStretch(i, 1);
+    _values.insert(kColumns[i], value);
+  }
+  infoLayout->addLayout(grid);
+  _receipt = new ActionButton(QStringLiteral("Download Receipt"), theme::kNavy, theme::kWhite, 28, 14);
+  _receipt->setFixedWidth(160);
+  connect(_receipt, &BusyButton::triggered, this, &AdminAccountDetails::downloadReceipt);
+  infoLayout->addWidget(_receipt);
+  column->addWidget(info);
+
+  auto* forms = new QHBoxLayout;
+  forms->setSpacing(20);
+  QFrame* profileBox = box(QStringLiteral("profile-box"), 1);
+  (new QVBoxLayout(profileBox))->addWidget(new UpdateProfileWidget(_context));
+  QFrame* passwordBox = box(QStringLiteral("password-box"), 1);
+  (new QVBoxLayout(passwordBox))->addWidget(new PasswordResetWidget(_context));
+  forms->addWidget(profileBox);
+  forms->addWidget(passwordBox);
+  forms->addStretch(1);
+  column->addLayout(forms);
+  column->addStretch(1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(QStringLiteral("Account Details"), content, _context));
+  sync();
+}
+
+std::optional<QString> AdminAccountDetails::columnValue(const QString& name) const {
+  QLabel* value = _values.value(name);
+  if (!value || value->isHidden()) return std::nullopt;
+  return value->text();
+}
+
+QColor AdminAccountDetails::columnColor(const QString& name) const {
+  QLabel* value = _values.value(name);
+  return value ? value->property("color").value<QColor>() : QColor();
+}
+
+void AdminAccountDetails::sync() {
+  const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
+  const School* school = user && user->school ? user->school.get() : nullptr;
+  const Subscription* subscription = school && school->subscription ? school->subscription.get() : nullptr;
+  const auto set = [this](const QString& name, std::optional<QString> text, QRgb color = theme::kNavy) {
+    QLabel* value = _values.value(name);
+    value->setVisible(text.has_value());
+    value->setText(text.value_or(QString()));
+    value->setStyleSheet(theme::textSheet(color));
+    value->setProperty("color", theme::color(color));
+  };
+  set(kColumns[0], subscription ? std::optional(school->name.value_or(kDash)) : std::nullopt);
+  set(kColumns[1], school && school->code ? *school->code : kDash);
+  const QString ownPlan =
+      subscription && subscription->subscriptionPlan ? subscription->subscriptionPlan->name.value_or(QString()) : QString();
+  set(kColumns[2], !ownPlan.isEmpty() ? ownPlan : _planName.value_or(kDash));
+  if (subscription) {
+    const std::optional<QString> state = subscription->state;
+    const QRgb color = !state ? theme::kAdminBarGrey
+                       : (*state == QLatin1String("paid") || *state == QLatin1String("active") ||
+                          *state == QLatin1String("true"))
+                           ? theme::kGreen
+                           : theme::kRed;
+    set(kColumns[3], state.value_or(kDash), color);
+  } else {
+    set(kColumns[3], std::nullopt);
+  }
+  set(kColumns[4], school ? std::optional(QStringLiteral("%1 Days to Go")
+                                              .arg(daysToGo(schoolExpiry(user), Clock::current())))
+                          : std::nullopt);
+  _receipt->setLoading(_downloading);
+  _receipt->setPressDisabled(_downloading || !subscription);
+  _receipt->setEnabled(subscription != nullptr);
+}
+
+void AdminAccountDetails::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_started) return;
+  _started = true;
+  const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
+  if (!user || !user->school || !user->school->subscription) return;
+  QPointer<AdminAccountDetails> self = this;
+  [](QPointer<AdminAccountDetails> page, Subscription subscription) -> QCoro::Task<void> {
+    const std::optional<QString> name = co_await hydratePlan(std::move(subscription));
+    if (!page || !name) co_return;
+    page->_planName = name;
+    page->sync();
+  }(self, *user->school->subscription);
+}
+
+void AdminAccountDetails::downloadReceipt() {
+  if (_downloading) return;
+  const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
+  if (!user || !user->school || !user->school->subscription) return;
+  const Subscription subscription = *user->school->subscription;
+  const QString id = subscription.identifier();
+  if (id.isEmpty()) {
+    plainSnack(this, QStringLiteral("No subscription id available — cannot fetch receipt."));
+    return;
+  }
+  _downloading = true;
+  sync();
+  const QString name = QStringLiteral("OVK-receipt-") + subscription.slug.value_or(id) + QStringLiteral(".pdf");
+  QPointer<AdminAccountDetails> self = this;
+  [](QPointer<AdminAccountDetails> page, QString id, QString name) -> QCoro::Task<void> {
+    SubscriptionApi api;
+    const QString text = co_await api.downloadReceipt(id, name);
+    if (!page) co_return;
+    page->_downloading = false;
+    page->sync();
+    if (!text.isEmpty() && QFileInfo(text).isFile()) {
+      page->showDownloadSuccessDialog(text);
+    } else {
+      plainSnack(page, text.isEmpty() ? QStringLiteral("Download failed.") : text);
+    }
+  }(self, id, name);
+}
+
+void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
+  auto* dialog = new QDialog(this);
+  dialog->setObjectName(QStringLiteral("download-complete"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(QStringLiteral("Download Complete"));
+  dialog->setStyleSheet(theme::dialogSheet());
+  auto* column = new QVBoxLayout(dialog);
+  column->addWidget(label(QStringLiteral("Download Complete"), theme::text::kConfirmTitle, theme::kNavy));
+  column->addWidget(label(QStringLiteral("The file was downloaded successfully. Do you want to open it or the file location?"),
+                          theme::text::kDialogBody, theme::kBlack));
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* folder = buttons->addButton(QStringLiteral("Open File Location "), QDialogButtonBox::ActionRole);
+  QPushButton* view = buttons->addButton(QStringLiteral("View Receipt"), QDialogButtonBox::AcceptRole);
+  for (QPushButton* b : {folder, view}) b->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
+  column->addWidget(buttons);
+  QPointer<QWidget> host = window();
+  connect(folder, &QPushButton::clicked, dialog, [dialog, path] {
+    AppEnv::get<DesktopFiles>().openFolder(QFileInfo(path).absolutePath());
+    dialog->close();
+  });
+  connect(view, &QPushButton::clicked, dialog, [dialog, path, host] {
+    const bool opened = AppEnv::get<DesktopFiles>().openWithAssociatedApp(path);
+    dialog->close();
+    if (!opened && host) plainSnack(host, QStringLiteral("Failed to open file: ") + QStringLiteral("no application would open ") + QFileInfo(path).fileName());
+  });
+  dialog->open();
+}
+
+// ---- Profile form ----
+
+UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)), _form(new Form(this, &_errors)) {
+  setObjectName(QStringLiteral("admin-update-profile"));
+  setMaximumWidth(450);
+  const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
+  const auto make = [this](const QString& name, const QString& value, std::vector<Validator> checks,
+                           const QString& key) {
+    FormInput::Options o;
+    o.label = name;
+    o.maxLength = 100;
+    auto* f = new FormInput(o);
+    f->setText(value);
+    _form->add(f, std::move(checks), key);
+    _fields << f;
+    return f;
+  };
+  using namespace validators;
+  FormInput* first = make(QStringLiteral("First Name"), user ? user->firstName.value_or(QString()) : QString(),
+                          {required()}, QStringLiteral("first_name"));
+  FormInput* last = make(QStringLiteral("Last Name"), user ? user->lastName.value_or(QString()) : QString(),
+                         {required()}, QStringLiteral("last_name"));
+  // The request says "email_address"; the server may answer under "email".
+  FormInput* mail = make(QStringLiteral("Email Address"), user ? user->email.value_or(QString()) : QString(),
+                         {required(), email(), server(&_errors, QStringLiteral("email_address"))},
+                         QStringLiteral("email"));
+  connect(mail, &FormField::tapped, this, [this] { _errors.clear(QStringLiteral("email_address")); });
+  FormInput* phone = make(QStringLiteral("Phone Number"), user ? user->phoneNo.value_or(QString()) : QString(),
+                          {required()}, QStringLiteral("phone_number"));
+  _submit = formButton(QStringLiteral("Update Profile"));
+  connect(_submit, &BusyButton::triggered, this, &UpdateProfileWidget::submit);
+
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(label(QStringLiteral("Update Profile"), theme::text::kPanelHeading, theme::kNavy));
+  auto* names = new QHBoxLayout;
+  names->addWidget(first);
+  names->addWidget(last);
+  column->addLayout(names);
+  column->addWidget(mail);
+  column->addWidget(phone);
+  column->addWidget(_submit, 0, Qt::AlignHCenter);
+}
+
+FormInput* UpdateProfileWidget::field(const QString& name) const {
+  for (FormInput* f : _fields)
+    if (f->label() == name) return f;
+  return nullptr;
+}
+
+void UpdateProfileWidget::submit() {
+  if (_busy || !_form->validate()) return;
+  _busy = true;
+  _submit->setLoading(true);
+  const json::Json body{{"first_name", _fields[0]->text().toStdString()},
+                        {"last_name", _fields[1]->text().toStdString()},
+                        {"email_address", _fields[2]->text().toStdString()},
+                        {"phone_number", _fields[3]->text().toStdString()}};
+  QPointer<UpdateProfileWidget> self = this;
+  // Storing the user makes the app start again; the window's host stays.
+  QPointer<QWidget> host = window();
+  QPointer<AuthProvider> auth = _context.auth;
+  [](QPointer<UpdateProfileWidget> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
+     QString body) -> QCoro::Task<void> {
+    AuthService service;
+    const ResultError<bool> result = co_await service.updateProfile(body);
+    if (form) {
+      form->_busy = false;
+      form->_submit->setLoading(false);
+    }
+    if (result.succeeded()) {
+      AuthService refresher;
+      const ResultError<User> user = co_await refresher.refreshAuthUser();
+      if (user.succeeded() && auth) auth->setUser(user.value());
+      if (!host) co_return;
+      SnackBar::hideCurrent(host);
+      SnackBar::show(host, QStringLiteral("Success"), QStringLiteral("Profile updated."), CustomSnackBarType::success(),
+                     std::chrono::seconds(6));
+      co_return;
+    }
+    if (!form) co_return;
+    if (result.error().code == 422) {
+      const json::Json* errors = result.error().errorsJson();
+      form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
+      form->_form->validate();
+      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
+        // "email_address" is read by the e-mail field's own check.
+        if (!form->_errors.holds(QStringLiteral("email_address")) || form->_errors.keys().size() > 1) {
+          SnackBar::hideCurrent(form);
+          SnackBar::show(form, result.error().title.value_or(QString()), *other, CustomSnackBarType::danger(),
+                         std::chrono::seconds(10));
+        }
+      }
+      co_return;
+    }
+    SnackBar::hideCurrent(form);
+    SnackBar::showError(form, result.error(), std::chrono::seconds(20));
+  }(self, host, auth, QString::fromStdString(body.dump()));
+}
+
+// ---- Password form ----
+
+PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)), _form(new Form(this, &_errors)) {
+  setObjectName(QStringLiteral("admin-password-reset"));
+  setMaximumWidth(450);
+  using namespace validators;
+  const auto make = [this](const QString& name, std::vector<Validator> checks, const QString& key) {
+    auto* f = new PasswordInput(name, false);
+    _form->add(f, std::move(checks), key);
+    _fields << f;
+    return f;
+  };
+  make(QStringLiteral("Current Password"), {required(), minLength(8)}, QStringLiteral("current_password"));
+  PasswordInput* fresh = make(QStringLiteral("New Password"), {required(), minLength(8)}, QStringLiteral("new_password"));
+  make(QStringLiteral("Confirm Password"), {required(), equalTo([fresh] { return fresh->text(); }, kMustMatchPassword)},
+       QString());
+  _submit = formButton(QStringLiteral("Change Password"));
+  connect(_submit, &BusyButton::triggered, this, &PasswordResetWidget::submit);
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(label(QStringLiteral("Change Password"), theme::text::kPanelHeading, theme::kNavy));
+  for (PasswordInput* f : _fields) column->addWidget(f);
+  column->addWidget(_submit, 0, Qt::AlignHCenter);
+}
+
+PasswordInput* PasswordResetWidget::field(const QString& name) const {
+  for (PasswordInput* f : _fields)
+    if (f->label() == name) return f;
+  return nullptr;
+}
+
+void PasswordResetWidget::submit() {
+  if (_busy || !_form->validate()) return;
+  // Busy from the press on, before the token is read.
+  _busy = true;
+  _submit->setLoading(true);
+  const json::Json body{{"current_password", _fields[0]->text().toStdString()},
+                        {"new_password", _fields[1]->text().toStdString()},
+                        {"confirm_password", _fields[2]->text().toStdString()}};
+  QPointer<PasswordResetWidget> self = this;
+  QPointer<QWidget> host = window();
+  QPointer<AuthProvider> auth = _context.auth;
+  [](QPointer<PasswordResetWidget> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
+     QString body) -> QCoro::Task<void> {
+    TokenService tokens;
+    const std::optional<Token> token = co_await tokens.token();
+    AuthService service;
+    const ResultError<bool> result = co_await service.resetPassword(body, token);
+    if (form) {
+      form->_busy = false;
+      form->_submit->setLoading(false);
+    }
+    if (result.succeeded()) {
+      if (auth) {
+        // The sign-out runs on while the confirmation shows.
+        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+          if (!a) co_return;
+          const bool done = co_await a->logout();
+          (void)done;
+        }(auth);
+      }
+      if (!host) co_return;
+      SnackBar::hideCurrent(host);
+      SnackBar::show(host, QStringLiteral("Success"), QStringLiteral("Password changed! Please sign back in to keep going"),
+                     CustomSnackBarType::success(), std::chrono::seconds(20));
+      co_return;
+    }
+    if (!form) co_return;
+    if (result.error().code == 422) {
+      const json::Json* errors = result.error().errorsJson();
+      form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
+      form->_form->validate();
+      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
+        SnackBar::hideCurrent(form);
+        SnackBar::show(form, result.error().title.value_or(QString()), *other, CustomSnackBarType::danger(),
+                       std::chrono::seconds(10));
+      }
+      co_return;
+    }
+    SnackBar::hideCurrent(form);
+    SnackBar::showError(form, result.error(), std::chrono::seconds(20));
+  }(self, host, auth, QString::fromStdString(body.dump()));
+}
+
+}  // namespace ovk::admin
