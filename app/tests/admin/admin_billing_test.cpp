@@ -66,7 +66,6 @@ TEST_F(AdminBillingTest, TwoDemoPagesWithTheActiveRow) {
   auto* active = list->table()->findChild<QPushButton*>(QStringLiteral("billing-active"));
   ASSERT_TRUE(active);
   EXPECT_EQ(active->text(), QStringLiteral(" Subscription Active"));
-  shoot(app.get(), QStringLiteral("admin-billing"));
   QTest::mouseClick(active, Qt::LeftButton);
   EXPECT_EQ(router().location(), QStringLiteral("/account-details"));
 }

@@ -28,7 +28,6 @@ TEST_F(AdminHomeTest, LoaderThenTheSchoolsNumbers) {
   ASSERT_TRUE(test::spinUntil([&] { return !home->showsLoader(); }));
   EXPECT_EQ(count(home, QStringLiteral("Students")), QStringLiteral("20"));
   EXPECT_EQ(count(home, QStringLiteral("Teachers")), QStringLiteral("3"));
-  shoot(app.get(), QStringLiteral("admin-home"));
 
   const struct {
     const char* card;

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "admin/flows/plan_name.h"
+#include "admin/setting/account_details.h"
+#include "models/school.h"
+#include "models/subscription.h"
+#include "platform/clock/clock.h"
+#include "platform/connectivity/connectivity_source.h"
+#include "platform/files/desktop_files.h"
+#include "shared/components/buttons/action_button.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/inputs/password_input.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/form/ui/form.h"
+#include "shared/components/style/theme.h"
+#include "admin_fixture.h"
+
+namespace ovk::admin {
+namespace {
+
+// Saves to `answer` (nothing: cancelled); opening succeeds as told.
+class FakeFiles : public DesktopFiles {
+ public:
+  std::optional<QString> answer;
+  bool opens = true;
+  QStringList opened, folders;
+  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return answer; }
+  std::optional<QString> openFileName(const QString&, const QString&) override { return std::nullopt; }
+  bool openWithAssociatedApp(const QString& path) override {
+    opened << path;
+    return opens;
+  }
+  bool openFolder(const QString& folder) override {
+    folders << folder;
+    return true;
+  }
+};
+
+class AdminAccountDetailsTest : public test::AdminTest {
+ protected:
+  void SetUp() override {
+    AdminTest::SetUp();
+    auto clock = std::make_shared<Clock>();
+    clock->now = [] { return kNow; };
+    AppEnv::install<Clock>(clock);
+    files = std::make_shared<FakeFiles>();
+    AppEnv::install<DesktopFiles>(files);
+  }
+  static inline const QDateTime kNow = QDateTime(QDate(2026, 5, 1), QTime(10, 0), Qt::UTC);
+  std::shared_ptr<FakeFiles> files;
+};
+
+TEST_F(AdminAccountDetailsTest, Columns) {
+  const auto noValue = std::optional<QString>();
+  const struct {
+    const char* what;
+    bool school, subscription;
+    std::optional<QString> state;
+    qint64 secondsLeft;
+    std::optional<QString> name, status, expiry;
+    QRgb statusColor;
+    bool receipt;
+  } rows[] = {
+      {"no school", false, false, std::nullopt, 0, noValue, noValue, noValue, 0, false},
+      {"no subscription", true, false, std::nullopt, 0, noValue, noValue, QStringLiteral("0 Days to Go"), 0, false},
+      {"active", true, true, QStringLiteral("active"), 2 * 86400 + 3600, QStringLiteral("Sunrise"),
+       QStringLiteral("active"), QStringLiteral("2 Days to Go"), theme::kGreen, true},
+      {"paid", true, true, QStringLiteral("paid"), 86400 + 5 * 3600, QStringLiteral("Sunrise"), QStringLiteral("paid"),
+       QStringLiteral("0 Days to Go"), theme::kGreen, true},
+      {"true", true, true, QStringLiteral("true"), 0, QStringLiteral("Sunrise"), QStringLiteral("true"),
+       QStringLiteral("0 Days to Go"), theme::kGreen, true},
+      {"expired", true, true, QStringLiteral("expired"), 0, QStringLiteral("Sunrise"), QStringLiteral("expired"),
+       QStringLiteral("0 Days to Go"), theme::kRed, true},
+      {"no state", true, true, std::nullopt, 0, QStringLiteral("Sunrise"), QStringLiteral("—"),
+       QStringLiteral("0 Days to Go"), theme::kAdminBarGrey, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    User user;
+    user.id = 3;
+    if (row.school) {
+      School school;
+      school.name = QStringLiteral("Sunrise");
+      if (row.subscription) {
+        Subscription s;
+        s.id.text = QStringLiteral("sub-x");
+        s.state = row.state;
+        if (row.secondsLeft) s.expiryDate = json::fromQDateTime(kNow.addSecs(row.secondsLeft));
+        school.subscription = s;
+      }
+      user.school = school;
+    }
+    auth->setUser(user);
+    AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+    EXPECT_EQ(page.columnValue(QStringLiteral("School Name")), row.name);
+    EXPECT_EQ(page.columnValue(QStringLiteral("School Code")), QStringLiteral("—"));
+    EXPECT_EQ(page.columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
+    EXPECT_EQ(page.columnValue(QStringLiteral("Subscription Status")), row.status);
+    if (row.status) EXPECT_EQ(page.columnColor(QStringLiteral("Subscription Status")).rgba(), row.statusColor);
+    EXPECT_EQ(page.columnValue(QStringLiteral("Expiry Date")), row.expiry);
+    EXPECT_EQ(page.receiptButton()->isEnabled(), row.receipt);
+  }
+}
+
+TEST_F(AdminAccountDetailsTest, ComposePlanName) {
+  const struct {
+    const char* json;
+    std::optional<QString> name;
+  } rows[] = {
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"month","count":1}}}]})", QStringLiteral("Monthly")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"month","count":6}}}]})", QStringLiteral("Every 6 months")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"term","count":1}}}]})", QStringLiteral("Term")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"year"}}}]})", QStringLiteral("Yearly")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"week","count":"2"}}}]})", QStringLiteral("Weekly")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"","count":1}}}]})", std::nullopt},
+      {R"({"transactions":[{"metadata":{}}]})", std::nullopt},
+      {R"({"transactions":[]})", std::nullopt},
+      {R"({"transactions":{"0":1}})", std::nullopt},
+      {R"({})", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.json);
+    EXPECT_EQ(composePlanName(json::Json::parse(row.json)), row.name);
+  }
+}
+
+TEST_F(AdminAccountDetailsTest, PlanNameLoadsAfterADash) {
+  signInAdmin();
+  server.script("GET", "/api/subscription/show/:key", dev::Reply::json(500, R"({"message":"down"})"), 1);
+  start();
+  ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<AdminAccountDetails*>(app->view().currentPage()); }));
+  auto* page = qobject_cast<AdminAccountDetails*>(app->view().currentPage());
+  // A failing server leaves the dash; the next visit loads the name.
+  ASSERT_TRUE(test::spinUntil([&] {
+    return server.requests().back().path.rfind("/api/subscription/show/", 0) == 0;
+  }));
+  QTest::qWait(100);
+  EXPECT_EQ(page->columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
+  page = open<AdminAccountDetails>(QStringLiteral("/account-details"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return page->columnValue(QStringLiteral("Subscription Plan")) == QStringLiteral("Monthly"); }));
+  EXPECT_EQ(server.requests().back().path, "/api/subscription/show/sub-s1-school-monthly");
+  EXPECT_EQ(page->columnValue(QStringLiteral("Expiry Date")).value_or(QString()).endsWith(QStringLiteral("Days to Go")),
+            true);
+}
+
+TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
+  // An empty identifier asks nothing of the server.
+  User user;
+  user.id = 3;
+  School school;
+  school.subscription = Subscription{};
+  user.school = school;
+  auth->setUser(user);
+  {
+    AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+    page.show();
+    const size_t before = server.requests().size();
+    page.downloadReceipt();
+    ASSERT_TRUE(SnackBar::of(&page)->current());
+    EXPECT_EQ(SnackBar::of(&page)->current()->message(),
+              QStringLiteral("No subscription id available — cannot fetch receipt."));
+    EXPECT_EQ(server.requests().size(), before);
+  }
+  if (!SystemConnectivitySource().current().value_or(QList<ConnectionKind>{}).size())
+    GTEST_SKIP() << "the platform reports no connection";
+  signInAdmin();
+  QTemporaryDir folder;
+  const QString target = folder.filePath(QStringLiteral("receipt.pdf"));
+  AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+  page.show();
+
+  files->answer.reset();
+  page.downloadReceipt();
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(&page)->current() != nullptr; }));
+  EXPECT_EQ(SnackBar::of(&page)->current()->message(), QStringLiteral("Download cancelled."));
+
+  files->answer = target;
+  files->opens = false;
+  page.downloadReceipt();
+  // Presses while it runs are ignored.
+  page.downloadReceipt();
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(test::spinUntil([&] { return (dialog = page.findChild<QDialog*>(QStringLiteral("download-complete"))); }));
+  EXPECT_TRUE(QFileInfo(target).size() > 0);
+  QPushButton* view = nullptr;
+  for (auto* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("View Receipt")) view = b;
+  ASSERT_TRUE(view);
+  QTest::mouseClick(view, Qt::LeftButton);
+  EXPECT_EQ(files->opened, QStringList{target});
+  ASSERT_TRUE(SnackBar::of(&page)->current());
+  EXPECT_TRUE(SnackBar::of(&page)->current()->message().startsWith(QStringLiteral("Failed to open file: ")));
+}
+
+TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
+  signInAdmin();
+  server.script("PATCH", "/api/auth/me",
+                dev::Reply::json(422, R"({"message":"Invalid","errors":{"first_name":["Too short."],
+                                 "email":["Taken."],"middle_name":["Odd."]}})"),
+                1);
+  AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+  page.resize(1280, 800);
+  page.show();
+  auto* profile = page.findChild<UpdateProfileWidget*>();
+  ASSERT_TRUE(profile);
+  profile->submit();
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(&page)->current() != nullptr; }));
+  // What no field shows comes in the snack bar.
+  EXPECT_EQ(SnackBar::of(&page)->current()->message(), QStringLiteral("Odd."));
+  const auto message = [](QWidget* field) {
+    for (QLabel* l : field->findChildren<QLabel*>())
+      if (l->isVisibleTo(field) && (l->text() == QStringLiteral("Too short.") || l->text() == QStringLiteral("Taken.")))
+        return l->text();
+    return QString();
+  };
+  EXPECT_EQ(message(profile->field(QStringLiteral("First Name"))), QStringLiteral("Too short."));
+  EXPECT_EQ(message(profile->field(QStringLiteral("Email Address"))), QStringLiteral("Taken."));
+
+  auto* password = page.findChild<PasswordResetWidget*>();
+  ASSERT_TRUE(password);
+  PasswordInput* fresh = password->field(QStringLiteral("New Password"));
+  QTest::keyClicks(fresh->lineEdit(), QStringLiteral("abcdefghijklmnopqrstu"));
+  EXPECT_EQ(fresh->text().size(), 20);
+  fresh->setText(QStringLiteral("abcdefg"));
+  password->field(QStringLiteral("Current Password"))->setText(QStringLiteral("admin123"));
+  password->field(QStringLiteral("Confirm Password"))->setText(QStringLiteral("abcdefg"));
+  const size_t before = server.requests().size();
+  password->submit();
+  EXPECT_EQ(server.requests().size(), before);
+  bool shown = false;
+  for (QLabel* l : fresh->findChildren<QLabel*>())
+    shown = shown || (l->isVisibleTo(fresh) && l->text() == QStringLiteral("Value must have a length greater than or equal to 8."));
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace ovk::admin

@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+
+#include "admin/billing/list/billing.h"
+#include "admin/home/home.h"
+#include "admin/setting/account_details.h"
+#include "admin_fixture.h"
+
+namespace ovk::admin {
+namespace {
+
+class AdminScreenshotTest : public test::AdminTest {};
+
+// The demo administrator's pages at 1280x800, into <build>/screenshots.
+TEST_F(AdminScreenshotTest, DemoPages) {
+  signInAdmin();
+  start();
+  ASSERT_TRUE(test::spinUntil([&] {
+    auto* page = qobject_cast<AdminAccountDetails*>(app->view().currentPage());
+    return page && page->columnValue(QStringLiteral("Subscription Plan")) == QStringLiteral("Monthly");
+  }));
+  shoot(app.get(), QStringLiteral("admin-account-details"));
+
+  auto* home = open<AdminHome>(QStringLiteral("/home"));
+  ASSERT_TRUE(home && test::spinUntil([&] { return !home->showsLoader(); }));
+  shoot(app.get(), QStringLiteral("admin-home"));
+
+  auto* billing = open<BillingList>(QStringLiteral("/billings"));
+  ASSERT_TRUE(billing && test::spinUntil([&] { return billing->table()->rowCount() == 15 && !billing->pages().loading(); }));
+  shoot(app.get(), QStringLiteral("admin-billing"));
+  ASSERT_TRUE(test::await(billing->getData(2), std::chrono::seconds(10)));
+  shoot(app.get(), QStringLiteral("admin-billing-page-2"));
+
+  // The notes page waits for the student app bar; its stand-in is shown.
+  ASSERT_TRUE(open(QStringLiteral("/notes")));
+  shoot(app.get(), QStringLiteral("admin-notes"));
+}
+
+}  // namespace
+}  // namespace ovk::admin
