@@ -52,7 +52,8 @@ AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QFrame(parent)
   _settings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   _settings->setCheckable(true);
   _settings->setFont(theme::font(theme::text::kList));
-  _settings->setStyleSheet(theme::textToolButtonSheet(theme::kNavy));
+  _settings->setStyleSheet(theme::textToolButtonSheet(theme::kNavy) +
+                           QStringLiteral(" QToolButton { padding: 0 16px; text-align: left; }"));
   _settings->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   _settings->setMinimumHeight(48);
   column->addWidget(_settings);

@@ -102,7 +102,19 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   _receipt = new ActionButton(QStringLiteral("Download Receipt"), theme::kNavy, theme::kWhite, 28, 14);
   _receipt->setFixedWidth(160);
   connect(_receipt, &BusyButton::triggered, this, &AdminAccountDetails::downloadReceipt);
-  infoLayout->addWidget(_receipt);
+  // The school subscription screen is reached from here.
+  auto* renew = new ActionButton(QStringLiteral("Renew Subscription"), theme::kGreen, theme::kWhite, 28, 14);
+  renew->setObjectName(QStringLiteral("renew-subscription"));
+  renew->setFixedWidth(160);
+  QPointer<router::Router> router = _context.router;
+  connect(renew, &BusyButton::triggered, this, [router] {
+    if (router) router->go(QStringLiteral("/payment"));
+  });
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(_receipt);
+  actions->addWidget(renew);
+  actions->addStretch(1);
+  infoLayout->addLayout(actions);
   column->addWidget(info);
 
   auto* forms = new QHBoxLayout;
