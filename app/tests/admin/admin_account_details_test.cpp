@@ -224,6 +224,19 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
   EXPECT_EQ(message(profile->field(QStringLiteral("First Name"))), QStringLiteral("Too short."));
   EXPECT_EQ(message(profile->field(QStringLiteral("Email Address"))), QStringLiteral("Taken."));
 
+  // Under the key the request used, the message shows under the field alone.
+  SnackBar::hideCurrent(&page);
+  // Pressing into a field drops its stored message, so the form can be sent.
+  for (const char* name : {"First Name", "Email Address"}) Q_EMIT profile->field(QLatin1String(name))->tapped();
+  server.script("PATCH", "/api/auth/me",
+                dev::Reply::json(422, R"({"message":"Invalid","errors":{"email_address":["Taken."]}})"), 1);
+  profile->submit();
+  ASSERT_TRUE(test::spinUntil([&] { return !profile->submitButton()->isLoading(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(message(profile->field(QStringLiteral("Email Address"))), QStringLiteral("Taken."));
+  EXPECT_EQ(message(profile->field(QStringLiteral("First Name"))), QString());
+  EXPECT_FALSE(SnackBar::of(&page)->current());
+
   auto* password = page.findChild<PasswordResetWidget*>();
   ASSERT_TRUE(password);
   PasswordInput* fresh = password->field(QStringLiteral("New Password"));

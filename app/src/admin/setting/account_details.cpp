@@ -337,13 +337,13 @@ void UpdateProfileWidget::submit() {
       const json::Json* errors = result.error().errorsJson();
       form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
       form->_form->validate();
-      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
-        // "email_address" is read by the e-mail field's own check.
-        if (!form->_errors.holds(QStringLiteral("email_address")) || form->_errors.keys().size() > 1) {
-          SnackBar::hideCurrent(form);
-          SnackBar::show(form, result.error().title.value_or(QString()), *other, CustomSnackBarType::danger(),
-                         std::chrono::seconds(10));
-        }
+      // "email_address" is shown by the e-mail field's own check.
+      LaravelErrors rest = form->_errors;
+      rest.clear(QStringLiteral("email_address"));
+      if (const auto other = unclaimedServerMessage(rest, {form->_form}); other) {
+        SnackBar::hideCurrent(form);
+        SnackBar::show(form, result.error().title.value_or(QString()), *other, CustomSnackBarType::danger(),
+                       std::chrono::seconds(10));
       }
       co_return;
     }
