@@ -2,6 +2,7 @@
 
 #include "constants/api_constants.h"
 #include "dev_server.h"
+#include "json/json.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,68 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
     const auto result = send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(id)));
     EXPECT_FALSE(result.hasResponse());
     EXPECT_TRUE(server.requests().empty());
+  }
+}
+
+std::string nested(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
+
+bool isFormatFailure(const ErrorModel& model) {
+  return model.code == 10061 && model.failure() != nullptr && model.failure()->kind == Failure::Kind::Format;
+}
+
+// A body nested past the limit is refused before a document is built, on
+// every path that reads one: 100,000 levels used to overflow the stack.
+TEST(HttpResponseTest, RefusesJsonNestedPastTheLimit) {
+  struct Case {
+    int depth;
+    bool parses;
+  };
+  const Case cases[] = {{100, true}, {ovk::json::kMaxDepth, true}, {ovk::json::kMaxDepth + 1, false}, {100000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const QByteArray body = QByteArray::fromStdString(nested(c.depth));
+    const http::HttpResponse ok{200, {{"Content-Type", "application/json"}}, body};
+    EXPECT_EQ(ok.json().succeeded(), c.parses);
+    if (!c.parses) {
+      EXPECT_TRUE(isFormatFailure(ok.json().error()));
+    }
+    const http::HttpResponse refused{422, {{"Content-Type", "application/json"}}, body};
+    const ErrorModel model = refused.statusModel();
+    EXPECT_EQ(model.code == 422, c.parses);
+    if (!c.parses) {
+      EXPECT_TRUE(isFormatFailure(model));
+    }
+    bool parses = true;
+    try {
+      (void)ovk::json::parse(body);
+    } catch (const ovk::json::ParseError&) {
+      parses = false;
+    }
+    EXPECT_EQ(parses, c.parses);
+  }
+}
+
+// The body is parsed from its bytes; the declared charset still decides, and
+// broken UTF-8 still reads as replacement characters.
+TEST(HttpResponseTest, JsonDecodesByTheDeclaredCharset) {
+  const std::string cafe = "caf\xc3\xa9", broken = "caf\xef\xbf\xbd";
+  struct Case {
+    QByteArray contentType;
+    QByteArray body;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"application/json", "\"caf\xc3\xa9\"", cafe},
+      {"application/json; charset=utf-8", "\"caf\xc3\xa9\"", cafe},
+      {"application/json; charset=ISO-8859-1", "\"caf\xe9\"", cafe},
+      {"application/json", "\"caf\xe9\"", broken},
+      {"application/json; charset=no-such-charset", "\"caf\xc3\xa9\"", cafe},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType.toStdString() + " " + c.value);
+    const auto parsed = http::HttpResponse{200, {{"Content-Type", c.contentType}}, c.body}.json();
+    ASSERT_TRUE(parsed.succeeded());
+    EXPECT_EQ(parsed.value(), c.value);
   }
 }
 
