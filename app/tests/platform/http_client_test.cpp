@@ -21,6 +21,10 @@ class HttpClientTest : public ::testing::Test {
     ASSERT_GT(server.start(), 0);
     ApiConstants::setBaseUrlForTests(QString::fromStdString(server.baseUrl()));
   }
+  void TearDown() override {
+    http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
+    http::SendLimits::maxReplyBytes = http::kMaxReplyBytes;
+  }
   http::HttpResult send(HttpRequest req) {
     auto r = test::await(http::send(std::move(req)));
     if (!r) ADD_FAILURE() << "request did not finish";
@@ -216,6 +220,57 @@ TEST(HttpResponseTest, JsonDecodesByTheDeclaredCharset) {
     const auto parsed = http::HttpResponse{200, {{"Content-Type", c.contentType}}, c.body}.json();
     ASSERT_TRUE(parsed.succeeded());
     EXPECT_EQ(parsed.value(), c.value);
+  }
+}
+
+TEST_F(HttpClientTest, ReplyBodyLongerThanTheCapFails) {
+  http::SendLimits::maxReplyBytes = 1000;
+  const std::string within = "\"" + std::string(998, 'a') + "\"";
+  struct Case {
+    std::string body;
+    bool accepted;
+  };
+  const Case cases[] = {{within, true}, {within + " ", false}, {std::string(5'000'000, ' ') + "1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.size());
+    server.script("GET", "/api/big", Reply::json(200, c.body));
+    const auto result = send(HttpRequest::get(QStringLiteral("/api/big")));
+    ASSERT_EQ(result.hasResponse(), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(result.response().bytes.size(), qsizetype(c.body.size()));
+    } else {
+      EXPECT_TRUE(isFormatFailure(result.failureModel()));
+    }
+  }
+}
+
+// Every request has a deadline for the whole exchange, redirects included;
+// a request's own time limit wins over the default.
+TEST_F(HttpClientTest, DeadlineCoversTheWholeExchange) {
+  http::SendLimits::defaultTimeLimit = 400ms;
+  server.script("GET", "/api/stalled", Reply{200, R"({"long":"body"})", "application/json", {}, 0ms,
+                                             Reply::Fault::StallBody, 4});
+  server.script("GET", "/api/slow", Reply{200, "{}", "application/json", {}, 250ms});
+  server.script("GET", "/api/slow-hop", Reply{302, "", "text/plain", {{"Location", "/api/slow"}}, 250ms});
+  struct Case {
+    const char* name;
+    HttpRequest request;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"stalled body", HttpRequest::get(QStringLiteral("/api/stalled")), false},
+      {"slow within the default", HttpRequest::get(QStringLiteral("/api/slow")), true},
+      {"two slow hops", HttpRequest::get(QStringLiteral("/api/slow-hop")), false},
+      {"own longer limit", HttpRequest::get(QStringLiteral("/api/slow-hop")).timeout(2s), true},
+      {"own shorter limit", HttpRequest::get(QStringLiteral("/api/slow")).timeout(100ms), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = send(c.request);
+    ASSERT_EQ(result.hasResponse(), c.answered);
+    if (!c.answered) {
+      EXPECT_EQ(result.failureModel().code, 10060);
+    }
   }
 }
 

@@ -36,6 +36,45 @@ bool isConnectionError(QNetworkReply::NetworkError e) {
   return e != QNetworkReply::NoError && e != QNetworkReply::OperationCanceledError && static_cast<int>(e) < 200;
 }
 
+// Takes a reply's body as it arrives, so Qt's buffer never holds a second
+// copy, and aborts the reply once the body passes the size limit.
+class BodyReader final {
+ public:
+  explicit BodyReader(QNetworkReply* reply) : _reply(reply) {
+    _connections[0] = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+      const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+      if (announced > 0) _bytes.reserve(std::min(announced, SendLimits::maxReplyBytes));
+    });
+    _connections[1] = QObject::connect(reply, &QIODevice::readyRead, reply, [this] { read(); });
+  }
+  ~BodyReader() {
+    for (const auto& c : _connections) QObject::disconnect(c);
+  }
+  Q_DISABLE_COPY_MOVE(BodyReader)
+
+  // Reads what the reply still holds; called once it has finished.
+  void finish() { read(); }
+  bool tooLarge() const { return _tooLarge; }
+  QByteArray take() { return std::move(_bytes); }
+
+ private:
+  void read() {
+    if (_tooLarge) return;
+    if (_bytes.size() + _reply->bytesAvailable() > SendLimits::maxReplyBytes) {
+      _tooLarge = true;
+      _bytes.clear();
+      _reply->abort();
+      return;
+    }
+    _bytes.append(_reply->readAll());
+  }
+
+  QNetworkReply* _reply;
+  QByteArray _bytes;
+  bool _tooLarge = false;
+  QMetaObject::Connection _connections[2];
+};
+
 struct Hop {
   QUrl url;
   QByteArray verb;
@@ -84,10 +123,11 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
   if (hasDotSegment(hop.url)) co_return Failure::other(QStringLiteral("a path segment is \".\" or \"..\""));
 
   // One deadline for the whole exchange, redirects included.
+  const std::chrono::milliseconds limit = request.timeLimit().value_or(SendLimits::defaultTimeLimit);
   QTimer deadline;
   deadline.setSingleShot(true);
   bool timedOut = false;
-  if (const auto limit = request.timeLimit()) deadline.start(*limit);
+  deadline.start(limit);
 
   for (int hops = 0;; ++hops) {
     QPointer<QNetworkReply> reply =
@@ -98,16 +138,18 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
       timedOut = true;
       if (reply) reply->abort();
     });
-    if (timedOut || (request.timeLimit() && !deadline.isActive())) {
+    BodyReader body(reply.data());
+    if (timedOut || !deadline.isActive()) {
       timedOut = true;
       reply->abort();
     }
     if (!reply->isFinished()) co_await qCoro(reply.data()).waitForFinished();
     QObject::disconnect(connection);
+    body.finish();
 
-    if (timedOut) {
-      co_return Failure::timeout(
-          QStringLiteral("no reply within %1 ms").arg(static_cast<qint64>(request.timeLimit()->count())));
+    if (timedOut) co_return Failure::timeout(QStringLiteral("no reply within %1 ms").arg(qint64(limit.count())));
+    if (body.tooLarge()) {
+      co_return Failure::format(QStringLiteral("the reply is larger than %1 bytes").arg(SendLimits::maxReplyBytes));
     }
     const auto error = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -118,7 +160,7 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     HttpResponse response;
     response.status = statusAttr.toInt();
     response.headers = reply->rawHeaderPairs();
-    response.bytes = reply->readAll();
+    response.bytes = body.take();
 
     const auto location = response.header("Location");
     if (!isRedirect(response.status) || !location) co_return response;
