@@ -274,5 +274,33 @@ TEST_F(HttpClientTest, DeadlineCoversTheWholeExchange) {
   }
 }
 
+// A GET follows every redirect; another method only 307 and 308, with its
+// method and body, and fails on 301, 302 and 303 without sending anything on.
+TEST_F(HttpClientTest, RedirectsByStatusAndMethod) {
+  server.script("GET", "/api/target", Reply::json(200, R"({"at":"target"})"));
+  server.script("POST", "/api/target", Reply::json(200, R"({"at":"target"})"));
+  server.script("PUT", "/api/target", Reply::json(200, R"({"at":"target"})"));
+  for (const int status : {301, 302, 303, 307, 308}) {
+    server.script("GET", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
+    server.script("POST", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
+    server.script("PUT", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
+    for (const auto method : {HttpRequest::Method::Get, HttpRequest::Method::Post, HttpRequest::Method::Put}) {
+      auto request = HttpRequest::toUrl(method, QUrl(QString::fromStdString(server.baseUrl() + "/api/from")));
+      if (method != HttpRequest::Method::Get) request.json(json{{"pay", 1}});
+      const bool follows = method == HttpRequest::Method::Get || status == 307 || status == 308;
+      SCOPED_TRACE(request.verb().toStdString() + " " + std::to_string(status));
+      server.clearRequests();
+      const auto result = send(request);
+      ASSERT_EQ(result.hasResponse(), follows);
+      const auto reached = server.lastRequest("/api/target");
+      ASSERT_EQ(reached.has_value(), follows);
+      if (!follows) continue;
+      EXPECT_EQ(result.response().status, 200);
+      EXPECT_EQ(reached->method, request.verb().toStdString());
+      EXPECT_EQ(reached->body, request.bodyBytes().toStdString());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ovk

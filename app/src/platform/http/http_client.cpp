@@ -170,11 +170,13 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     if (hop.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https")) {
       co_return Failure::other(QStringLiteral("redirect from https to http refused"));
     }
-    if (!sameOrigin(hop.url, next)) hop.withBearer = false;
-    if (response.status == 303 || ((response.status == 301 || response.status == 302) && hop.verb == "POST")) {
-      hop.verb = "GET";
-      hop.body.clear();
+    // A 301, 302 or 303 would turn another method into a GET elsewhere, and
+    // that GET's answer would be read as this request's.
+    if (hop.verb != "GET" && response.status != 307 && response.status != 308) {
+      co_return Failure::other(
+          QStringLiteral("a %1 redirected with %2").arg(QString::fromLatin1(hop.verb)).arg(response.status));
     }
+    if (!sameOrigin(hop.url, next)) hop.withBearer = false;
     hop.url = next;
   }
 }

@@ -42,8 +42,9 @@ class HttpClient {
 };
 
 // Sends a request and gives its reply or the failure. Redirects are followed
-// (at most 10); a bearer never goes to another origin, and https never turns
-// into http. The whole exchange has one deadline, the request's time limit or
+// (at most 10); a bearer never goes to another origin, https never turns into
+// http, and a request other than GET follows only 307 and 308 (same method
+// and body). The whole exchange has one deadline, the request's time limit or
 // the default. Never throws.
 QCoro::Task<HttpResult> send(HttpRequest request);
 
