@@ -302,5 +302,24 @@ TEST_F(HttpClientTest, RedirectsByStatusAndMethod) {
   }
 }
 
+// A subscription that is sent twice pushes a second payment prompt: a POST
+// whose connection drops before the reply reaches the server once, and fails.
+TEST_F(HttpClientTest, PostWhoseConnectionDropsIsSentOnce) {
+  server.script("POST", "/api/subscriptions", Reply{200, "{}", "application/json", {}, 0ms,
+                                                    Reply::Fault::DropConnection});
+  server.script("GET", "/api/warm", Reply::json(200, "{}"));
+  for (const bool reused : {false, true}) {
+    SCOPED_TRACE(reused ? "kept-alive connection" : "new connection");
+    if (reused) ASSERT_TRUE(send(HttpRequest::get(QStringLiteral("/api/warm"))).hasResponse());
+    server.clearRequests();
+    const auto result = send(HttpRequest::post(QStringLiteral("/api/subscriptions")).json(json{{"plan", 1}}));
+    ASSERT_FALSE(result.hasResponse());
+    EXPECT_EQ(result.failureModel().code, 10057);
+    int posts = 0;
+    for (const auto& r : server.requests()) posts += r.path == "/api/subscriptions" ? 1 : 0;
+    EXPECT_EQ(posts, 1);
+  }
+}
+
 }  // namespace
 }  // namespace ovk

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstring>
+
 #include <QCoro/QCoroNetworkReply>
 
 namespace ovk::http {
@@ -35,6 +37,41 @@ bool isRedirect(int status) {
 bool isConnectionError(QNetworkReply::NetworkError e) {
   return e != QNetworkReply::NoError && e != QNetworkReply::OperationCanceledError && static_cast<int>(e) < 200;
 }
+
+// POST and PATCH may act twice when sent twice (a second payment prompt).
+bool isIdempotent(const QByteArray& verb) { return verb != "POST" && verb != "PATCH"; }
+
+// A request body Qt can rewind only once the server has answered. Qt sends
+// a request again when its connection drops before the reply; it must rewind
+// the body for that, which this one refuses, so the request fails instead.
+// (Qt also rewinds a body on a 307 or 308 in case it follows: allowed.)
+class OneShotBody final : public QIODevice {
+ public:
+  explicit OneShotBody(QByteArray bytes) : _bytes(std::move(bytes)) { open(ReadOnly | Unbuffered); }
+  void answeredBy(const QNetworkReply* reply) { _reply = reply; }
+
+  bool isSequential() const override { return true; }
+  bool reset() override {
+    if (_reply == nullptr || !_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    _read = 0;
+    return true;
+  }
+  qint64 bytesAvailable() const override { return _bytes.size() - _read; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min(maxSize, _bytes.size() - _read);
+    std::memcpy(data, _bytes.constData() + _read, size_t(n));
+    _read += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray _bytes;
+  qint64 _read = 0;
+  const QNetworkReply* _reply = nullptr;
+};
 
 // Takes a reply's body as it arrives, so Qt's buffer never holds a second
 // copy, and aborts the reply once the body passes the size limit.
@@ -96,7 +133,22 @@ QNetworkRequest makeRequest(const HttpRequest& req, const Hop& hop) {
     qr.setRawHeader(h.first, h.second);
   }
   if (hop.withBearer && req.bearerToken()) qr.setRawHeader("Authorization", "Bearer " + req.bearerToken()->toUtf8());
+  if (!isIdempotent(hop.verb)) {
+    // Qt would otherwise copy the body into a buffer it can rewind.
+    qr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    qr.setHeader(QNetworkRequest::ContentLengthHeader, hop.body.size());
+  }
   return qr;
+}
+
+QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& req, const Hop& hop) {
+  const QNetworkRequest qr = makeRequest(req, hop);
+  if (isIdempotent(hop.verb)) return manager.sendCustomRequest(qr, hop.verb, hop.body);
+  auto* body = new OneShotBody(hop.body);
+  QNetworkReply* reply = manager.sendCustomRequest(qr, hop.verb, body);
+  body->setParent(reply);
+  body->answeredBy(reply);
+  return reply;
 }
 
 bool hasDotSegment(const QUrl& url) {
@@ -130,8 +182,7 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
   deadline.start(limit);
 
   for (int hops = 0;; ++hops) {
-    QPointer<QNetworkReply> reply =
-        client->manager().sendCustomRequest(makeRequest(request, hop), hop.verb, hop.body);
+    QPointer<QNetworkReply> reply = start(client->manager(), request, hop);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     const auto connection = QObject::connect(&deadline, &QTimer::timeout, reply.data(), [&timedOut, reply] {
@@ -154,6 +205,10 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     const auto error = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionError(error)) co_return Failure::connection(reply->errorString());
+    if (error == QNetworkReply::ContentReSendError) {
+      co_return Failure::connection(
+          QStringLiteral("the connection was lost before the reply; a %1 is not sent again").arg(QLatin1String(hop.verb)));
+    }
     if (error == QNetworkReply::OperationCanceledError) co_return Failure::other(QStringLiteral("request cancelled"));
     if (!statusAttr.isValid()) co_return Failure::other(reply->errorString());
 

@@ -45,7 +45,7 @@ class HttpClient {
 // (at most 10); a bearer never goes to another origin, https never turns into
 // http, and a request other than GET follows only 307 and 308 (same method
 // and body). The whole exchange has one deadline, the request's time limit or
-// the default. Never throws.
+// the default. A POST or PATCH is never sent twice. Never throws.
 QCoro::Task<HttpResult> send(HttpRequest request);
 
 }  // namespace ovk::http
