@@ -144,8 +144,8 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sentPath);
     server.clearRequests();
-    send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(c.id))
-             .query(QStringLiteral("q"), QStringLiteral("a+b &c=d")));
+    (void)send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(c.id))
+                   .query(QStringLiteral("q"), QStringLiteral("a+b &c=d")));
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].path, c.sentPath);

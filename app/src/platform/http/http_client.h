@@ -27,12 +27,11 @@ struct SendLimits {
 };
 
 // The one network manager of the process (UI thread), held in AppEnv.
-class HttpClient {
+class HttpClient final {
  public:
   HttpClient();
   ~HttpClient();
-  HttpClient(const HttpClient&) = delete;
-  HttpClient& operator=(const HttpClient&) = delete;
+  Q_DISABLE_COPY_MOVE(HttpClient)
 
   // For layers that stream (downloads); everything else goes through send().
   QNetworkAccessManager& manager() { return *_manager; }

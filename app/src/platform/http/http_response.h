@@ -37,7 +37,7 @@ struct HttpResponse {
 
 // What sending gives: a reply with a status, or a failure with no reply
 // (connection refused or lost, time-out, ...).
-class HttpResult {
+class [[nodiscard]] HttpResult {
  public:
   HttpResult(HttpResponse response) : _v(std::move(response)) {}  // NOLINT: implicit by design
   HttpResult(Failure failure) : _v(std::move(failure)) {}         // NOLINT: implicit by design
