@@ -20,8 +20,9 @@ namespace {
 
 constexpr std::size_t kBodyBytes = 30u * 1024 * 1024;
 
-// A list reply of plain records, as the paged lists send them.
-std::string listBody() {
+// A list reply of plain records, as the paged lists send them: the document
+// of such small values is several times the text.
+std::string recordsBody() {
   std::string body = R"({"data":[)";
   for (int i = 0; body.size() < kBodyBytes - 200; ++i) {
     if (i > 0) body += ',';
@@ -29,6 +30,16 @@ std::string listBody() {
     body += R"({"id":)" + n + R"(,"name":"Learner )" + n + R"(","email":"learner)" + n +
             R"(@school.test","status":"active","note":"joined the programme in the first term"})";
   }
+  body += "]}";
+  return body;
+}
+
+// A reply of a few long texts (notes, embedded documents): the document is
+// about the size of the text, so what the reading itself adds shows.
+std::string textsBody() {
+  std::string body = R"({"data":[)";
+  const std::string text(64 * 1024, 'x');
+  for (int i = 0; body.size() < kBodyBytes - text.size() - 200; ++i) body += (i > 0 ? ",\"" : "\"") + text + '"';
   body += "]}";
   return body;
 }
@@ -41,7 +52,8 @@ int startServerChild() {
     close(portPipe[0]);
     close(hold[1]);
     ovk::dev::DevServer server;
-    server.script("GET", "/api/big", ovk::dev::Reply::json(200, listBody()));
+    server.script("GET", "/api/records", ovk::dev::Reply::json(200, recordsBody()));
+    server.script("GET", "/api/texts", ovk::dev::Reply::json(200, textsBody()));
     const int port = server.start();
     (void)!write(portPipe[1], &port, sizeof port);
     char c;
@@ -74,8 +86,10 @@ void resetPeak() {
   if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
+// state.range(0): 0 for the records reply, 1 for the texts reply.
 void BM_JsonReplyPeak(benchmark::State& state) {
-  const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/big").arg(serverPort));
+  const QString path = state.range(0) == 0 ? QStringLiteral("records") : QStringLiteral("texts");
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/").arg(serverPort) + path);
   double ratio = 0;
   for (auto _ : state) {
     malloc_trim(0);  // the last round's freed memory leaves the resident size
@@ -88,7 +102,7 @@ void BM_JsonReplyPeak(benchmark::State& state) {
           co_await ovk::http::send(ovk::http::HttpRequest::toUrl(ovk::http::HttpRequest::Method::Get, url));
       if (result.hasResponse()) {
         const auto document = result.response().json();
-        parsed = document.succeeded() && document.value()["data"].size() > 100000;
+        parsed = document.succeeded() && document.value()["data"].size() > 100;
       }
       done = true;
     };
@@ -104,7 +118,7 @@ void BM_JsonReplyPeak(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_JsonReplyPeak)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JsonReplyPeak)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   serverPort = startServerChild();  // before any thread exists
