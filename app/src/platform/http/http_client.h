@@ -44,7 +44,8 @@ class HttpClient final {
 // (at most 10); a bearer never goes to another origin, https never turns into
 // http, and a request other than GET follows only 307 and 308 (same method
 // and body). The whole exchange has one deadline, the request's time limit or
-// the default. A POST or PATCH is never sent twice. Never throws.
+// the default. A POST or PATCH whose connection drops is not sent again.
+// Never throws.
 QCoro::Task<HttpResult> send(HttpRequest request);
 
 }  // namespace ovk::http
