@@ -247,11 +247,12 @@ TEST_F(HttpClientTest, ReplyBodyLongerThanTheCapFails) {
 // Every request has a deadline for the whole exchange, redirects included;
 // a request's own time limit wins over the default.
 TEST_F(HttpClientTest, DeadlineCoversTheWholeExchange) {
-  http::SendLimits::defaultTimeLimit = 400ms;
+  // Each hop alone is within the default; the two together are not.
+  http::SendLimits::defaultTimeLimit = 500ms;
   server.script("GET", "/api/stalled", Reply{200, R"({"long":"body"})", "application/json", {}, 0ms,
                                              Reply::Fault::StallBody, 4});
-  server.script("GET", "/api/slow", Reply{200, "{}", "application/json", {}, 250ms});
-  server.script("GET", "/api/slow-hop", Reply{302, "", "text/plain", {{"Location", "/api/slow"}}, 250ms});
+  server.script("GET", "/api/slow", Reply{200, "{}", "application/json", {}, 150ms});
+  server.script("GET", "/api/slow-hop", Reply{302, "", "text/plain", {{"Location", "/api/slow"}}, 400ms});
   struct Case {
     const char* name;
     HttpRequest request;
