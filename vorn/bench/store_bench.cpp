@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "backend/console.h"
-#include "box/vorn_impl.h"
-#include "registry/record_adapter.h"
+#include <vorn/vorn_impl.h>
+#include <vorn/record_adapter.h>
 #include "util/page_memory.h"
 
 // Heap bytes and their peak while tracking is on, for the memory counters.

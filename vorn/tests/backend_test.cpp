@@ -4,9 +4,9 @@
 #include <set>
 #include <system_error>
 
-#include "backend/box_file_error.h"
+#include <vorn/box_file_error.h>
 #include "backend/durable_index.h"
-#include "crypto/crc32.h"
+#include <vorn/crc32.h>
 #include "store_test_env.h"
 #include "util/little_endian.h"
 

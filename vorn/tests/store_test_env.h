@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "backend/console.h"
-#include "binary/binary_writer.h"
-#include "box/vorn_impl.h"
+#include <vorn/binary_writer.h>
+#include <vorn/vorn_impl.h>
 #include "io/faulty_file_system.h"
-#include "util/executor.h"
+#include <vorn/executor.h>
 
 namespace vorn {
 // Readable values in test failures.

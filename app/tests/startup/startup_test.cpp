@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "binary/binary_writer.h"
-#include "box/vorn_impl.h"
-#include "crypto/crc32.h"
+#include <vorn/binary_writer.h>
+#include <vorn/vorn_impl.h>
+#include <vorn/crc32.h>
 #include "platform/router/router_view.h"
 #include "platform/window/app_window.h"
 #include "support/test_env.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <future>
 
-#include "backend/box_file_error.h"
+#include <vorn/box_file_error.h>
 #include "backend/compaction.h"
 #include "backend/console.h"
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
 #include "binary/frame_helper.h"
-#include "box/keystore.h"
+#include <vorn/keystore.h>
 #include "util/little_endian.h"
-#include "util/load_arena.h"
+#include <vorn/load_arena.h>
 #include "util/worker_pool.h"
 
 namespace vorn {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "backend/durable_index.h"
-#include "backend/storage_backend.h"
+#include <vorn/storage_backend.h>
 #include "binary/frame_helper.h"
-#include "binary/key.h"
-#include "box/key_index.h"
-#include "io/file_system.h"
-#include "util/executor.h"
+#include <vorn/key.h>
+#include <vorn/key_index.h>
+#include <vorn/file_system.h>
+#include <vorn/executor.h>
 #include "util/read_write_sync.h"
 
 namespace vorn {

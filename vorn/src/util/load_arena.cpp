@@ -1,4 +1,4 @@
-#include "util/load_arena.h"
+#include <vorn/load_arena.h>
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "util/executor.h"
-#include "util/future.h"
+#include <vorn/executor.h>
+#include <vorn/future.h>
 
 #include <deque>
 #include <functional>

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/frame.h"
-#include "binary/key.h"
-#include "binary/value.h"
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
 
 namespace vorn {
 
