@@ -97,8 +97,10 @@ class Promise {
 // The result of an asynchronous store operation. It is eager: the work runs
 // whether or not anybody waits. `co_await` works from any C++20 coroutine
 // (QCoro tasks included); the coroutine resumes on the store's thread.
+// A result dropped unread would hide a failed write, so dropping one is
+// said with ignore().
 template <class T = void>
-class Future {
+class [[nodiscard]] Future {
  public:
   using State = detail::FutureState<T>;
 
