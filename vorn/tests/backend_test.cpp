@@ -62,6 +62,7 @@ TEST_F(BackendTest, LeftoverCopiesAreRestoredOrDeleted) {
   }
 }
 
+// Each damaged open keeps its tail in a copy of its own: an earlier one stays.
 TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
   auto good = concat({frameBytes(1, "a"), frameBytes(2, "b")});
   auto bad = frameBytes(3, "c");
@@ -74,6 +75,7 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
       {"torn last frame", std::vector<std::uint8_t>(after.begin(), after.begin() + 7)},
       {"good frame after a bad one", concat({bad, after})},
   };
+  std::vector<std::vector<std::uint8_t>> kept;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(home.file("t.vorn"), concat({good, c.tail}));
@@ -82,7 +84,8 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
     EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
     EXPECT_EQ(box.keys(), (std::vector<Key>{1, 2}));
     EXPECT_EQ(readFile(home.file("t.vorn")), good);
-    EXPECT_EQ(readFile(home.file("t.vorn.damaged")), c.tail);
+    kept.push_back(c.tail);
+    EXPECT_EQ(home.salvageCopies("t.vorn"), kept);
 
     await(box.put(5, "e"));
     EXPECT_EQ(readFile(home.file("t.vorn")), concat({good, frameBytes(5, "e")}));
@@ -225,7 +228,7 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     ConsoleCapture console;
     auto box = open(name);
     EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn")), kept);
-    EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn.damaged")), tail);
+    EXPECT_EQ(home.salvageCopies(std::string(name) + ".vorn"), std::vector<std::vector<std::uint8_t>>{tail});
     await(box.close());
   }
   for (const auto& c : cases) {

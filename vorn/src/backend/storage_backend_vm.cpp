@@ -1,6 +1,8 @@
 #include "backend/storage_backend_vm.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <future>
 
 #include <vorn/box_file_error.h>
@@ -280,10 +282,30 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint6
   insertPiece(ready);
 }
 
-// The cut-off bytes are kept beside the box (the latest cut only) rather
-// than destroyed; a failure to keep them fails the open before anything is cut.
+// "<data file>.damaged-<UTC yyyyMMdd-HHmmss>", with "-2", "-3", ... added
+// while that name is taken: a later cut never replaces an earlier one.
+std::string StorageBackendVm::salvagePath() const {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date(day);
+  const hh_mm_ss time(now - day);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  const std::string base = _dataPath + ".damaged-" + stamp;
+  std::string path = base;
+  for (int n = 2; _fs->exists(path); ++n) path = base + "-" + std::to_string(n);
+  return path;
+}
+
+// The cut-off bytes are kept beside the box, each cut in a copy of its own,
+// rather than destroyed; a failure to keep them fails the open before
+// anything is cut.
 void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
-  auto damaged = _fs->open(_dataPath + ".damaged", io::OpenMode::Replace);
+  auto damaged = _fs->open(salvagePath(), io::OpenMode::Replace);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kLoadChunk)));
   for (std::uint64_t at = from; at < to;) {
     const std::size_t n = _file->readAt(at, buffer.data(), std::min<std::uint64_t>(buffer.size(), to - at));

@@ -64,6 +64,7 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void compactNow();
   void closeNow();
   void keepDamagedTail(std::uint64_t from, std::uint64_t to);
+  std::string salvagePath() const;
 
   // Loading, in two passes over the file read piece by piece (it never has
   // to fit in memory at once). The first enters the key of every good frame
