@@ -9,6 +9,7 @@
 #include <vorn/crc32.h>
 #include "store_test_env.h"
 #include "util/little_endian.h"
+#include "util/page_memory.h"
 
 namespace vorn::test {
 namespace {
@@ -59,6 +60,38 @@ TEST_F(BackendTest, LeftoverCopiesAreRestoredOrDeleted) {
     EXPECT_TRUE(console.lines.empty());
     EXPECT_FALSE(exists(home.file("both.vornc")));
     EXPECT_EQ(box.keys(), (std::vector<Key>{1, 2}));
+  }
+}
+
+// A small box loads on the heap: an arena block (2 MiB, faulted in at once)
+// costs more than the whole open. Only a large file's values take blocks
+// (their unused ends given back once loaded).
+TEST_F(BackendTest, OnlyALargeFileLoadsIntoArenaBlocks) {
+  struct Case {
+    const char* name;
+    int frames;
+    std::size_t valueLength;
+    bool mapsBlocks;
+  } cases[] = {{"small", 20, 8, false}, {"large", 5000, 500, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < c.frames; ++i) {
+      const auto frame = frameBytes(i, std::string(c.valueLength, 'v'));
+      bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    writeFile(home.file(std::string(c.name) + ".vorn"), bytes);
+    const std::size_t before = pages::mappedBytes();
+    auto box = open(c.name);
+    ASSERT_EQ(box.length(), static_cast<std::size_t>(c.frames));
+    const std::size_t mapped = pages::mappedBytes() - before;
+    if (c.mapsBlocks) {
+      EXPECT_GT(mapped, 0u);
+    } else {
+      EXPECT_LT(bytes.size(), 1024u);
+      EXPECT_EQ(mapped, 0u);
+    }
+    await(box.close());
   }
 }
 

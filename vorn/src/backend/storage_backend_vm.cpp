@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 
 #include <vorn/box_file_error.h>
 #include "backend/compaction.h"
@@ -58,8 +59,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   _registry = registry;
   const std::uint64_t size = _writeOffset;
   // Large files use a few worker threads; their objects come from an arena
-  // (declared first: it outlives the workers).
-  LoadArena arena;
+  // (declared first: it outlives the workers). A small file takes a few heap
+  // allocations, far less than the arena's first block.
+  std::optional<LoadArena> arena;
+  if (size >= kArenaLoad) arena.emplace();
   const auto threads = static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
   WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
   FrameHelper::Scan scan;
@@ -70,7 +73,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     console::print("Recovering corrupted box.");
     tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
   }
-  loadValues(pool, arena, end, keystore);
+  loadValues(pool, arena ? &*arena : nullptr, end, keystore);
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
     tailKept.get();
@@ -220,7 +223,7 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 // The live values are decoded in parts on the workers while this thread
 // inserts the previous piece's values; the first error in file order fails
 // the open, as one pass would.
-void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint64_t end, Keystore& keystore) {
+void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore) {
   struct Piece {
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
@@ -256,7 +259,8 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint6
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
-      const LoadArena::Use use(arena);
+      std::optional<LoadArena::Use> use;
+      if (arena) use.emplace(*arena);
       // Filled here and moved in once: neighbouring slots share cache lines.
       FrameHelper::LoadedRun run;
       try {
