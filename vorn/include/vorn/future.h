@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include <vorn/callback.h>
+
 namespace vorn {
 
 // Where failures that nobody looked at end up (a write nobody awaited).
@@ -41,7 +43,9 @@ struct FutureState {
   std::exception_ptr error;
   bool done = false;
   bool observed = false;
-  std::vector<std::function<void()>> callbacks;
+  // Nearly every future has one waiter: it is kept without a vector.
+  Callback callback;
+  std::vector<Callback> moreCallbacks;
 
   ~FutureState() {
     if (done && error && !observed) {
@@ -50,11 +54,22 @@ struct FutureState {
     }
   }
 
+  void onComplete(Callback f) {
+    if (!callback) {
+      callback = std::move(f);
+    } else {
+      moreCallbacks.push_back(std::move(f));
+    }
+  }
+
+  // Runs the waiters in the order they came.
   void finish() {
     done = true;
-    auto pending = std::move(callbacks);
-    callbacks.clear();
-    for (auto& callback : pending) callback();
+    auto first = std::move(callback);
+    auto more = std::move(moreCallbacks);
+    moreCallbacks.clear();
+    if (first) first();
+    for (auto& f : more) f();
   }
 };
 
@@ -148,11 +163,11 @@ class [[nodiscard]] Future {
   }
 
   // Calls f() once the future has completed (at once when it has).
-  void onComplete(std::function<void()> f) const {
+  void onComplete(Callback f) const {
     if (state_->done) {
       f();
     } else {
-      state_->callbacks.push_back(std::move(f));
+      state_->onComplete(std::move(f));
     }
   }
 
@@ -161,7 +176,7 @@ class [[nodiscard]] Future {
 
   bool await_ready() const noexcept { return isReady(); }
   void await_suspend(std::coroutine_handle<> handle) const {
-    state_->callbacks.push_back([handle] { handle.resume(); });
+    state_->onComplete([handle] { handle.resume(); });
   }
   decltype(auto) await_resume() const {
     if constexpr (std::is_void_v<T>) {
