@@ -322,40 +322,45 @@ void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
 
 Future<void> StorageBackendVm::writeFrames(std::vector<FramePtr> frames) {
   if (!_openGroup) {
-    _openGroup = std::make_shared<AppendGroup>();
-    _sync.syncWrite([self = shared_from_this(), group = _openGroup] { self->appendNow(*group); }).ignore();
+    _openGroup = _spareGroup ? std::move(_spareGroup) : std::make_shared<AppendGroup>();
+    // Each request's own promise in the group carries its outcome.
+    _sync.syncWriteNoResult([self = shared_from_this(), group = _openGroup] { self->appendNow(group); });
   }
   Promise<void> promise;
-  _openGroup->batches.push_back(std::move(frames));
-  _openGroup->promises.push_back(promise);
+  _openGroup->requests.push_back({std::move(frames), promise, nullptr});
   return promise.future();
 }
 
-void StorageBackendVm::appendNow(AppendGroup& group) {
-  if (_openGroup.get() == &group) _openGroup.reset();  // later appends form the next group
-  std::vector<std::exception_ptr> errors;
+void StorageBackendVm::appendNow(const std::shared_ptr<AppendGroup>& shared) {
+  AppendGroup& group = *shared;
+  if (_openGroup == shared) _openGroup.reset();  // later appends form the next group
   if (_closed || _unusable) {
-    errors.assign(group.batches.size(),
-                  std::make_exception_ptr(VornError(_closed ? kBoxClosed : kBoxFileUnusable)));
+    const auto error = std::make_exception_ptr(VornError(_closed ? kBoxClosed : kBoxFileUnusable));
+    for (auto& request : group.requests) request.error = error;
   } else {
-    errors = appendBatches(group.batches);
+    appendBatches(group.requests);
   }
   // In request order, so the keystore commits and rolls back oldest first.
-  for (std::size_t i = 0; i < group.promises.size(); ++i) {
-    if (errors[i]) {
-      group.promises[i].setError(errors[i]);
+  for (auto& request : group.requests) {
+    if (request.error) {
+      request.promise.setError(request.error);
     } else {
-      group.promises[i].setValue();
+      request.promise.setValue();
     }
   }
+  // Awaited writes come one at a time: the next one reuses this group.
+  group.requests.clear();
+  if (!_spareGroup && group.requests.capacity() <= kSpareRequests) _spareGroup = shared;
 }
 
-std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std::vector<FramePtr>>& batches) {
-  std::vector<std::exception_ptr> errors(batches.size());
+void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
   // A batch that cannot be encoded fails alone and leaves nothing behind.
   // The bytes go out in pieces of about kAppendChunk, so a large append needs
   // no buffer of its own size.
-  BinaryWriter writer(_registry, 4096);
+  // Kept from the last append unless that one grew it large.
+  if (!_appendWriter || _appendWriter->capacity() > kSpareWriter) _appendWriter.emplace(_registry, 512);
+  BinaryWriter& writer = *_appendWriter;
+  writer.truncate(0);
   std::uint64_t end = _writeOffset;
   const auto flush = [&] {
     _file->writeAt(end, writer.toBytes().data(), writer.size());
@@ -363,18 +368,18 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
     writer.truncate(0);
   };
   try {
-    for (std::size_t i = 0; i < batches.size(); ++i) {
+    for (auto& request : requests) {
       const std::uint64_t batchStart = end + writer.size();
-      for (const auto& frame : batches[i]) {
+      for (const auto& frame : request.frames) {
         try {
           frame->length = writer.writeFrame(*frame);
         } catch (...) {
-          errors[i] = std::current_exception();
+          request.error = std::current_exception();
           break;
         }
         if (writer.size() >= kAppendChunk) flush();
       }
-      if (!errors[i]) continue;
+      if (!request.error) continue;
       if (end > batchStart) {
         _file->truncate(batchStart);  // part of the batch went out already
         end = batchStart;
@@ -392,17 +397,17 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
     } catch (...) {
       _unusable = true;
     }
-    for (auto& error : errors) {
-      if (!error) error = std::current_exception();
+    for (auto& request : requests) {
+      if (!request.error) request.error = std::current_exception();
     }
-    return errors;
+    return;
   }
   std::size_t written = 0;
-  for (std::size_t i = 0; i < batches.size(); ++i) written += errors[i] ? 0 : batches[i].size();
+  for (const auto& request : requests) written += request.error ? 0 : request.frames.size();
   _durable.reserve(_durable.size() + written);
-  for (std::size_t i = 0; i < batches.size(); ++i) {
-    if (errors[i]) continue;
-    for (const auto& frame : batches[i]) {
+  for (const auto& request : requests) {
+    if (request.error) continue;
+    for (const auto& frame : request.frames) {
       frame->offset = static_cast<std::int64_t>(_writeOffset);
       if (frame->deleted) {
         _durable.erase(frame->key);
@@ -412,7 +417,6 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
       _writeOffset += *frame->length;
     }
   }
-  return errors;
 }
 
 Future<void> StorageBackendVm::compact() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "backend/durable_index.h"
 #include <vorn/storage_backend.h>
 #include "binary/frame_helper.h"
+#include <vorn/binary_writer.h>
 #include <vorn/key.h>
 #include <vorn/key_index.h>
 #include <vorn/file_system.h>
@@ -54,13 +56,18 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
  private:
   // Appends requested while none of them has started share one write; each
   // still succeeds or fails on its own.
+  struct AppendRequest {
+    std::vector<FramePtr> frames;
+    Promise<void> promise;
+    std::exception_ptr error;  // set when the append failed
+  };
   struct AppendGroup {
-    std::vector<std::vector<FramePtr>> batches;
-    std::vector<Promise<void>> promises;
+    std::vector<AppendRequest> requests;
   };
 
-  void appendNow(AppendGroup& group);
-  std::vector<std::exception_ptr> appendBatches(std::vector<std::vector<FramePtr>>& batches);
+  void appendNow(const std::shared_ptr<AppendGroup>& group);
+  // Sets the error of each request that could not be appended.
+  void appendBatches(std::vector<AppendRequest>& requests);
   void compactNow();
   void closeNow();
   void keepDamagedTail(std::uint64_t from, std::uint64_t to);
@@ -106,6 +113,12 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   const TypeRegistry* _registry = nullptr;
   DurableIndex _durable;
   std::shared_ptr<AppendGroup> _openGroup;  // queued, not started
+  // Kept between appends, which then allocate neither, unless they grew
+  // beyond these sizes.
+  static constexpr std::size_t kSpareRequests = 64;
+  static constexpr std::size_t kSpareWriter = 64 << 10;
+  std::shared_ptr<AppendGroup> _spareGroup;
+  std::optional<BinaryWriter> _appendWriter;
   bool _compactionScheduled = false;
   bool _unusable = false;  // a failed append could not be cut off again
   bool _closed = false;

@@ -22,6 +22,18 @@ class ReadWriteSync {
   auto syncWrite(F task) {
     return schedule(std::move(task));
   }
+  // An append whose caller learns its outcome its own way: no future is
+  // made for it. What it throws goes to the unobserved-error sink.
+  template <class F>
+  void syncWriteNoResult(F task) {
+    enqueue([task = std::move(task)]() mutable {
+      try {
+        task();
+      } catch (...) {
+        reportUnobserved(std::current_exception());
+      }
+    });
+  }
   template <class F>
   auto syncReadWrite(F task) {
     return schedule(std::move(task));
@@ -53,7 +65,8 @@ class ReadWriteSync {
     return promise.future();
   }
 
-  void enqueue(std::function<void()> task);
+  void enqueue(Callback task);
+  static void reportUnobserved(std::exception_ptr error);
 
   std::shared_ptr<Queue> queue_;
 };
