@@ -34,6 +34,11 @@ inline std::string describe(const std::exception_ptr& error) {
   }
 }
 
+inline void reportUnobserved(const std::exception_ptr& error) {
+  auto& sink = unobservedErrorSink();
+  if (sink) sink("unawaited operation failed: " + describe(error));
+}
+
 namespace detail {
 
 template <class T>
@@ -48,10 +53,7 @@ struct FutureState {
   std::vector<Callback> moreCallbacks;
 
   ~FutureState() {
-    if (done && error && !observed) {
-      auto& sink = unobservedErrorSink();
-      if (sink) sink("unawaited operation failed: " + describe(error));
-    }
+    if (done && error && !observed) reportUnobserved(error);
   }
 
   void onComplete(Callback f) {

@@ -29,11 +29,6 @@ void ReadWriteSync::enqueue(Callback task) {
   queue_->startNext();
 }
 
-void ReadWriteSync::reportUnobserved(std::exception_ptr error) {
-  auto& sink = unobservedErrorSink();
-  if (sink) sink("unawaited operation failed: " + describe(error));
-}
-
 Future<void> ReadWriteSync::whenIdle() {
   if (idle()) return Future<void>::ready();
   return syncReadWrite([] {});

@@ -18,11 +18,7 @@ class ReadWriteSync {
  public:
   explicit ReadWriteSync(std::shared_ptr<Executor> executor);
 
-  template <class F>
-  auto syncWrite(F task) {
-    return schedule(std::move(task));
-  }
-  // An append whose caller learns its outcome its own way: no future is
+  // An append whose callers learn its outcome their own way: no future is
   // made for it. What it throws goes to the unobserved-error sink.
   template <class F>
   void syncWriteNoResult(F task) {
@@ -66,7 +62,6 @@ class ReadWriteSync {
   }
 
   void enqueue(Callback task);
-  static void reportUnobserved(std::exception_ptr error);
 
   std::shared_ptr<Queue> queue_;
 };
