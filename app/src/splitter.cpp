@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "routes/placeholder_page.h"
 #include "screens/errors_pages/general.h"
+#include "shared/components/placeholder_page.h"
 #include "student/student_app.h"
 
 namespace ovk {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "models/user.h"
-#include "routes/session_hooks.h"
+#include "session/session_hooks.h"
 
 namespace ovk {
 
@@ -16,7 +16,7 @@ class AppScope;
 // app for anyone else, the general error page when there is no user. Follows
 // the session state; a notification that gives the same choice keeps the
 // page shown.
-class SplitterWidget : public QWidget {
+class SplitterWidget final : public QWidget {
   Q_OBJECT
 
  public:

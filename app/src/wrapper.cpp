@@ -18,7 +18,7 @@
 #include "providers/subtopic_provider.h"
 #include "providers/topic_provider.h"
 #include "routes/app_router.h"
-#include "screens/authenticate/app_sign_in_session.h"
+#include "session/app_sign_in_session.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/style/theme.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/router/router.h"
-#include "routes/session_hooks.h"
 #include "screens/authenticate/navigation.h"
+#include "session/session_hooks.h"
 
 namespace ovk {
 
@@ -16,7 +16,7 @@ class AppScope;
 // The root router: the splash while the stored session is read, the
 // authentication pages while nobody is signed in, the signed-in home
 // otherwise. Made anew each time the session state notifies.
-class AppRouter : public QObject {
+class AppRouter final : public QObject {
   Q_OBJECT
 
  public:

@@ -9,8 +9,8 @@
 
 #include "platform/router/router.h"
 #include "providers/auth_provider.h"
-#include "screens/authenticate/app_sign_in_session.h"
 #include "screens/authenticate/navigation.h"
+#include "session/app_sign_in_session.h"
 #include "services/session_fixture.h"
 #include "shared/components/style/theme.h"
 

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "platform/phone/phone_numbers.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -127,7 +126,7 @@ void CountrySheet::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
-  painter.fillPath(path, colors::color(colors::kNavy));
+  painter.fillPath(path, theme::color(theme::kNavy));
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(255, 255, 255, 120));
   painter.drawRoundedRect(QRectF(width() / 2.0 - 20, 14, 40, 4), 2, 2);

@@ -8,7 +8,6 @@
 
 #include "platform/phone/country_sheet.h"
 #include "platform/phone/phone_numbers.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -51,7 +50,7 @@ PhoneInput::PhoneInput(const QString& label, QWidget* parent) : FormField(parent
   column->addWidget(box);
   _message = new QLabel(this);
   _message->setFont(theme::textFont(12));
-  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(colors::css(colors::kErrorOnDark)));
+  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(theme::css(theme::kErrorOnDark)));
   _message->hide();
   column->addWidget(_message);
 
@@ -92,7 +91,7 @@ void PhoneInput::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box(1, kLabelSize / 2 + 1, width() - 2, kBoxHeight - 2);
   const bool failed = errorText().has_value();
-  QColor border = failed ? colors::color(colors::kErrorOnDark) : QColor(Qt::white);
+  QColor border = failed ? theme::color(theme::kErrorOnDark) : QColor(Qt::white);
   if (!failed && !_edit->hasFocus()) border.setAlphaF(0.7);
   QPainterPath outline;
   outline.addRoundedRect(box, 5, 5);

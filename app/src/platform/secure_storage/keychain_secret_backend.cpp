@@ -1,6 +1,11 @@
 #include "platform/secure_storage/keychain_secret_backend.h"
 
 #include <QDebug>
+#ifdef OVK_SECRET_SERVICE_ON_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#endif
 
 #include <QCoro/QCoroSignal>
 
@@ -18,6 +23,24 @@ std::unique_ptr<Job, void (*)(Job*)> makeJob(const QString& service, const QStri
   return job;
 }
 
+// Whether a Secret Service answers on the session bus or can be started
+// there. Only asked after a failure; elsewhere the store's own error codes say
+// whether it exists.
+bool secretServiceReachable() {
+#ifdef OVK_SECRET_SERVICE_ON_DBUS
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+  if (!names) return false;
+  const QString service = QStringLiteral("org.freedesktop.secrets");
+  const QDBusReply<bool> running = names->isServiceRegistered(service);
+  if (running.isValid() && running.value()) return true;
+  const QDBusReply<QStringList> startable = names->activatableServiceNames();
+  return startable.isValid() && startable.value().contains(service);
+#else
+  return true;
+#endif
+}
+
 template <typename Job>
 QCoro::Task<void> run(Job* job) {
   auto finished = qCoro(job, &QKeychain::Job::finished);
@@ -29,12 +52,12 @@ QCoro::Task<void> run(Job* job) {
 
 KeychainSecretBackend::KeychainSecretBackend(QString service) : _service(std::move(service)) {}
 
-bool KeychainSecretBackend::noStore(int keychainError, const QString& text) {
-  const bool missing = keychainError == QKeychain::NoBackendAvailable || keychainError == QKeychain::NotImplemented ||
-                       text.contains(QLatin1String("org.freedesktop.secrets")) ||
-                       text.contains(QLatin1String("org.freedesktop.DBus")) ||
-                       text.contains(QLatin1String("D-Bus"), Qt::CaseInsensitive) ||
-                       text.contains(QLatin1String("DBus"), Qt::CaseInsensitive);
+bool KeychainSecretBackend::noStore(int keychainError) {
+  // qtkeychain reports an unreachable Secret Service (no bus, a stale bus
+  // address, no service on the bus) only as OtherError with the transport's
+  // text, so any failure is read as "no store" once the bus shows no service.
+  const bool missing = keychainError == QKeychain::NoBackendAvailable ||
+                       keychainError == QKeychain::NotImplemented || !secretServiceReachable();
   if (missing && !_fallback) {
     qWarning().noquote() << "No secure key store is available on this machine; the session is kept in memory"
                             " for this run only and you will need to sign in again next time.";
@@ -49,7 +72,7 @@ QCoro::Task<SecretRead> KeychainSecretBackend::read(QString key) {
   co_await run(job.get());
   if (job->error() == QKeychain::NoError) co_return SecretRead{{}, job->textData()};
   if (job->error() == QKeychain::EntryNotFound) co_return SecretRead{};
-  if (noStore(job->error(), job->errorString())) co_return co_await _fallback->read(key);
+  if (noStore(job->error())) co_return co_await _fallback->read(key);
   co_return SecretRead{SecretStatus::failed(job->errorString()), {}};
 }
 
@@ -59,7 +82,7 @@ QCoro::Task<SecretStatus> KeychainSecretBackend::write(QString key, QString valu
   job->setTextData(value);
   co_await run(job.get());
   if (job->error() == QKeychain::NoError) co_return SecretStatus{};
-  if (noStore(job->error(), job->errorString())) co_return co_await _fallback->write(key, value);
+  if (noStore(job->error())) co_return co_await _fallback->write(key, value);
   co_return SecretStatus::failed(job->errorString());
 }
 
@@ -68,7 +91,7 @@ QCoro::Task<SecretStatus> KeychainSecretBackend::remove(QString key) {
   auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
   co_await run(job.get());
   if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return SecretStatus{};
-  if (noStore(job->error(), job->errorString())) co_return co_await _fallback->remove(key);
+  if (noStore(job->error())) co_return co_await _fallback->remove(key);
   co_return SecretStatus::failed(job->errorString());
 }
 

@@ -7,11 +7,13 @@
 namespace ovk {
 
 // The operating system's secure store through qtkeychain (service "OVK"),
-// never with its plaintext fallback. Where the machine has no store at all,
-// says so once and keeps secrets in process memory for this run only.
-class KeychainSecretBackend : public SecretBackend {
+// never with its plaintext fallback. Where no store can be reached (none on
+// the machine, no bus, a stale bus address), says so once and keeps secrets
+// in process memory for this run only.
+class KeychainSecretBackend final : public SecretBackend {
  public:
   explicit KeychainSecretBackend(QString service = QStringLiteral("OVK"));
+  Q_DISABLE_COPY_MOVE(KeychainSecretBackend)
 
   QCoro::Task<SecretRead> read(QString key) override;
   QCoro::Task<SecretStatus> write(QString key, QString value) override;
@@ -20,8 +22,8 @@ class KeychainSecretBackend : public SecretBackend {
   bool usingMemoryFallback() const { return _fallback != nullptr; }
 
  private:
-  // True when the failure means no store exists; switches to memory.
-  bool noStore(int keychainError, const QString& text);
+  // True when the failure means no store is reachable; switches to memory.
+  bool noStore(int keychainError);
 
   QString _service;
   std::unique_ptr<MemorySecretBackend> _fallback;

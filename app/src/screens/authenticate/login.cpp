@@ -10,7 +10,6 @@
 #include "shared/components/alert/alert.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 
@@ -64,8 +63,8 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
 
   auto* row = new QHBoxLayout();
   row->setSpacing(15);
-  _login = new ActionButton(QStringLiteral("Login"), colors::kGreen, colors::kWhite, 50, 20, card);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kWhite, 2, colors::kWhite, 50, 20, card);
+  _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, 50, 20, card);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite, 50, 20, card);
   row->addWidget(_login);
   row->addWidget(_cancel);
   column->addLayout(row);
@@ -82,7 +81,7 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   _accounts->setFont(theme::textFont(16));
   _accounts->setStyleSheet(QStringLiteral("QListWidget { background: white; color: %1; border: 1px solid %1; }"
                                           "QListWidget::item { padding: 10px; }")
-                               .arg(colors::css(colors::kNavy)));
+                               .arg(theme::css(theme::kNavy)));
   _accounts->setLayoutDirection(Qt::LeftToRight);
   connect(_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     chooseAccount(_accounts->row(item));
@@ -118,7 +117,7 @@ void LoginWidget::openAccountsMenu() {
   if (_shownAccounts.isEmpty()) return;
   for (const RememberedAccount& account : _shownAccounts) {
     auto* item = new QListWidgetItem(account.email.value_or(QString()), _accounts);
-    item->setIcon(theme::icon(QStringLiteral("keyboard_control"), colors::color(colors::kNavy), 20));
+    item->setIcon(theme::icon(QStringLiteral("keyboard_control"), theme::color(theme::kNavy), 20));
   }
   _accounts->setFixedWidth(_identifier->width());
   _accounts->setFixedHeight(std::min(240, 44 * int(_shownAccounts.size()) + 4));

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "screens/authenticate/navigation.h"
-#include "screens/authenticate/sign_in_session.h"
+#include "session/sign_in_session.h"
 #include "shared/form/laravel_errors.h"
 
 class QFrame;

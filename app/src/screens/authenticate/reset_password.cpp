@@ -7,7 +7,6 @@
 #include "screens/authenticate/components/auth_card.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -27,8 +26,8 @@ ResetPasswordWidget::ResetPasswordWidget(AuthNavigation navigation, QWidget* par
   column->addStretch(1);
   auto* row = new QHBoxLayout();
   row->setSpacing(15);
-  _submit = new ActionButton(QStringLiteral("Submit"), colors::kGreen, colors::kWhite, 50, 20, card);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kWhite, 2, colors::kWhite, 50, 20, card);
+  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite, 50, 20, card);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite, 50, 20, card);
   row->addWidget(_submit);
   row->addWidget(_cancel);
   column->addLayout(row);

@@ -6,7 +6,6 @@
 
 #include "screens/authenticate/components/auth_card.h"
 #include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -18,7 +17,7 @@ QLabel* paragraph(const QString& text, int size, const QColor& color, QWidget* p
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setTextFormat(Qt::RichText);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors::css(color)));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
   label->setText(QStringLiteral("<div style=\"line-height:150%;\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
   label->setAccessibleName(text);
   return label;
@@ -42,8 +41,8 @@ WelcomeWidget::WelcomeWidget(AuthNavigation navigation, QWidget* parent)
   column->addStretch(1);
   auto* row = new QHBoxLayout();
   row->setSpacing(15);
-  _signUp = new ActionButton(QStringLiteral("Sign Up"), colors::kDarkRed, colors::kWhite, 50, 20, card);
-  _login = new ActionButton(QStringLiteral("Login"), colors::kGreen, colors::kWhite, 50, 20, card);
+  _signUp = new ActionButton(QStringLiteral("Sign Up"), theme::kDarkRed, theme::kWhite, 50, 20, card);
+  _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, 50, 20, card);
   row->addWidget(_signUp);
   row->addWidget(_login);
   column->addLayout(row);

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 
@@ -18,7 +17,7 @@ QLabel* redText(const QString& text, int size, QFont::Weight weight, QWidget* pa
   auto* label = new QLabel(text, parent);
   label->setFont(theme::textFont(size, weight));
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors::css(colors::kRed)));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::kRed)));
   return label;
 }
 
@@ -30,7 +29,7 @@ GeneralError::GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* p
   column->setContentsMargins(20, 20, 20, 80);  // the body is 60 less than the page, plus its padding
   column->setSpacing(6);
   column->addStretch(1);
-  column->addWidget(new IconLabel(QStringLiteral("error"), colors::color(colors::kRed), 150, this), 0, Qt::AlignHCenter);
+  column->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 150, this), 0, Qt::AlignHCenter);
   column->addWidget(redText(QStringLiteral("Oops! An error has occurred."), 18, QFont::Bold, this));
   column->addWidget(redText(QStringLiteral("Something went wrong, please try again later."), 16, QFont::Medium, this));
   column->addSpacing(20);
@@ -40,7 +39,7 @@ GeneralError::GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* p
   _login->setCursor(Qt::PointingHandCursor);
   _login->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
                                        " padding: 0 18px; }")
-                            .arg(colors::css(colors::kNavy)));
+                            .arg(theme::css(theme::kNavy)));
   column->addWidget(_login, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(_login, &QPushButton::clicked, this, [this] {
@@ -63,10 +62,10 @@ void GeneralError::paintEvent(QPaintEvent*) {
 ErrorMessageWidget::ErrorMessageWidget(const QString& message, QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->addStretch(1);
-  row->addWidget(new IconLabel(QStringLiteral("report"), colors::color(colors::kRed), 32, this));
+  row->addWidget(new IconLabel(QStringLiteral("report"), theme::color(theme::kRed), 32, this));
   auto* text = new QLabel(message, this);
   text->setFont(theme::textFont(14));
-  text->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::kRed)));
+  text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kRed)));
   row->addWidget(text);
   row->addStretch(1);
 }

@@ -6,10 +6,9 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "screens/authenticate/app_sign_in_session.h"
+#include "session/app_sign_in_session.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 
@@ -20,15 +19,16 @@ namespace {
 using student::AccountAction;
 using student::AccountMenuEntry;
 
-constexpr QRgb kGrey = 0xFF757575;
-constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kGrey = theme::kBlackMedium;
+constexpr QRgb kBlack = theme::kBlack;
 constexpr int kMenuOffset = 40;
+constexpr int kRowHeight = 42;
 
 QLabel* textLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
   QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colors::color(color));
+  p.setColor(QPalette::WindowText, theme::color(color));
   label->setPalette(p);
   return label;
 }
@@ -48,12 +48,12 @@ QWidget* profileRow(const AccountMenuEntry& entry, QWidget* parent) {
   layout->addWidget(picture);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* name = textLabel(entry.label, theme::textFont(14, QFont::DemiBold), entry.current ? colors::kNavy : kBlack, row);
+  auto* name = textLabel(entry.label, theme::textFont(14, QFont::DemiBold), entry.current ? theme::kNavy : kBlack, row);
   name->setTextFormat(Qt::PlainText);
   texts->addWidget(name);
-  texts->addWidget(textLabel(entry.status, theme::textFont(12), entry.current ? kGrey : colors::kRed, row));
+  texts->addWidget(textLabel(entry.status, theme::textFont(12), entry.current ? kGrey : theme::kRed, row));
   layout->addLayout(texts, 1);
-  if (entry.current) layout->addWidget(new IconLabel(QStringLiteral("check_circle"), colors::color(colors::kNavy), 20, row));
+  if (entry.current) layout->addWidget(new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), 20, row));
   return row;
 }
 
@@ -75,13 +75,7 @@ AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optio
 QMenu* AccountMenuButton::makeMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("account-menu-popup"));
-  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border-radius: 8px; padding: 6px 0; }"
-                                     "QMenu::item { padding: 11px 24px 11px 16px; color: %2; }"
-                                     "QMenu::item:selected { background: %3; }"
-                                     "QMenu::item:disabled { color: %4; }"
-                                     "QMenu::separator { height: 1px; background: %3; margin: 4px 0; }")
-                          .arg(colors::css(colors::kWhite), colors::css(kBlack), colors::css(0xFFEEEEEE),
-                               colors::css(kGrey)));
+  menu->setStyleSheet(theme::menuSheet(theme::kWhite, kBlack, theme::kDivider, kRowHeight));
   menu->setFont(theme::textFont(14));
   for (const AccountMenuEntry& entry : student::accountMenuEntries(_card, _cards->cards())) {
     switch (entry.kind) {
@@ -100,7 +94,7 @@ QMenu* AccountMenuButton::makeMenu() {
         break;
       }
       case AccountMenuEntry::Kind::Action: {
-        QAction* action = menu->addAction(theme::icon(entry.icon, colors::color(kGrey), 20), entry.label);
+        QAction* action = menu->addAction(theme::icon(entry.icon, theme::color(kGrey), 20), entry.label);
         const AccountAction what = *entry.action;
         connect(action, &QAction::triggered, this, [this, what] { run(what); });
         break;

@@ -17,7 +17,7 @@ TiledBackground::TiledBackground(double opacity, QWidget* parent)
 
 void TiledBackground::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
+  painter.fillRect(rect(), theme::color(theme::kWhite));
   painter.setOpacity(_opacity);
   if (!_tile.isNull()) painter.drawTiledPixmap(rect(), _tile);
 }

@@ -6,7 +6,7 @@
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "providers/auth_provider.h"
-#include "routes/placeholder_page.h"
+#include "shared/components/placeholder_page.h"
 #include "screens/errors_pages/general.h"
 #include "student/screens/landing/profile_landing_screen.h"
 

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
 
 namespace ovk {
 
@@ -13,7 +13,7 @@ AuthCard::AuthCard(int width, int minHeight, int maxHeight, int padding, QWidget
   setMinimumHeight(minHeight);
   setMaximumHeight(maxHeight);
   setStyleSheet(QStringLiteral("QFrame#authCard { background: %1; border-radius: 10px; } QLabel { color: white; }")
-                    .arg(colors::css(colors::kNavy)));
+                    .arg(theme::css(theme::kNavy)));
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(padding, padding, padding, padding);
   _column->setSpacing(12);

@@ -18,7 +18,6 @@
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
@@ -89,11 +88,11 @@ QWidget* SignUpWidget::buildLoadError() {
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(10);
-  column->addWidget(new IconLabel(QStringLiteral("cloud_off"), colors::color(colors::kRed), 40, panel), 0,
+  column->addWidget(new IconLabel(QStringLiteral("cloud_off"), theme::color(theme::kRed), 40, panel), 0,
                     Qt::AlignHCenter);
   _loadErrorTitle = new QLabel(panel);
   _loadErrorTitle->setFont(theme::textFont(15, QFont::DemiBold));
-  _loadErrorTitle->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::kRed)));
+  _loadErrorTitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kRed)));
   _loadErrorTitle->setAlignment(Qt::AlignCenter);
   _loadErrorMessage = new QLabel(panel);
   _loadErrorMessage->setFont(theme::textFont(12));
@@ -106,11 +105,11 @@ QWidget* SignUpWidget::buildLoadError() {
   auto* tryAgain = new QPushButton(theme::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Try again"), panel);
   tryAgain->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
                                          " padding: 8px 14px; }")
-                              .arg(colors::css(colors::kNavy)));
+                              .arg(theme::css(theme::kNavy)));
   auto* back = new QPushButton(QStringLiteral("Back"), panel);
   back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
                                      " border-radius: 5px; padding: 8px 14px; }")
-                          .arg(colors::css(colors::kNavy)));
+                          .arg(theme::css(theme::kNavy)));
   for (QPushButton* b : {tryAgain, back}) {
     b->setFont(theme::textFont(14));
     b->setCursor(Qt::PointingHandCursor);
@@ -187,8 +186,8 @@ QWidget* SignUpWidget::buildAccountStep() {
   column->addWidget(_schoolName);
   column->addWidget(_country);
   column->addStretch(1);
-  _next = new ActionButton(QStringLiteral("Next"), colors::kGreen, colors::kWhite, 50, 20, step);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kWhite, 2, colors::kWhite, 50, 20, step);
+  _next = new ActionButton(QStringLiteral("Next"), theme::kGreen, theme::kWhite, 50, 20, step);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite, 50, 20, step);
   column->addLayout(buttonRow(_next, _cancel));
 
   _accountForm = new Form(step, &_errors);
@@ -226,8 +225,8 @@ QWidget* SignUpWidget::buildProfileStep() {
   passwords->addWidget(_confirmPassword);
   column->addLayout(passwords);
   column->addStretch(1);
-  _submit = new ActionButton(QStringLiteral("Submit"), colors::kGreen, colors::kWhite, 50, 20, step);
-  _back = new OutlinedActionButton(QStringLiteral("Back"), colors::kWhite, 2, colors::kWhite, 50, 20, step);
+  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite, 50, 20, step);
+  _back = new OutlinedActionButton(QStringLiteral("Back"), theme::kWhite, 2, theme::kWhite, 50, 20, step);
   column->addLayout(buttonRow(_submit, _back));
 
   _profileForm = new Form(step, &_errors);
@@ -259,8 +258,8 @@ void SignUpWidget::setStep(int step) {
   for (int i = 0; i < _stepMarks.size(); ++i) {
     const bool active = i <= step;
     _stepMarks[i]->setStyleSheet(QStringLiteral("border-radius: 12px; color: %1; background: %2;")
-                                     .arg(active ? QStringLiteral("white") : colors::css(colors::kNavy),
-                                          active ? colors::css(colors::kGreen) : QStringLiteral("rgba(255,255,255,150)")));
+                                     .arg(active ? QStringLiteral("white") : theme::css(theme::kNavy),
+                                          active ? theme::css(theme::kGreen) : QStringLiteral("rgba(255,255,255,150)")));
   }
 }
 

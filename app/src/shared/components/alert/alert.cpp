@@ -4,7 +4,7 @@
 
 #include "shared/components/alert/components/icon.h"
 #include "shared/components/alert/components/text.h"
-#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {
@@ -15,9 +15,9 @@ struct Look {
 };
 
 Look lookOf(const QString& type) {
-  if (type == QLatin1String("danger")) return {colors::kRed, QStringLiteral("error_outline")};
-  if (type == QLatin1String("success")) return {colors::kGreen, QStringLiteral("check_circle_outline")};
-  return {colors::kNavy, QString()};
+  if (type == QLatin1String("danger")) return {theme::kRed, QStringLiteral("error_outline")};
+  if (type == QLatin1String("success")) return {theme::kGreen, QStringLiteral("check_circle_outline")};
+  return {theme::kNavy, QString()};
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ void Alert::set(const QString& text, const QString& type) {
   _text = text;
   _type = type;
   const Look look = lookOf(type);
-  setStyleSheet(QStringLiteral("QFrame#alert { background: %1; border-radius: 5px; }").arg(colors::css(look.color)));
+  setStyleSheet(QStringLiteral("QFrame#alert { background: %1; border-radius: 5px; }").arg(theme::css(look.color)));
   _icon->setIcon(look.icon);
   _icon->setVisible(!look.icon.isEmpty());
   _label->setAlertText(text);

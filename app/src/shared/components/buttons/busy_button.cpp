@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -93,13 +92,13 @@ void BusyButton::paintEvent(QPaintEvent*) {
 
 ActionButton::ActionButton(const QString& label, QRgb backgroundColor, QRgb foregroundColor, int height, int fontSize,
                            QWidget* parent)
-    : BusyButton({label, fontSize, colors::color(backgroundColor), colors::color(foregroundColor), Qt::transparent, 0,
+    : BusyButton({label, fontSize, theme::color(backgroundColor), theme::color(foregroundColor), Qt::transparent, 0,
                   height},
                  parent) {}
 
 OutlinedActionButton::OutlinedActionButton(const QString& label, QRgb borderColor, int borderWidth, QRgb textColor,
                                            int height, int fontSize, QWidget* parent)
-    : BusyButton({label, fontSize, Qt::transparent, colors::color(textColor), colors::color(borderColor), borderWidth,
+    : BusyButton({label, fontSize, Qt::transparent, theme::color(textColor), theme::color(borderColor), borderWidth,
                   height},
                  parent) {}
 

@@ -2,7 +2,6 @@
 
 #include <QToolTip>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -11,7 +10,7 @@ const QString HelpButton::kHelpText = QStringLiteral(
     "Sign in with your e-mail address, or with your admission number and the school code your school admin gave you.");
 
 HelpButton::HelpButton(QWidget* parent) : QToolButton(parent) {
-  setIcon(theme::icon(QStringLiteral("help_outline"), colors::color(colors::kNavy), 32));
+  setIcon(theme::icon(QStringLiteral("help_outline"), theme::color(theme::kNavy), 32));
   setIconSize(QSize(32, 32));
   setToolTip(QStringLiteral("Help"));
   setCursor(Qt::PointingHandCursor);

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -16,7 +15,7 @@ DeleteDialog::DeleteDialog(const QString& title, const QString& content, std::fu
   setWindowTitle(title);
   setModal(true);
   setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-  const QString navy = colors::css(colors::kNavy);
+  const QString navy = theme::css(theme::kNavy);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(16);
@@ -37,8 +36,8 @@ DeleteDialog::DeleteDialog(const QString& title, const QString& content, std::fu
   const QString textButton = QStringLiteral(
       "QPushButton { border: none; background: transparent; color: %1; padding: 8px 12px; border-radius: 4px; }"
       "QPushButton:pressed { background: %2; }");
-  _cancel->setStyleSheet(textButton.arg(navy, colors::css(QColor(0x22, 0x34, 0x62, 30))));
-  _delete->setStyleSheet(textButton.arg(colors::css(colors::kRed), colors::css(colors::kLightRedHighlight)));
+  _cancel->setStyleSheet(textButton.arg(navy, theme::css(QColor(0x22, 0x34, 0x62, 30))));
+  _delete->setStyleSheet(textButton.arg(theme::css(theme::kRed), theme::css(theme::kLightRedHighlight)));
   for (QPushButton* b : {_cancel, _delete}) {
     b->setFont(theme::textFont(15, QFont::Medium));
     b->setCursor(Qt::PointingHandCursor);

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 
@@ -33,7 +32,7 @@ DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget*
   _message = new QLabel(this);
   _message->setFont(theme::textFont(12));
   _message->setWordWrap(true);
-  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(colors::css(colors::kErrorOnDark)));
+  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(theme::css(theme::kErrorOnDark)));
   _message->hide();
   column->addWidget(_message);
   setItems(std::move(items));
@@ -46,16 +45,16 @@ DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget*
 }
 
 void DropDownInput::restyle() {
-  const QString border = errorText() ? colors::css(colors::kErrorOnDark) : QStringLiteral("white");
+  const QString border = errorText() ? theme::css(theme::kErrorOnDark) : QStringLiteral("white");
   _combo->setStyleSheet(
       QStringLiteral("QComboBox#dropdown { color: white; background: %1; border: 1px solid %2; border-radius: %3px;"
                      " padding-left: 46px; padding-right: 10px; }"
                      "QComboBox#dropdown::drop-down { border: none; width: 30px; }"
                      "QComboBox#dropdown QAbstractItemView { background: %1; color: white; selection-background-color: "
                      "%4; border: none; outline: none; }")
-          .arg(colors::css(colors::kNavy), border)
+          .arg(theme::css(theme::kNavy), border)
           .arg(_options.borderRadius)
-          .arg(colors::css(colors::kGreen)));
+          .arg(theme::css(theme::kGreen)));
   QPalette palette = _combo->palette();
   palette.setColor(QPalette::PlaceholderText, Qt::white);
   palette.setColor(QPalette::ButtonText, Qt::white);

@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 
@@ -44,7 +43,7 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   _edit->setInputMethodHints(_options.inputHints);
   _edit->setFont(theme::textFont(kTextSize));
   _edit->setAccessibleName(_options.label);
-  const QString color = colors::css(contentColor());
+  const QString color = theme::css(contentColor());
   QColor placeholder = contentColor();
   placeholder.setAlphaF(0.75);
   QPalette palette = _edit->palette();
@@ -65,7 +64,7 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   _message->setFont(theme::textFont(12));
   _message->setWordWrap(true);
   _message->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding-left: 12px;")
-                              .arg(colors::css(_options.onDark ? colors::kErrorOnDark : colors::kErrorOnLight)));
+                              .arg(theme::css(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight)));
   _message->hide();
   column->addWidget(_message);
 
@@ -76,7 +75,7 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   refreshLabel();
 }
 
-QColor FormInput::contentColor() const { return colors::color(_options.onDark ? colors::kWhite : colors::kNavy); }
+QColor FormInput::contentColor() const { return theme::color(_options.onDark ? theme::kWhite : theme::kNavy); }
 
 QToolButton* FormInput::addTrailingButton(const QString& icon) {
   auto* button = new QToolButton(_edit->parentWidget());
@@ -116,7 +115,7 @@ void FormInput::paintEvent(QPaintEvent*) {
   const bool focused = _edit->hasFocus();
   const bool failed = errorText().has_value();
   const int radius = focused || failed ? _options.borderRadius : kRestingRadius;
-  QColor border = failed ? colors::color(_options.onDark ? colors::kErrorOnDark : colors::kErrorOnLight) : contentColor();
+  QColor border = failed ? theme::color(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight) : contentColor();
   if (!failed && !focused) border.setAlphaF(0.7);
   const bool floating = focused || !_edit->text().isEmpty();
 

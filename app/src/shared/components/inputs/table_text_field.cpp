@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -24,7 +23,7 @@ TableTextField::TableTextField(const QString& hint, bool obscureText, int maxLen
   _message = new QLabel(this);
   _message->setFont(theme::textFont(11));
   _message->setWordWrap(true);
-  _message->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::kErrorOnLight)));
+  _message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kErrorOnLight)));
   _message->hide();
   column->addWidget(_message);
   connect(_edit, &QLineEdit::textEdited, this, [this] { noteUserChange(); });

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "shared/components/style/colors.h"
+#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {
@@ -36,7 +36,7 @@ void DefaultLoaderWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(colors::color(colors::kNavy));
+  painter.setBrush(theme::color(theme::kNavy));
   const double dot = kSize / 3.0;
   const QPointF origin(width() / 2.0 - kSize / 2.0, height() / 2.0);
   for (int i = 0; i < 3; ++i) {

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -22,7 +21,7 @@ PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDi
   column->setSpacing(18);
   auto* heading = new QLabel(title, this);
   heading->setFont(theme::textFont(24));
-  heading->setStyleSheet(QStringLiteral("color: %1;").arg(colors::css(colors::kNavy)));
+  heading->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kNavy)));
   column->addWidget(heading);
   form->setParent(this);
   column->addWidget(form);
@@ -30,9 +29,9 @@ PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDi
   auto* actions = new QHBoxLayout();
   actions->setSpacing(12);
   actions->addStretch(1);
-  _submit = new ActionButton(submitLabel.isEmpty() ? QStringLiteral("Submit") : submitLabel, colors::kGreen,
-                             colors::kWhite, 40, 17, this);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), colors::kDarkRed, 2, colors::kDarkRed, 40, 17, this);
+  _submit = new ActionButton(submitLabel.isEmpty() ? QStringLiteral("Submit") : submitLabel, theme::kGreen,
+                             theme::kWhite, 40, 17, this);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kDarkRed, 2, theme::kDarkRed, 40, 17, this);
   for (BusyButton* b : {static_cast<BusyButton*>(_submit), static_cast<BusyButton*>(_cancel)}) {
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     b->setMinimumWidth(120);

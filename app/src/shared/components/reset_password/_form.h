@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "screens/authenticate/sign_in_session.h"
+#include "session/sign_in_session.h"
 #include "shared/form/laravel_errors.h"
 
 namespace ovk {

@@ -2,7 +2,6 @@
 
 #include <QMenu>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -21,7 +20,7 @@ SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
   // Qt puts icon and text side by side; the leading space gives the 10-pixel gap.
   setText(QStringLiteral("  ") + _options.label);
   setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; padding: %3px; }")
-                    .arg(colors::css(_options.backgroundColor), colors::css(_options.foregroundColor))
+                    .arg(theme::css(_options.backgroundColor), theme::css(_options.foregroundColor))
                     .arg(_options.padding));
   connect(this, &QPushButton::clicked, this, [this] {
     QMenu* menu = buildMenu();
@@ -36,7 +35,7 @@ QMenu* SimplePopupMenu::buildMenu() {
   menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: white; border: none; }"
                                      "QMenu::item { min-height: 48px; padding: 0 16px; }"
                                      "QMenu::item:selected { background: rgba(255, 255, 255, 30); }")
-                          .arg(colors::css(colors::kNavy)));
+                          .arg(theme::css(theme::kNavy)));
   for (const QVariantMap& item : _items) {
     const QString iconName = item.value(QStringLiteral("icon")).toString();
     auto* action = menu->addAction(item.value(_options.labelKey).toString());

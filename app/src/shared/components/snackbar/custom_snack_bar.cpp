@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -71,7 +70,7 @@ void CustomSnackBarContent::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(rect(), 10, 10);
-  painter.fillPath(path, colors::color(_type.color));
+  painter.fillPath(path, theme::color(_type.color));
 }
 
 SnackBar::SnackBar(QWidget* window) : QWidget(window) {

@@ -8,20 +8,10 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
-#include "shared/components/style/colors.h"
-
 // Lets a static library's resources register from code.
 static void registerUiResources() { Q_INIT_RESOURCE(ui); }
 
-namespace ovk {
-
-QString colors::css(QRgb argb) { return css(QColor::fromRgba(argb)); }
-
-QString colors::css(const QColor& c) {
-  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-namespace theme {
+namespace ovk::theme {
 namespace {
 
 QString& textFamily() {
@@ -63,10 +53,11 @@ void loadAppFonts() {
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty()) textFamily() = families.first();
   }
-  const int iconId = QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/MaterialIcons-Regular.ttf"));
+  const int iconId =
+      QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/MaterialIcons-Regular.ttf"));
   const QStringList iconFamilies = QFontDatabase::applicationFontFamilies(iconId);
   if (!iconFamilies.isEmpty()) iconFamily() = iconFamilies.first();
-  QFont base = textFont(14);
+  QFont base = font(text::kBody);
   QApplication::setFont(base);
 }
 
@@ -77,6 +68,111 @@ QFont textFont(int pixelSize, QFont::Weight weight) {
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }
+
+QFont font(const TextStyle& style) { return textFont(style.pixelSize, style.weight); }
+
+QString css(QRgb argb) { return css(QColor::fromRgba(argb)); }
+
+QString css(const QColor& c) {
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString textSheet(QRgb color) {
+  return QStringLiteral("color: %1; background: transparent;").arg(css(color));
+}
+
+QString fieldMessageSheet(QRgb color) {
+  return QStringLiteral("color: %1; background: transparent; padding-left: 12px;").arg(css(color));
+}
+
+QString panelSheet(const QString& objectName, QRgb background, int radius, std::optional<QRgb> textColor) {
+  QString sheet = QStringLiteral("QFrame#%1 { background: %2; border-radius: %3px; }")
+                      .arg(objectName, css(background))
+                      .arg(radius);
+  if (textColor) sheet += QStringLiteral(" QLabel { color: %1; }").arg(css(*textColor));
+  return sheet;
+}
+
+QString dialogSheet(QRgb background) {
+  return QStringLiteral("QDialog { background: %1; }").arg(css(background));
+}
+
+QString filledButtonSheet(QRgb fill, QRgb text, const QString& padding) {
+  return QStringLiteral(
+             "QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: %4; }")
+      .arg(css(fill), css(text))
+      .arg(kButtonRadius)
+      .arg(padding);
+}
+
+QString textButtonSheet(QRgb text, QRgb pressed) {
+  return QStringLiteral(
+             "QPushButton { border: none; background: transparent; color: %1; padding: 8px 12px; "
+             "border-radius: 4px; }"
+             "QPushButton:pressed { background: %2; }")
+      .arg(css(text), css(pressed));
+}
+
+QString linkSheet(QRgb text) {
+  return QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px; }")
+      .arg(css(text));
+}
+
+QString iconButtonSheet(int padding, std::optional<QRgb> background, int radius) {
+  QString body = QStringLiteral("border: none; background: %1;")
+                     .arg(background ? css(*background) : QStringLiteral("transparent"));
+  if (radius > 0) body += QStringLiteral(" border-radius: %1px;").arg(radius);
+  // No padding rule at all keeps the style's own margin around the icon.
+  if (padding > 0) body += QStringLiteral(" padding: %1px;").arg(padding);
+  return QStringLiteral("QToolButton { %1 }").arg(body);
+}
+
+QString textToolButtonSheet(QRgb text) {
+  return QStringLiteral("QToolButton { color: %1; background: transparent; border: none; }").arg(css(text));
+}
+
+QString bareInputSheet(std::optional<QRgb> text) {
+  if (!text) return QStringLiteral("QLineEdit { background: transparent; border: none; }");
+  return QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(css(*text));
+}
+
+QString boxedInputSheet(QRgb text, QRgb fill, QRgb border) {
+  return QStringLiteral(
+             "QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: %4px; padding: "
+             "8px; }")
+      .arg(css(text), css(fill), css(border))
+      .arg(kButtonRadius);
+}
+
+QString menuSheet(QRgb background, QRgb text, QRgb selected, int rowHeight) {
+  return QStringLiteral(
+             "QMenu { background: %1; color: %2; border: none; }"
+             "QMenu::item { min-height: %3px; padding: 0 16px; }"
+             "QMenu::item:selected { background: %4; }")
+      .arg(css(background), css(text))
+      .arg(rowHeight)
+      .arg(css(selected));
+}
+
+QString listSheet(QRgb background, QRgb text, std::optional<QRgb> border, const QString& rowPadding,
+                  std::optional<QRgb> selected) {
+  QString sheet =
+      QStringLiteral(
+          "QListWidget { background: %1; color: %2; border: %3; }"
+          "QListWidget::item { padding: %4; }")
+          .arg(css(background), css(text),
+               border ? QStringLiteral("1px solid ") + css(*border) : QStringLiteral("none"), rowPadding);
+  if (selected) sheet += QStringLiteral("QListWidget::item:selected { background: %1; }").arg(css(*selected));
+  return sheet;
+}
+
+QString badgeSheet(QRgb text, QRgb background, int radius) {
+  return QStringLiteral("border-radius: %1px; color: %2; background: %3;")
+      .arg(radius)
+      .arg(css(text), css(background));
+}
+
+QString fillSheet(QRgb background) { return QStringLiteral("background: %1;").arg(css(background)); }
 
 QFont iconFont(int pixelSize) {
   QFont font(iconFamily());
@@ -130,5 +226,4 @@ QPixmap image(const QString& fileName, const QSize& size) {
   return pixmap;
 }
 
-}  // namespace theme
-}  // namespace ovk
+}  // namespace ovk::theme

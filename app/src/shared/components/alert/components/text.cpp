@@ -1,6 +1,5 @@
 #include "shared/components/alert/components/text.h"
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk {
@@ -9,7 +8,7 @@ AlertText::AlertText(const QString& text, const QColor& color, QWidget* parent) 
   setFont(theme::textFont(18));
   setWordWrap(true);
   setTextFormat(Qt::RichText);
-  setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colors::css(color)));
+  setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
   setAlertText(text);
 }
 

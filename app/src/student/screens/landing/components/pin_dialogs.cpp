@@ -11,15 +11,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk::student {
 
 namespace {
 
-constexpr QRgb kBoxBorder = 0xFFD0D5DD;
-constexpr QRgb kSubtitle = 0xFF667085;
+constexpr QRgb kSubtitle = theme::kBlackMedium;
 constexpr int kMaxWidth = 480;
 constexpr int kRadius = 14;
 
@@ -28,7 +26,7 @@ QString boxStyle() {
              "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
              " lineedit-password-character: 8226; }"
              "QLineEdit:focus { border: 2px solid %3; }")
-      .arg(colors::css(colors::kWhite), colors::css(kBoxBorder), colors::css(colors::kNavy));
+      .arg(theme::css(theme::kWhite), theme::css(theme::kBorderGrey), theme::css(theme::kNavy));
 }
 
 QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
@@ -37,7 +35,7 @@ QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, colors::color(color));
+  p.setColor(QPalette::WindowText, theme::color(color));
   label->setPalette(p);
   return label;
 }
@@ -71,8 +69,8 @@ class PinDialogShell::PrimaryButton : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = colors::color(colors::kNavy);
-    QColor content = colors::color(colors::kWhite);
+    QColor fill = theme::color(theme::kNavy);
+    QColor content = theme::color(theme::kWhite);
     if (!isEnabled() && !_busy) {
       fill.setAlphaF(0.45);
       content.setAlphaF(0.85);
@@ -186,14 +184,14 @@ PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, co
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(28, 28, 28, 24);
   column->setSpacing(12);
-  column->addWidget(centredLabel(title, theme::textFont(22, QFont::Bold), colors::kNavy, this));
+  column->addWidget(centredLabel(title, theme::textFont(22, QFont::Bold), theme::kNavy, this));
   column->addWidget(centredLabel(subtitle, theme::textFont(14), kSubtitle, this));
   _bodyHost = new QWidget(this);
   auto* body = new QVBoxLayout(_bodyHost);
   body->setContentsMargins(0, 12, 0, 4);
   body->setSpacing(10);
   column->addWidget(_bodyHost);
-  _error = centredLabel(QString(), theme::textFont(14), colors::kRed, this);
+  _error = centredLabel(QString(), theme::textFont(14), theme::kRed, this);
   _error->setObjectName(QStringLiteral("pin-error"));
   _error->hide();
   column->addWidget(_error);
@@ -204,7 +202,7 @@ PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, co
   _cancel->setFont(theme::textFont(15, QFont::DemiBold));
   _cancel->setCursor(Qt::PointingHandCursor);
   QPalette cancelPalette = _cancel->palette();
-  cancelPalette.setColor(QPalette::ButtonText, colors::color(colors::kNavy));
+  cancelPalette.setColor(QPalette::ButtonText, theme::color(theme::kNavy));
   _cancel->setPalette(cancelPalette);
   connect(_cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
   _primary = new PrimaryButton(primaryLabel, this);
@@ -253,8 +251,8 @@ void PinDialogShell::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.fillPath(path, colors::color(colors::kWhite));
-  painter.setPen(QPen(colors::color(kBoxBorder), 1));
+  painter.fillPath(path, theme::color(theme::kWhite));
+  painter.setPen(QPen(theme::color(theme::kBorderGrey), 1));
   painter.drawPath(path);
 }
 

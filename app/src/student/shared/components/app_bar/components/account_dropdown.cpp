@@ -2,7 +2,6 @@
 
 #include <QMenu>
 
-#include "shared/components/style/colors.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk::student {
@@ -25,11 +24,7 @@ AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(co
 
 QMenu* AccountDropdown::makeMenu() {
   auto* menu = new QMenu(this);
-  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; }"
-                                     "QMenu::item { min-height: 48px; padding: 0 24px; color: %2; }"
-                                     "QMenu::item:disabled { color: %3; }")
-                          .arg(colors::css(_look.backgroundColor), colors::css(_look.color),
-                               colors::css(QColor(_look.color.red(), _look.color.green(), _look.color.blue(), 110))));
+  menu->setStyleSheet(theme::menuSheet(_look.backgroundColor.rgba(), _look.color.rgba(), theme::kDivider));
   QFont font = theme::textFont(_look.fontSize);
   font.setWeight(QFont::Weight(_look.fontWeight));
   menu->setFont(font);

@@ -25,7 +25,9 @@ struct RememberedAccount {
 // that arrive after they have gone.
 class SignInSession {
  public:
+  SignInSession() = default;
   virtual ~SignInSession() = default;
+  Q_DISABLE_COPY_MOVE(SignInSession)
 
   // The session's sign-in: nothing on success, else the failure's model.
   virtual QCoro::Task<std::optional<ErrorModel>> login(QString identifier, QString password,

@@ -1,4 +1,4 @@
-#include "routes/placeholder_page.h"
+#include "shared/components/placeholder_page.h"
 
 namespace ovk {
 

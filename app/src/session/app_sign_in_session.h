@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "screens/authenticate/sign_in_session.h"
+#include "session/sign_in_session.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "screens/authenticate/app_sign_in_session.h"
+#include "session/app_sign_in_session.h"
 
 #include "models/country.h"
 #include "models/password.h"

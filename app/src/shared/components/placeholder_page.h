@@ -5,7 +5,7 @@
 namespace ovk {
 
 // A page that shows only its route name; stands where a screen is not built yet.
-class PlaceholderPage : public QLabel {
+class PlaceholderPage final : public QLabel {
   Q_OBJECT
 
  public:
