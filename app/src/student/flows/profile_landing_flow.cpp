@@ -50,6 +50,14 @@ CardView CardView::of(const ProfileCard& card) {
   return view;
 }
 
+std::optional<QString> profileNameError(const QString& name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) return QStringLiteral("Required");
+  if (trimmed.size() < 2) return QStringLiteral("At least 2 characters");
+  if (trimmed.size() > 100) return QStringLiteral("At most 100 characters");
+  return std::nullopt;
+}
+
 ProfileLandingFlow::ProfileLandingFlow(QObject* parent) : QObject(parent) {}
 
 void ProfileLandingFlow::start() {

@@ -32,6 +32,9 @@ struct CardView {
   static CardView of(const ProfileCard& card);
 };
 
+// The add-profile dialog's check of the trimmed name; nothing when valid.
+std::optional<QString> profileNameError(const QString& name);
+
 // The profile chooser's list: the stored cards at once (while offline only
 // those with downloaded material), then the server's. Follows the
 // connectivity watcher: back online, the server's list is loaded again. An
