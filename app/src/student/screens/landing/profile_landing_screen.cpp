@@ -400,6 +400,10 @@ ProfileLandingScreen::ProfileLandingScreen(StudentContext context, QWidget* pare
 
 void ProfileLandingScreen::showOffline(bool offline) { _banner->setVisible(offline); }
 
+QWidget* ProfileLandingScreen::body() const { return _body->currentWidget(); }
+
+bool ProfileLandingScreen::offlineBannerShown() const { return !_banner->isHidden(); }
+
 bool ProfileLandingScreen::canAddProfile() const {
   const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
   return !user || !user->school;

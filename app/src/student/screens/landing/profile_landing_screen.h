@@ -21,6 +21,9 @@ class ProfileLandingScreen : public QWidget {
   explicit ProfileLandingScreen(StudentContext context, QWidget* parent = nullptr);
 
   ProfileLandingFlow& flow() const { return *_flow; }
+  // The loader, the error body ("error-body") or the cards ("cards-body").
+  QWidget* body() const;
+  bool offlineBannerShown() const;
 
   void reload();
   void selectCard(const ProfileCard& card);
