@@ -333,5 +333,41 @@ TEST_F(ProfileChooser, WhatACardTileShows) {
   }
 }
 
+// Pictures at 1280x800 for review by eye (nothing is compared).
+TEST_F(ProfileChooser, Screenshots) {
+  signIn();
+  open();
+  ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  shoot(screen.get(), QStringLiteral("chooser_cards"));
+
+  press(tile("p-1"));
+  auto* enter = dialog<EnterPinDialog>();
+  ASSERT_NE(enter, nullptr);
+  enterDigits(enter->pinRow(), "0000");
+  ASSERT_TRUE(test::spinUntil([&] { return enter->errorLabel()->isVisibleTo(enter) && !enter->busy(); }));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  shoot(enter, QStringLiteral("enter_pin_error"));
+  press(enter->cancelButton());
+  screen.reset();
+
+  offlineCache->withContent = {QStringLiteral("p-1")};
+  server.script("GET", "/api/profiles/cards", dev::Reply{.fault = dev::Reply::Fault::DropConnection});
+  goOffline(true);
+  open();
+  ASSERT_TRUE(waitShown("p-1"));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  shoot(screen.get(), QStringLiteral("chooser_offline"));
+  screen.reset();
+
+  goOffline(false);
+  ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards({})));
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+  open();
+  ASSERT_TRUE(waitShown("error-body"));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  shoot(screen.get(), QStringLiteral("chooser_error"));
+}
+
 }  // namespace
 }  // namespace ovk::student

@@ -35,6 +35,7 @@ constexpr std::chrono::seconds kSnackDefault{6};
 constexpr std::chrono::seconds kCreatedSnack{3};
 constexpr int kTileWidth = 230;
 constexpr int kTileGap = 24;
+constexpr int kErrorTextWidth = 520;
 
 QLabel* label(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -262,6 +263,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     auto* l = label(text, style, theme::kRed, body);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
+    l->setFixedWidth(kErrorTextWidth);
     column->addWidget(l, 0, Qt::AlignHCenter);
   }
   QFont mono = theme::textFont(12);
@@ -271,7 +273,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     auto* l = label(raw, theme::text::kCaption, theme::kBlackMedium, body);
     l->setFont(mono);
     l->setWordWrap(true);
-    l->setMaximumWidth(520);
+    l->setFixedWidth(kErrorTextWidth);
     l->setAlignment(Qt::AlignCenter);
     column->addWidget(l, 0, Qt::AlignHCenter);
   }
@@ -281,6 +283,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
   column->addWidget(api, 0, Qt::AlignHCenter);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(theme::kButtonSpacing);
+  buttons->addStretch();
   auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
                                  theme::kDialogButtonFontSize, body);
   retry->setObjectName(QStringLiteral("try-again"));
@@ -295,6 +298,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     QObject::connect(out, &BusyButton::triggered, body, std::move(onLogout));
     buttons->addWidget(out);
   }
+  buttons->addStretch();
   column->addSpacing(8);
   column->addLayout(buttons);
   return body;
