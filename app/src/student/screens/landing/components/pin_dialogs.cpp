@@ -177,7 +177,6 @@ PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, co
                                QWidget* parent)
     : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  setAttribute(Qt::WA_TranslucentBackground);
   setModal(true);
   setMaximumWidth(kMaxWidth);
   setMinimumWidth(kMaxWidth);
@@ -244,6 +243,15 @@ void PinDialogShell::done(int result) {
 void PinDialogShell::reject() {
   if (_busy) return;
   done(Cancelled);
+}
+
+void PinDialogShell::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The rounded corners cut out of the window itself: a translucent window
+  // shows black corners where no compositor runs.
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void PinDialogShell::paintEvent(QPaintEvent*) {

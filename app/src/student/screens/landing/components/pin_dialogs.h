@@ -79,6 +79,7 @@ class PinDialogShell : public QDialog {
   virtual void submit() = 0;
   virtual void clearAll() = 0;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class PrimaryButton;
