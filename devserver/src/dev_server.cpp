@@ -177,6 +177,7 @@ struct DevServer::State {
 
   void handle(const httplib::Request& req, httplib::Response& res);
   void deliver(const httplib::Request& req, httplib::Response& res, Reply reply);
+  void deliverUnsized(httplib::Response& res, Reply reply);
 };
 
 void DevServer::State::handle(const httplib::Request& req, httplib::Response& res) {
@@ -253,6 +254,11 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
     }
   }
 
+  if (reply.framing != Reply::Framing::Length) {
+    deliverUnsized(res, std::move(reply));
+    return;
+  }
+
   const bool cut = reply.fault == Reply::Fault::CutBody && reply.faultAfter < reply.body.size();
   const bool stall = reply.fault == Reply::Fault::StallBody && reply.faultAfter < reply.body.size();
   if (!cut && !stall) {
@@ -279,6 +285,25 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
         }
         return sink.write(body->data() + offset, body->size() - offset);
       });
+}
+
+void DevServer::State::deliverUnsized(httplib::Response& res, Reply reply) {
+  auto body = std::make_shared<std::string>(std::move(reply.body));
+  const std::size_t end =
+      reply.fault == Reply::Fault::CutBody ? std::min(reply.faultAfter, body->size()) : body->size();
+  // Several pieces, so that a chunked body has more than one chunk.
+  auto provider = [body, end](std::size_t offset, httplib::DataSink& sink) {
+    if (offset < end) return sink.write(body->data() + offset, std::min<std::size_t>(end - offset, 16384));
+    if (end < body->size()) return false;  // cut: closes the connection
+    sink.done();
+    return true;
+  };
+  if (reply.framing == Reply::Framing::Chunked) {
+    res.set_chunked_content_provider(reply.contentType, provider);
+  } else {
+    res.set_header("Connection", "close");
+    res.set_content_provider(reply.contentType, provider);
+  }
 }
 
 DevServer::DevServer() : _state(std::make_shared<State>()) {

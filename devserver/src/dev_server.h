@@ -50,6 +50,11 @@ struct Reply {
   // nothing until releaseStalls() (the rest follows) or stop() (closed).
   std::size_t faultAfter = 0;
   bool honourRanges = false;  // serve "Range: bytes=a-b" with 206 and Content-Range
+  // How the end of the body is told: by Content-Length, by chunked framing
+  // (the last chunk), or by closing the connection (no length at all). With
+  // CutBody, Chunked and Close send faultAfter bytes and close the connection
+  // (Chunked without its last chunk).
+  enum class Framing { Length, Chunked, Close } framing = Framing::Length;
 
   static Reply json(int status, std::string body);
   static Reply text(int status, std::string body, std::string contentType = "text/plain");

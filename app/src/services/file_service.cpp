@@ -58,14 +58,18 @@ QCoro::Task<ResultError<FileService::Target>> FileService::prepare(std::shared_p
   if (!fetched) co_return fetched.failed();
   const QString url = fetched.value()->path.value_or(QString());
   if (url.isEmpty()) co_return textFailure(QStringLiteral("File url missing"));
-  co_return Succeed<Target>{{QUrl(url), FileHelper::localPathNow(file->slug)}};
+  // A size of 0 is a record that was never filled in rather than an empty file.
+  const qint64 size = fetched.value()->size.value_or(0) > 0 ? *fetched.value()->size : -1;
+  co_return Succeed<Target>{{QUrl(url), FileHelper::localPathNow(file->slug), size}};
 }
 
 QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::download(std::shared_ptr<FileModel> file) const {
   const downloads::DownloadClient client = _client;
   const ResultError<Target> target = co_await prepare(_tokens, file);
   if (!target) co_return target.failed();
-  const downloads::TransferOutcome outcome = co_await client.download(target.value().url, target.value().path);
+  downloads::TransferOptions options;
+  options.expectedSize = target.value().size;
+  const downloads::TransferOutcome outcome = co_await client.download(target.value().url, target.value().path, options);
   if (!outcome.completed()) {
     co_return Failed{ErrorHelper::failure(
         outcome.failure.value_or(Failure::other(QStringLiteral("The download was stopped"))))};
@@ -78,7 +82,8 @@ QCoro::Task<ResultError<std::shared_ptr<downloads::DownloadRequest>>> FileServic
     std::shared_ptr<FileModel> file) const {
   const ResultError<Target> target = co_await prepare(_tokens, file);
   if (!target) co_return target.failed();
-  auto request = AppEnv::get<downloads::BackgroundDownloadQueue>().enqueue(target.value().url, target.value().path);
+  auto request = AppEnv::get<downloads::BackgroundDownloadQueue>().enqueue(target.value().url, target.value().path,
+                                                                           target.value().size);
   markDownloaded(*file, target.value().path);
   co_return Succeed<std::shared_ptr<downloads::DownloadRequest>>{std::move(request)};
 }

@@ -38,6 +38,7 @@ class FileService {
   struct Target {
     QUrl url;
     QString path;
+    qint64 size = -1;  // the record's size, -1 when it gives none
   };
   // Steps shared by both downloads: the record, its URL and the local path.
   static QCoro::Task<ResultError<Target>> prepare(std::shared_ptr<TokenService> tokens, std::shared_ptr<FileModel> file);

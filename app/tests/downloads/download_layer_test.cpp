@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <atomic>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -8,6 +11,7 @@
 
 #include "platform/downloads/download_client.h"
 #include "platform/downloads/download_queue.h"
+#include "platform/files/safe_name.h"
 #include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
 #include "support/dev_server_fixture.h"
@@ -29,6 +33,14 @@ std::string bytesOf(std::size_t n) {
 QByteArray readAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Leaves `bytes` as the partial file of `target`, as an earlier attempt would.
+void plantPartial(const QString& target, const QByteArray& bytes) {
+  QFile part(FileTransfer::resumablePathFor(target));
+  QDir().mkpath(QFileInfo(part).absolutePath());
+  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+  part.write(bytes);
 }
 
 // Nothing but the final file (when complete) is left in the folder.
@@ -79,7 +91,127 @@ TEST_F(DownloadLayerTest, OnlyACompleteVerifiedAnswerTakesTheFinalName) {
       EXPECT_TRUE(outcome.failure.has_value());
       EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty()) << leftovers(QFileInfo(target).absolutePath()).join(u' ').toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(target)));  // no temporary left, nor its folder
   }
+}
+
+// Complete only when the file's length is known and reached: a body that
+// ends when the connection closes looks whole however early it was cut.
+TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
+  using Framing = Reply::Framing;
+  const auto unsized = [&](Framing framing, std::size_t cutAfter = 0) {
+    Reply reply{.status = 200, .body = body, .framing = framing};
+    if (cutAfter > 0) {
+      reply.fault = Reply::Fault::CutBody;
+      reply.faultAfter = cutAfter;
+    }
+    return reply;
+  };
+  struct Case {
+    const char* name;
+    Reply reply;
+    qint64 expectedSize;   // the caller's, -1 when unknown
+    qint64 partial;        // bytes left by an earlier attempt (resumed by range)
+    Status expected;
+    const char* detail;    // a part of the failure's text
+  } cases[] = {
+      {"no length, cut", unsized(Framing::Close, 150000), -1, 0, Status::Failed, "did not say how long"},
+      {"no length, whole", unsized(Framing::Close), -1, 0, Status::Failed, "did not say how long"},
+      {"no length, the caller's size reached", unsized(Framing::Close), 300000, 0, Status::Completed, ""},
+      {"no length, short of the caller's size", unsized(Framing::Close, 150000), 300000, 0, Status::Failed, "ended early"},
+      {"no length, more than the caller's size", unsized(Framing::Close), 1000, 0, Status::Failed, "more than"},
+      {"chunked, ended properly", unsized(Framing::Chunked), -1, 0, Status::Completed, ""},
+      {"206 total, no length", Reply{.status = 200, .body = body, .honourRanges = true, .framing = Framing::Close}, -1,
+       1000, Status::Completed, ""},
+      {"206 total, cut", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 5000,
+                               .honourRanges = true, .framing = Framing::Close},
+       -1, 1000, Status::Failed, "ended early"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(target);
+    QFile::remove(FileTransfer::resumablePathFor(target));
+    if (c.partial > 0) plantPartial(target, QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
+    server.clearScripts();
+    server.script("GET", "/file.mp4", c.reply);
+    TransferOptions options;
+    options.expectedSize = c.expectedSize;
+    options.resume = c.partial > 0;
+    const TransferOutcome outcome = download(QStringLiteral("/file.mp4"), options);
+    EXPECT_EQ(outcome.status, c.expected);
+    if (c.expected == Status::Completed) {
+      EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(target));
+      ASSERT_TRUE(outcome.failure.has_value());
+      EXPECT_TRUE(outcome.failure->detail.contains(QLatin1String(c.detail))) << outcome.failure->detail.toStdString();
+    }
+    EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).size() <= 1);
+  }
+}
+
+// Server names cannot reach the temporaries: a lesson named like another's
+// temporary stays whole, and a name too long in bytes is cut to fit.
+TEST_F(DownloadLayerTest, ServerNamesNeverMeetTemporaries) {
+  const std::string other = bytesOf(20000).replace(0, 5, "OTHER");
+  server.script("GET", "/other.mp4", Reply{.status = 200, .body = other, .honourRanges = true});
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .honourRanges = true});
+  TransferOptions resume;
+  resume.resume = true;
+  const QString folderPath = QFileInfo(target).absolutePath();
+  const QString slugLikeTemp = target + QStringLiteral(".part");
+  const QString slugLikeOwnTemp = target + QStringLiteral(".0123abcd.part");
+  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeTemp, resume))->completed());
+  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeOwnTemp, resume))->completed());
+
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
+  EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
+  EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+  EXPECT_EQ(readAll(slugLikeTemp), QByteArray::fromStdString(other));
+  EXPECT_EQ(readAll(slugLikeOwnTemp), QByteArray::fromStdString(other));
+
+  QString longName;
+  for (int i = 0; i < 200; ++i) longName += QChar(0x8AB2);  // 600 bytes in UTF-8
+  const QString longTarget = pathInside(folderPath, longName).value_or(QString());
+  const auto outcome = test::await(DownloadClient().download(url(QStringLiteral("/file.mp4")), longTarget, resume));
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_TRUE(outcome->completed()) << (outcome->failure ? outcome->failure->detail.toStdString() : "");
+  EXPECT_EQ(readAll(longTarget), QByteArray::fromStdString(body));
+}
+
+// The bytes move on the download thread; the caller hears progress, then the
+// outcome, on its own thread, in order and coalesced (about 30 a second).
+TEST_F(DownloadLayerTest, ProgressAndCompletionArriveOnTheCallersThreadInOrder) {
+  constexpr qint64 kSize = 16 * 1024 * 1024;
+  std::vector<qint64> seen;
+  bool offThread = false;
+  bool progressAfterDone = false;
+  std::optional<TransferOutcome> outcome;
+  QElapsedTimer clock;
+  qint64 elapsedMs = 0;
+  auto job = [&]() -> QCoro::Task<void> {
+    const auto progress = [&](qint64 received, qint64) {
+      offThread |= QThread::currentThread() != qApp->thread();
+      progressAfterDone |= outcome.has_value();
+      seen.push_back(received);
+    };
+    const QUrl address = url(QStringLiteral("/files/generated/") + QString::number(kSize));
+    TransferOutcome ended = co_await DownloadClient().download(address, target, TransferOptions(), progress);
+    offThread |= QThread::currentThread() != qApp->thread();
+    elapsedMs = clock.elapsed();
+    outcome = ended;
+  };
+  clock.start();
+  auto run = job();
+  ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }, seconds(30)));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(100));  // anything late would land now
+  EXPECT_TRUE(outcome->completed());
+  EXPECT_FALSE(offThread);
+  EXPECT_FALSE(progressAfterDone);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(seen.back(), kSize);
+  EXPECT_LE(static_cast<qint64>(seen.size()), elapsedMs / 33 + 3) << "in " << elapsedMs << " ms";
 }
 
 TEST_F(DownloadLayerTest, AFailedDownloadKeepsAnEarlierCompleteFile) {
@@ -141,12 +273,8 @@ TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
 }
 
 TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
-  // An earlier attempt (or a crash) left the first half beside the target.
-  QDir().mkpath(QFileInfo(target).absolutePath());
-  QFile part(FileTransfer::resumablePathFor(target));
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write(QByteArray::fromStdString(body.substr(0, 1000)));
-  part.close();
+  // An earlier attempt (or a crash) left the first bytes in the partial folder.
+  plantPartial(target, QByteArray::fromStdString(body.substr(0, 1000)));
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .honourRanges = true});
   TransferOptions resume;
   resume.resume = true;
@@ -157,18 +285,14 @@ TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
 
   // A server that ignores the range answers 200: the file starts over.
   QFile::remove(target);
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write("garbage");
-  part.close();
+  plantPartial(target, "garbage");
   server.clearScripts();
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
   ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
 
   // Without resuming, a leftover is discarded and never sent as a range.
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write("garbage");
-  part.close();
+  plantPartial(target, "garbage");
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
   EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));

@@ -2,6 +2,8 @@
 
 #include "services/session_fixture.h"
 
+#include <QPasswordDigestor>
+
 namespace ovk {
 namespace {
 
@@ -38,6 +40,34 @@ TEST_F(OfflineAuthCacheTest, StoresASaltedSlowCheckValue) {
   storeLogin("admin@ovk.test");  // the same identifier again
   EXPECT_NE(*stored("offline.auth.password_salt"), salt);
   EXPECT_NE(*stored("offline.auth.password_hash"), hash);
+}
+
+// A check value stored by the earlier derivation (Qt's generic PBKDF2) must
+// still match what the sign-in derives now.
+TEST(OfflinePasswordHash, MatchesTheEarlierDerivation) {
+  struct Case {
+    QString password;
+    QString salt;
+    int rounds;
+  };
+  const QString salt = OfflineAuthCache::newSalt();
+  const Case cases[] = {
+      {QStringLiteral("pa55word"), salt, OfflineAuthCache::kIterations},
+      {QString(), salt, 1000},
+      {QStringLiteral("p\u00e4ssw\u00f6rd \u2713 \u5bc6\u7801"), salt, 1000},
+      {QString(200, QLatin1Char('x')), salt, 1000},  // longer than a hash block
+      {QStringLiteral("pa55word"), QString(), 1000},
+      {QStringLiteral("pa55word"), QStringLiteral("not base64!"), 1},
+      {QStringLiteral("pa55word"), salt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.password.toStdString() + " " + c.salt.toStdString() + " " + std::to_string(c.rounds));
+    const QByteArray earlier =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, c.password.toUtf8(),
+                                           QByteArray::fromBase64(c.salt.toLatin1()), c.rounds, 32);
+    EXPECT_EQ(OfflineAuthCache::hashPassword(c.password, c.salt, c.rounds),
+              QString::fromLatin1(earlier.toBase64()));
+  }
 }
 
 TEST_F(OfflineAuthCacheTest, ReadsCardsLeniently) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #include "constants/settings.h"
 #include "platform/webview/local_scheme_handler.h"
 #include "platform/webview/web_schemes.h"
@@ -39,6 +43,11 @@ TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
   writeFile(served + QStringLiteral("/media/a b.mp4"), "x");
   writeFile(root.file(QStringLiteral("secret.txt")), "secret");
   ASSERT_TRUE(QFile::link(root.file(QStringLiteral("secret.txt")), served + QStringLiteral("/link.txt")));
+#ifdef Q_OS_UNIX
+  ASSERT_EQ(::link(QFile::encodeName(root.file(QStringLiteral("secret.txt"))).constData(),
+                   QFile::encodeName(served + QStringLiteral("/hard.txt")).constData()),
+            0);
+#endif
 
   LocalSchemeHandler handler;
   ASSERT_TRUE(handler.mapHost(QStringLiteral("Files.Test"), served));
@@ -56,6 +65,7 @@ TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
       {"ovk-local://files.test/%2e%2e/secret.txt", nullptr},
       {"ovk-local://files.test/media%5C..%5C..%5Csecret.txt", nullptr},
       {"ovk-local://files.test/link.txt", nullptr},
+      {"ovk-local://files.test/hard.txt", nullptr},
       {"ovk-local://files.test/media", nullptr},
       {"ovk-local://files.test/", nullptr},
       {"ovk-local://files.test/missing.pdf", nullptr},
@@ -131,6 +141,86 @@ TEST(WebView, ServesMappedFilesWithTypesAndRanges) {
   EXPECT_EQ(out.value(QStringLiteral("rangeStatus")).toInt(), 206);
   EXPECT_EQ(out.value(QStringLiteral("rangeBody")).toString(), QStringLiteral("2345"));
   EXPECT_EQ(out.value(QStringLiteral("escape")).toString(), QStringLiteral("refused"));
+}
+
+// A page asks ranges of a 10-byte file; each answer is checked for its
+// status, its Content-Range and its bytes. The engine's job API sets neither
+// status nor headers, so a range that starts at or past the end fails the
+// request (as the engine's own file loader does) instead of answering 416.
+TEST(WebView, AnswersRangesOfAMappedFile) {
+  struct Case {
+    const char* range;
+    const char* status;  // "refused": the request fails
+    const char* contentRange;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"bytes=2-5", "206", "bytes 2-5/10", "2345"},
+      {"bytes=0-", "206", "bytes 0-9/10", "0123456789"},
+      {"bytes=7-50", "206", "bytes 7-9/10", "789"},
+      {"bytes=9-9", "206", "bytes 9-9/10", "9"},
+      {"bytes=-3", "206", "bytes 7-9/10", "789"},
+      {"bytes=-30", "206", "bytes 0-9/10", "0123456789"},
+      {" Bytes = 3 - 4 ", "206", "bytes 3-4/10", "34"},
+      {"bytes=10-", "refused", "", ""},
+      {"bytes=10-20", "refused", "", ""},
+      {"bytes=11-12", "refused", "", ""},
+      {"bytes=999999999-", "refused", "", ""},
+      {"bytes=12-,", "refused", "", ""},
+      {"bytes=5-2", "200", "", "0123456789"},
+      {"bytes=-0", "200", "", "0123456789"},
+      {"bytes=abc", "200", "", "0123456789"},
+      {"bytes=", "200", "", "0123456789"},
+      {"items=0-1", "200", "", "0123456789"},
+      {"bytes=99999999999999999999-", "200", "", "0123456789"},
+      {"bytes=0-1,3-4", "200", "", "0123456789"},
+      {"bytes=12-,0-1", "200", "", "0123456789"},
+  };
+  TempFolder root;
+  const QString served = root.file(QStringLiteral("served"));
+  writeFile(served + QStringLiteral("/digits.txt"), "0123456789");
+  QStringList ranges;
+  for (const Case& c : cases) ranges << QLatin1Char('\'') + QLatin1String(c.range) + QLatin1Char('\'');
+  const QString page = QStringLiteral(R"HTML(<!DOCTYPE html><html><body><script>
+(async function () {
+  function get(range) {
+    return new Promise(function (resolve) {
+      var xhr = new XMLHttpRequest();
+      xhr.open('GET', 'digits.txt');
+      xhr.setRequestHeader('Range', range);
+      xhr.onload = function () {
+        resolve([String(xhr.status), xhr.getResponseHeader('content-range') || '', xhr.responseText]);
+      };
+      xhr.onerror = function () { resolve(['refused', '', '']); };
+      xhr.send();
+    });
+  }
+  var out = [];
+  for (const range of [%1]) out.push(await get(range));
+  window.ovk.postMessage(out);
+})();
+</script></body></html>)HTML");
+  writeFile(served + QStringLiteral("/index.html"), page.arg(ranges.join(QLatin1Char(','))).toUtf8());
+
+  WebView view;
+  view.initialize();
+  Messages messages(view);
+  ASSERT_TRUE(view.mapVirtualHost(QStringLiteral("files.test"), served));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))),
+                                  std::chrono::seconds(30));
+  ASSERT_TRUE(loaded.has_value() && *loaded);
+  ASSERT_TRUE(messages.waitFor(1));
+  const QVariantList answers = messages.list.first().toList();
+  ASSERT_EQ(answers.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.range);
+    const QStringList answer = answers[int(i)].toStringList();
+    ASSERT_EQ(answer.size(), 3);
+    EXPECT_EQ(answer[0], QLatin1String(c.status));
+    EXPECT_EQ(answer[1], QLatin1String(c.contentRange));
+    EXPECT_EQ(answer[2], QLatin1String(c.body));
+  }
 }
 
 TEST(WebView, DeliversPostedObjectsAndTextsAndRefusesPopups) {

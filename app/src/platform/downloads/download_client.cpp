@@ -2,13 +2,8 @@
 
 #include <QCoro/QCoroSignal>
 
-#include "platform/http/http_client.h"
-#include "platform/scope/app_env.h"
 
 namespace ovk::downloads {
-
-DownloadClient::DownloadClient(QNetworkAccessManager* manager)
-    : _manager(manager ? manager : &AppEnv::get<http::HttpClient>().manager()) {}
 
 QCoro::Task<TransferOutcome> DownloadClient::download(QUrl url, QString target, TransferOptions options,
                                                       Progress onProgress, std::shared_ptr<CancelToken> cancel) const {
@@ -17,8 +12,8 @@ QCoro::Task<TransferOutcome> DownloadClient::download(QUrl url, QString target, 
     outcome.status = TransferOutcome::Status::Cancelled;
     co_return outcome;
   }
-  // The transfer lives in this frame; the manager outlives every download.
-  auto transfer = std::make_unique<FileTransfer>(*_manager, std::move(url), std::move(target), std::move(options));
+  // The transfer lives in this frame.
+  auto transfer = std::make_unique<FileTransfer>(std::move(url), std::move(target), std::move(options));
   if (onProgress) QObject::connect(transfer.get(), &FileTransfer::progress, transfer.get(), onProgress);
   if (cancel) QObject::connect(cancel.get(), &CancelToken::cancelled, transfer.get(), &FileTransfer::cancel);
   auto ended = qCoro(transfer.get(), &FileTransfer::finished);

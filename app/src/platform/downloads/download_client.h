@@ -12,8 +12,6 @@
 
 #include "platform/downloads/file_transfer.h"
 
-class QNetworkAccessManager;
-
 namespace ovk::downloads {
 
 // Lets a caller stop a download it started (from anywhere on the UI thread).
@@ -39,14 +37,12 @@ class DownloadClient {
  public:
   using Progress = std::function<void(qint64 received, qint64 total)>;
 
-  // Uses the process's network manager unless one is given.
-  explicit DownloadClient(QNetworkAccessManager* manager = nullptr);
+  // The transfers run on the download thread (DownloadThread); progress and
+  // the outcome arrive on the calling (UI) thread.
+  DownloadClient() = default;
 
   QCoro::Task<TransferOutcome> download(QUrl url, QString target, TransferOptions options = {},
                                         Progress onProgress = {}, std::shared_ptr<CancelToken> cancel = {}) const;
-
- private:
-  QNetworkAccessManager* _manager;
 };
 
 }  // namespace ovk::downloads

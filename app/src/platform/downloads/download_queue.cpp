@@ -7,13 +7,15 @@
 #include <cmath>
 
 #include "platform/downloads/file_transfer.h"
-#include "platform/http/http_client.h"
-#include "platform/scope/app_env.h"
 
 namespace ovk::downloads {
 
-DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target)
-    : _queue(queue), _id(QUuid::createUuid().toString(QUuid::WithoutBraces)), _url(std::move(url)), _target(std::move(target)) {
+DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target, qint64 expectedSize)
+    : _queue(queue),
+      _id(QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      _url(std::move(url)),
+      _target(std::move(target)),
+      _expectedSize(expectedSize) {
   record({DownloadEvent::Kind::State, DownloadState::Queued, 0, {}});
 }
 
@@ -50,8 +52,7 @@ void DownloadRequest::record(DownloadEvent e) {
 
 void DownloadRequest::setState(DownloadState s) { record({DownloadEvent::Kind::State, s, _progress, {}}); }
 
-BackgroundDownloadQueue::BackgroundDownloadQueue(QNetworkAccessManager* manager, QObject* parent)
-    : QObject(parent), _manager(manager) {}
+BackgroundDownloadQueue::BackgroundDownloadQueue(QObject* parent) : QObject(parent) {}
 
 BackgroundDownloadQueue::~BackgroundDownloadQueue() {
   for (Running& r : _running) delete r.transfer;  // keeps the partial files for a later resume
@@ -63,8 +64,9 @@ void BackgroundDownloadQueue::initialize(int slots) {
   pump();
 }
 
-std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& url, const QString& target) {
-  std::shared_ptr<DownloadRequest> request(new DownloadRequest(this, url, target));
+std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& url, const QString& target,
+                                                                  qint64 expectedSize) {
+  std::shared_ptr<DownloadRequest> request(new DownloadRequest(this, url, target, expectedSize));
   _waiting.push_back(request);
   // Started on the next turn: the caller gets the handle in the Queued state.
   QTimer::singleShot(0, this, &BackgroundDownloadQueue::pump);
@@ -80,10 +82,10 @@ void BackgroundDownloadQueue::pump() {
 }
 
 void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadRequest>& request) {
-  if (!_manager) _manager = &AppEnv::get<http::HttpClient>().manager();
   TransferOptions options;
   options.resume = true;
-  auto* transfer = new FileTransfer(*_manager, request->url(), request->target(), options, this);
+  options.expectedSize = request->expectedSize();
+  auto* transfer = new FileTransfer(request->url(), request->target(), options, this);
   _running.push_back({request, transfer});
   DownloadRequest* raw = request.get();
   connect(transfer, &FileTransfer::progress, raw, [raw](qint64 received, qint64 total) {

@@ -11,8 +11,6 @@
 #include <memory>
 #include <vector>
 
-class QNetworkAccessManager;
-
 namespace ovk::downloads {
 
 class FileTransfer;
@@ -39,6 +37,7 @@ class DownloadRequest : public QObject {
   const QString& id() const { return _id; }
   const QUrl& url() const { return _url; }
   const QString& target() const { return _target; }
+  qint64 expectedSize() const { return _expectedSize; }
   DownloadState state() const { return _state; }
   double progress() const { return _progress; }
   const QString& error() const { return _error; }
@@ -61,7 +60,7 @@ class DownloadRequest : public QObject {
 
  private:
   friend class BackgroundDownloadQueue;
-  DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target);
+  DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target, qint64 expectedSize);
   void record(DownloadEvent e);
   void setState(DownloadState s);
 
@@ -69,6 +68,7 @@ class DownloadRequest : public QObject {
   QString _id;
   QUrl _url;
   QString _target;
+  qint64 _expectedSize = -1;
   DownloadState _state = DownloadState::Queued;
   double _progress = 0;
   QString _error;
@@ -76,24 +76,26 @@ class DownloadRequest : public QObject {
 };
 
 // The background download queue: a fixed number of transfer slots (three
-// unless told otherwise), requests taken first in, first out. Transfers run
-// on the UI thread's event loop (the network I/O is threaded inside Qt); each
-// resumes a partial file left by an earlier attempt with a range request.
+// unless told otherwise), requests taken first in, first out. The queue and
+// its events live on the UI thread, the transfers' bytes on the download
+// thread; each resumes a partial file left by an earlier attempt with a
+// range request.
 class BackgroundDownloadQueue : public QObject {
   Q_OBJECT
  public:
   static constexpr int kDefaultSlots = 3;
 
-  explicit BackgroundDownloadQueue(QNetworkAccessManager* manager = nullptr, QObject* parent = nullptr);
+  explicit BackgroundDownloadQueue(QObject* parent = nullptr);
   ~BackgroundDownloadQueue() override;
 
   // Sets the number of slots; a queue used before initialize() has the default.
   void initialize(int slots = kDefaultSlots);
   bool isInitialized() const { return _initialized; }
 
-  // Queues a download of `url` into `target`; the handle's first event is
+  // Queues a download of `url` into `target` (of `expectedSize` bytes when
+  // the caller knows it, see TransferOptions); the handle's first event is
   // the Queued state.
-  std::shared_ptr<DownloadRequest> enqueue(const QUrl& url, const QString& target);
+  std::shared_ptr<DownloadRequest> enqueue(const QUrl& url, const QString& target, qint64 expectedSize = -1);
 
   int runningCount() const { return static_cast<int>(_running.size()); }
   int waitingCount() const { return static_cast<int>(_waiting.size()); }
@@ -107,7 +109,6 @@ class BackgroundDownloadQueue : public QObject {
   void resume(DownloadRequest* request);
   std::shared_ptr<DownloadRequest> take(std::deque<std::shared_ptr<DownloadRequest>>& list, DownloadRequest* request);
 
-  QNetworkAccessManager* _manager;
   bool _initialized = false;
   int _slots = kDefaultSlots;
   std::deque<std::shared_ptr<DownloadRequest>> _waiting;

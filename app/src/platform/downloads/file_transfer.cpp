@@ -1,6 +1,7 @@
 #include "platform/downloads/file_transfer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -10,29 +11,57 @@
 #include <QTimer>
 #include <QUuid>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+
+#include "platform/downloads/download_thread.h"
 
 namespace ovk::downloads {
 namespace {
 
 constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
+// Bytes go to the file in blocks this large, or what arrived by the next
+// progress tick when the network is slower.
+constexpr qint64 kWriteBlock = 2 * 1024 * 1024;
+// About 30 progress reports a second reach the UI thread, whatever the speed.
+constexpr std::chrono::milliseconds kProgressInterval{33};
 
 // The stable ".part" names held by running transfers: a second transfer to
-// the same target takes a name of its own instead of sharing the file.
+// the same target takes a name of its own instead of sharing the file. The
+// lock also covers taking a name and opening it, so that a discard from the
+// UI thread never removes a file a transfer has just opened.
+std::mutex& tempNamesLock() {
+  static std::mutex lock;
+  return lock;
+}
 QSet<QString>& resumableInUse() {
   static QSet<QString> names;
   return names;
 }
 
-// Leftovers of transfers that took a name of their own ("<target>.<id>.part")
-// and did not end (a crash); they can never be resumed.
+// A transfer that finds the resumable name taken uses "<name>.part-<id>"; a
+// resumable name always ends in ".part", so the two shapes never meet.
+QString ownTempPathFor(const QString& target) {
+  return FileTransfer::partialFolderFor(target) + QLatin1Char('/') + QFileInfo(target).fileName() +
+         QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+}
+
+// Leftovers of transfers that took a name of their own and did not end (a
+// crash); they can never be resumed. Called with tempNamesLock() held.
 void removeStaleTemps(const QString& target) {
-  const QFileInfo info(target);
-  const QDir dir = info.dir();
-  const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-                               QStringLiteral("\\.[0-9a-f]{8}\\.part$"));
-  const QStringList entries = dir.entryList({info.fileName() + QStringLiteral(".*.part")}, QDir::Files);
+  const QString base = QFileInfo(target).fileName();
+  const QDir dir(FileTransfer::partialFolderFor(target));
+  const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(base) +
+                               QStringLiteral("\\.part-[0-9a-f]{8}$"));
+  const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
   for (const QString& name : entries) {
     const QString path = dir.filePath(name);
     if (own.match(name).hasMatch() && !resumableInUse().contains(path)) QFile::remove(path);
@@ -59,86 +88,154 @@ Failure networkFailure(QNetworkReply::NetworkError error, const QString& what) {
   }
 }
 
+// Starts writing the bytes of [offset, offset + length) to the disk now,
+// so that the sync at completion finds little left to do.
+void startWriteBack(QFile& file, qint64 offset, qint64 length) {
+#ifdef Q_OS_LINUX
+  ::sync_file_range(file.handle(), offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+  Q_UNUSED(file);
+  Q_UNUSED(offset);
+  Q_UNUSED(length);
+#endif
+}
+
+bool syncToDisk(QFile& file) {
+#ifdef Q_OS_WIN
+  return _commit(file.handle()) == 0;
+#else
+  return ::fsync(file.handle()) == 0;
+#endif
+}
+
 }  // namespace
 
-FileTransfer::FileTransfer(QNetworkAccessManager& manager, QUrl url, QString target, TransferOptions options,
-                           QObject* parent)
-    : QObject(parent), _manager(manager), _url(std::move(url)), _target(std::move(target)), _options(std::move(options)) {}
+// The download-thread side of one FileTransfer: the reply, the temporary
+// file and the checks. It tells its owner through queued calls only; the
+// owner deletes it (on this thread) before it goes, so those calls always
+// find it.
+class TransferJob : public QObject {
+ public:
+  TransferJob(FileTransfer* owner, QUrl url, QString target, TransferOptions options)
+      : _owner(owner), _url(std::move(url)), _target(std::move(target)), _options(std::move(options)) {}
+  ~TransferJob() override;
 
-FileTransfer::~FileTransfer() {
+  void start(QNetworkAccessManager& manager);
+  // Ends the transfer for its owner and gives the outcome (the earlier one
+  // when it had already ended).
+  TransferOutcome stop(FileTransfer::Stop how);
+
+ private:
+  void onMetaData();
+  void onReadyRead();
+  void onFinished();
+  void onTick();
+  bool writeBlock();
+  void keepWhatArrived();
+  void noteProgress();
+  void tellProgress();
+  void fail(Failure failure, int httpStatus = 0);
+  // Records the outcome; `tell` sends it to the owner (a stop() returns it instead).
+  void end(TransferOutcome outcome, bool tell = true);
+  void discardTemp();
+  void releaseTemp();
+  bool keepsForResume() const { return _ownsResumable && _options.resume; }
+
+  FileTransfer* _owner;
+  QUrl _url;
+  QString _target;
+  TransferOptions _options;
+  QString _tempPath;
+  bool _ownsResumable = false;  // holds the target's stable ".part" name
+  QFile _file;
+  QByteArray _block;  // received bytes not yet written
+  QPointer<QNetworkReply> _reply;
+  QTimer* _tick = nullptr;
+  qint64 _offset = 0;     // bytes already in the file when the request went out
+  qint64 _received = 0;   // bytes of the file so far (written or in _block)
+  qint64 _reported = -1;  // _received as last told to the owner
+  qint64 _expected = -1;  // the file's full size, -1 when unknown
+  bool _chunked = false;  // the body has chunked framing (its end is told)
+  int _status = 0;
+  bool _headersRead = false;
+  std::optional<TransferOutcome> _outcome;  // once ended
+};
+
+TransferJob::~TransferJob() {
   if (_reply) {
     _reply->disconnect(this);
     _reply->abort();
-    _reply->deleteLater();
+    delete _reply;
   }
-  if (!_ended) {
+  if (!_outcome) {
+    // The owner or the application went mid-transfer: what arrived stays
+    // for a later resume when this transfer may resume.
+    if (keepsForResume() && _headersRead) keepWhatArrived();
     _file.close();
-    if (!(_ownsResumable && _options.resume)) discardTemp();
+    if (!keepsForResume()) discardTemp();
   }
   releaseTemp();
 }
 
-bool FileTransfer::isRunning() const { return _reply != nullptr; }
-
-QString FileTransfer::displayUrl(const QUrl& url) {
-  return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-}
-
-void FileTransfer::discardResumable(const QString& target) {
-  const QString path = resumablePathFor(target);
-  if (!resumableInUse().contains(path)) QFile::remove(path);
-}
-
-void FileTransfer::start() {
-  if (_ended || _reply) return;
+void TransferJob::start(QNetworkAccessManager& manager) {
   const QString scheme = _url.scheme().toLower();
   if (!_url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || _url.host().isEmpty()) {
-    // Reported on the next turn, so that a listener connected after start() hears it.
-    QTimer::singleShot(0, this, [this] { fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded"))); });
+    fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded")));
     return;
   }
-  const QFileInfo targetInfo(_target);
-  if (!QDir().mkpath(targetInfo.absolutePath())) {
-    QTimer::singleShot(0, this, [this] {
-      fail(Failure::other(QStringLiteral("Could not create the folder ") + QFileInfo(_target).absolutePath()));
-    });
-    return;
+  for (const QString& folder : {QFileInfo(_target).absolutePath(), FileTransfer::partialFolderFor(_target)}) {
+    if (!QDir().mkpath(folder)) {
+      fail(Failure::other(QStringLiteral("Could not create the folder ") + folder));
+      return;
+    }
   }
 
-  const QString resumable = resumablePathFor(_target);
-  if (!resumableInUse().contains(resumable)) {
-    resumableInUse().insert(resumable);
-    _ownsResumable = true;
-    _tempPath = resumable;
-  } else {
-    _tempPath = _target + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".part");
+  bool resume = false;
+  {
+    std::lock_guard lock(tempNamesLock());
+    const QString resumable = FileTransfer::resumablePathFor(_target);
+    if (!resumableInUse().contains(resumable)) {
+      _ownsResumable = true;
+      _tempPath = resumable;
+    } else {
+      _tempPath = ownTempPathFor(_target);
+    }
     resumableInUse().insert(_tempPath);
-  }
-  removeStaleTemps(_target);
+    removeStaleTemps(_target);
 
-  _file.setFileName(_tempPath);
-  const bool resume = _ownsResumable && _options.resume && _file.exists() && _file.size() > 0;
-  if (!_file.open(resume ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate))) {
-    QTimer::singleShot(0, this, [this] { fail(Failure::other(QStringLiteral("Could not write ") + _tempPath)); });
-    return;
+    _file.setFileName(_tempPath);
+    resume = keepsForResume() && _file.exists() && _file.size() > 0;
+    // Unbuffered: the blocks are large already, and each goes out at once.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                     (resume ? QIODevice::Append : QIODevice::Truncate);
+    if (!_file.open(mode)) {
+      fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
+      return;
+    }
   }
   _offset = resume ? _file.size() : 0;
   _received = _offset;
+  _reported = _offset;
+  _block.reserve(kWriteBlock);
+
+  _tick = new QTimer(this);
+  _tick->setInterval(kProgressInterval);
+  connect(_tick, &QTimer::timeout, this, &TransferJob::onTick);
 
   QNetworkRequest request(_url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setRawHeader("Accept-Encoding", "identity");  // the announced length is the file's length
   if (_offset > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(_offset) + "-");
   request.setTransferTimeout(static_cast<int>(_options.idleTimeout.count()));
-  _reply = _manager.get(request);
+  _reply = manager.get(request);
   _reply->setReadBufferSize(kReadBuffer);
-  connect(_reply, &QNetworkReply::metaDataChanged, this, &FileTransfer::onMetaData);
-  connect(_reply, &QNetworkReply::readyRead, this, &FileTransfer::onReadyRead);
-  connect(_reply, &QNetworkReply::finished, this, &FileTransfer::onFinished);
+  connect(_reply, &QNetworkReply::metaDataChanged, this, &TransferJob::onMetaData);
+  connect(_reply, &QNetworkReply::readyRead, this, &TransferJob::onReadyRead);
+  connect(_reply, &QNetworkReply::finished, this, &TransferJob::onFinished);
 }
 
-void FileTransfer::onMetaData() {
-  if (_ended || _headersRead || !_reply) return;
+void TransferJob::onMetaData() {
+  if (_outcome || _headersRead || !_reply) return;
   const QVariant statusAttr = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttr.isValid()) return;
   _status = statusAttr.toInt();
@@ -152,9 +249,11 @@ void FileTransfer::onMetaData() {
       _file.seek(0);
       _offset = 0;
       _received = 0;
+      _reported = 0;
     }
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
-    _expected = length.isValid() ? length.toLongLong() : -1;
+    _expected = length.isValid() ? length.toLongLong() : _options.expectedSize;
+    _chunked = _reply->rawHeader("Transfer-Encoding").trimmed().toLower() == "chunked";
     return;
   }
   if (_status == 206) {
@@ -172,48 +271,105 @@ void FileTransfer::onMetaData() {
     _expected = m.captured(3).toLongLong();
     return;
   }
-  fail(Failure::other(QStringLiteral("HTTP ") + QString::number(_status) + QStringLiteral(" from ") + displayUrl(_url)),
+  fail(Failure::other(QStringLiteral("HTTP ") + QString::number(_status) + QStringLiteral(" from ") +
+                      FileTransfer::displayUrl(_url)),
        _status);
 }
 
-void FileTransfer::onReadyRead() {
+void TransferJob::onReadyRead() {
   if (!_headersRead) onMetaData();
-  if (_ended || !_reply || !_headersRead) return;
-  const QByteArray chunk = _reply->readAll();
-  if (chunk.isEmpty()) return;
-  // Written through at once: what a pause or a crash leaves can be resumed.
-  if (_file.write(chunk) != chunk.size() || !_file.flush()) {
-    fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
-    return;
+  if (_outcome || !_reply || !_headersRead) return;
+  bool any = false;
+  for (qint64 available = _reply->bytesAvailable(); available > 0; available = _reply->bytesAvailable()) {
+    if (_block.size() >= kWriteBlock && !writeBlock()) return;
+    const qsizetype had = _block.size();
+    const qint64 room = kWriteBlock - had;
+    _block.resize(had + static_cast<qsizetype>(std::min(available, room)));
+    const qint64 read = _reply->read(_block.data() + had, _block.size() - had);
+    _block.resize(had + static_cast<qsizetype>(std::max<qint64>(read, 0)));
+    if (read <= 0) break;
+    any = true;
+    _received += read;
+    if (_expected >= 0 && _received > _expected) {
+      fail(Failure::format(QStringLiteral("The server sent more than the announced length")), _status);
+      return;
+    }
   }
-  _received += chunk.size();
-  if (_expected >= 0 && _received > _expected) {
-    fail(Failure::format(QStringLiteral("The server sent more than the announced length")), _status);
-    return;
-  }
-  Q_EMIT progress(_received, _expected);
+  if (_block.size() >= kWriteBlock && !writeBlock()) return;
+  if (any) noteProgress();
 }
 
-void FileTransfer::onFinished() {
-  if (_ended || !_reply) return;
+// Writes the pending bytes; a failure fails the transfer.
+bool TransferJob::writeBlock() {
+  if (_block.isEmpty()) return true;
+  const qint64 at = _received - _block.size();
+  const bool written = _file.write(_block) == _block.size();
+  if (written) startWriteBack(_file, at, _block.size());
+  _block.resize(0);
+  if (!written) fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
+  return written;
+}
+
+// The pending bytes for a later resume; a failed write only keeps less.
+void TransferJob::keepWhatArrived() {
+  if (!_block.isEmpty()) _file.write(_block);
+  _block.resize(0);
+}
+
+void TransferJob::noteProgress() {
+  if (_tick->isActive()) return;  // the next tick tells it
+  tellProgress();
+  _tick->start();
+}
+
+// A tick writes what a slow network brought (so a pause or a crash keeps it)
+// and tells the progress made since the last one; a tick with nothing new
+// stops the timer until bytes arrive again.
+void TransferJob::onTick() {
+  if (_outcome || !writeBlock()) return;
+  if (_received == _reported) {
+    _tick->stop();
+    return;
+  }
+  tellProgress();
+}
+
+void TransferJob::tellProgress() {
+  if (_received == _reported) return;
+  _reported = _received;
+  FileTransfer* owner = _owner;
+  const qint64 received = _received, total = _expected;
+  QMetaObject::invokeMethod(owner, [owner, received, total] { owner->onJobProgress(received, total); }, Qt::QueuedConnection);
+}
+
+void TransferJob::onFinished() {
+  if (_outcome || !_reply) return;
   if (!_headersRead) onMetaData();
-  if (_ended) return;
+  if (_outcome) return;
   if (_reply->error() != QNetworkReply::NoError || !_headersRead) {
     // The reply's own error text holds the whole address (a signed query too).
-    fail(networkFailure(_reply->error(), QStringLiteral("Download of ") + displayUrl(_url) +
+    fail(networkFailure(_reply->error(), QStringLiteral("Download of ") + FileTransfer::displayUrl(_url) +
                                              QStringLiteral(" failed (network error ") +
                                              QString::number(static_cast<int>(_reply->error())) + QLatin1Char(')')),
          _status);
     return;
   }
   onReadyRead();
-  if (_ended) return;
+  if (_outcome) return;
+  // A body that ends when the connection closes looks complete however
+  // early the connection was cut.
+  if (_expected < 0 && !_chunked) {
+    fail(Failure::format(QStringLiteral("The server did not say how long the file is")), _status);
+    return;
+  }
   if (_expected >= 0 && _received != _expected) {
-    fail(Failure::connection(QStringLiteral("The download of ") + displayUrl(_url) + QStringLiteral(" ended early")),
+    fail(Failure::connection(QStringLiteral("The download of ") + FileTransfer::displayUrl(_url) +
+                             QStringLiteral(" ended early")),
          _status);
     return;
   }
-  if (!_file.flush()) {
+  if (!writeBlock()) return;
+  if (!syncToDisk(_file)) {
     fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
     return;
   }
@@ -232,6 +388,7 @@ void FileTransfer::onFinished() {
     fail(Failure::other(QStringLiteral("Could not save ") + _target));
     return;
   }
+  tellProgress();  // the last bytes, before the outcome
   TransferOutcome outcome;
   outcome.status = TransferOutcome::Status::Completed;
   outcome.httpStatus = _status;
@@ -239,34 +396,32 @@ void FileTransfer::onFinished() {
   end(std::move(outcome));
 }
 
-void FileTransfer::cancel() {
-  if (_ended) return;
-  _stop = Stop::Cancel;
-  _file.close();
-  discardTemp();
+TransferOutcome TransferJob::stop(FileTransfer::Stop how) {
+  if (_outcome) return *_outcome;
   TransferOutcome outcome;
-  outcome.status = TransferOutcome::Status::Cancelled;
   outcome.httpStatus = _status;
-  end(std::move(outcome));
+  if (how == FileTransfer::Stop::Cancel) {
+    outcome.status = TransferOutcome::Status::Cancelled;
+    _file.close();
+    discardTemp();
+  } else {
+    outcome.status = TransferOutcome::Status::Paused;
+    if (_headersRead && !writeBlock()) return *_outcome;  // failed, and told as such
+    _file.close();
+    if (!_ownsResumable) discardTemp();
+  }
+  end(outcome, false);
+  return *_outcome;
 }
 
-void FileTransfer::pause() {
-  if (_ended) return;
-  _stop = Stop::Pause;
-  _file.close();
-  if (!_ownsResumable) discardTemp();
-  TransferOutcome outcome;
-  outcome.status = TransferOutcome::Status::Paused;
-  outcome.httpStatus = _status;
-  end(std::move(outcome));
-}
-
-void FileTransfer::fail(Failure failure, int httpStatus) {
-  if (_ended) return;
-  _file.close();
+void TransferJob::fail(Failure failure, int httpStatus) {
+  if (_outcome) return;
   // Only a transfer cut by the network keeps its bytes, and only for resuming.
   const bool cut = failure.kind == Failure::Kind::Connection || failure.kind == Failure::Kind::Timeout;
-  if (!(cut && _ownsResumable && _options.resume && _headersRead)) discardTemp();
+  const bool keep = cut && keepsForResume() && _headersRead;
+  if (keep) keepWhatArrived();
+  _file.close();
+  if (!keep) discardTemp();
   TransferOutcome outcome;
   outcome.status = TransferOutcome::Status::Failed;
   outcome.httpStatus = httpStatus;
@@ -274,24 +429,108 @@ void FileTransfer::fail(Failure failure, int httpStatus) {
   end(std::move(outcome));
 }
 
-void FileTransfer::end(TransferOutcome outcome) {
-  _ended = true;
+void TransferJob::end(TransferOutcome outcome, bool tell) {
+  _outcome = std::move(outcome);
+  if (_tick) _tick->stop();
   if (_reply) {
     _reply->disconnect(this);
     if (_reply->isRunning()) _reply->abort();
     _reply->deleteLater();
     _reply = nullptr;
   }
+  _block = QByteArray();
   releaseTemp();
-  Q_EMIT finished(outcome);
+  if (!tell) return;
+  FileTransfer* owner = _owner;
+  QMetaObject::invokeMethod(owner, [owner, ended = *_outcome] { owner->onJobEnded(ended); }, Qt::QueuedConnection);
 }
 
-void FileTransfer::discardTemp() {
+void TransferJob::discardTemp() {
   if (!_tempPath.isEmpty()) QFile::remove(_tempPath);
 }
 
-void FileTransfer::releaseTemp() {
-  if (!_tempPath.isEmpty()) resumableInUse().remove(_tempPath);
+void TransferJob::releaseTemp() {
+  if (_tempPath.isEmpty()) return;
+  std::lock_guard lock(tempNamesLock());
+  resumableInUse().remove(_tempPath);
+  // The partial folder goes once it holds nothing (rmdir leaves a folder in use).
+  if (!QFileInfo::exists(_tempPath)) QDir().rmdir(QFileInfo(_tempPath).absolutePath());
+}
+
+FileTransfer::FileTransfer(QUrl url, QString target, TransferOptions options, QObject* parent)
+    : QObject(parent), _url(std::move(url)), _target(std::move(target)), _options(std::move(options)) {}
+
+FileTransfer::~FileTransfer() {
+  // The job settles the file as the transfer allows (kept for resuming or
+  // dropped); no call of it can reach this object afterwards.
+  if (_job && DownloadThread::get())
+    QMetaObject::invokeMethod(_job, [this] { delete _job.data(); }, Qt::BlockingQueuedConnection);
+}
+
+QString FileTransfer::displayUrl(const QUrl& url) {
+  return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+QString FileTransfer::partialFolderFor(const QString& target) {
+  const QFileInfo folder(QFileInfo(target).absolutePath());
+  return folder.absolutePath() + QStringLiteral("/.partial-") + folder.fileName();
+}
+
+QString FileTransfer::resumablePathFor(const QString& target) {
+  return partialFolderFor(target) + QLatin1Char('/') + QFileInfo(target).fileName() + QStringLiteral(".part");
+}
+
+void FileTransfer::discardResumable(const QString& target) {
+  const QString path = resumablePathFor(target);
+  std::lock_guard lock(tempNamesLock());
+  if (!resumableInUse().contains(path)) QFile::remove(path);
+}
+
+void FileTransfer::start() {
+  if (_started || _ended) return;
+  _started = true;
+  DownloadThread* thread = DownloadThread::get();
+  if (!thread) {  // the application is going
+    QTimer::singleShot(0, this, [this] {
+      TransferOutcome outcome;
+      outcome.failure = Failure::other(QStringLiteral("Downloads have stopped"));
+      onJobEnded(outcome);
+    });
+    return;
+  }
+  auto* job = new TransferJob(this, _url, _target, _options);
+  job->moveToThread(thread->root()->thread());
+  _job = job;
+  QMetaObject::invokeMethod(
+      thread->root(),
+      [thread, job] {
+        job->setParent(thread->root());
+        job->start(thread->manager());
+      },
+      Qt::QueuedConnection);
+}
+
+void FileTransfer::cancel() { stop(Stop::Cancel); }
+void FileTransfer::pause() { stop(Stop::Pause); }
+
+void FileTransfer::stop(Stop how) {
+  if (_ended) return;
+  TransferOutcome outcome;
+  outcome.status = how == Stop::Cancel ? TransferOutcome::Status::Cancelled : TransferOutcome::Status::Paused;
+  // Waits for the download thread, which never waits for this one.
+  if (_job && DownloadThread::get())
+    QMetaObject::invokeMethod(_job, [this, how, &outcome] { outcome = _job->stop(how); }, Qt::BlockingQueuedConnection);
+  onJobEnded(outcome);
+}
+
+void FileTransfer::onJobProgress(qint64 received, qint64 total) {
+  if (!_ended) Q_EMIT progress(received, total);
+}
+
+void FileTransfer::onJobEnded(const TransferOutcome& outcome) {
+  if (_ended) return;
+  _ended = true;
+  Q_EMIT finished(outcome);
 }
 
 }  // namespace ovk::downloads

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,9 +10,6 @@
 #include <optional>
 
 #include "shared/helpers/error_model.h"
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace ovk::downloads {
 
@@ -29,40 +25,55 @@ struct TransferOutcome {
 };
 
 struct TransferOptions {
-  // Continue a partial file left beside the target by an earlier transfer,
+  // Continue the partial file left for the target by an earlier transfer,
   // with a range request; without it any leftover is discarded.
   bool resume = false;
+  // The file's size when the caller knows it (a file record's): it decides
+  // completion when the reply announces no length. -1 when unknown.
+  qint64 expectedSize = -1;
   // No byte for this long fails the transfer (a stalled connection).
   std::chrono::milliseconds idleTimeout{60000};
   // A last check of the complete temporary file before it takes the final
-  // name; a non-empty text fails the transfer with that text.
+  // name; a non-empty text fails the transfer with that text. It runs on
+  // the download thread.
   std::function<QString(const QString& tempPath)> accept;
 };
 
+class TransferJob;
+
 // One GET of an http(s) address into a file. The bytes go to a temporary
-// file beside the target; it takes the target's name only when complete and
-// verified: status 200 (or 206 answering our range), and as many bytes as
-// the reply announced. A failed or cancelled transfer leaves nothing under
-// the target's name (and no temporary file, unless kept for resuming).
+// file in the partial folder beside the target's folder; it takes the
+// target's name only when complete and verified: status 200 (or 206
+// answering our range), and as many bytes as the file's length (announced by
+// Content-Length or a 206's Content-Range, else the caller's expected size),
+// or, when none of these is known, a chunked body that ended properly. A
+// failed or cancelled transfer leaves nothing under the target's name (and
+// no temporary file, unless kept for resuming).
+//
+// The object lives on the UI thread; the reply and the file writes run on
+// the download thread (DownloadThread), which sends back progress at most
+// about 30 times a second and the outcome.
 class FileTransfer : public QObject {
   Q_OBJECT
  public:
-  FileTransfer(QNetworkAccessManager& manager, QUrl url, QString target, TransferOptions options = {},
-               QObject* parent = nullptr);
+  FileTransfer(QUrl url, QString target, TransferOptions options = {}, QObject* parent = nullptr);
   ~FileTransfer() override;
 
   void start();
   // Stops the transfer: cancel drops the partial file, pause keeps it for a
-  // later resume. Nothing happens once the transfer has ended.
+  // later resume. Nothing happens once the transfer has ended; a transfer
+  // that completed meanwhile reports its completion instead.
   void cancel();
   void pause();
 
-  bool isRunning() const;
+  bool isRunning() const { return _started && !_ended; }
   const QUrl& url() const { return _url; }
   const QString& target() const { return _target; }
-  // The temporary file used beside the target.
-  QString tempPath() const { return _tempPath; }
-  static QString resumablePathFor(const QString& target) { return target + QStringLiteral(".part"); }
+  // Temporaries live in a folder of their own beside the target's folder,
+  // "<parent>/.partial-<folder>": no server-given name can reach it, so a
+  // slug never names a temporary and the sweep touches only temporaries.
+  static QString partialFolderFor(const QString& target);
+  static QString resumablePathFor(const QString& target);
   // Drops the partial file kept for `target`, unless a transfer is using it.
   static void discardResumable(const QString& target);
   // The address as it may appear in texts: without user info, query or fragment.
@@ -73,29 +84,18 @@ class FileTransfer : public QObject {
   void finished(const ovk::downloads::TransferOutcome& outcome);
 
  private:
-  void onMetaData();
-  void onReadyRead();
-  void onFinished();
-  void end(TransferOutcome outcome);
-  void fail(Failure failure, int httpStatus = 0);
-  void discardTemp();
-  void releaseTemp();
+  friend class TransferJob;
+  enum class Stop { Cancel, Pause };
+  void stop(Stop how);
+  void onJobProgress(qint64 received, qint64 total);
+  void onJobEnded(const TransferOutcome& outcome);
 
-  QNetworkAccessManager& _manager;
   QUrl _url;
   QString _target;
   TransferOptions _options;
-  QString _tempPath;
-  bool _ownsResumable = false;  // holds the target's stable ".part" name
-  QFile _file;
-  QPointer<QNetworkReply> _reply;
-  qint64 _offset = 0;     // bytes already in the file when the request went out
-  qint64 _received = 0;   // bytes in the file now
-  qint64 _expected = -1;  // full size the reply announced
-  int _status = 0;
-  bool _headersRead = false;
+  QPointer<TransferJob> _job;  // on the download thread; touched there only
+  bool _started = false;
   bool _ended = false;
-  enum class Stop { None, Cancel, Pause } _stop = Stop::None;
 };
 
 }  // namespace ovk::downloads

@@ -6,7 +6,9 @@
 namespace ovk {
 namespace {
 
-constexpr int kMaxLength = 200;
+// Bytes of the UTF-8 name: file systems limit a name to 255 bytes, and the
+// rest leaves room for a suffix such as a temporary file's.
+constexpr int kMaxBytes = 200;
 
 bool unsafe(QChar c) {
   return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control ||
@@ -18,8 +20,22 @@ bool unsafe(QChar c) {
 QString safeFileName(const QString& name) {
   QString out;
   out.reserve(name.size());
-  for (QChar c : name) out += unsafe(c) ? QLatin1Char('_') : c;
-  out = out.left(kMaxLength);
+  int bytes = 0;
+  for (qsizetype i = 0; i < name.size();) {
+    const QChar c = name[i];
+    const bool pair = c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate();
+    const qsizetype units = pair ? 2 : 1;
+    // Cut between characters: a pair is 4 bytes, any other unit at most 3.
+    const int width = pair ? 4 : unsafe(c) || c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+    if (bytes + width > kMaxBytes) break;
+    if (pair) {
+      out.append(name.constData() + i, units);
+    } else {
+      out += unsafe(c) ? QChar(QLatin1Char('_')) : c;
+    }
+    bytes += width;
+    i += units;
+  }
   if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String("..")) return QStringLiteral("_");
   return out;
 }

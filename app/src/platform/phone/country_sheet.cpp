@@ -27,7 +27,7 @@ CountrySheet::CountrySheet(QWidget* window, std::function<void(const PhoneCountr
   setAttribute(Qt::WA_TranslucentBackground);
   // A dimmed layer over the rest of the window; a press on it closes the sheet.
   _scrim = new QWidget(window);
-  _scrim->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 90);"));
+  _scrim->setStyleSheet(theme::fillSheet(theme::kScrim));
   _scrim->installEventFilter(this);
   _scrim->show();
 
@@ -41,15 +41,13 @@ CountrySheet::CountrySheet(QWidget* window, std::function<void(const PhoneCountr
   column->addWidget(_handle);
   _search = new QLineEdit(this);
   _search->setPlaceholderText(QStringLiteral("Search country"));
-  _search->setFont(theme::textFont(16));
-  _search->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: rgba(255,255,255,25); border: 1px solid "
-                                        "rgba(255,255,255,120); border-radius: 5px; padding: 8px; }"));
+  _search->setFont(theme::font(theme::text::kList));
+  _search->setStyleSheet(theme::boxedInputSheet(theme::kWhite, theme::kWhiteTint, theme::kWhiteLine));
   column->addWidget(_search);
   _list = new QListWidget(this);
-  _list->setFont(theme::textFont(16));
-  _list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; color: white; border: none; }"
-                                      "QListWidget::item { padding: 8px 4px; }"
-                                      "QListWidget::item:selected { background: rgba(255,255,255,40); }"));
+  _list->setFont(theme::font(theme::text::kList));
+  _list->setStyleSheet(theme::listSheet(theme::kTransparent, theme::kWhite, std::nullopt,
+                                        QStringLiteral("8px 4px"), theme::kWhiteSelected));
   for (const PhoneCountry& c : PhoneNumbers::countries()) {
     auto* item = new QListWidgetItem(c.name % QStringLiteral("  (+") % QString::number(c.dialCode) % QLatin1Char(')'),
                                      _list);
@@ -128,7 +126,7 @@ void CountrySheet::paintEvent(QPaintEvent*) {
   path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), 20, 20);
   painter.fillPath(path, theme::color(theme::kNavy));
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(255, 255, 255, 120));
+  painter.setBrush(theme::color(theme::kWhiteLine));
   painter.drawRoundedRect(QRectF(width() / 2.0 - 20, 14, 40, 4), 2, 2);
 }
 

@@ -30,27 +30,27 @@ PhoneInput::PhoneInput(const QString& label, QWidget* parent) : FormField(parent
   row->setSpacing(8);
   _country = new QToolButton(box);
   _country->setObjectName(QStringLiteral("phoneCountry"));
-  _country->setFont(theme::textFont(18));
+  _country->setFont(theme::font(theme::text::kFieldText));
   _country->setCursor(Qt::PointingHandCursor);
-  _country->setStyleSheet(QStringLiteral("QToolButton { color: white; background: transparent; border: none; }"));
+  _country->setStyleSheet(theme::textToolButtonSheet(theme::kWhite));
   _country->setFocusPolicy(Qt::NoFocus);
   row->addWidget(_country);
   _edit = new QLineEdit(box);
   _edit->setFrame(false);
-  _edit->setFont(theme::textFont(18));
+  _edit->setFont(theme::font(theme::text::kFieldText));
   _edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   _edit->setAccessibleName(label);
   _edit->setMaxLength(20);
-  _edit->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: transparent; border: none; }"));
+  _edit->setStyleSheet(theme::bareInputSheet(theme::kWhite));
   QPalette palette = _edit->palette();
-  palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 190));
+  palette.setColor(QPalette::PlaceholderText, theme::color(theme::kWhiteHint));
   _edit->setPalette(palette);
   _edit->setPlaceholderText(label);
   row->addWidget(_edit, 1);
   column->addWidget(box);
   _message = new QLabel(this);
-  _message->setFont(theme::textFont(12));
-  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(theme::css(theme::kErrorOnDark)));
+  _message->setFont(theme::font(theme::text::kFieldMessage));
+  _message->setStyleSheet(theme::fieldMessageSheet(theme::kErrorOnDark));
   _message->hide();
   column->addWidget(_message);
 
@@ -91,7 +91,7 @@ void PhoneInput::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box(1, kLabelSize / 2 + 1, width() - 2, kBoxHeight - 2);
   const bool failed = errorText().has_value();
-  QColor border = failed ? theme::color(theme::kErrorOnDark) : QColor(Qt::white);
+  QColor border = failed ? theme::color(theme::kErrorOnDark) : theme::color(theme::kWhite);
   if (!failed && !_edit->hasFocus()) border.setAlphaF(0.7);
   QPainterPath outline;
   outline.addRoundedRect(box, 5, 5);
@@ -109,7 +109,7 @@ void PhoneInput::paintEvent(QPaintEvent*) {
   painter.drawPath(outline);
   if (floating) {
     painter.setFont(font);
-    painter.setPen(failed ? border : QColor(Qt::white));
+    painter.setPen(failed ? border : theme::color(theme::kWhite));
     painter.drawText(notch, Qt::AlignCenter, _label);
   }
 }

@@ -23,19 +23,15 @@ std::unique_ptr<Job, void (*)(Job*)> makeJob(const QString& service, const QStri
   return job;
 }
 
-// Whether a Secret Service answers on the session bus or can be started
-// there. Only asked after a failure; elsewhere the store's own error codes say
-// whether it exists.
+// Whether a Secret Service runs on the session bus. Asked only after a
+// failure: had one been startable, the failed call would have started it.
 bool secretServiceReachable() {
 #ifdef OVK_SECRET_SERVICE_ON_DBUS
   const QDBusConnection bus = QDBusConnection::sessionBus();
   QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
   if (!names) return false;
-  const QString service = QStringLiteral("org.freedesktop.secrets");
-  const QDBusReply<bool> running = names->isServiceRegistered(service);
-  if (running.isValid() && running.value()) return true;
-  const QDBusReply<QStringList> startable = names->activatableServiceNames();
-  return startable.isValid() && startable.value().contains(service);
+  const QDBusReply<bool> running = names->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+  return running.isValid() && running.value();
 #else
   return true;
 #endif

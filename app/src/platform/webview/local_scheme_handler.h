@@ -17,7 +17,7 @@ struct LocalWebFile {
 
 // Answers the local scheme (see web_schemes.h) of one web profile: each
 // virtual host name serves the files of one folder, nothing outside it.
-class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
+class LocalSchemeHandler final : public QWebEngineUrlSchemeHandler {
   Q_OBJECT
  public:
   explicit LocalSchemeHandler(QObject* parent = nullptr);
@@ -27,7 +27,8 @@ class LocalSchemeHandler : public QWebEngineUrlSchemeHandler {
   bool isMapped(const QString& host) const;
 
   // The file an address names, or nothing when its host is not mapped, the
-  // path leaves the folder (also through a link), or it is not a file.
+  // path leaves the folder (also through a link), or it is not a file with
+  // one name (a hard link may name a file of any other folder).
   std::optional<LocalWebFile> resolve(const QUrl& url) const;
 
   void requestStarted(QWebEngineUrlRequestJob* job) override;

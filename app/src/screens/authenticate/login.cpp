@@ -34,7 +34,7 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   auto* card = new AuthCard(500, 510, 640, 15, this);
   auto* column = card->column();
   column->setSpacing(14);
-  column->addWidget(new TitleWidget(QStringLiteral("Login"), Qt::white, card));
+  column->addWidget(new TitleWidget(QStringLiteral("Login"), theme::color(theme::kWhite), card));
   _alert = new Alert(QString(), QStringLiteral("danger"), card);
   _alert->hide();
   column->addWidget(_alert);
@@ -53,8 +53,8 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   schoolColumn->setSpacing(4);
   _schoolCode = new FormInput({QStringLiteral("School code"), QStringLiteral("business"), true, 5, 100}, _schoolBlock);
   auto* note = new QLabel(QStringLiteral("Provided by your school admin (e.g. OVK_TEST_ACADE)."), _schoolBlock);
-  note->setFont(theme::textFont(11));
-  note->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 178); padding-left: 12px;"));
+  note->setFont(theme::font(theme::text::kFieldNote));
+  note->setStyleSheet(theme::fieldMessageSheet(theme::kWhiteDimmed));
   schoolColumn->addWidget(_schoolCode);
   schoolColumn->addWidget(note);
   _schoolBlock->setFixedWidth(kFieldWidth);
@@ -62,9 +62,11 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   column->addStretch(1);
 
   auto* row = new QHBoxLayout();
-  row->setSpacing(15);
-  _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, 50, 20, card);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite, 50, 20, card);
+  row->setSpacing(theme::kButtonSpacing);
+  _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, theme::kActionButtonHeight,
+                            theme::kActionButtonFontSize, card);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite,
+                                     theme::kActionButtonHeight, theme::kActionButtonFontSize, card);
   row->addWidget(_login);
   row->addWidget(_cancel);
   column->addLayout(row);
@@ -78,10 +80,9 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   // The remembered accounts: a menu under the user name while it is empty.
   _accounts = new QListWidget(this);
   _accounts->setWindowFlags(Qt::Popup);
-  _accounts->setFont(theme::textFont(16));
-  _accounts->setStyleSheet(QStringLiteral("QListWidget { background: white; color: %1; border: 1px solid %1; }"
-                                          "QListWidget::item { padding: 10px; }")
-                               .arg(theme::css(theme::kNavy)));
+  _accounts->setFont(theme::font(theme::text::kList));
+  _accounts->setStyleSheet(
+      theme::listSheet(theme::kWhite, theme::kNavy, theme::kNavy, QStringLiteral("10px")));
   _accounts->setLayoutDirection(Qt::LeftToRight);
   connect(_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
     chooseAccount(_accounts->row(item));

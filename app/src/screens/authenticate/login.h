@@ -27,8 +27,9 @@ class PasswordInput;
 // password, and, for an admission number (a user name without "@"), the
 // school code. A successful sign-in needs no navigation: the session
 // notifies and the root router moves on.
-class LoginWidget : public QWidget {
+class LoginWidget final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(LoginWidget)
 
  public:
   LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation navigation, QWidget* parent = nullptr);

@@ -16,7 +16,7 @@ ResetPasswordWidget::ResetPasswordWidget(AuthNavigation navigation, QWidget* par
   auto* card = new AuthCard(600, 350, 350, 25, this);
   auto* column = card->column();
   auto* heading = new QLabel(QStringLiteral("Reset Your Password"), card);
-  heading->setFont(theme::textFont(30, QFont::Light));
+  heading->setFont(theme::font(theme::text::kPageTitleLight));
   column->addWidget(heading);
   column->addStretch(1);
   _email = new FormInput({QStringLiteral("Email Address"), QStringLiteral("key"), true, 5, 100,
@@ -25,9 +25,11 @@ ResetPasswordWidget::ResetPasswordWidget(AuthNavigation navigation, QWidget* par
   column->addWidget(_email);
   column->addStretch(1);
   auto* row = new QHBoxLayout();
-  row->setSpacing(15);
-  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite, 50, 20, card);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite, 50, 20, card);
+  row->setSpacing(theme::kButtonSpacing);
+  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite,
+                             theme::kActionButtonHeight, theme::kActionButtonFontSize, card);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite,
+                                     theme::kActionButtonHeight, theme::kActionButtonFontSize, card);
   row->addWidget(_submit);
   row->addWidget(_cancel);
   column->addLayout(row);

@@ -12,8 +12,9 @@ class OutlinedActionButton;
 
 // The password-reset page, reached only by its path. The back end has no
 // request for a forgotten password, so "Submit" has no effect.
-class ResetPasswordWidget : public QWidget {
+class ResetPasswordWidget final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(ResetPasswordWidget)
 
  public:
   explicit ResetPasswordWidget(AuthNavigation navigation, QWidget* parent = nullptr);

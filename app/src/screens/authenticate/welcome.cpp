@@ -11,13 +11,13 @@
 namespace ovk {
 namespace {
 
-QLabel* paragraph(const QString& text, int size, const QColor& color, QWidget* parent) {
+QLabel* paragraph(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setFont(theme::textFont(size));
+  label->setFont(theme::font(style));
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   label->setTextFormat(Qt::RichText);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
+  label->setStyleSheet(theme::textSheet(color));
   label->setText(QStringLiteral("<div style=\"line-height:150%;\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
   label->setAccessibleName(text);
   return label;
@@ -30,19 +30,21 @@ WelcomeWidget::WelcomeWidget(AuthNavigation navigation, QWidget* parent)
   auto* card = new AuthCard(500, 400, 400, 15, this);
   auto* column = card->column();
   column->addStretch(1);
-  column->addWidget(paragraph(QStringLiteral("The Gateway to your Child's Future"), 25, Qt::white, card));
-  QColor dimmed(Qt::white);
-  dimmed.setAlphaF(0.7);
+  column->addWidget(paragraph(QStringLiteral("The Gateway to your Child's Future"), theme::text::kHeadline,
+                              theme::kWhite, card));
   column->addWidget(paragraph(
-      QStringLiteral("Let your children start learning from thousands of KICD approved learning materials including "
-                     "Instructor video, Audio, text and written text. Your children also get to take quizzes to help "
-                     "them gauge their learning progress"),
-      20, dimmed, card));
+      QStringLiteral(
+          "Let your children start learning from thousands of KICD approved learning materials including "
+          "Instructor video, Audio, text and written text. Your children also get to take quizzes to help "
+          "them gauge their learning progress"),
+      theme::text::kLead, theme::kWhiteDimmed, card));
   column->addStretch(1);
   auto* row = new QHBoxLayout();
-  row->setSpacing(15);
-  _signUp = new ActionButton(QStringLiteral("Sign Up"), theme::kDarkRed, theme::kWhite, 50, 20, card);
-  _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, 50, 20, card);
+  row->setSpacing(theme::kButtonSpacing);
+  _signUp = new ActionButton(QStringLiteral("Sign Up"), theme::kDarkRed, theme::kWhite,
+                             theme::kActionButtonHeight, theme::kActionButtonFontSize, card);
+  _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, theme::kActionButtonHeight,
+                            theme::kActionButtonFontSize, card);
   row->addWidget(_signUp);
   row->addWidget(_login);
   column->addLayout(row);

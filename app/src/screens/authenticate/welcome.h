@@ -9,8 +9,9 @@ namespace ovk {
 class ActionButton;
 
 // The first signed-out page: a heading, a short text, "Sign Up" and "Login".
-class WelcomeWidget : public QWidget {
+class WelcomeWidget final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(WelcomeWidget)
 
  public:
   explicit WelcomeWidget(AuthNavigation navigation, QWidget* parent = nullptr);

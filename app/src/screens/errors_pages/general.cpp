@@ -13,11 +13,11 @@
 namespace ovk {
 namespace {
 
-QLabel* redText(const QString& text, int size, QFont::Weight weight, QWidget* parent) {
+QLabel* redText(const QString& text, const theme::TextStyle& style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setFont(theme::textFont(size, weight));
+  label->setFont(theme::font(style));
   label->setAlignment(Qt::AlignCenter);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(theme::kRed)));
+  label->setStyleSheet(theme::textSheet(theme::kRed));
   return label;
 }
 
@@ -30,16 +30,18 @@ GeneralError::GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* p
   column->setSpacing(6);
   column->addStretch(1);
   column->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 150, this), 0, Qt::AlignHCenter);
-  column->addWidget(redText(QStringLiteral("Oops! An error has occurred."), 18, QFont::Bold, this));
-  column->addWidget(redText(QStringLiteral("Something went wrong, please try again later."), 16, QFont::Medium, this));
+  column->addWidget(
+      redText(QStringLiteral("Oops! An error has occurred."), theme::text::kErrorHeading, this));
+  column->addWidget(redText(QStringLiteral("Something went wrong, please try again later."),
+                            theme::text::kErrorText, this));
   column->addSpacing(20);
-  _login = new QPushButton(theme::icon(QStringLiteral("logout"), Qt::white, 20), QStringLiteral("Go to Login"), this);
-  _login->setFixedHeight(40);
-  _login->setFont(theme::textFont(15));
+  // A plain button, not the action kit's: it stays navy even while pressed.
+  _login = new QPushButton(theme::icon(QStringLiteral("logout"), theme::color(theme::kWhite), 20),
+                           QStringLiteral("Go to Login"), this);
+  _login->setFixedHeight(theme::kDialogButtonHeight);
+  _login->setFont(theme::font(theme::text::kButton));
   _login->setCursor(Qt::PointingHandCursor);
-  _login->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                       " padding: 0 18px; }")
-                            .arg(theme::css(theme::kNavy)));
+  _login->setStyleSheet(theme::filledButtonSheet(theme::kNavy, theme::kWhite, QStringLiteral("0 18px")));
   column->addWidget(_login, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(_login, &QPushButton::clicked, this, [this] {
@@ -64,8 +66,8 @@ ErrorMessageWidget::ErrorMessageWidget(const QString& message, QWidget* parent) 
   row->addStretch(1);
   row->addWidget(new IconLabel(QStringLiteral("report"), theme::color(theme::kRed), 32, this));
   auto* text = new QLabel(message, this);
-  text->setFont(theme::textFont(14));
-  text->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kRed)));
+  text->setFont(theme::font(theme::text::kBody));
+  text->setStyleSheet(theme::textSheet(theme::kRed));
   row->addWidget(text);
   row->addStretch(1);
 }

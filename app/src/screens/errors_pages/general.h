@@ -13,8 +13,9 @@ namespace ovk {
 // The full error page: "Oops! An error has occurred." and "Go to Login",
 // which signs out (the root router then shows the sign-in pages; a failed
 // sign-out leaves the page in place).
-class GeneralError : public QWidget {
+class GeneralError final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(GeneralError)
 
  public:
   explicit GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* parent = nullptr);
@@ -30,8 +31,9 @@ class GeneralError : public QWidget {
 };
 
 // A one-line failure notice inside another page.
-class ErrorMessageWidget : public QWidget {
+class ErrorMessageWidget final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(ErrorMessageWidget)
 
  public:
   explicit ErrorMessageWidget(const QString& message, QWidget* parent = nullptr);

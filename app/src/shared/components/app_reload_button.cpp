@@ -20,7 +20,7 @@ AppReloadButton::AppReloadButton(QColor color, std::function<void()> onPressed, 
   setToolTip(tooltip);
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 6px; }"));
+  setStyleSheet(theme::iconButtonSheet(6));
   connect(this, &QToolButton::clicked, this, [this] {
     if (_onPressed) {
       _onPressed();

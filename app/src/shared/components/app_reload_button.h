@@ -10,8 +10,9 @@ namespace ovk {
 // An icon button with the "refresh" icon and the tooltip "Reload page". A
 // press runs `onPressed`, or, when none is given, the application's restart
 // (the root's restartApp, registered once with setRestartHandler).
-class AppReloadButton : public QToolButton {
+class AppReloadButton final : public QToolButton {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(AppReloadButton)
 
  public:
   explicit AppReloadButton(QColor color, std::function<void()> onPressed = {}, int size = 22,

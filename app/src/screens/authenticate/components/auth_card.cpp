@@ -12,8 +12,7 @@ AuthCard::AuthCard(int width, int minHeight, int maxHeight, int padding, QWidget
   setFixedWidth(width);
   setMinimumHeight(minHeight);
   setMaximumHeight(maxHeight);
-  setStyleSheet(QStringLiteral("QFrame#authCard { background: %1; border-radius: 10px; } QLabel { color: white; }")
-                    .arg(theme::css(theme::kNavy)));
+  setStyleSheet(theme::panelSheet(objectName(), theme::kNavy, theme::kCardRadius, theme::kWhite));
   _column = new QVBoxLayout(this);
   _column->setContentsMargins(padding, padding, padding, padding);
   _column->setSpacing(12);

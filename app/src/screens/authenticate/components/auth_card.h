@@ -7,8 +7,9 @@ class QVBoxLayout;
 namespace ovk {
 
 // The navy card (corner radius 10) that holds each signed-out page.
-class AuthCard : public QFrame {
+class AuthCard final : public QFrame {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(AuthCard)
 
  public:
   AuthCard(int width, int minHeight, int maxHeight, int padding, QWidget* parent = nullptr);

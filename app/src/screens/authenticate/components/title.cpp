@@ -5,8 +5,8 @@
 namespace ovk {
 
 TitleWidget::TitleWidget(const QString& title, const QColor& color, QWidget* parent) : QLabel(title, parent) {
-  setFont(theme::textFont(30));
-  setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
+  setFont(theme::font(theme::text::kPageTitle));
+  setStyleSheet(theme::textSheet(color.rgba()));
 }
 
 }  // namespace ovk

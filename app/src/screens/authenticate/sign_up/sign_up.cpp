@@ -26,6 +26,10 @@
 namespace ovk {
 namespace {
 
+constexpr int kStepMarkSize = 24;
+// The load-error panel's buttons, as tall as a body-text button with its padding.
+constexpr int kLoadErrorButtonHeight = 34;
+
 FormInput* whiteInput(const QString& label, const QString& icon, QWidget* parent,
                       Qt::InputMethodHints hints = Qt::ImhNone) {
   return new FormInput({label, icon, true, 5, 100, QLineEdit::Normal, hints}, parent);
@@ -33,7 +37,7 @@ FormInput* whiteInput(const QString& label, const QString& icon, QWidget* parent
 
 QHBoxLayout* buttonRow(BusyButton* go, BusyButton* back) {
   auto* row = new QHBoxLayout();
-  row->setSpacing(15);
+  row->setSpacing(theme::kButtonSpacing);
   row->addWidget(go);
   row->addWidget(back);
   return row;
@@ -84,41 +88,39 @@ QWidget* SignUpWidget::buildLoadError() {
   auto* panel = new QFrame(page);
   panel->setObjectName(QStringLiteral("loadError"));
   panel->setMaximumWidth(420);
-  panel->setStyleSheet(QStringLiteral("QFrame#loadError { background: white; border-radius: 10px; }"));
+  panel->setStyleSheet(theme::panelSheet(panel->objectName(), theme::kWhite));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(20, 20, 20, 20);
   column->setSpacing(10);
   column->addWidget(new IconLabel(QStringLiteral("cloud_off"), theme::color(theme::kRed), 40, panel), 0,
                     Qt::AlignHCenter);
   _loadErrorTitle = new QLabel(panel);
-  _loadErrorTitle->setFont(theme::textFont(15, QFont::DemiBold));
-  _loadErrorTitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kRed)));
+  _loadErrorTitle->setFont(theme::font(theme::text::kPanelHeading));
+  _loadErrorTitle->setStyleSheet(theme::textSheet(theme::kRed));
   _loadErrorTitle->setAlignment(Qt::AlignCenter);
   _loadErrorMessage = new QLabel(panel);
-  _loadErrorMessage->setFont(theme::textFont(12));
+  _loadErrorMessage->setFont(theme::font(theme::text::kCaption));
   _loadErrorMessage->setWordWrap(true);
   _loadErrorMessage->setAlignment(Qt::AlignCenter);
-  _loadErrorMessage->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 138);"));
+  _loadErrorMessage->setStyleSheet(theme::textSheet(theme::kBlackMedium));
   column->addWidget(_loadErrorTitle);
   column->addWidget(_loadErrorMessage);
   auto* row = new QHBoxLayout();
-  auto* tryAgain = new QPushButton(theme::icon(QStringLiteral("refresh"), Qt::white, 18), QStringLiteral("Try again"), panel);
-  tryAgain->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 5px;"
-                                         " padding: 8px 14px; }")
-                              .arg(theme::css(theme::kNavy)));
-  auto* back = new QPushButton(QStringLiteral("Back"), panel);
-  back->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                     " border-radius: 5px; padding: 8px 14px; }")
-                          .arg(theme::css(theme::kNavy)));
-  for (QPushButton* b : {tryAgain, back}) {
-    b->setFont(theme::textFont(14));
-    b->setCursor(Qt::PointingHandCursor);
+  const int buttonHeight = kLoadErrorButtonHeight;
+  const int fontSize = theme::text::kBody.pixelSize;
+  auto* tryAgain = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, buttonHeight,
+                                    fontSize, panel);
+  tryAgain->setLeadingIcon(QStringLiteral("refresh"), 18);
+  auto* back = new OutlinedActionButton(QStringLiteral("Back"), theme::kNavy, 1, theme::kNavy, buttonHeight,
+                                        fontSize, panel);
+  for (BusyButton* b : {static_cast<BusyButton*>(tryAgain), static_cast<BusyButton*>(back)}) {
+    b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(b);
   }
   column->addLayout(row);
   _tryAgain = tryAgain;
-  connect(tryAgain, &QPushButton::clicked, this, &SignUpWidget::loadCountries);
-  connect(back, &QPushButton::clicked, this, [this] { _navigation.pop(); });
+  connect(tryAgain, &BusyButton::triggered, this, &SignUpWidget::loadCountries);
+  connect(back, &BusyButton::triggered, this, [this] { _navigation.pop(); });
   centreIn(page, panel);
   return page;
 }
@@ -127,7 +129,8 @@ QWidget* SignUpWidget::buildCard() {
   auto* card = new AuthCard(600, 500, 600, 10, nullptr);
   auto* column = card->column();
   column->setSpacing(8);
-  column->addWidget(new TitleWidget(QStringLiteral("Signup"), Qt::white, card), 0, Qt::AlignHCenter);
+  column->addWidget(new TitleWidget(QStringLiteral("Signup"), theme::color(theme::kWhite), card), 0,
+                    Qt::AlignHCenter);
   _alert = new Alert(QString(), QStringLiteral("danger"), card);
   _alert->hide();
   column->addWidget(_alert);
@@ -138,18 +141,18 @@ QWidget* SignUpWidget::buildCard() {
   const QStringList titles = {QStringLiteral("Account Details"), QStringLiteral("Profile Details")};
   for (int i = 0; i < titles.size(); ++i) {
     auto* mark = new QLabel(QString::number(i + 1), card);
-    mark->setFixedSize(24, 24);
+    mark->setFixedSize(kStepMarkSize, kStepMarkSize);
     mark->setAlignment(Qt::AlignCenter);
-    mark->setFont(theme::textFont(12));
+    mark->setFont(theme::font(theme::text::kCaption));
     _stepMarks.append(mark);
     auto* title = new QLabel(titles[i], card);
-    title->setFont(theme::textFont(14));
+    title->setFont(theme::font(theme::text::kBody));
     header->addWidget(mark);
     header->addWidget(title);
     if (i + 1 < titles.size()) {
       auto* line = new QFrame(card);
       line->setFixedHeight(1);
-      line->setStyleSheet(QStringLiteral("background: rgba(255,255,255,120);"));
+      line->setStyleSheet(theme::fillSheet(theme::kWhiteLine));
       header->addWidget(line, 1);
     }
   }
@@ -161,9 +164,9 @@ QWidget* SignUpWidget::buildCard() {
   column->addWidget(_steps, 1);
 
   auto* already = new QPushButton(QStringLiteral("Already Have an Account?"), card);
-  already->setFont(theme::textFont(15));
+  already->setFont(theme::font(theme::text::kButton));
   already->setCursor(Qt::PointingHandCursor);
-  already->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; padding: 6px; }"));
+  already->setStyleSheet(theme::linkSheet(theme::kWhite));
   column->addWidget(already, 0, Qt::AlignHCenter);
   connect(already, &QPushButton::clicked, this, [this] { _navigation.pushNamed(QStringLiteral("login")); });
   setStep(0);
@@ -186,8 +189,10 @@ QWidget* SignUpWidget::buildAccountStep() {
   column->addWidget(_schoolName);
   column->addWidget(_country);
   column->addStretch(1);
-  _next = new ActionButton(QStringLiteral("Next"), theme::kGreen, theme::kWhite, 50, 20, step);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite, 50, 20, step);
+  _next = new ActionButton(QStringLiteral("Next"), theme::kGreen, theme::kWhite, theme::kActionButtonHeight,
+                           theme::kActionButtonFontSize, step);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kWhite, 2, theme::kWhite,
+                                     theme::kActionButtonHeight, theme::kActionButtonFontSize, step);
   column->addLayout(buttonRow(_next, _cancel));
 
   _accountForm = new Form(step, &_errors);
@@ -225,8 +230,10 @@ QWidget* SignUpWidget::buildProfileStep() {
   passwords->addWidget(_confirmPassword);
   column->addLayout(passwords);
   column->addStretch(1);
-  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite, 50, 20, step);
-  _back = new OutlinedActionButton(QStringLiteral("Back"), theme::kWhite, 2, theme::kWhite, 50, 20, step);
+  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite,
+                             theme::kActionButtonHeight, theme::kActionButtonFontSize, step);
+  _back = new OutlinedActionButton(QStringLiteral("Back"), theme::kWhite, 2, theme::kWhite,
+                                   theme::kActionButtonHeight, theme::kActionButtonFontSize, step);
   column->addLayout(buttonRow(_submit, _back));
 
   _profileForm = new Form(step, &_errors);
@@ -257,9 +264,9 @@ void SignUpWidget::setStep(int step) {
   _steps->setCurrentIndex(step);
   for (int i = 0; i < _stepMarks.size(); ++i) {
     const bool active = i <= step;
-    _stepMarks[i]->setStyleSheet(QStringLiteral("border-radius: 12px; color: %1; background: %2;")
-                                     .arg(active ? QStringLiteral("white") : theme::css(theme::kNavy),
-                                          active ? theme::css(theme::kGreen) : QStringLiteral("rgba(255,255,255,150)")));
+    _stepMarks[i]->setStyleSheet(
+        active ? theme::badgeSheet(theme::kWhite, theme::kGreen, kStepMarkSize / 2)
+               : theme::badgeSheet(theme::kNavy, theme::kWhiteFaint, kStepMarkSize / 2));
   }
 }
 

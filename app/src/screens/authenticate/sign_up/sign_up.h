@@ -27,8 +27,9 @@ class PhoneInput;
 // The sign-up page: step 1 the account type, name and country, step 2 the
 // person's details; then the new user is signed in with the same e-mail and
 // password.
-class SignUpWidget : public QWidget {
+class SignUpWidget final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(SignUpWidget)
 
  public:
   static constexpr std::chrono::seconds kFailureSnackDuration{20};

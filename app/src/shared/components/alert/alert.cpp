@@ -15,9 +15,9 @@ struct Look {
 };
 
 Look lookOf(const QString& type) {
-  if (type == QLatin1String("danger")) return {theme::kRed, QStringLiteral("error_outline")};
-  if (type == QLatin1String("success")) return {theme::kGreen, QStringLiteral("check_circle_outline")};
-  return {theme::kNavy, QString()};
+  if (type == QLatin1String("danger")) return {theme::kDanger, QStringLiteral("error_outline")};
+  if (type == QLatin1String("success")) return {theme::kSuccess, QStringLiteral("check_circle_outline")};
+  return {theme::kHelp, QString()};
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ Alert::Alert(const QString& text, const QString& type, QWidget* parent) : QFrame
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 10, 12, 10);
   row->setSpacing(8);
-  _icon = new AlertIcon(QString(), Qt::white, this);
-  _label = new AlertText(QString(), Qt::white, this);
+  _icon = new AlertIcon(QString(), theme::color(theme::kWhite), this);
+  _label = new AlertText(QString(), theme::color(theme::kWhite), this);
   row->addWidget(_icon, 0, Qt::AlignVCenter);
   row->addWidget(_label, 1);
   set(text, type);
@@ -38,7 +38,7 @@ void Alert::set(const QString& text, const QString& type) {
   _text = text;
   _type = type;
   const Look look = lookOf(type);
-  setStyleSheet(QStringLiteral("QFrame#alert { background: %1; border-radius: 5px; }").arg(theme::css(look.color)));
+  setStyleSheet(theme::panelSheet(objectName(), look.color, theme::kButtonRadius));
   _icon->setIcon(look.icon);
   _icon->setVisible(!look.icon.isEmpty());
   _label->setAlertText(text);

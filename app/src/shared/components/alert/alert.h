@@ -10,8 +10,9 @@ class AlertText;
 
 // A coloured box inside a form: red with "error_outline" for "danger", green
 // with "check_circle_outline" for "success", navy without icon otherwise.
-class Alert : public QFrame {
+class Alert final : public QFrame {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(Alert)
 
  public:
   Alert(const QString& text, const QString& type, QWidget* parent = nullptr);

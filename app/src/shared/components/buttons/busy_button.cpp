@@ -12,7 +12,7 @@ namespace {
 constexpr int kRing = 24;
 constexpr int kRingLine = 3;
 constexpr int kRingGap = 10;
-constexpr int kRadius = 5;
+constexpr int kIconGap = 6;
 
 }  // namespace
 
@@ -45,6 +45,12 @@ void BusyButton::setLoading(bool loading) {
   update();
 }
 
+void BusyButton::setLeadingIcon(const QString& icon, int size) {
+  _look.icon = icon;
+  _look.iconSize = size;
+  update();
+}
+
 void BusyButton::setLabel(const QString& label) {
   _look.label = label;
   setText(label);
@@ -65,10 +71,10 @@ void BusyButton::paintEvent(QPaintEvent*) {
   const qreal inset = _look.borderWidth / 2.0;
   const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
   QPainterPath path;
-  path.addRoundedRect(box, kRadius, kRadius);
+  path.addRoundedRect(box, theme::kButtonRadius, theme::kButtonRadius);
   // The same fill in every state: busy and disabled show only in the ring.
   if (_look.fill.alpha() > 0) painter.fillPath(path, _look.fill);
-  if (isDown() && !_loading && !_disabled) painter.fillPath(path, QColor(255, 255, 255, 30));
+  if (isDown() && !_loading && !_disabled) painter.fillPath(path, theme::color(theme::kWhitePress));
   if (_look.borderWidth > 0) {
     painter.setPen(QPen(_look.border, _look.borderWidth));
     painter.drawPath(path);
@@ -76,8 +82,15 @@ void BusyButton::paintEvent(QPaintEvent*) {
 
   const QFontMetrics metrics(font());
   const int textWidth = metrics.horizontalAdvance(_look.label);
-  const int total = textWidth + (_loading ? kRing + kRingGap : 0);
+  const bool showIcon = !_loading && !_look.icon.isEmpty() && _look.iconSize > 0;
+  const int total =
+      textWidth + (_loading ? kRing + kRingGap : 0) + (showIcon ? _look.iconSize + kIconGap : 0);
   int x = (width() - total) / 2;
+  if (showIcon) {
+    painter.drawPixmap(x, (height() - _look.iconSize) / 2,
+                       theme::iconPixmap(_look.icon, _look.content, _look.iconSize, devicePixelRatioF()));
+    x += _look.iconSize + kIconGap;
+  }
   if (_loading) {
     const QRectF ring(x + kRingLine / 2.0, (height() - kRing) / 2.0 + kRingLine / 2.0, kRing - kRingLine,
                       kRing - kRingLine);

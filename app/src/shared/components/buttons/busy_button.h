@@ -4,24 +4,30 @@
 #include <QColor>
 #include <QTimer>
 
+#include "shared/components/style/theme.h"
+
 namespace ovk {
 
 // The common body of ActionButton and OutlinedActionButton: a button that
-// never greys out; while `loading` a spinning ring stands before the label,
-// and presses are ignored while loading or disabled. Connect to `triggered`
-// (not `clicked`): it fires only for presses that count.
+// never greys out; while `loading` a spinning ring stands before the label
+// (in place of its icon, when it has one), and presses are ignored while
+// loading or disabled. Connect to `triggered` (not `clicked`): it fires only
+// for presses that count.
 class BusyButton : public QAbstractButton {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(BusyButton)
 
  public:
   struct Look {
     QString label;
-    int fontSize = 20;
+    int fontSize = theme::kActionButtonFontSize;
     QColor fill;          // transparent for the outlined one
     QColor content;       // label and ring
     QColor border;        // transparent for the filled one
     int borderWidth = 0;
-    int height = 50;
+    int height = theme::kActionButtonHeight;
+    QString icon;  // a named icon before the label, in `content`; empty for none
+    int iconSize = 0;
   };
 
   explicit BusyButton(Look look, QWidget* parent = nullptr);
@@ -32,6 +38,8 @@ class BusyButton : public QAbstractButton {
   void setPressDisabled(bool disabled) { _disabled = disabled; }
   bool isPressDisabled() const { return _disabled; }
   void setLabel(const QString& label);
+  // A named icon of `size` before the label.
+  void setLeadingIcon(const QString& icon, int size);
   QString label() const { return _look.label; }
   const Look& look() const { return _look; }
 
@@ -55,22 +63,26 @@ class BusyButton : public QAbstractButton {
 
 // A filled button of `height` in `backgroundColor` with the label in
 // `foregroundColor`.
-class ActionButton : public BusyButton {
+class ActionButton final : public BusyButton {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(ActionButton)
 
  public:
-  ActionButton(const QString& label, QRgb backgroundColor, QRgb foregroundColor, int height = 50, int fontSize = 20,
+  ActionButton(const QString& label, QRgb backgroundColor, QRgb foregroundColor,
+               int height = theme::kActionButtonHeight, int fontSize = theme::kActionButtonFontSize,
                QWidget* parent = nullptr);
 };
 
 // An outlined button: a border of `borderWidth` in `borderColor`, label and
 // ring in `textColor`.
-class OutlinedActionButton : public BusyButton {
+class OutlinedActionButton final : public BusyButton {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(OutlinedActionButton)
 
  public:
-  OutlinedActionButton(const QString& label, QRgb borderColor, int borderWidth, QRgb textColor, int height = 50,
-                       int fontSize = 20, QWidget* parent = nullptr);
+  OutlinedActionButton(const QString& label, QRgb borderColor, int borderWidth, QRgb textColor,
+                       int height = theme::kActionButtonHeight, int fontSize = theme::kActionButtonFontSize,
+                       QWidget* parent = nullptr);
 };
 
 }  // namespace ovk

@@ -15,7 +15,7 @@ HelpButton::HelpButton(QWidget* parent) : QToolButton(parent) {
   setToolTip(QStringLiteral("Help"));
   setCursor(Qt::PointingHandCursor);
   setAutoRaise(true);
-  setStyleSheet(QStringLiteral("QToolButton { border: none; background: rgba(255,255,255,200); border-radius: 22px; padding: 6px; }"));
+  setStyleSheet(theme::iconButtonSheet(6, theme::kWhiteHalo, 22));
   connect(this, &QToolButton::clicked, this, [this] {
     QToolTip::showText(mapToGlobal(QPoint(0, height())), kHelpText, this);
   });

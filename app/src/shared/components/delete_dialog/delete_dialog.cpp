@@ -14,18 +14,17 @@ DeleteDialog::DeleteDialog(const QString& title, const QString& content, std::fu
     : QDialog(parent) {
   setWindowTitle(title);
   setModal(true);
-  setStyleSheet(QStringLiteral("QDialog { background: white; }"));
-  const QString navy = theme::css(theme::kNavy);
+  setStyleSheet(theme::dialogSheet());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(16);
   auto* heading = new QLabel(title, this);
-  heading->setFont(theme::textFont(22));
-  heading->setStyleSheet(QStringLiteral("color: %1;").arg(navy));
+  heading->setFont(theme::font(theme::text::kConfirmTitle));
+  heading->setStyleSheet(theme::textSheet(theme::kNavy));
   auto* body = new QLabel(content, this);
-  body->setFont(theme::textFont(15));
+  body->setFont(theme::font(theme::text::kDialogBody));
   body->setWordWrap(true);
-  body->setStyleSheet(QStringLiteral("color: %1;").arg(navy));
+  body->setStyleSheet(theme::textSheet(theme::kNavy));
   column->addWidget(heading);
   column->addWidget(body);
 
@@ -33,13 +32,10 @@ DeleteDialog::DeleteDialog(const QString& title, const QString& content, std::fu
   actions->addStretch(1);
   _cancel = new QPushButton(QStringLiteral("Cancel"), this);
   _delete = new QPushButton(QStringLiteral("Delete"), this);
-  const QString textButton = QStringLiteral(
-      "QPushButton { border: none; background: transparent; color: %1; padding: 8px 12px; border-radius: 4px; }"
-      "QPushButton:pressed { background: %2; }");
-  _cancel->setStyleSheet(textButton.arg(navy, theme::css(QColor(0x22, 0x34, 0x62, 30))));
-  _delete->setStyleSheet(textButton.arg(theme::css(theme::kRed), theme::css(theme::kLightRedHighlight)));
+  _cancel->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
+  _delete->setStyleSheet(theme::textButtonSheet(theme::kRed, theme::kLightRedHighlight));
   for (QPushButton* b : {_cancel, _delete}) {
-    b->setFont(theme::textFont(15, QFont::Medium));
+    b->setFont(theme::font(theme::text::kTextButton));
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
     actions->addWidget(b);

@@ -10,8 +10,9 @@ namespace ovk {
 
 // A confirmation: title and content in navy, "Cancel" closes it, the red
 // "Delete" calls `onConfirm` with the dialog, which closes it when it wants.
-class DeleteDialog : public QDialog {
+class DeleteDialog final : public QDialog {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(DeleteDialog)
 
  public:
   DeleteDialog(const QString& title, const QString& content, std::function<void(QDialog*)> onConfirm,

@@ -19,20 +19,20 @@ DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget*
   _combo = new QComboBox(this);
   _combo->setObjectName(QStringLiteral("dropdown"));
   _combo->setFixedHeight(54);
-  _combo->setFont(theme::textFont(18, QFont::Medium));
+  _combo->setFont(theme::font(theme::text::kFieldChoice));
   _combo->setPlaceholderText(_options.hint);
   _combo->setAccessibleName(_options.hint);
   if (!_options.prefixIcon.isEmpty()) {
     // The icon sits inside the combo box's left padding.
-    auto* icon = new IconLabel(_options.prefixIcon, Qt::white, 22, _combo);
+    auto* icon = new IconLabel(_options.prefixIcon, theme::color(theme::kWhite), 22, _combo);
     icon->move(12, (54 - 22) / 2);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   column->addWidget(_combo);
   _message = new QLabel(this);
-  _message->setFont(theme::textFont(12));
+  _message->setFont(theme::font(theme::text::kFieldMessage));
   _message->setWordWrap(true);
-  _message->setStyleSheet(QStringLiteral("color: %1; padding-left: 12px;").arg(theme::css(theme::kErrorOnDark)));
+  _message->setStyleSheet(theme::fieldMessageSheet(theme::kErrorOnDark));
   _message->hide();
   column->addWidget(_message);
   setItems(std::move(items));
@@ -45,20 +45,22 @@ DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget*
 }
 
 void DropDownInput::restyle() {
-  const QString border = errorText() ? theme::css(theme::kErrorOnDark) : QStringLiteral("white");
+  const QString border = theme::css(errorText() ? theme::kErrorOnDark : theme::kWhite);
   _combo->setStyleSheet(
-      QStringLiteral("QComboBox#dropdown { color: white; background: %1; border: 1px solid %2; border-radius: %3px;"
-                     " padding-left: 46px; padding-right: 10px; }"
-                     "QComboBox#dropdown::drop-down { border: none; width: 30px; }"
-                     "QComboBox#dropdown QAbstractItemView { background: %1; color: white; selection-background-color: "
-                     "%4; border: none; outline: none; }")
+      QStringLiteral(
+          "QComboBox#dropdown { color: %5; background: %1; border: 1px solid %2; border-radius: %3px;"
+          " padding-left: 46px; padding-right: 10px; }"
+          "QComboBox#dropdown::drop-down { border: none; width: 30px; }"
+          "QComboBox#dropdown QAbstractItemView { background: %1; color: %5; selection-background-color: "
+          "%4; border: none; outline: none; }")
           .arg(theme::css(theme::kNavy), border)
           .arg(_options.borderRadius)
-          .arg(theme::css(theme::kGreen)));
+          .arg(theme::css(theme::kGreen), theme::css(theme::kWhite)));
+  const QColor white = theme::color(theme::kWhite);
   QPalette palette = _combo->palette();
-  palette.setColor(QPalette::PlaceholderText, Qt::white);
-  palette.setColor(QPalette::ButtonText, Qt::white);
-  palette.setColor(QPalette::Text, Qt::white);
+  palette.setColor(QPalette::PlaceholderText, white);
+  palette.setColor(QPalette::ButtonText, white);
+  palette.setColor(QPalette::Text, white);
   _combo->setPalette(palette);
 }
 

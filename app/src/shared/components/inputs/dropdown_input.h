@@ -14,8 +14,9 @@ namespace ovk {
 // prefix icon, a hint until a value is chosen, white outline, navy menu.
 // Each map of `items` is one entry: value under `valueKey`, text under
 // `labelKey`. `value()` is the chosen value as text (empty when none).
-class DropDownInput : public FormField {
+class DropDownInput final : public FormField {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(DropDownInput)
 
  public:
   struct Options {

@@ -14,10 +14,8 @@ namespace ovk {
 namespace {
 
 constexpr int kBoxHeight = 54;
-constexpr int kLabelSize = 16;
-constexpr int kFloatingLabelSize = 12;
-constexpr int kTextSize = 18;
-constexpr int kRestingRadius = 10;
+constexpr int kFloatingLabelSize = theme::text::kFieldLabel.pixelSize;
+constexpr int kRestingRadius = theme::kCardRadius;
 constexpr int kIconSize = 22;
 
 }  // namespace
@@ -41,16 +39,15 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   _edit->setMaxLength(_options.maxLength);
   _edit->setEchoMode(_options.echo);
   _edit->setInputMethodHints(_options.inputHints);
-  _edit->setFont(theme::textFont(kTextSize));
+  _edit->setFont(theme::font(theme::text::kFieldText));
   _edit->setAccessibleName(_options.label);
-  const QString color = theme::css(contentColor());
   QColor placeholder = contentColor();
   placeholder.setAlphaF(0.75);
   QPalette palette = _edit->palette();
   palette.setColor(QPalette::PlaceholderText, placeholder);
   palette.setColor(QPalette::Text, contentColor());
   _edit->setPalette(palette);
-  _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }").arg(color));
+  _edit->setStyleSheet(theme::bareInputSheet(contentColor().rgba()));
   _row->addWidget(_edit, 1);
   _clear = addTrailingButton(QStringLiteral("clear"));
   _clear->setToolTip(QStringLiteral("Clear"));
@@ -61,10 +58,10 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   column->addWidget(box);
 
   _message = new QLabel(this);
-  _message->setFont(theme::textFont(12));
+  _message->setFont(theme::font(theme::text::kFieldMessage));
   _message->setWordWrap(true);
-  _message->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding-left: 12px;")
-                              .arg(theme::css(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight)));
+  _message->setStyleSheet(
+      theme::fieldMessageSheet(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight));
   _message->hide();
   column->addWidget(_message);
 
@@ -84,7 +81,7 @@ QToolButton* FormInput::addTrailingButton(const QString& icon) {
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  button->setStyleSheet(theme::iconButtonSheet());
   _row->addWidget(button);
   return button;
 }
@@ -121,7 +118,7 @@ void FormInput::paintEvent(QPaintEvent*) {
 
   QPainterPath outline;
   outline.addRoundedRect(QRectF(boxRect()), radius, radius);
-  QFont labelFont = theme::textFont(kFloatingLabelSize);
+  QFont labelFont = theme::font(theme::text::kFieldLabel);
   QRectF notch;
   if (floating && !_options.label.isEmpty()) {
     const int w = QFontMetrics(labelFont).horizontalAdvance(_options.label);

@@ -19,6 +19,7 @@ class IconLabel;
 // `onDark` draws it white for the navy cards, else navy.
 class FormInput : public FormField {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(FormInput)
 
  public:
   struct Options {
@@ -61,8 +62,9 @@ class FormInput : public FormField {
 
 // A password field: "lock_outline" icon, at most 20 characters, text hidden
 // while `obscure`; an eye mark beside the clear mark flips it.
-class PasswordInput : public FormInput {
+class PasswordInput final : public FormInput {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(PasswordInput)
 
  public:
   static constexpr int kMaxLength = 20;

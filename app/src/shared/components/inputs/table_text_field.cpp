@@ -17,13 +17,13 @@ TableTextField::TableTextField(const QString& hint, bool obscureText, int maxLen
   _edit->setPlaceholderText(hint);
   _edit->setMaxLength(maxLength);
   _edit->setEchoMode(obscureText ? QLineEdit::Password : QLineEdit::Normal);
-  _edit->setFont(theme::textFont(14));
-  _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  _edit->setFont(theme::font(theme::text::kBody));
+  _edit->setStyleSheet(theme::bareInputSheet());
   column->addWidget(_edit);
   _message = new QLabel(this);
-  _message->setFont(theme::textFont(11));
+  _message->setFont(theme::font(theme::text::kFieldNote));
   _message->setWordWrap(true);
-  _message->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kErrorOnLight)));
+  _message->setStyleSheet(theme::textSheet(theme::kErrorOnLight));
   _message->hide();
   column->addWidget(_message);
   connect(_edit, &QLineEdit::textEdited, this, [this] { noteUserChange(); });

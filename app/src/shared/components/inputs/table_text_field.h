@@ -10,8 +10,9 @@ namespace ovk {
 
 // A bare text field for a table cell: no border of its own, 5 pixels above
 // and below, a hint, optionally hidden text, its message under it.
-class TableTextField : public FormField {
+class TableTextField final : public FormField {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(TableTextField)
 
  public:
   TableTextField(const QString& hint, bool obscureText, int maxLength, QWidget* parent = nullptr);

@@ -7,8 +7,9 @@ namespace ovk {
 
 // The standard loading indicator: three navy dots that grow and shrink in
 // turn (size 50, a 500 ms cycle, 50 ms between the dots), centred.
-class DefaultLoaderWidget : public QWidget {
+class DefaultLoaderWidget final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(DefaultLoaderWidget)
 
  public:
   explicit DefaultLoaderWidget(QWidget* parent = nullptr);

@@ -14,14 +14,13 @@ PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDi
     : QDialog(parent), _form(form) {
   setWindowTitle(title);
   setModal(true);
-  setObjectName(QStringLiteral("popupForm"));
-  setStyleSheet(QStringLiteral("QDialog#popupForm { background: white; }"));
+  setStyleSheet(theme::dialogSheet());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(18);
   auto* heading = new QLabel(title, this);
-  heading->setFont(theme::textFont(24));
-  heading->setStyleSheet(QStringLiteral("color: %1;").arg(theme::css(theme::kNavy)));
+  heading->setFont(theme::font(theme::text::kDialogTitle));
+  heading->setStyleSheet(theme::textSheet(theme::kNavy));
   column->addWidget(heading);
   form->setParent(this);
   column->addWidget(form);
@@ -30,8 +29,9 @@ PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDi
   actions->setSpacing(12);
   actions->addStretch(1);
   _submit = new ActionButton(submitLabel.isEmpty() ? QStringLiteral("Submit") : submitLabel, theme::kGreen,
-                             theme::kWhite, 40, 17, this);
-  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kDarkRed, 2, theme::kDarkRed, 40, 17, this);
+                             theme::kWhite, theme::kDialogButtonHeight, theme::kDialogButtonFontSize, this);
+  _cancel = new OutlinedActionButton(QStringLiteral("Cancel"), theme::kDarkRed, 2, theme::kDarkRed,
+                                     theme::kDialogButtonHeight, theme::kDialogButtonFontSize, this);
   for (BusyButton* b : {static_cast<BusyButton*>(_submit), static_cast<BusyButton*>(_cancel)}) {
     b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     b->setMinimumWidth(120);

@@ -13,8 +13,9 @@ class OutlinedActionButton;
 // right: the green submit (`submitLabel`, "Submit" when empty), which calls
 // `onSubmit` with the dialog, and "Cancel", which closes it. While `loading`
 // neither action, nor Escape, does anything.
-class PopupForm : public QDialog {
+class PopupForm final : public QDialog {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(PopupForm)
 
  public:
   PopupForm(const QString& title, QWidget* form, std::function<void(QDialog*)> onSubmit,

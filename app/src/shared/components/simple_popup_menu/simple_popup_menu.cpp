@@ -15,13 +15,12 @@ SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
   setToolTip(_options.tooltip);
   setIcon(theme::icon(_options.icon, _options.foregroundColor, 22));
   setIconSize(QSize(22, 22));
-  setFont(theme::textFont(15));
+  setFont(theme::font(theme::text::kMenu));
   setCursor(Qt::PointingHandCursor);
   // Qt puts icon and text side by side; the leading space gives the 10-pixel gap.
   setText(QStringLiteral("  ") + _options.label);
-  setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 5px; padding: %3px; }")
-                    .arg(theme::css(_options.backgroundColor), theme::css(_options.foregroundColor))
-                    .arg(_options.padding));
+  setStyleSheet(theme::filledButtonSheet(_options.backgroundColor.rgba(), _options.foregroundColor.rgba(),
+                                         QStringLiteral("%1px").arg(_options.padding)));
   connect(this, &QPushButton::clicked, this, [this] {
     QMenu* menu = buildMenu();
     menu->exec(mapToGlobal(_options.offset));
@@ -31,15 +30,12 @@ SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
 
 QMenu* SimplePopupMenu::buildMenu() {
   auto* menu = new QMenu(this);
-  menu->setFont(theme::textFont(15));
-  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: white; border: none; }"
-                                     "QMenu::item { min-height: 48px; padding: 0 16px; }"
-                                     "QMenu::item:selected { background: rgba(255, 255, 255, 30); }")
-                          .arg(theme::css(theme::kNavy)));
+  menu->setFont(theme::font(theme::text::kMenu));
+  menu->setStyleSheet(theme::menuSheet(theme::kNavy, theme::kWhite, theme::kWhitePress));
   for (const QVariantMap& item : _items) {
     const QString iconName = item.value(QStringLiteral("icon")).toString();
     auto* action = menu->addAction(item.value(_options.labelKey).toString());
-    if (!iconName.isEmpty()) action->setIcon(theme::icon(iconName, Qt::white, 22));
+    if (!iconName.isEmpty()) action->setIcon(theme::icon(iconName, theme::color(theme::kWhite), 22));
     const QVariant value = item.value(_options.valueKey);
     connect(action, &QAction::triggered, this, [this, value] {
       if (_onSelected) _onSelected(value);

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "shared/components/style/theme.h"
+
 class QMenu;
 
 namespace ovk {
@@ -15,16 +17,17 @@ namespace ovk {
 // A navy box holding an icon and a label in white; pressing it opens a navy
 // menu `offset` below it, one 48-pixel row per item (its "icon" and "label"),
 // and choosing a row calls `onSelected` with the item's value.
-class SimplePopupMenu : public QPushButton {
+class SimplePopupMenu final : public QPushButton {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(SimplePopupMenu)
 
  public:
   struct Options {
     QString icon = QStringLiteral("person_add");
     QString label;
     QString tooltip;
-    QColor backgroundColor = QColor::fromRgba(0xFF223462);
-    QColor foregroundColor = Qt::white;
+    QColor backgroundColor = theme::color(theme::kNavy);
+    QColor foregroundColor = theme::color(theme::kWhite);
     int padding = 10;
     QPoint offset{0, 45};
     QString valueKey = QStringLiteral("value");

@@ -37,16 +37,16 @@ CustomSnackBarContent::CustomSnackBarContent(const QString& title, const QString
   _messageLabel->setWordWrap(true);
   _messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   for (QLabel* label : {_titleLabel, _messageLabel}) {
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label->setStyleSheet(theme::textSheet(theme::kWhite));
   }
   _icon = new QLabel(this);
   _close = new QToolButton(this);
   _close->setObjectName(QStringLiteral("snackClose"));
-  _close->setIcon(theme::icon(QStringLiteral("close"), Qt::white, 18));
+  _close->setIcon(theme::icon(QStringLiteral("close"), theme::color(theme::kWhite), 18));
   _close->setIconSize(QSize(18, 18));
   _close->setAutoRaise(true);
   _close->setCursor(Qt::PointingHandCursor);
-  _close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  _close->setStyleSheet(theme::iconButtonSheet());
   connect(_close, &QToolButton::clicked, this, &CustomSnackBarContent::closeRequested);
 
   grid->addWidget(_titleLabel, 0, 1);
@@ -61,7 +61,7 @@ void CustomSnackBarContent::fitTo(const QSize& window) {
   _titleLabel->setFont(theme::textFont(std::max(10, int(window.height() * 0.025)), QFont::DemiBold));
   _messageLabel->setFont(theme::textFont(std::max(9, int(window.height() * 0.018))));
   const int iconSize = std::max(16, int(window.width() * 0.03));
-  _icon->setPixmap(theme::iconPixmap(_type.icon, Qt::white, iconSize, devicePixelRatioF()));
+  _icon->setPixmap(theme::iconPixmap(_type.icon, theme::color(theme::kWhite), iconSize, devicePixelRatioF()));
   _icon->setFixedSize(iconSize, iconSize);
 }
 

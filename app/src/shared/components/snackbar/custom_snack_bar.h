@@ -16,8 +16,9 @@ namespace ovk {
 
 // The body of every feedback snack bar: a rounded card in the type's colour
 // with the type's icon, a title with a close mark, and a message.
-class CustomSnackBarContent : public QWidget {
+class CustomSnackBarContent final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(CustomSnackBarContent)
 
  public:
   CustomSnackBarContent(const QString& title, const QString& message, const CustomSnackBarType& type,
@@ -50,8 +51,9 @@ class CustomSnackBarContent : public QWidget {
 // The one snack-bar host of a top-level window: shows a floating
 // CustomSnackBarContent over the window's lower middle for a duration. A new
 // snack bar replaces the one shown at once.
-class SnackBar : public QWidget {
+class SnackBar final : public QWidget {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(SnackBar)
 
  public:
   static constexpr std::chrono::seconds kDefaultDuration{4};

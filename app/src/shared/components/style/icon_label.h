@@ -9,6 +9,7 @@ namespace ovk {
 // A named icon of the icon font, drawn at a size in a colour.
 class IconLabel : public QLabel {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(IconLabel)
 
  public:
   IconLabel(const QString& name, const QColor& color, int size, QWidget* parent = nullptr);

@@ -22,6 +22,7 @@ inline constexpr QRgb kGreen = 0xFF116D5A;  // success, renewal, the go-ahead bu
 inline constexpr QRgb kDarkRed = 0xFF95011B;  // the older pages' buttons, tiles and media controls
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kBlack = 0xFF000000;
+inline constexpr QRgb kTransparent = 0x00000000;
 
 // The feedback kinds (snack bars and alerts).
 inline constexpr QRgb kDanger = kRed;
@@ -138,7 +139,7 @@ inline constexpr TextStyle kFieldMessage{12};                   // a field's mes
 inline constexpr TextStyle kFieldNote{11};                  // a note under a field; a table cell's message
 inline constexpr TextStyle kList{16};                       // list and picker rows
 inline constexpr TextStyle kMenu{15};                       // menu rows and menu buttons
-inline constexpr TextStyle kLink{15};                       // link-like and plain text buttons
+inline constexpr TextStyle kButton{15};                     // the labels of push buttons and links
 inline constexpr TextStyle kTextButton{15, QFont::Medium};  // a dialog's text buttons
 inline constexpr TextStyle kBody{14};                       // body text, the application's default
 inline constexpr TextStyle kCaption{12};                    // small text under headings; step numbers

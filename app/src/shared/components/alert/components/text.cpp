@@ -5,10 +5,10 @@
 namespace ovk {
 
 AlertText::AlertText(const QString& text, const QColor& color, QWidget* parent) : QLabel(parent) {
-  setFont(theme::textFont(18));
+  setFont(theme::font(theme::text::kAlert));
   setWordWrap(true);
   setTextFormat(Qt::RichText);
-  setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(theme::css(color)));
+  setStyleSheet(theme::textSheet(color.rgba()));
   setAlertText(text);
 }
 

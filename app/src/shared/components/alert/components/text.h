@@ -6,8 +6,9 @@
 namespace ovk {
 
 // The alert's text: size 18, regular weight, line height 1.5, wrapping.
-class AlertText : public QLabel {
+class AlertText final : public QLabel {
   Q_OBJECT
+  Q_DISABLE_COPY_MOVE(AlertText)
 
  public:
   AlertText(const QString& text, const QColor& color, QWidget* parent = nullptr);

@@ -1,0 +1,57 @@
+#include "platform/downloads/download_thread.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QThread>
+
+namespace ovk::downloads {
+namespace {
+
+enum class Phase { NotStarted, Running, Ended };
+Phase phase = Phase::NotStarted;  // UI thread only
+DownloadThread* instance = nullptr;
+
+}  // namespace
+
+DownloadThread* DownloadThread::get() {
+  if (phase == Phase::NotStarted && QCoreApplication::instance()) {
+    instance = new DownloadThread();
+    phase = Phase::Running;
+    // Post routines run in the application object's destructor, while its
+    // event machinery still works.
+    qAddPostRoutine(&DownloadThread::shutdown);
+  }
+  return phase == Phase::Running ? instance : nullptr;
+}
+
+DownloadThread::DownloadThread() : _thread(new QThread()), _root(new QObject()) {
+  _thread->setObjectName(QStringLiteral("ovk-downloads"));
+  _root->moveToThread(_thread);
+  _thread->start();
+  // The manager belongs to the thread it is made on.
+  QMetaObject::invokeMethod(
+      _root, [this] { _manager = new QNetworkAccessManager(_root); }, Qt::BlockingQueuedConnection);
+}
+
+void DownloadThread::shutdown() {
+  if (phase != Phase::Running) return;
+  phase = Phase::Ended;
+  DownloadThread* self = instance;
+  // Transfers first (each aborts its reply and settles its file), then the manager.
+  QMetaObject::invokeMethod(
+      self->_root,
+      [self] {
+        const QObjectList children = self->_root->children();
+        for (QObject* child : children)
+          if (child != self->_manager) delete child;
+        delete self->_root;
+      },
+      Qt::BlockingQueuedConnection);
+  self->_thread->quit();
+  self->_thread->wait();
+  delete self->_thread;
+  delete self;
+  instance = nullptr;
+}
+
+}  // namespace ovk::downloads
