@@ -438,7 +438,8 @@ void ProfileLandingScreen::rebuildBody() {
     scroll->setObjectName(QStringLiteral("cards-body"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The page's tiled ground shows through the list.
+    scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
     auto* list = new QWidget(scroll);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(24, 32, 24, 32);
