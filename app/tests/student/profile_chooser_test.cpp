@@ -126,6 +126,16 @@ TEST_F(ProfileChooser, OfflineShowsTheBannerAndOnlyCardsWithContent) {
   EXPECT_EQ(requestsTo("/api/profiles/cards"), 1u);
 }
 
+TEST_F(ProfileChooser, GoingOfflineKeepsTheCardsShown) {
+  signIn();
+  open();
+  ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
+  goOffline(true);
+  EXPECT_TRUE(test::spinUntil([&] { return screen->offlineBannerShown(); }));
+  EXPECT_EQ(shown(), QStringLiteral("p-1,p-2,p-4"));
+  EXPECT_TRUE(offlineCache->asked.isEmpty());
+}
+
 TEST_F(ProfileChooser, ServerFailures) {
   struct Case {
     const char* name;
