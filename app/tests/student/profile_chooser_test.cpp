@@ -176,6 +176,16 @@ TEST_F(ProfileChooser, ServerFailures) {
   }
 }
 
+TEST_F(ProfileChooser, LogOutFromTheSessionExpiredBodySignsOut) {
+  signIn();
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+  open();
+  ASSERT_TRUE(waitShown("error-body"));
+  press(screen->body()->findChild<QWidget*>(QStringLiteral("log-out")));
+  EXPECT_TRUE(test::spinUntil([&] { return requestsTo("/api/logout") == 1; }));
+  EXPECT_TRUE(test::spinUntil([&] { return !stored("access_token"); }));
+}
+
 TEST_F(ProfileChooser, ASchoolsStudentCannotAddProfiles) {
   signIn(2);
   server.script("GET", "/api/profiles/cards", dev::Reply::json(200, R"({"cards":[]})"));
