@@ -19,13 +19,13 @@
 #include "shared/components/app_reload_button.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
-#include "shared/components/loaders/default.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
 #include "student/screens/landing/components/pin_dialogs.h"
+#include "student/screens/landing/components/progress_ring.h"
 
 namespace ovk::student {
 
@@ -385,7 +385,10 @@ ProfileLandingScreen::ProfileLandingScreen(StudentContext context, QWidget* pare
   auto* groundLayout = new QVBoxLayout(ground);
   groundLayout->setContentsMargins(0, 0, 0, 0);
   _body = new QStackedWidget(ground);
-  _body->addWidget(new DefaultLoaderWidget(_body));
+  auto* loading = new QWidget(_body);
+  auto* centre = new QVBoxLayout(loading);
+  centre->addWidget(new ProgressRing(theme::color(theme::kNavy), 40, 4, loading), 0, Qt::AlignCenter);
+  _body->addWidget(loading);
   groundLayout->addWidget(_body);
   column->addWidget(ground, 1);
 

@@ -1,4 +1,5 @@
 #include "student/screens/landing/components/pin_dialogs.h"
+#include "student/screens/landing/components/progress_ring.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -79,9 +80,7 @@ class PinDialogShell::PrimaryButton : public QAbstractButton {
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, fill);
     if (_busy) {
-      const QRectF ring(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18);
-      painter.setPen(QPen(content, 2.5, Qt::SolidLine, Qt::RoundCap));
-      painter.drawArc(ring, -_angle * 16, 270 * 16);
+      ProgressRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5, _angle);
       return;
     }
     painter.setPen(content);
