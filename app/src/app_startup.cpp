@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -19,6 +20,23 @@ namespace {
 
 // Each of the six boxes can be moved aside once.
 constexpr int kOpenAttempts = 7;
+
+// A folder (or any other non-file) where a box file belongs would fail every
+// start; it is moved aside like an undecodable box so the box opens empty.
+void moveNonFileBoxesAside(const QString& folder) {
+  const QDir dir(folder);
+  const auto found = dir.entryInfoList({QStringLiteral("*.vorn")},
+                                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : found) {
+    if (entry.isFile()) continue;
+    const QString path = entry.filePath();
+    const QString aside = badBoxFileName(path, QDateTime::currentDateTimeUtc());
+    if (!QDir().rename(path, aside)) {
+      throw vorn::VornError("Cannot move " + path.toStdString() + " aside: the box path is not a file");
+    }
+    qWarning().noquote() << QStringLiteral("Box path is not a file, moved aside to") << aside;
+  }
+}
 
 }  // namespace
 
@@ -37,6 +55,7 @@ QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder) {
   auto store = std::make_shared<vorn::VornImpl>(std::make_shared<QtExecutor>(QCoreApplication::instance()));
   store->init(QFile::encodeName(folder).toStdString());
   registerRecordAdapters(*store);
+  moveNonFileBoxesAside(folder);
   for (int attempt = 1;; ++attempt) {
     QString damaged;
     QString reason;

@@ -19,9 +19,10 @@ QString defaultBoxFolder();
 // Initialises the box store in `folder` on the Qt event loop, registers the
 // record adapters, opens the six start-up boxes and installs the store as the
 // process-wide one. A box file whose frames pass their checksums but cannot
-// be decoded is moved aside as "<file>.bad-<time>" and the box opened empty
-// (these boxes hold a re-downloadable catalogue and local trackers); any
-// other failure ends the task with its error.
+// be decoded, or a box path that is not a file (a folder), is moved aside as
+// "<file>.bad-<time>" and the box opened empty (these boxes hold a
+// re-downloadable catalogue and local trackers); any other failure ends the
+// task with its error.
 QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder);
 
 // The name a damaged box file is moved to, `now` given as UTC.

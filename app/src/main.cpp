@@ -7,8 +7,8 @@
 
 #include "app_startup.h"
 #include "constants/settings.h"
-#include "platform/webview/web_schemes.h"
 #include "platform/window/app_window.h"
+#include "platform/window/first_frame_report.h"
 #include "wrapper.h"
 
 namespace {
@@ -24,11 +24,10 @@ void report(const QString& problem) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  ovk::registerWebSchemes();  // before the application object, as Qt WebEngine requires
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));
+  ovk::reportFirstFrameOf(QStringLiteral("auth"));  // the welcome page, for the start-up benchmark
 
   const QString problem = ovk::settings().validate();
   if (!problem.isEmpty()) {

@@ -99,7 +99,7 @@ void Wrapper::restart() {
 }
 
 QCoro::Task<Wrapper*> startApplication(AppWindow& window, QString boxFolder) {
-  MpvEngine::ensureInitialized();
+  MpvEngine::useCNumericLocale();  // libmpv itself loads with the first player
   window.showWhenReady();
   QPointer<AppWindow> shown = &window;
   co_await startBoxStore(std::move(boxFolder));

@@ -41,8 +41,8 @@ class Wrapper : public QWidget {
   router::RouterView* _view = nullptr;
 };
 
-// The start-up sequence after the application object exists: the media
-// engine, the window (made ready without waiting), the box store in
+// The start-up sequence after the application object exists: the numeric
+// locale the media engine needs, the window (made ready without waiting), the box store in
 // `boxFolder` with its six boxes, the connectivity watcher (not awaited),
 // then the Wrapper in the window. Fails with the first error of the box
 // store; gives nullptr when the window went away meanwhile.

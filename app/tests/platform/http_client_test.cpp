@@ -108,20 +108,19 @@ TEST_F(HttpClientTest, StatusModelsAndBodyDecoding) {
 
   const auto html = send(HttpRequest::get(QStringLiteral("/api/html")));
   ASSERT_TRUE(html.hasResponse());
-  const auto htmlModel = html.expectJson().error();
+  const auto htmlModel = html.response().statusModel();
   EXPECT_EQ(htmlModel.code, 10061);
   ASSERT_NE(htmlModel.failure(), nullptr);
   EXPECT_EQ(htmlModel.failure()->kind, Failure::Kind::Format);
 
-  const auto invalid = send(HttpRequest::get(QStringLiteral("/api/422"))).expectJson();
-  ASSERT_FALSE(invalid.succeeded());
-  EXPECT_EQ(invalid.error().code, 422);
-  EXPECT_EQ((*invalid.error().errorsJson())["errors"]["email"][0], "taken");
+  const auto invalid = send(HttpRequest::get(QStringLiteral("/api/422"))).response().statusModel();
+  EXPECT_EQ(invalid.code, 422);
+  EXPECT_EQ((*invalid.errorsJson())["errors"]["email"][0], "taken");
 
   const QString cafe = QStringLiteral("caf") + QChar(0xe9);
   EXPECT_EQ(send(HttpRequest::get(QStringLiteral("/api/latin"))).response().text(), cafe);
   EXPECT_EQ(send(HttpRequest::get(QStringLiteral("/api/utf8"))).response().text(), cafe);
-  const auto charset = send(HttpRequest::get(QStringLiteral("/api/charset"))).expectJson();
+  const auto charset = send(HttpRequest::get(QStringLiteral("/api/charset"))).response().json();
   ASSERT_TRUE(charset.succeeded());
   EXPECT_EQ(charset.value(), cafe.toStdString());
 }

@@ -1,14 +1,20 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QWebEngineUrlScheme>
 
 #include <gtest/gtest.h>
+#include <mpv/client.h>
 
 #include "binary/binary_writer.h"
 #include "box/vorn_impl.h"
 #include "crypto/crc32.h"
+#include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
+#include "platform/webview/web_schemes.h"
+#include "platform/webview/web_view.h"
 #include "platform/window/app_window.h"
 #include "support/test_env.h"
 #include "models/class_model.h"
@@ -41,6 +47,11 @@ QByteArray undecodableFrame() {
   const auto crc = vorn::Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
   for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+}
+
+bool mapped(const QByteArray& library) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
 
 class StartupTest : public ::testing::Test {
@@ -102,6 +113,25 @@ TEST_F(StartupTest, MovesAnUndecodableBoxAsideAndStarts) {
   EXPECT_EQ(Boxes::classModels().length(), 0u);
 }
 
+TEST_F(StartupTest, MovesAFolderAtABoxPathAsideAndStarts) {
+  const QString planted = QDir(boxFolder()).filePath(QStringLiteral("classes.vorn"));
+  ASSERT_TRUE(QDir().mkpath(planted));
+  {
+    QFile inside(QDir(planted).filePath(QStringLiteral("kept")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("kept");
+  }
+  const auto error = test::await(start(*window, boxFolder(), wrapper));
+  ASSERT_EQ(error, QString());
+  ASSERT_FALSE(wrapper.isNull());
+
+  EXPECT_TRUE(QFileInfo(planted).isFile());
+  const QStringList aside = QDir(boxFolder()).entryList({QStringLiteral("classes.vorn.bad-*")}, QDir::Dirs);
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_TRUE(QFile::exists(QDir(boxFolder()).filePath(aside.front() + QStringLiteral("/kept"))));
+  EXPECT_EQ(Boxes::classModels().length(), 0u);
+}
+
 TEST_F(StartupTest, OtherFailuresEndTheStart) {
   QFile blocker(boxFolder());  // a file where the box folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -110,6 +140,35 @@ TEST_F(StartupTest, OtherFailuresEndTheStart) {
   ASSERT_TRUE(error.has_value());
   EXPECT_FALSE(error->isEmpty());
   EXPECT_TRUE(wrapper.isNull());
+}
+
+TEST_F(StartupTest, LoadsTheMediaEngineOnlyWhenAPlayerAsksForIt) {
+  ASSERT_EQ(test::await(start(*window, boxFolder(), wrapper)), QString());
+  EXPECT_FALSE(mapped("/libmpv.so"));
+  EXPECT_FALSE(MpvEngine::initialized());
+
+  ASSERT_TRUE(MpvEngine::ensureInitialized()) << MpvEngine::errorString().toStdString();
+  EXPECT_TRUE(mapped("/libmpv.so"));
+  EXPECT_EQ(MpvEngine::apiVersion() >> 16, MPV_CLIENT_API_VERSION >> 16);
+  EXPECT_NE(MpvEngine::function<decltype(mpv_create)>("mpv_create"), nullptr);
+  EXPECT_EQ(MpvEngine::function<decltype(mpv_create)>("no_such_function"), nullptr);
+  EXPECT_TRUE(MpvEngine::ensureInitialized());
+}
+
+// The start-up registers nothing with the web engine; the first web view
+// registers the local scheme, with its flags, before its profile exists.
+TEST(WebEngineSetUp, TheFirstWebViewRegistersTheLocalScheme) {
+  const QByteArray name(kLocalWebScheme);
+  EXPECT_TRUE(QWebEngineUrlScheme::schemeByName(name).name().isEmpty());
+  WebView view;
+  view.initialize();
+  const QWebEngineUrlScheme scheme = QWebEngineUrlScheme::schemeByName(name);
+  EXPECT_EQ(scheme.name(), name);
+  EXPECT_TRUE(scheme.flags().testFlag(QWebEngineUrlScheme::SecureScheme));
+  EXPECT_TRUE(scheme.flags().testFlag(QWebEngineUrlScheme::CorsEnabled));
+  WebView second(WebView::Kind::Remote);
+  second.initialize();  // no second registration
+  EXPECT_EQ(QWebEngineUrlScheme::schemeByName(name).flags(), scheme.flags());
 }
 
 TEST(WrapperTest, RestartFindsTheWrapperAbove) {

@@ -10,7 +10,6 @@
 #include <cstdlib>
 
 #include "support/test_env.h"
-#include "platform/webview/web_schemes.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
-  ovk::registerWebSchemes();  // before QApplication, as Qt WebEngine requires
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));

@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace ovk::http {
 namespace {
 
@@ -63,20 +61,6 @@ ErrorModel HttpResponse::statusModel() const {
   auto body = json();
   if (!body.succeeded()) return body.error();
   return ErrorHelper::status(status, std::move(body).value());
-}
-
-ResultError<nlohmann::ordered_json> HttpResult::expectJson(std::initializer_list<int> accepted) const {
-  if (!hasResponse()) return Failed{failureModel()};
-  const HttpResponse& r = response();
-  if (std::find(accepted.begin(), accepted.end(), r.status) == accepted.end()) return Failed{r.statusModel()};
-  return r.json();
-}
-
-ResultError<int> HttpResult::expectStatus(std::initializer_list<int> accepted) const {
-  if (!hasResponse()) return Failed{failureModel()};
-  const HttpResponse& r = response();
-  if (std::find(accepted.begin(), accepted.end(), r.status) == accepted.end()) return Failed{r.statusModel()};
-  return Succeed<int>{r.status};
 }
 
 }  // namespace ovk::http

@@ -8,7 +8,6 @@
 #include <QPair>
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 #include <variant>
 
@@ -45,12 +44,6 @@ class HttpResult {
   const HttpResponse& response() const { return std::get<HttpResponse>(_v); }
   const Failure& failure() const { return std::get<Failure>(_v); }
   ErrorModel failureModel() const { return ErrorHelper::failure(failure()); }
-
-  // The common reading: no reply gives the failure model, a status outside
-  // `accepted` the status model, else the body as JSON.
-  ResultError<nlohmann::ordered_json> expectJson(std::initializer_list<int> accepted = {200}) const;
-  // The same without reading the body: Succeed(status) on an accepted status.
-  ResultError<int> expectStatus(std::initializer_list<int> accepted = {200}) const;
 
  private:
   std::variant<HttpResponse, Failure> _v;

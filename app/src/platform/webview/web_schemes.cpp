@@ -8,6 +8,9 @@
 namespace ovk {
 
 void registerWebSchemes() {
+  static bool registered = false;  // Qt warns on a second registration
+  if (registered) return;
+  registered = true;
   QWebEngineUrlScheme scheme{QByteArray(kLocalWebScheme)};
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);

@@ -10,8 +10,9 @@ namespace ovk {
 // of the virtual hosts are carried over to this scheme.
 inline constexpr char kLocalWebScheme[] = "ovk-local";
 
-// Registers the local scheme with Qt WebEngine; must run before the
-// QApplication is created (main and the test main call it).
+// Registers the local scheme with Qt WebEngine, once; must run before the
+// first web profile is made, when Qt locks its schemes. The first web view
+// calls it (so the start-up needs no web engine); later calls do nothing.
 void registerWebSchemes();
 
 // The one place where a page address is mapped for the web view:

@@ -93,6 +93,7 @@ WebView::~WebView() { dispose(); }
 
 void WebView::initialize() {
   if (_page) return;
+  registerWebSchemes();
   _profile = new QWebEngineProfile(this);  // private, in memory only
   _profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
   _profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);

@@ -99,8 +99,9 @@ QCoro::Task<void> ProfileLandingFlow::bootstrap() {
 }
 
 void ProfileLandingFlow::refreshFromNetwork() {
-  [](QPointer<ProfileLandingFlow> self, ProfileService profiles, quint64 generation) -> QCoro::Task<void> {
-    auto result = co_await profiles.getCards();
+  [](QPointer<ProfileLandingFlow> self, std::shared_ptr<ProfileService> profiles,
+     quint64 generation) -> QCoro::Task<void> {
+    auto result = co_await profiles->getCards();
     if (!self || self->_generation != generation) co_return;
     if (result.succeeded()) {
       std::vector<ProfileCard> cards = result.value();

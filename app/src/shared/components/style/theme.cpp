@@ -19,9 +19,24 @@ QString& textFamily() {
   return family;
 }
 
-QString& iconFamily() {
-  static QString family = QStringLiteral("Material Icons");
+// The icon font is registered by its first use: the first pages show no icon.
+const QString& iconFamily() {
+  static const QString family = [] {
+    registerUiResources();
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/MaterialIcons-Regular.ttf"));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
+  }();
   return family;
+}
+
+// The bold face is registered by the first bold text: the welcome page has none.
+void registerBoldFace() {
+  static const int id = [] {
+    registerUiResources();
+    return QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/DejaVuSans-Bold.ttf"));
+  }();
+  Q_UNUSED(id);
 }
 
 // Icon name -> code point, read from the icon font's code point list.
@@ -48,20 +63,15 @@ void loadAppFonts() {
   if (loaded) return;
   loaded = true;
   registerUiResources();
-  for (const char* name : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}) {
-    const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/") + QLatin1String(name));
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (!families.isEmpty()) textFamily() = families.first();
-  }
-  const int iconId =
-      QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/MaterialIcons-Regular.ttf"));
-  const QStringList iconFamilies = QFontDatabase::applicationFontFamilies(iconId);
-  if (!iconFamilies.isEmpty()) iconFamily() = iconFamilies.first();
+  const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/ovk/fonts/DejaVuSans.ttf"));
+  const QStringList families = QFontDatabase::applicationFontFamilies(id);
+  if (!families.isEmpty()) textFamily() = families.first();
   QFont base = font(text::kBody);
   QApplication::setFont(base);
 }
 
 QFont textFont(int pixelSize, QFont::Weight weight) {
+  if (weight > QFont::Medium) registerBoldFace();
   QFont font(textFamily());
   font.setPixelSize(pixelSize);
   font.setWeight(weight);

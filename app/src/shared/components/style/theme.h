@@ -108,9 +108,10 @@ inline constexpr int kButtonSpacing = 15;
 
 // ---- Text ----
 
-// Registers the embedded fonts (one fixed text font, so screenshots repeat,
-// and the icon font) and makes the text font the application's. Call once
-// after QApplication exists; repeated calls do nothing.
+// Registers the embedded text font (one fixed font, so screenshots repeat)
+// and makes it the application's; its bold face and the icon font follow
+// with the first bold text font and the first icon. Call once after
+// QApplication exists; repeated calls do nothing.
 void loadAppFonts();
 
 // A text size (logical pixels) and weight.

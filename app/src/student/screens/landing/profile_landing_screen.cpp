@@ -522,8 +522,9 @@ void ProfileLandingScreen::pinDone(const ProfileCard& card, bool accepted) {
     _flow->endSelection();
     return;
   }
-  [](QPointer<ProfileLandingScreen> page, ProfileService profiles, ProfileCard card) -> QCoro::Task<void> {
-    const auto result = co_await profiles.selectProfile(card.profile.id);
+  [](QPointer<ProfileLandingScreen> page, std::shared_ptr<ProfileService> profiles,
+     ProfileCard card) -> QCoro::Task<void> {
+    const auto result = co_await profiles->selectProfile(card.profile.id);
     if (!page) co_return;
     page->_flow->endSelection();
     if (result.succeeded()) {
@@ -550,8 +551,9 @@ void ProfileLandingScreen::addProfile() {
 }
 
 void ProfileLandingScreen::createProfile(const QString& name) {
-  [](QPointer<ProfileLandingScreen> page, ProfileService profiles, QString name) -> QCoro::Task<void> {
-    const auto created = co_await profiles.createProfile(std::move(name));
+  [](QPointer<ProfileLandingScreen> page, std::shared_ptr<ProfileService> profiles,
+     QString name) -> QCoro::Task<void> {
+    const auto created = co_await profiles->createProfile(std::move(name));
     if (!page) co_return;
     if (!created.succeeded()) {
       page->_flow->endSelection();

@@ -265,8 +265,8 @@ void PinDialogShell::paintEvent(QPaintEvent*) {
 
 // --- CreatePinDialog --------------------------------------------------------
 
-CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName, ProfileService service,
-                                 QWidget* parent)
+CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName,
+                                 std::shared_ptr<ProfileService> service, QWidget* parent)
     : PinDialogShell(QStringLiteral("Create a PIN"),
                      QStringLiteral("Set a 4-digit PIN to protect ") + profileName + QStringLiteral("'s profile."),
                      QStringLiteral("Create PIN"), parent),
@@ -307,8 +307,9 @@ void CreatePinDialog::submit() {
   setBusy(true);
   _pin->setBoxesEnabled(false);
   _confirm->setBoxesEnabled(false);
-  [](QPointer<CreatePinDialog> dialog, ProfileService service, QString pin, QString profileId) -> QCoro::Task<void> {
-    const auto result = co_await service.setPin(std::move(pin), std::move(profileId));
+  [](QPointer<CreatePinDialog> dialog, std::shared_ptr<ProfileService> service, QString pin,
+     QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await service->setPin(std::move(pin), std::move(profileId));
     if (!dialog) co_return;
     if (result.succeeded()) {
       dialog->done(Accepted);
@@ -323,7 +324,8 @@ void CreatePinDialog::submit() {
 
 // --- EnterPinDialog ---------------------------------------------------------
 
-EnterPinDialog::EnterPinDialog(QString profileId, const QString& profileName, ProfileService service, QWidget* parent)
+EnterPinDialog::EnterPinDialog(QString profileId, const QString& profileName,
+                               std::shared_ptr<ProfileService> service, QWidget* parent)
     : PinDialogShell(QStringLiteral("Enter PIN"), QStringLiteral("Enter the 4-digit PIN for ") + profileName + u'.',
                      QStringLiteral("Continue"), parent),
       _profileId(std::move(profileId)),
@@ -349,8 +351,9 @@ void EnterPinDialog::submit() {
   setError(QString());
   setBusy(true);
   _pin->setBoxesEnabled(false);
-  [](QPointer<EnterPinDialog> dialog, ProfileService service, QString pin, QString profileId) -> QCoro::Task<void> {
-    const auto result = co_await service.verifyPin(std::move(pin), std::move(profileId));
+  [](QPointer<EnterPinDialog> dialog, std::shared_ptr<ProfileService> service, QString pin,
+     QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await service->verifyPin(std::move(pin), std::move(profileId));
     if (!dialog) co_return;
     if (result.succeeded()) {
       dialog->done(Accepted);

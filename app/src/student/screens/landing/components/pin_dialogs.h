@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "services/profile_service.h"
 #include "student/flows/pin_rules.h"
@@ -96,7 +97,8 @@ class CreatePinDialog : public PinDialogShell {
   Q_OBJECT
 
  public:
-  CreatePinDialog(QString profileId, const QString& profileName, ProfileService service, QWidget* parent = nullptr);
+  CreatePinDialog(QString profileId, const QString& profileName, std::shared_ptr<ProfileService> service,
+                  QWidget* parent = nullptr);
 
   PinBoxes* pinRow() const { return _pin; }
   PinBoxes* confirmRow() const { return _confirm; }
@@ -108,7 +110,7 @@ class CreatePinDialog : public PinDialogShell {
 
  private:
   QString _profileId;
-  ProfileService _service;
+  std::shared_ptr<ProfileService> _service;
   PinBoxes* _pin;
   PinBoxes* _confirm;
 };
@@ -120,7 +122,8 @@ class EnterPinDialog : public PinDialogShell {
   Q_OBJECT
 
  public:
-  EnterPinDialog(QString profileId, const QString& profileName, ProfileService service, QWidget* parent = nullptr);
+  EnterPinDialog(QString profileId, const QString& profileName, std::shared_ptr<ProfileService> service,
+                 QWidget* parent = nullptr);
 
   PinBoxes* pinRow() const { return _pin; }
   void submit() override;
@@ -131,7 +134,7 @@ class EnterPinDialog : public PinDialogShell {
 
  private:
   QString _profileId;
-  ProfileService _service;
+  std::shared_ptr<ProfileService> _service;
   PinBoxes* _pin;
 };
 
