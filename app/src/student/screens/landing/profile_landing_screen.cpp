@@ -287,6 +287,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
   auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
                                  theme::kDialogButtonFontSize, body);
   retry->setObjectName(QStringLiteral("try-again"));
+  retry->setLeadingIcon(QStringLiteral("refresh"), 20);
   retry->setFixedWidth(160);
   QObject::connect(retry, &BusyButton::triggered, body, std::move(onRetry));
   buttons->addWidget(retry);
@@ -294,6 +295,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     auto* out = new OutlinedActionButton(QStringLiteral("Log out"), theme::kNavy, 1, theme::kNavy,
                                          theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
     out->setObjectName(QStringLiteral("log-out"));
+    out->setLeadingIcon(QStringLiteral("logout"), 20);
     out->setFixedWidth(160);
     QObject::connect(out, &BusyButton::triggered, body, std::move(onLogout));
     buttons->addWidget(out);
