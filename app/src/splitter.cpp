@@ -6,6 +6,7 @@
 #include "admin/admin_app.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
+#include "student/student_app.h"
 
 namespace ovk {
 
@@ -56,7 +57,8 @@ QWidget* SplitterWidget::build(Choice choice) {
       if (_scope) return new admin::AdminApp(*_scope, _session.signInSession);
       break;
     case Choice::StudentApp:
-      return new PlaceholderPage(QStringLiteral("student-app"));
+      if (_scope) return new student::StudentApp(*_scope);
+      break;
     case Choice::GeneralError:
       break;
   }
