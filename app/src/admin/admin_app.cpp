@@ -10,8 +10,8 @@
 
 namespace ovk::admin {
 
-AdminApp::AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>()> signInSession, AdminPages pages,
-                   QWidget* parent)
+AdminApp::AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>()> signInSession,
+                   AdminPages pages, QWidget* parent)
     : QWidget(parent),
       _auth(scope.find<AuthProvider>()),
       _signInSession(std::move(signInSession)),

@@ -7,6 +7,7 @@
 
 #include "admin/flows/plan_name.h"
 #include "admin/setting/account_details.h"
+#include "admin_fixture.h"
 #include "models/school.h"
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
@@ -16,9 +17,8 @@
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/inputs/password_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/form/ui/form.h"
 #include "shared/components/style/theme.h"
-#include "admin_fixture.h"
+#include "shared/form/ui/form.h"
 
 namespace ovk::admin {
 namespace {
@@ -29,7 +29,9 @@ class FakeFiles : public DesktopFiles {
   std::optional<QString> answer;
   bool opens = true;
   QStringList opened, folders;
-  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return answer; }
+  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
+    return answer;
+  }
   std::optional<QString> openFileName(const QString&, const QString&) override { return std::nullopt; }
   bool openWithAssociatedApp(const QString& path) override {
     opened << path;
@@ -67,15 +69,16 @@ TEST_F(AdminAccountDetailsTest, Columns) {
     bool receipt;
   } rows[] = {
       {"no school", false, false, std::nullopt, 0, noValue, noValue, noValue, 0, false},
-      {"no subscription", true, false, std::nullopt, 0, noValue, noValue, QStringLiteral("0 Days to Go"), 0, false},
+      {"no subscription", true, false, std::nullopt, 0, noValue, noValue, QStringLiteral("0 Days to Go"), 0,
+       false},
       {"active", true, true, QStringLiteral("active"), 2 * 86400 + 3600, QStringLiteral("Sunrise"),
        QStringLiteral("active"), QStringLiteral("2 Days to Go"), theme::kGreen, true},
-      {"paid", true, true, QStringLiteral("paid"), 86400 + 5 * 3600, QStringLiteral("Sunrise"), QStringLiteral("paid"),
-       QStringLiteral("0 Days to Go"), theme::kGreen, true},
+      {"paid", true, true, QStringLiteral("paid"), 86400 + 5 * 3600, QStringLiteral("Sunrise"),
+       QStringLiteral("paid"), QStringLiteral("0 Days to Go"), theme::kGreen, true},
       {"true", true, true, QStringLiteral("true"), 0, QStringLiteral("Sunrise"), QStringLiteral("true"),
        QStringLiteral("0 Days to Go"), theme::kGreen, true},
-      {"expired", true, true, QStringLiteral("expired"), 0, QStringLiteral("Sunrise"), QStringLiteral("expired"),
-       QStringLiteral("0 Days to Go"), theme::kRed, true},
+      {"expired", true, true, QStringLiteral("expired"), 0, QStringLiteral("Sunrise"),
+       QStringLiteral("expired"), QStringLiteral("0 Days to Go"), theme::kRed, true},
       {"no state", true, true, std::nullopt, 0, QStringLiteral("Sunrise"), QStringLiteral("—"),
        QStringLiteral("0 Days to Go"), theme::kAdminBarGrey, true},
   };
@@ -101,7 +104,8 @@ TEST_F(AdminAccountDetailsTest, Columns) {
     EXPECT_EQ(page.columnValue(QStringLiteral("School Code")), QStringLiteral("—"));
     EXPECT_EQ(page.columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
     EXPECT_EQ(page.columnValue(QStringLiteral("Subscription Status")), row.status);
-    if (row.status) EXPECT_EQ(page.columnColor(QStringLiteral("Subscription Status")).rgba(), row.statusColor);
+    if (row.status)
+      EXPECT_EQ(page.columnColor(QStringLiteral("Subscription Status")).rgba(), row.statusColor);
     EXPECT_EQ(page.columnValue(QStringLiteral("Expiry Date")), row.expiry);
     EXPECT_EQ(page.receiptButton()->isEnabled(), row.receipt);
   }
@@ -112,11 +116,14 @@ TEST_F(AdminAccountDetailsTest, ComposePlanName) {
     const char* json;
     std::optional<QString> name;
   } rows[] = {
-      {R"({"transactions":[{"metadata":{"duration":{"unit":"month","count":1}}}]})", QStringLiteral("Monthly")},
-      {R"({"transactions":[{"metadata":{"duration":{"unit":"month","count":6}}}]})", QStringLiteral("Every 6 months")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"month","count":1}}}]})",
+       QStringLiteral("Monthly")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"month","count":6}}}]})",
+       QStringLiteral("Every 6 months")},
       {R"({"transactions":[{"metadata":{"duration":{"unit":"term","count":1}}}]})", QStringLiteral("Term")},
       {R"({"transactions":[{"metadata":{"duration":{"unit":"year"}}}]})", QStringLiteral("Yearly")},
-      {R"({"transactions":[{"metadata":{"duration":{"unit":"week","count":"2"}}}]})", QStringLiteral("Weekly")},
+      {R"({"transactions":[{"metadata":{"duration":{"unit":"week","count":"2"}}}]})",
+       QStringLiteral("Weekly")},
       {R"({"transactions":[{"metadata":{"duration":{"unit":"","count":1}}}]})", std::nullopt},
       {R"({"transactions":[{"metadata":{}}]})", std::nullopt},
       {R"({"transactions":[]})", std::nullopt},
@@ -136,9 +143,8 @@ TEST_F(AdminAccountDetailsTest, PlanNameLoadsAfterADash) {
   ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<AdminAccountDetails*>(app->view().currentPage()); }));
   auto* page = qobject_cast<AdminAccountDetails*>(app->view().currentPage());
   // A failing server leaves the dash; the next visit loads the name.
-  ASSERT_TRUE(test::spinUntil([&] {
-    return server.requests().back().path.rfind("/api/subscription/show/", 0) == 0;
-  }));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return server.requests().back().path.rfind("/api/subscription/show/", 0) == 0; }));
   QTest::qWait(100);
   EXPECT_EQ(page->columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
   page = open<AdminAccountDetails>(QStringLiteral("/account-details"));
@@ -147,7 +153,9 @@ TEST_F(AdminAccountDetailsTest, PlanNameLoadsAfterADash) {
   ASSERT_TRUE(test::spinUntil(
       [&] { return page->columnValue(QStringLiteral("Subscription Plan")) == QStringLiteral("Monthly"); }));
   EXPECT_EQ(server.requests().back().path, "/api/subscription/show/sub-s1-school-monthly");
-  EXPECT_EQ(page->columnValue(QStringLiteral("Expiry Date")).value_or(QString()).endsWith(QStringLiteral("Days to Go")),
+  EXPECT_EQ(page->columnValue(QStringLiteral("Expiry Date"))
+                .value_or(QString())
+                .endsWith(QStringLiteral("Days to Go")),
             true);
 }
 
@@ -188,7 +196,8 @@ TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
   // Presses while it runs are ignored.
   page.downloadReceipt();
   QDialog* dialog = nullptr;
-  ASSERT_TRUE(test::spinUntil([&] { return (dialog = page.findChild<QDialog*>(QStringLiteral("download-complete"))); }));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return (dialog = page.findChild<QDialog*>(QStringLiteral("download-complete"))); }));
   EXPECT_TRUE(QFileInfo(target).size() > 0);
   QPushButton* view = nullptr;
   for (auto* b : dialog->findChildren<QPushButton*>())
@@ -217,7 +226,8 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
   EXPECT_EQ(SnackBar::of(&page)->current()->message(), QStringLiteral("Odd."));
   const auto message = [](QWidget* field) {
     for (QLabel* l : field->findChildren<QLabel*>())
-      if (l->isVisibleTo(field) && (l->text() == QStringLiteral("Too short.") || l->text() == QStringLiteral("Taken.")))
+      if (l->isVisibleTo(field) &&
+          (l->text() == QStringLiteral("Too short.") || l->text() == QStringLiteral("Taken.")))
         return l->text();
     return QString();
   };
@@ -227,7 +237,8 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
   // Under the key the request used, the message shows under the field alone.
   SnackBar::hideCurrent(&page);
   // Pressing into a field drops its stored message, so the form can be sent.
-  for (const char* name : {"First Name", "Email Address"}) Q_EMIT profile->field(QLatin1String(name))->tapped();
+  for (const char* name : {"First Name", "Email Address"})
+    Q_EMIT profile->field(QLatin1String(name))->tapped();
   server.script("PATCH", "/api/auth/me",
                 dev::Reply::json(422, R"({"message":"Invalid","errors":{"email_address":["Taken."]}})"), 1);
   profile->submit();
@@ -250,7 +261,8 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
   EXPECT_EQ(server.requests().size(), before);
   bool shown = false;
   for (QLabel* l : fresh->findChildren<QLabel*>())
-    shown = shown || (l->isVisibleTo(fresh) && l->text() == QStringLiteral("Value must have a length greater than or equal to 8."));
+    shown = shown || (l->isVisibleTo(fresh) &&
+                      l->text() == QStringLiteral("Value must have a length greater than or equal to 8."));
   EXPECT_TRUE(shown);
 }
 

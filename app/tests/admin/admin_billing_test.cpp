@@ -5,9 +5,9 @@
 
 #include "admin/billing/list/billing.h"
 #include "admin/components/page_number_bar.h"
+#include "admin_fixture.h"
 #include "json/json.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "admin_fixture.h"
 
 namespace ovk::admin {
 namespace {
@@ -28,18 +28,20 @@ TEST_F(AdminBillingTest, Cells) {
     const char* amount;
     const char* date;
   } rows[] = {
-      {"active, no plan_name", std::string(R"({"code":"TX-1","status":"success","amount":1500,"currency":"KES",)") + sub +
+      {"active, no plan_name",
+       std::string(R"({"code":"TX-1","status":"success","amount":1500,"currency":"KES",)") + sub +
            R"(,"created_at":"2025-01-05T15:07:00Z"})",
        true, "TX-1", "Gold Subscription Active", true, "KES 1,500", "5 Jan 2025, 3:7 PM"},
-      {"active with plan_name", std::string(R"({"status":"success","plan_name":"School plan",)") + sub + "}", true, "",
-       "School plan", true, "KES 0", ""},
-      {"failed payment", std::string(R"({"status":"failed",)") + sub + R"(,"created_at":"2025-03-09T12:30:00Z"})",
-       true, "", "Gold Subscription", false, "KES 0", "9 Mar 2025, 0:30 PM"},
+      {"active with plan_name", std::string(R"({"status":"success","plan_name":"School plan",)") + sub + "}",
+       true, "", "School plan", true, "KES 0", ""},
+      {"failed payment",
+       std::string(R"({"status":"failed",)") + sub + R"(,"created_at":"2025-03-09T12:30:00Z"})", true, "",
+       "Gold Subscription", false, "KES 0", "9 Mar 2025, 0:30 PM"},
       {"no subscription, school without one", R"({"status":"success","amount":1234567,"currency":"USD",
         "created_at":"2025-12-31T00:05:00Z"})",
        false, "", " Subscription", false, "USD 1,234,567", "31 Dec 2025, 0:5 AM"},
-      {"another subscription", R"({"status":"success","subscription":{"id":"sub-9"}})", true, "", " Subscription",
-       false, "KES 0", ""},
+      {"another subscription", R"({"status":"success","subscription":{"id":"sub-9"}})", true, "",
+       " Subscription", false, "KES 0", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -110,8 +112,8 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
     EXPECT_EQ(list->table()->rowCount(), 15);
   }
   // Of two overlapping loads, the one started last decides.
-  server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})"),
-                1);
+  server.script("GET", "/api/school/billing/:id/",
+                dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})"), 1);
   QCoro::Task<void> first = list->getData(1);
   QCoro::Task<void> second = list->getData(2);
   ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));

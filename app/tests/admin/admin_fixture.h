@@ -42,7 +42,8 @@ class AdminTest : public LearningServiceTest {
     signInDemo(3);
     auto user = test::await(AuthService().refreshAuthUser(), std::chrono::seconds(15));
     ASSERT_TRUE(user && user->succeeded());
-    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user->value()), std::chrono::seconds(15)).value_or(false));
+    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user->value()), std::chrono::seconds(15))
+                    .value_or(false));
     auth->setUser(user->value());
   }
 

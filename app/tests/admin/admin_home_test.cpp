@@ -4,8 +4,8 @@
 
 #include "admin/home/components/info_card.h"
 #include "admin/home/home.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "admin_fixture.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 
 namespace ovk::admin {
 namespace {
@@ -48,7 +48,8 @@ TEST_F(AdminHomeTest, LoaderThenTheSchoolsNumbers) {
 
 TEST_F(AdminHomeTest, MissingCountAndGrouping) {
   signInAdmin();
-  server.script("GET", "/api/school/show/:id", dev::Reply::json(200, R"({"school":{"id":1,"teachers_count":1234}})"));
+  server.script("GET", "/api/school/show/:id",
+                dev::Reply::json(200, R"({"school":{"id":1,"teachers_count":1234}})"));
   start();
   auto* home = open<AdminHome>(QStringLiteral("/home"));
   ASSERT_TRUE(home);

@@ -27,7 +27,9 @@ TEST_F(AdminScreenshotTest, DemoPages) {
   shoot(app.get(), QStringLiteral("admin-home"));
 
   auto* billing = open<BillingList>(QStringLiteral("/billings"));
-  ASSERT_TRUE(billing && test::spinUntil([&] { return billing->table()->rowCount() == 15 && !billing->pages().loading(); }));
+  ASSERT_TRUE(billing && test::spinUntil([&] {
+                return billing->table()->rowCount() == 15 && !billing->pages().loading();
+              }));
   shoot(app.get(), QStringLiteral("admin-billing"));
   ASSERT_TRUE(test::await(billing->getData(2), std::chrono::seconds(10)));
   shoot(app.get(), QStringLiteral("admin-billing-page-2"));

@@ -8,12 +8,12 @@
 #include "admin/components/app_bar.h"
 #include "admin/drawer/components/drawer_button.h"
 #include "admin/drawer/drawer.h"
+#include "admin_fixture.h"
 #include "models/school.h"
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
-#include "admin_fixture.h"
 
 namespace ovk::admin {
 namespace {
@@ -150,7 +150,8 @@ class AdminShellDaysTest : public test::AdminTest {
       School school;
       if (withSubscription) {
         Subscription s;
-        if (hoursLeft) s.expiryDate = json::fromQDateTime(kNow.addSecs(static_cast<qint64>(*hoursLeft * 3600)));
+        if (hoursLeft)
+          s.expiryDate = json::fromQDateTime(kNow.addSecs(static_cast<qint64>(*hoursLeft * 3600)));
         school.subscription = s;
       }
       user.school = school;
@@ -221,7 +222,8 @@ TEST_F(AdminShellTest, MenuEntriesVersionAndLogout) {
 
   int errors = 0;
   QObject::connect(&router(), &router::Router::error, app.get(), [&] { ++errors; });
-  ASSERT_TRUE(test::spinUntil([&] { return app->view().currentPage()->findChild<AdminAppBar*>() != nullptr; }));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return app->view().currentPage()->findChild<AdminAppBar*>() != nullptr; }));
   bar = app->view().currentPage()->findChild<AdminAppBar*>();
   int notified = 0;
   QObject::connect(auth, &Notifier::changed, app.get(), [&] { ++notified; });

@@ -46,8 +46,8 @@ void registerAdminRoutes(RouteTable& routes, DemoModel& model) {
     const DemoSubscription* s = subscriptionById(model, request.param("key"));
     if (!s || s->userId != user->id) return messageReply(404, "Subscription not found.");
     Json body = subscriptionJson(*s);
-    body["transactions"] = Json::array(
-        {Json{{"id", 18}, {"amount", s->amount}, {"metadata", {{"duration", {{"unit", "month"}, {"count", 1}}}}}}});
+    body["transactions"] = Json::array({Json{
+        {"id", 18}, {"amount", s->amount}, {"metadata", {{"duration", {{"unit", "month"}, {"count", 1}}}}}}});
     return jsonReply(200, Json{{"subscription", body}}.dump());
   });
 }

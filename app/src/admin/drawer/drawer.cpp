@@ -14,7 +14,8 @@
 
 namespace ovk::admin {
 
-AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QFrame(parent), _context(std::move(context)) {
+AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent)
+    : QFrame(parent), _context(std::move(context)) {
   setObjectName(QStringLiteral("admin-drawer"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(theme::panelSheet(objectName(), theme::kPanelGrey, 0));
@@ -36,7 +37,8 @@ AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QFrame(parent)
       if (router) router->goNamed(name);
     };
   };
-  add(column, QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("/home"), goNamed(QStringLiteral("home")));
+  add(column, QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("/home"),
+      goNamed(QStringLiteral("home")));
   add(column, QStringLiteral("Teachers"), QStringLiteral("school"), QStringLiteral("/teachers"),
       goNamed(QStringLiteral("teachers")));
   add(column, QStringLiteral("Students"), QStringLiteral("group"), QStringLiteral("/students"),
@@ -61,11 +63,13 @@ AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent) : QFrame(parent)
   auto* group = new QVBoxLayout(_settingsGroup);
   group->setContentsMargins(0, 0, 0, 0);
   group->setSpacing(0);
-  add(group, QStringLiteral("Account Details"), QStringLiteral("person"), QStringLiteral("/account-details"), [router] {
-    if (router) router->pushNamed(QStringLiteral("accountDetails"));
-  });
+  add(group, QStringLiteral("Account Details"), QStringLiteral("person"), QStringLiteral("/account-details"),
+      [router] {
+        if (router) router->pushNamed(QStringLiteral("accountDetails"));
+      });
   // No location marks the password entry.
-  add(group, QStringLiteral("Reset Your Password"), QStringLiteral("lock"), QString(), [this] { openPasswordDialog(); });
+  add(group, QStringLiteral("Reset Your Password"), QStringLiteral("lock"), QString(),
+      [this] { openPasswordDialog(); });
   _settingsGroup->setVisible(false);
   column->addWidget(_settingsGroup);
   connect(_settings, &QToolButton::toggled, _settingsGroup, &QWidget::setVisible);
@@ -97,18 +101,22 @@ void AdminDrawer::openPasswordDialog() {
   // confirmation.
   const QPointer<QWidget> host = window();
   const QPointer<AuthProvider> auth = _context.auth;
-  auto* dialog = ResetPasswordForm::dialog(_context.signInSession(), [host, auth] {
-    [](QPointer<QWidget> h, QPointer<AuthProvider> a) -> QCoro::Task<void> {
-      if (a) {
-        const bool done = co_await a->logout();
-        (void)done;
-      }
-      if (!h) co_return;
-      SnackBar::hideCurrent(h);
-      SnackBar::show(h, QStringLiteral("Request was Successfully."), QStringLiteral("Your password has been changed."),
-                     CustomSnackBarType::success(), std::chrono::seconds(20));
-    }(host, auth);
-  }, this);
+  auto* dialog = ResetPasswordForm::dialog(
+      _context.signInSession(),
+      [host, auth] {
+        [](QPointer<QWidget> h, QPointer<AuthProvider> a) -> QCoro::Task<void> {
+          if (a) {
+            const bool done = co_await a->logout();
+            (void)done;
+          }
+          if (!h) co_return;
+          SnackBar::hideCurrent(h);
+          SnackBar::show(h, QStringLiteral("Request was Successfully."),
+                         QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
+                         std::chrono::seconds(20));
+        }(host, auth);
+      },
+      this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

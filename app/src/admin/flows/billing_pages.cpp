@@ -6,7 +6,8 @@
 
 namespace ovk::admin {
 
-BillingPages::BillingPages(SchoolService service, QObject* parent) : QObject(parent), _service(std::move(service)) {}
+BillingPages::BillingPages(SchoolService service, QObject* parent)
+    : QObject(parent), _service(std::move(service)) {}
 
 int BillingPages::lastPage() const {
   return _paginated && _paginated->lastPage ? static_cast<int>(*_paginated->lastPage) : 1;
@@ -36,7 +37,8 @@ BillingRow billingRow(const Transaction& t, const Subscription* current) {
   BillingRow row;
   row.code = t.code.value_or(QString());
   const Subscription* own = t.subscription.get();
-  const QString plan = own && own->subscriptionPlan ? own->subscriptionPlan->name.value_or(QString()) : QString();
+  const QString plan =
+      own && own->subscriptionPlan ? own->subscriptionPlan->name.value_or(QString()) : QString();
   row.active = t.status.value_or(false) && own && !own->id.isEmpty() && current && !current->id.isEmpty() &&
                own->id.toText() == current->id.toText();
   if (t.planName) {

@@ -31,7 +31,9 @@ AdminPages defaultAdminPages() {
   p.addStudents = placeholder;
   p.billing = [](const RouteState&, const AdminContext& c) { return new BillingList(c); };
   p.accountDetails = [](const RouteState&, const AdminContext& c) { return new AdminAccountDetails(c); };
-  p.layout = [](const RouteState&, const AdminContext& c, QWidget* outlet) { return new AdminLayout(c, outlet); };
+  p.layout = [](const RouteState&, const AdminContext& c, QWidget* outlet) {
+    return new AdminLayout(c, outlet);
+  };
   return p;
 }
 

@@ -159,8 +159,9 @@ void AdminAccountDetails::sync() {
   };
   set(kColumns[0], subscription ? std::optional(school->name.value_or(kDash)) : std::nullopt);
   set(kColumns[1], school && school->code ? *school->code : kDash);
-  const QString ownPlan =
-      subscription && subscription->subscriptionPlan ? subscription->subscriptionPlan->name.value_or(QString()) : QString();
+  const QString ownPlan = subscription && subscription->subscriptionPlan
+                              ? subscription->subscriptionPlan->name.value_or(QString())
+                              : QString();
   set(kColumns[2], !ownPlan.isEmpty() ? ownPlan : _planName.value_or(kDash));
   if (subscription) {
     const std::optional<QString> state = subscription->state;
@@ -173,9 +174,10 @@ void AdminAccountDetails::sync() {
   } else {
     set(kColumns[3], std::nullopt);
   }
-  set(kColumns[4], school ? std::optional(QStringLiteral("%1 Days to Go")
-                                              .arg(daysToGo(schoolExpiry(user), Clock::current())))
-                          : std::nullopt);
+  set(kColumns[4],
+      school
+          ? std::optional(QStringLiteral("%1 Days to Go").arg(daysToGo(schoolExpiry(user), Clock::current())))
+          : std::nullopt);
   _receipt->setLoading(_downloading);
   _receipt->setPressDisabled(_downloading || !subscription);
   _receipt->setEnabled(subscription != nullptr);
@@ -208,7 +210,8 @@ void AdminAccountDetails::downloadReceipt() {
   }
   _downloading = true;
   sync();
-  const QString name = QStringLiteral("OVK-receipt-") + subscription.slug.value_or(id) + QStringLiteral(".pdf");
+  const QString name =
+      QStringLiteral("OVK-receipt-") + subscription.slug.value_or(id) + QStringLiteral(".pdf");
   QPointer<AdminAccountDetails> self = this;
   [](QPointer<AdminAccountDetails> page, QString id, QString name) -> QCoro::Task<void> {
     SubscriptionApi api;
@@ -232,12 +235,15 @@ void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
   dialog->setStyleSheet(theme::dialogSheet());
   auto* column = new QVBoxLayout(dialog);
   column->addWidget(label(QStringLiteral("Download Complete"), theme::text::kConfirmTitle, theme::kNavy));
-  column->addWidget(label(QStringLiteral("The file was downloaded successfully. Do you want to open it or the file location?"),
-                          theme::text::kDialogBody, theme::kBlack));
+  column->addWidget(label(
+      QStringLiteral("The file was downloaded successfully. Do you want to open it or the file location?"),
+      theme::text::kDialogBody, theme::kBlack));
   auto* buttons = new QDialogButtonBox;
-  QPushButton* folder = buttons->addButton(QStringLiteral("Open File Location "), QDialogButtonBox::ActionRole);
+  QPushButton* folder =
+      buttons->addButton(QStringLiteral("Open File Location "), QDialogButtonBox::ActionRole);
   QPushButton* view = buttons->addButton(QStringLiteral("View Receipt"), QDialogButtonBox::AcceptRole);
-  for (QPushButton* b : {folder, view}) b->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
+  for (QPushButton* b : {folder, view})
+    b->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
   column->addWidget(buttons);
   QPointer<QWidget> host = window();
   connect(folder, &QPushButton::clicked, dialog, [dialog, path] {
@@ -247,7 +253,9 @@ void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
   connect(view, &QPushButton::clicked, dialog, [dialog, path, host] {
     const bool opened = AppEnv::get<DesktopFiles>().openWithAssociatedApp(path);
     dialog->close();
-    if (!opened && host) plainSnack(host, QStringLiteral("Failed to open file: ") + QStringLiteral("no application would open ") + QFileInfo(path).fileName());
+    if (!opened && host)
+      plainSnack(host, QStringLiteral("Failed to open file: ") +
+                           QStringLiteral("no application would open ") + QFileInfo(path).fileName());
   });
   dialog->open();
 }
@@ -271,17 +279,19 @@ UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
     return f;
   };
   using namespace validators;
-  FormInput* first = make(QStringLiteral("First Name"), user ? user->firstName.value_or(QString()) : QString(),
-                          {required()}, QStringLiteral("first_name"));
+  FormInput* first =
+      make(QStringLiteral("First Name"), user ? user->firstName.value_or(QString()) : QString(), {required()},
+           QStringLiteral("first_name"));
   FormInput* last = make(QStringLiteral("Last Name"), user ? user->lastName.value_or(QString()) : QString(),
                          {required()}, QStringLiteral("last_name"));
   // The request says "email_address"; the server may answer under "email".
-  FormInput* mail = make(QStringLiteral("Email Address"), user ? user->email.value_or(QString()) : QString(),
-                         {required(), email(), server(&_errors, QStringLiteral("email_address"))},
-                         QStringLiteral("email"));
+  FormInput* mail =
+      make(QStringLiteral("Email Address"), user ? user->email.value_or(QString()) : QString(),
+           {required(), email(), server(&_errors, QStringLiteral("email_address"))}, QStringLiteral("email"));
   connect(mail, &FormField::tapped, this, [this] { _errors.clear(QStringLiteral("email_address")); });
-  FormInput* phone = make(QStringLiteral("Phone Number"), user ? user->phoneNo.value_or(QString()) : QString(),
-                          {required()}, QStringLiteral("phone_number"));
+  FormInput* phone =
+      make(QStringLiteral("Phone Number"), user ? user->phoneNo.value_or(QString()) : QString(), {required()},
+           QStringLiteral("phone_number"));
   _submit = formButton(QStringLiteral("Update Profile"));
   connect(_submit, &BusyButton::triggered, this, &UpdateProfileWidget::submit);
 
@@ -328,8 +338,8 @@ void UpdateProfileWidget::submit() {
       if (user.succeeded() && auth) auth->setUser(user.value());
       if (!host) co_return;
       SnackBar::hideCurrent(host);
-      SnackBar::show(host, QStringLiteral("Success"), QStringLiteral("Profile updated."), CustomSnackBarType::success(),
-                     std::chrono::seconds(6));
+      SnackBar::show(host, QStringLiteral("Success"), QStringLiteral("Profile updated."),
+                     CustomSnackBarType::success(), std::chrono::seconds(6));
       co_return;
     }
     if (!form) co_return;
@@ -366,9 +376,10 @@ PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
     return f;
   };
   make(QStringLiteral("Current Password"), {required(), minLength(8)}, QStringLiteral("current_password"));
-  PasswordInput* fresh = make(QStringLiteral("New Password"), {required(), minLength(8)}, QStringLiteral("new_password"));
-  make(QStringLiteral("Confirm Password"), {required(), equalTo([fresh] { return fresh->text(); }, kMustMatchPassword)},
-       QString());
+  PasswordInput* fresh =
+      make(QStringLiteral("New Password"), {required(), minLength(8)}, QStringLiteral("new_password"));
+  make(QStringLiteral("Confirm Password"),
+       {required(), equalTo([fresh] { return fresh->text(); }, kMustMatchPassword)}, QString());
   _submit = formButton(QStringLiteral("Change Password"));
   connect(_submit, &BusyButton::triggered, this, &PasswordResetWidget::submit);
   auto* column = new QVBoxLayout(this);
@@ -415,7 +426,8 @@ void PasswordResetWidget::submit() {
       }
       if (!host) co_return;
       SnackBar::hideCurrent(host);
-      SnackBar::show(host, QStringLiteral("Success"), QStringLiteral("Password changed! Please sign back in to keep going"),
+      SnackBar::show(host, QStringLiteral("Success"),
+                     QStringLiteral("Password changed! Please sign back in to keep going"),
                      CustomSnackBarType::success(), std::chrono::seconds(20));
       co_return;
     }

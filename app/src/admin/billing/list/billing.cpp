@@ -35,7 +35,8 @@ QLabel* plainLabel(const QString& text, const theme::TextStyle& style, QRgb colo
 
 }  // namespace
 
-BillingList::BillingList(AdminContext context, QWidget* parent) : QWidget(parent), _context(std::move(context)) {
+BillingList::BillingList(AdminContext context, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)) {
   setObjectName(QStringLiteral("billing-list"));
   _body = new QStackedWidget;
   _body->addWidget(new DefaultLoaderWidget);
@@ -152,7 +153,8 @@ void BillingList::sync() {
     const auto asInt = [](const std::optional<qint64>& v) {
       return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
     };
-    _bar->setPages(last, _pages.page(), PaginationShowHelper::get(last, asInt(paging->perPage), asInt(paging->total)));
+    _bar->setPages(last, _pages.page(),
+                   PaginationShowHelper::get(last, asInt(paging->perPage), asInt(paging->total)));
   }
 }
 

@@ -42,7 +42,8 @@ AppBarWidget::AppBarWidget(QWidget* title, AdminContext context, QWidget* parent
   look.fontWeight = 300;
   look.backgroundColor = theme::color(theme::kAdminBarGrey);
   look.offsetY = 61;
-  _dropdown = new student::AccountDropdown(menuItems(), [this](const QVariant& v) { onMenuChoice(v); }, look);
+  _dropdown = new student::AccountDropdown(
+      menuItems(), [this](const QVariant& v) { onMenuChoice(v); }, look);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 0, 0, 0);
@@ -69,7 +70,8 @@ QList<QVariantMap> AppBarWidget::menuItems() const {
   QString version = QCoreApplication::applicationVersion();
   if (version.isEmpty()) version = QStringLiteral("Unknown");
   const auto item = [](const QString& name, bool enable, const QString& value) {
-    return QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("enable"), enable}, {QStringLiteral("value"), value}};
+    return QVariantMap{
+        {QStringLiteral("name"), name}, {QStringLiteral("enable"), enable}, {QStringLiteral("value"), value}};
   };
   return {item(QStringLiteral("Account Details"), true, QStringLiteral("account")),
           item(QStringLiteral("Logout"), true, QStringLiteral("logout")),
@@ -81,7 +83,8 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
   if (choice == QStringLiteral("logout")) {
     // The signed-out state makes the root router show the sign-in pages and
     // remove this app; going to "/" here would only find no admin page.
-    if (QPointer<AuthProvider> auth = _context.auth) [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+    if (QPointer<AuthProvider> auth = _context.auth)
+      [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
         if (!a) co_return;
         const bool done = co_await a->logout();
         (void)done;

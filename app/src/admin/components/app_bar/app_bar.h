@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QPointer>
 #include <QFrame>
+#include <QPointer>
 
 #include "admin/routes/app_router.h"
 

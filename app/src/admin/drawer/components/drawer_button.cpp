@@ -21,9 +21,11 @@ AdminDrawerButton::AdminDrawerButton(const QString& label, const QString& icon, 
 void AdminDrawerButton::setSelected(bool selected) {
   _selected = selected;
   const QString fill = theme::css(selected ? theme::kWhite : theme::kTransparent);
-  setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 16px; border: none; color: %1; background: %2; }"
-                               "QPushButton:hover { background: %3; }")
-                    .arg(theme::css(theme::kNavy), fill, theme::css(theme::kWhite)));
+  setStyleSheet(
+      QStringLiteral(
+          "QPushButton { text-align: left; padding: 0 16px; border: none; color: %1; background: %2; }"
+          "QPushButton:hover { background: %3; }")
+          .arg(theme::css(theme::kNavy), fill, theme::css(theme::kWhite)));
 }
 
 }  // namespace ovk::admin

@@ -10,8 +10,8 @@
 
 namespace ovk::admin {
 
-HomeInfoCard::HomeInfoCard(const QString& title, qint64 count, const QString& icon, std::function<void()> onTap,
-                           QWidget* parent)
+HomeInfoCard::HomeInfoCard(const QString& title, qint64 count, const QString& icon,
+                           std::function<void()> onTap, QWidget* parent)
     : QFrame(parent) {
   setObjectName(QStringLiteral("info-card-") + title);
   setFixedSize(kWidth, 140);
