@@ -12,6 +12,11 @@
 #include "models/school.h"
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
+#include "session/app_sign_in_session.h"
+#include "shared/components/inputs/password_input.h"
+#include "shared/components/popup_form/popup_form.h"
+#include "shared/components/reset_password/_form.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 
@@ -235,6 +240,37 @@ TEST_F(AdminShellTest, MenuEntriesVersionAndLogout) {
   EXPECT_FALSE(stored->has_value());
   // The admin app does not look for a "/" of its own.
   EXPECT_EQ(errors, 0);
+}
+
+// The drawer's password change signs out, and its confirmation is shown on
+// the window, which outlives the admin app.
+TEST_F(AdminShellTest, DrawerPasswordChangeSignsOutAndConfirmsOnTheWindow) {
+  signInAdmin();
+  QWidget window;
+  window.resize(1280, 800);
+  AdminPages pages = namedPages(true);
+  auto* adminApp = new AdminApp(
+      *scope, [this] { return std::make_shared<AppSignInSession>(auth); }, pages, &window);
+  (new QVBoxLayout(&window))->addWidget(adminApp);
+  window.show();
+  ASSERT_TRUE(test::spinUntil([&] { return adminApp->findChild<AdminLayout*>() != nullptr; }));
+  auto* drawer = adminApp->findChild<AdminLayout*>()->drawer();
+  drawer->settingsToggle()->click();
+  QTest::mouseClick(drawer->entry(QStringLiteral("Reset Your Password")), Qt::LeftButton);
+  PopupForm* dialog = nullptr;
+  ASSERT_TRUE(
+      test::spinUntil([&] { return (dialog = drawer->findChild<PopupForm*>()) && dialog->isVisible(); }));
+  auto* form = dialog->findChild<ResetPasswordForm*>();
+  ASSERT_TRUE(form);
+  form->currentPasswordField()->setText(QStringLiteral("admin123"));
+  form->newPasswordField()->setText(QStringLiteral("admin12345"));
+  form->confirmPasswordField()->setText(QStringLiteral("admin12345"));
+  form->submit(dialog);
+  ASSERT_TRUE(
+      test::spinUntil([&] { return SnackBar::of(&window)->current() != nullptr; }, std::chrono::seconds(15)));
+  EXPECT_EQ(SnackBar::of(&window)->current()->message(), QStringLiteral("Your password has been changed."));
+  EXPECT_EQ(SnackBar::of(&window)->currentDuration(), std::chrono::seconds(20));
+  EXPECT_FALSE(auth->isLoggedIn());
 }
 
 }  // namespace
