@@ -159,6 +159,20 @@ TEST_F(AdminAccountDetailsTest, PlanNameLoadsAfterADash) {
             true);
 }
 
+// The key is one path segment whatever it holds; without a key nothing is asked.
+TEST_F(AdminAccountDetailsTest, PlanKeyIsOneSegment) {
+  signInDemo(3);
+  Subscription s;
+  s.slug = QStringLiteral("a/b c?d");
+  const auto name = test::await(hydratePlan(s), std::chrono::seconds(10));
+  ASSERT_TRUE(name);
+  EXPECT_FALSE(name->has_value());  // the server knows no such subscription
+  EXPECT_EQ(server.requests().back().path, "/api/subscription/show/a%2Fb%20c%3Fd");
+  const size_t before = server.requests().size();
+  EXPECT_TRUE(test::await(hydratePlan(Subscription{}), std::chrono::seconds(10)));
+  EXPECT_EQ(server.requests().size(), before);
+}
+
 TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
   // An empty identifier asks nothing of the server.
   User user;
