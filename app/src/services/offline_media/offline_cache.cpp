@@ -17,7 +17,9 @@ namespace ovk {
 OfflineCache::OfflineCache(QString supportRoot) : _base(QDir(supportRoot).filePath(QStringLiteral("offline"))) {}
 
 std::shared_ptr<OfflineCache> AppEnvFactory<OfflineCache>::make() {
-  return std::make_shared<OfflineCache>(KnownFolders::support());
+  auto cache = std::make_shared<OfflineCache>(KnownFolders::support());
+  cache->removeStalePartials();  // once per process, before any job resumes a file
+  return cache;
 }
 
 std::optional<QString> OfflineCache::ensured(const QString& parent, const QString& name) const {
