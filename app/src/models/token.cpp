@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace ovk {
 
 namespace {
@@ -25,6 +27,19 @@ Token Token::fromJson(const json::Json& json, const json::DateTime& now) {
     token.expiryDate = json::DateTime{now.microsecondsSinceEpoch + seconds * 1000000, false};
   }
   return token;
+}
+
+Token Token::fromSessionReply(const json::Json& json, const json::DateTime& now) {
+  json::requireObject(json, "token");
+  const json::Json* access = json::find(json, json::firstKey(json, {"access_token", "token"}));
+  if (access == nullptr || !access->is_string())
+    throw json::ParseError("token: \"access_token\": expected a text");
+  const QString text = json::textForm(*access);
+  const bool control =
+      std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+  if (text.isEmpty() || control)
+    throw json::ParseError("token: \"access_token\": empty or holding a control character");
+  return fromJson(json, now);
 }
 
 json::Json Token::toJson() const {

@@ -20,6 +20,9 @@ struct Token {
   // after `now`, the moment of reading.
   static Token fromJson(const json::Json& json);
   static Token fromJson(const json::Json& json, const json::DateTime& now);
+  // The token of a session reply (sign-in, refresh): as fromJson, and the
+  // access token must be a non-empty JSON text without control characters.
+  static Token fromSessionReply(const json::Json& json, const json::DateTime& now);
   json::Json toJson() const;
 };
 

@@ -4,6 +4,8 @@
 #include "models/student.h"
 #include "models/subscription.h"
 
+#include <QtGlobal>
+
 namespace ovk {
 
 User User::fromJson(const json::Json& json) {
@@ -31,6 +33,20 @@ User User::fromJson(const json::Json& json) {
   if (const json::Json* subscription = json::object(json, "subscription"))
     user.subscription = Subscription::fromJson(*subscription);
   if (const json::Json* student = json::object(json, "student")) user.student = Student::fromJson(*student);
+  return user;
+}
+
+User User::fromSessionReply(const json::Json& json) {
+  User user = fromJson(json);
+  if (!user.id) throw json::ParseError("user: \"id\": expected an integer");
+  const QChar replaced(QChar::ReplacementCharacter);
+  for (const auto* name : {&user.firstName, &user.lastName, &user.username}) {
+    if (*name && (*name)->contains(replaced)) {
+      // Only the fact: the name itself is the user's own data.
+      qWarning("user of a session reply: a name held bytes that are not UTF-8; they were replaced");
+      break;
+    }
+  }
   return user;
 }
 

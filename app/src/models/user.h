@@ -30,6 +30,11 @@ struct User {
   Indirect<Student> student;
 
   static User fromJson(const json::Json& json);
+  // The user of a session reply (sign-in, the current user): as fromJson,
+  // and its id, which owns the local records, must be an integer or a text
+  // holding one. A name that came with bytes that are no UTF-8 keeps the
+  // replacement character and is reported once on the console.
+  static User fromSessionReply(const json::Json& json);
   json::Json toJson() const;
 };
 

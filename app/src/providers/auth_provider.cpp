@@ -83,10 +83,13 @@ QCoro::Task<bool> AuthProvider::logout() {
   QPointer<AuthProvider> self(this);
   AuthService service = _service;
   const bool done = co_await service.logout();
-  if (!done || !self) co_return done;
+  // The server was told to revoke the token, so the app is signed out even
+  // when the stored session could not be deleted; false reports that.
+  if (!done) qWarning("signing out: the stored session could not be deleted");
+  if (!self) co_return done;
   _isLoggedIn = false;
   notifyListeners();
-  co_return true;
+  co_return done;
 }
 
 }  // namespace ovk

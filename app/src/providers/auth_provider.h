@@ -18,7 +18,7 @@ struct Password;
 
 // The application's sign-in state: who is signed in, whether the stored
 // session has been read, and the profile made by the last sign-up.
-class AuthProvider : public Notifier {
+class AuthProvider final : public Notifier {
   Q_OBJECT
  public:
   // Keeps a remembered administrator record (box "passwords").
@@ -43,6 +43,8 @@ class AuthProvider : public Notifier {
   // Remembers a "school admin" account: its record in the box, its password
   // in the secure store only.
   QCoro::Task<void> saveAdminCreds(User user, QString password);
+  // Signs out in memory whatever happens; false when the stored session
+  // could not be deleted (it would sign the app in again at the next start).
   QCoro::Task<bool> logout();
 
  private:

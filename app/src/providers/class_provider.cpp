@@ -3,8 +3,6 @@
 #include "models/class_model.h"
 #include "models/id_tracker.h"
 #include "providers/remembered_choice.h"
-#include "services/stored_user_id.h"
-#include "services/token_service.h"
 #include "shared/helpers/file_helper.h"
 #include "shared/helpers/lesson_helper.h"
 #include "vorn/boxes/boxes.h"
@@ -55,10 +53,12 @@ ClassProvider::ClassList storedClasses() {
 
 }  // namespace
 
-ClassProvider::ClassProvider(QObject* parent) : ClassProvider(std::make_shared<TokenService>(), parent) {}
+ClassProvider::ClassProvider(QObject* parent) : ClassProvider(SessionAccess::standard(), parent) {}
 
-ClassProvider::ClassProvider(std::shared_ptr<TokenService> tokens, QObject* parent)
-    : Notifier(parent), _tokens(std::move(tokens)), _classes(std::make_shared<const ClassList>(storedClasses())) {}
+ClassProvider::ClassProvider(SessionAccess session, QObject* parent)
+    : Notifier(parent),
+      _session(std::move(session)),
+      _classes(std::make_shared<const ClassList>(storedClasses())) {}
 
 ClassProvider::~ClassProvider() = default;
 
@@ -66,8 +66,8 @@ void ClassProvider::setClasses(ClassList classes) { _classes = std::make_shared<
 
 QCoro::Task<void> ClassProvider::startUp() {
   QPointer<ClassProvider> self(this);
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   if (!self) co_return;
   const std::shared_ptr<IdTracker> record =
       remembered_choice::read(remembered_choice::kClass, userId);
@@ -88,8 +88,8 @@ QCoro::Task<void> ClassProvider::startUp() {
 
 QCoro::Task<void> ClassProvider::setClass(std::shared_ptr<ClassModel> classModel) {
   QPointer<ClassProvider> self(this);
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   if (!self) co_return;
   if (classModel) remembered_choice::write(remembered_choice::kClass, userId, classModel->id);
   _activeClass = std::move(classModel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scope/notifier.h"
+#include "services/session_access.h"
 
 #include <QCoro/QCoroTask>
 
@@ -10,7 +11,6 @@
 namespace ovk {
 
 struct ClassModel;
-class TokenService;
 
 namespace persisted {
 struct Lesson;
@@ -20,7 +20,7 @@ struct Lesson;
 // and the class the user works in. The tree is shared by every screen: it is
 // never changed in place but replaced as a whole, so code that walks a
 // snapshot across waits never sees it half-updated.
-class ClassProvider : public Notifier {
+class ClassProvider final : public Notifier {
   Q_OBJECT
 
  public:
@@ -29,7 +29,7 @@ class ClassProvider : public Notifier {
 
   // Starts with every class of the box "classes", in key order.
   explicit ClassProvider(QObject* parent = nullptr);
-  explicit ClassProvider(std::shared_ptr<TokenService> tokens, QObject* parent = nullptr);
+  explicit ClassProvider(SessionAccess session, QObject* parent = nullptr);
   ~ClassProvider() override;
 
   std::shared_ptr<const ClassList> classes() const { return _classes; }
@@ -57,7 +57,7 @@ class ClassProvider : public Notifier {
   QCoro::Task<void> deleteLocalFiles(std::vector<qint64> lessonIds);
 
  private:
-  std::shared_ptr<TokenService> _tokens;
+  SessionAccess _session;
   std::shared_ptr<const ClassList> _classes;
   std::shared_ptr<ClassModel> _activeClass;
 };

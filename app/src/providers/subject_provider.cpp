@@ -3,24 +3,22 @@
 #include "models/id_tracker.h"
 #include "models/subject.h"
 #include "providers/remembered_choice.h"
-#include "services/stored_user_id.h"
-#include "services/token_service.h"
 
 #include <QPointer>
 
 namespace ovk {
 
-SubjectProvider::SubjectProvider(QObject* parent) : SubjectProvider(std::make_shared<TokenService>(), parent) {}
+SubjectProvider::SubjectProvider(QObject* parent) : SubjectProvider(SessionAccess::standard(), parent) {}
 
-SubjectProvider::SubjectProvider(std::shared_ptr<TokenService> tokens, QObject* parent)
-    : Notifier(parent), _tokens(std::move(tokens)) {}
+SubjectProvider::SubjectProvider(SessionAccess session, QObject* parent)
+    : Notifier(parent), _session(std::move(session)) {}
 
 SubjectProvider::~SubjectProvider() = default;
 
 QCoro::Task<void> SubjectProvider::startUp(std::vector<std::shared_ptr<Subject>> subjects) {
   QPointer<SubjectProvider> self(this);
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   if (!self) co_return;
   const std::shared_ptr<IdTracker> record = remembered_choice::read(remembered_choice::kSubject, userId);
   if (!record) {
@@ -40,8 +38,8 @@ QCoro::Task<void> SubjectProvider::startUp(std::vector<std::shared_ptr<Subject>>
 QCoro::Task<void> SubjectProvider::setActiveSubject(std::shared_ptr<Subject> subject) {
   QPointer<SubjectProvider> self(this);
   if (subject) {
-    const auto tokens = _tokens;
-    const qint64 userId = co_await storedUserId(tokens);
+    const SessionAccess session = _session;
+    const qint64 userId = co_await storedUserId(session);
     if (!self) co_return;
     remembered_choice::write(remembered_choice::kSubject, userId, subject->id);
     _activeSubject = std::move(subject);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scope/notifier.h"
+#include "services/session_access.h"
 
 #include <QCoro/QCoroTask>
 
@@ -10,15 +11,14 @@
 namespace ovk {
 
 struct Subject;
-class TokenService;
 
 // The subject of the active class that the user works in.
-class SubjectProvider : public Notifier {
+class SubjectProvider final : public Notifier {
   Q_OBJECT
 
  public:
   explicit SubjectProvider(QObject* parent = nullptr);
-  explicit SubjectProvider(std::shared_ptr<TokenService> tokens, QObject* parent = nullptr);
+  explicit SubjectProvider(SessionAccess session, QObject* parent = nullptr);
   ~SubjectProvider() override;
 
   std::shared_ptr<Subject> activeSubject() const { return _activeSubject; }
@@ -32,7 +32,7 @@ class SubjectProvider : public Notifier {
   QCoro::Task<void> setActiveSubject(std::shared_ptr<Subject> subject);
 
  private:
-  std::shared_ptr<TokenService> _tokens;
+  SessionAccess _session;
   std::shared_ptr<Subject> _activeSubject;
 };
 

@@ -5,8 +5,6 @@
 #include "models/topic.h"
 #include "models/topic_progress_tracker.h"
 #include "providers/remembered_choice.h"
-#include "services/stored_user_id.h"
-#include "services/token_service.h"
 #include "vorn/boxes/boxes.h"
 
 #include <QPointer>
@@ -25,18 +23,18 @@ vorn::Key lessonProgressKey(qint64 userId, qint64 lessonId) {
 
 }  // namespace
 
-TopicProvider::TopicProvider(QObject* parent) : TopicProvider(std::make_shared<TokenService>(), parent) {}
+TopicProvider::TopicProvider(QObject* parent) : TopicProvider(SessionAccess::standard(), parent) {}
 
-TopicProvider::TopicProvider(std::shared_ptr<TokenService> tokens, QObject* parent)
-    : Notifier(parent), _tokens(std::move(tokens)) {}
+TopicProvider::TopicProvider(SessionAccess session, QObject* parent)
+    : Notifier(parent), _session(std::move(session)) {}
 
 TopicProvider::~TopicProvider() = default;
 
 QCoro::Task<std::shared_ptr<IdTracker>> TopicProvider::startUp(std::vector<std::shared_ptr<persisted::Topic>> topics) {
   if (topics.empty()) co_return std::shared_ptr<IdTracker>();
   QPointer<TopicProvider> self(this);
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   std::shared_ptr<IdTracker> record = remembered_choice::read(remembered_choice::kTopic, userId);
   if (!self) co_return record;
   if (!record) {
@@ -57,8 +55,8 @@ QCoro::Task<std::shared_ptr<IdTracker>> TopicProvider::startUp(std::vector<std::
 QCoro::Task<void> TopicProvider::setTopic(std::shared_ptr<persisted::Topic> topic) {
   QPointer<TopicProvider> self(this);
   if (topic) {
-    const auto tokens = _tokens;
-    const qint64 userId = co_await storedUserId(tokens);
+    const SessionAccess session = _session;
+    const qint64 userId = co_await storedUserId(session);
     if (!self) co_return;
     remembered_choice::write(remembered_choice::kTopic, userId, topic->id);
   }
@@ -68,8 +66,8 @@ QCoro::Task<void> TopicProvider::setTopic(std::shared_ptr<persisted::Topic> topi
 
 QCoro::Task<void> TopicProvider::updateProgress() {
   QPointer<TopicProvider> self(this);
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   if (!self) co_return;
   const std::shared_ptr<persisted::Topic> topic = _activeTopic;
   const auto lessonProgress =

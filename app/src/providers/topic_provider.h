@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scope/notifier.h"
+#include "services/session_access.h"
 
 #include <QCoro/QCoroTask>
 
@@ -11,7 +12,6 @@ namespace ovk {
 
 struct IdTracker;
 struct TopicProgressTracker;
-class TokenService;
 
 namespace persisted {
 struct Topic;
@@ -19,12 +19,12 @@ struct Topic;
 
 // The topic of the active subject that the user works in, and its progress
 // computed from the lesson progress kept on this machine.
-class TopicProvider : public Notifier {
+class TopicProvider final : public Notifier {
   Q_OBJECT
 
  public:
   explicit TopicProvider(QObject* parent = nullptr);
-  explicit TopicProvider(std::shared_ptr<TokenService> tokens, QObject* parent = nullptr);
+  explicit TopicProvider(SessionAccess session, QObject* parent = nullptr);
   ~TopicProvider() override;
 
   std::shared_ptr<persisted::Topic> activeTopic() const { return _activeTopic; }
@@ -43,7 +43,7 @@ class TopicProvider : public Notifier {
                                                                       qint64 opened, double percentage);
 
  private:
-  std::shared_ptr<TokenService> _tokens;
+  SessionAccess _session;
   std::shared_ptr<persisted::Topic> _activeTopic;
 };
 

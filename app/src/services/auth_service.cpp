@@ -1,10 +1,9 @@
 #include "services/auth_service.h"
 
 #include "platform/clock/clock.h"
-#include "platform/http/http_client.h"
 #include "services/offline/offline_auth_cache.h"
+#include "services/service_support.h"
 #include "services/session_generation.h"
-#include "services/token_service.h"
 
 namespace ovk {
 namespace {
@@ -12,15 +11,46 @@ namespace {
 using http::HttpRequest;
 using json::Json;
 
-ErrorModel formatFailure(const std::exception& e) {
-  return ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())));
-}
-
-// What a call reports when a sign-out came while it ran.
-ErrorModel signedOutMeanwhile() { return ErrorHelper(401, std::monostate{}).message(); }
+// A call that a sign-out overtook reports what a signed-out call does.
+Failed signedOutMeanwhile() { return unauthenticated(); }
 
 QString bearerOf(const std::optional<Token>& token) {
   return token ? token->accessToken.value_or(QString()) : QString();
+}
+
+std::pair<User, Token> signInOf(const Json& body) {
+  const Json& obj = json::requireObject(body, "sign-in reply");
+  const Json* user = json::object(obj, "user");
+  if (user == nullptr) throw json::ParseError("sign-in reply: no user");
+  return {User::fromSessionReply(*user), Token::fromSessionReply(obj, json::fromQDateTime(Clock::current()))};
+}
+
+Token refreshedTokenOf(const Json& body) {
+  return Token::fromSessionReply(json::requireObject(body, "refresh reply"),
+                                 json::fromQDateTime(Clock::current()));
+}
+
+ResultError<User> currentUserOf(const Json& body) {
+  if (!body.is_object() || !body.contains("user") || !body["user"].is_object()) {
+    return Failed{ErrorHelper(std::nullopt, QStringLiteral("Malformed /me response")).message()};
+  }
+  return Succeed<User>{User::fromSessionReply(body["user"])};
+}
+
+// The new profile's id, when the reply names one; a body of any other shape
+// (or none) names none.
+std::optional<QString> profileIdOf(const Json& obj) {
+  if (obj.is_object() && obj.contains("profiles") && obj["profiles"].is_array() && !obj["profiles"].empty() &&
+      obj["profiles"][0].is_object()) {
+    return json::textOf(obj["profiles"][0], "id");
+  }
+  return std::nullopt;
+}
+
+service::ReplyRule signUpRule() {
+  service::ReplyRule rule = service::statusModelRule().accepting(200, 201);
+  rule.bodyOptional = true;
+  return rule;
 }
 
 // The value under `key`, else under `fallback` when absent or null; else null.
@@ -61,22 +91,15 @@ QCoro::Task<ResultError<std::pair<User, Token>>> AuthService::loginWithUsernameA
     body["password"] = password.toStdString();
   }
 
-  const auto reply = co_await http::send(HttpRequest::post(QStringLiteral("/api/login")).json(body));
-  const auto decoded = reply.expectJson({200});
-  if (!decoded.succeeded()) co_return decoded.failed();
-  std::optional<User> user;
-  std::optional<Token> token;
-  try {
-    const Json& obj = json::requireObject(decoded.value(), "sign-in reply");
-    const Json* userJson = json::object(obj, "user");
-    if (userJson == nullptr) throw json::ParseError("sign-in reply: no user");
-    user = User::fromJson(*userJson);
-    token = Token::fromJson(obj, json::fromQDateTime(Clock::current()));
-  } catch (const std::exception& e) {
-    co_return Failed{formatFailure(e)};
-  }
+  auto request = HttpRequest::post(QStringLiteral("/api/login"));
+  request.json(body);
+  const ResultError<std::pair<User, Token>> signedIn = co_await service::fetch<std::pair<User, Token>>(
+      std::move(request), service::statusModelRule(), &signInOf);
+  if (!signedIn.succeeded()) co_return signedIn.failed();
+  const std::optional<User> user = signedIn.value().first;
+  const std::optional<Token> token = signedIn.value().second;
 
-  if (!SessionGeneration::unchanged(generation)) co_return Failed{signedOutMeanwhile()};
+  if (!SessionGeneration::unchanged(generation)) co_return signedOutMeanwhile();
   auto userStored = storage.storeAuthUser(*user);
   auto tokenStored = storage.storeToken(*token);
   const bool userOk = co_await std::move(userStored);
@@ -96,45 +119,26 @@ QCoro::Task<ResultError<std::pair<User, Token>>> AuthService::loginWithUsernameA
 QCoro::Task<ResultError<Token>> AuthService::refresh(QString accessToken) {
   AppStorageService storage = _storage;
   const quint64 generation = SessionGeneration::current();
-  const auto reply = co_await http::send(HttpRequest::post(QStringLiteral("/api/refresh")).bearer(accessToken));
-  const auto decoded = reply.expectJson({200});
-  if (!decoded.succeeded()) co_return decoded.failed();
-  std::optional<Token> token;
-  try {
-    token = Token::fromJson(json::requireObject(decoded.value(), "refresh reply"),
-                            json::fromQDateTime(Clock::current()));
-  } catch (const std::exception& e) {
-    co_return Failed{formatFailure(e)};
-  }
-  if (!SessionGeneration::unchanged(generation)) co_return Failed{signedOutMeanwhile()};
-  co_await storage.storeToken(*token);
-  co_return Succeed<Token>{*token};
+  auto request = HttpRequest::post(QStringLiteral("/api/refresh"));
+  request.bearer(accessToken);
+  const ResultError<Token> token =
+      co_await service::fetch<Token>(std::move(request), service::statusModelRule(), &refreshedTokenOf);
+  if (!token.succeeded()) co_return token.failed();
+  if (!SessionGeneration::unchanged(generation)) co_return signedOutMeanwhile();
+  co_await storage.storeToken(token.value());
+  co_return Succeed<Token>{token.value()};
 }
 
 QCoro::Task<ResultError<User>> AuthService::refreshAuthUser() {
   AppStorageService storage = _storage;
   const quint64 generation = SessionGeneration::current();
-  TokenService tokens;
-  const std::optional<Token> token = co_await tokens.token();
-  const QString bearer = bearerOf(token);
-  if (bearer.isEmpty()) co_return Failed{ErrorHelper(401, std::monostate{}).message()};
-
-  const auto reply = co_await http::send(HttpRequest::get(QStringLiteral("/api/auth/me-full")).bearer(bearer));
-  const auto decoded = reply.expectJson({200});
-  if (!decoded.succeeded()) co_return decoded.failed();
-  const Json& body = decoded.value();
-  if (!body.is_object() || !body.contains("user") || !body["user"].is_object()) {
-    co_return Failed{ErrorHelper(std::nullopt, QStringLiteral("Malformed /me response")).message()};
-  }
-  std::optional<User> user;
-  try {
-    user = User::fromJson(body["user"]);
-  } catch (const std::exception& e) {
-    co_return Failed{formatFailure(e)};
-  }
-  if (!SessionGeneration::unchanged(generation)) co_return Failed{signedOutMeanwhile()};
-  co_await storage.storeAuthUser(*user);
-  co_return Succeed<User>{*user};
+  const ResultError<User> user = co_await service::fetch<User>(
+      SessionAccess::standard(), TokenRule::Required, HttpRequest::get(QStringLiteral("/api/auth/me-full")),
+      service::statusModelRule(), &currentUserOf);
+  if (!user.succeeded()) co_return user.failed();
+  if (!SessionGeneration::unchanged(generation)) co_return signedOutMeanwhile();
+  co_await storage.storeAuthUser(user.value());
+  co_return Succeed<User>{user.value()};
 }
 
 QCoro::Task<ResultError<bool>> AuthService::updateProfile(QString body) {
@@ -145,21 +149,16 @@ QCoro::Task<ResultError<bool>> AuthService::updateProfile(QString body) {
     parsed["email"] = std::move(email);
     body = QString::fromStdString(parsed.dump());
   }
-  TokenService tokens;
-  const QString bearer = bearerOf(co_await tokens.token());
-  const auto reply = co_await http::send(
-      HttpRequest::patch(QStringLiteral("/api/auth/me")).bearer(bearer).body(body.toUtf8()));
-  const auto status = reply.expectStatus({200});
-  if (!status.succeeded()) co_return status.failed();
-  co_return Succeed<bool>{true};
+  co_return co_await service::fetchStatus(
+      SessionAccess::standard(), TokenRule::AsIs,
+      HttpRequest::patch(QStringLiteral("/api/auth/me")).body(body.toUtf8()), service::statusModelRule());
 }
 
 QCoro::Task<ResultError<bool>> AuthService::resetPassword(QString body, std::optional<Token> token) {
-  const auto reply = co_await http::send(
-      HttpRequest::post(QStringLiteral("/api/users/change-password")).bearer(bearerOf(token)).body(body.toUtf8()));
-  const auto status = reply.expectStatus({200});
-  if (!status.succeeded()) co_return status.failed();
-  co_return Succeed<bool>{true};
+  co_return co_await service::fetchStatus(HttpRequest::post(QStringLiteral("/api/users/change-password"))
+                                              .bearer(bearerOf(token))
+                                              .body(body.toUtf8()),
+                                          service::statusModelRule());
 }
 
 QCoro::Task<ResultError<std::optional<QString>>> AuthService::signUp(QString form, QString accountType) {
@@ -183,20 +182,9 @@ QCoro::Task<ResultError<std::optional<QString>>> AuthService::signUp(QString for
     body["country_code"] = valueOr(fields, "country_code", "country");
   }
   const QString path = school ? QStringLiteral("/api/create-school") : QStringLiteral("/api/auth/register");
-  const auto reply = co_await http::send(HttpRequest::post(path).json(body).timeout(signUpTimeLimit));
-  const auto status = reply.expectStatus({200, 201});
-  if (!status.succeeded()) co_return status.failed();
-
-  std::optional<QString> profileId;
-  const auto decoded = reply.response().json();
-  if (decoded.succeeded()) {
-    const Json& obj = decoded.value();
-    if (obj.is_object() && obj.contains("profiles") && obj["profiles"].is_array() && !obj["profiles"].empty() &&
-        obj["profiles"][0].is_object()) {
-      profileId = json::textOf(obj["profiles"][0], "id");
-    }
-  }
-  co_return Succeed<std::optional<QString>>{profileId};
+  auto request = HttpRequest::post(path);
+  request.json(body).timeout(signUpTimeLimit);
+  co_return co_await service::fetch<std::optional<QString>>(std::move(request), signUpRule(), &profileIdOf);
 }
 
 QCoro::Task<bool> AuthService::logout() {

@@ -19,7 +19,7 @@ class OfflineAuthCache;
 // The back end's session and account calls. Keeps "access_token" and
 // "auth_user" up to date and feeds the offline login cache. The object may
 // die while a call runs: each call copies its collaborators first.
-class AuthService {
+class AuthService final {
  public:
   static constexpr std::chrono::milliseconds kSignUpTimeLimit{15000};
   // Test seam for the sign-up time limit.

@@ -21,40 +21,28 @@ bool bookmarkedOf(const json::Json& body) {
 }  // namespace
 
 QCoro::Task<ResultError<bool>> BookmarksService::isBookmarked(QString lessonId, QString profileId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
-  const std::vector<int> accepted{200};
-  co_return co_await service::fetch<bool>(
-      http::HttpRequest::get(bookmarkPath(profileId, lessonId)).bearer(*token), accepted, &bookmarkedOf);
+  co_return co_await service::fetch<bool>(_session, TokenRule::Required,
+                                          http::HttpRequest::get(bookmarkPath(profileId, lessonId)),
+                                          service::ReplyRule(), &bookmarkedOf);
 }
 
 QCoro::Task<ResultError<bool>> BookmarksService::add(QString lessonId, QString profileId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
-  auto request = http::HttpRequest::post(bookmarkPath(profileId, lessonId)).bearer(*token);
-  const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = service::acceptStatus(result, {200, 201});
-  if (!status.succeeded()) co_return status.failed();
-  co_return Succeed<bool>{true};
+  co_return co_await service::fetchStatus(_session, TokenRule::Required,
+                                          http::HttpRequest::post(bookmarkPath(profileId, lessonId)),
+                                          service::ReplyRule().accepting(200, 201));
 }
 
 QCoro::Task<ResultError<bool>> BookmarksService::remove(QString lessonId, QString profileId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
-  const http::HttpResult result =
-      co_await http::send(http::HttpRequest::del(bookmarkPath(profileId, lessonId)).bearer(*token));
-  const auto status = service::acceptStatus(result, {200, 204, 404});
-  if (!status.succeeded()) co_return status.failed();
-  co_return Succeed<bool>{true};
+  co_return co_await service::fetchStatus(_session, TokenRule::Required,
+                                          http::HttpRequest::del(bookmarkPath(profileId, lessonId)),
+                                          service::ReplyRule().accepting(200, 204, 404));
 }
 
 QCoro::Task<ResultError<std::vector<BookmarkEntry>>> BookmarksService::listForProfile(
     QString profileId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
   co_return co_await service::fetchList<BookmarkEntry>(
-      http::HttpRequest::get(QStringLiteral("/api/bookmarks/profiles/") + http::segment(profileId))
-          .bearer(*token),
+      _session, TokenRule::Required,
+      http::HttpRequest::get(QStringLiteral("/api/bookmarks/profiles/") + http::segment(profileId)),
       "bookmarks", &BookmarkEntry::fromJson);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/bookmark_entry.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
@@ -13,8 +13,10 @@ namespace ovk {
 
 // A learner profile's lesson bookmarks on the server. Every operation needs
 // the session's token: without one it fails with 401 and sends nothing.
-class BookmarksService {
+class BookmarksService final {
  public:
+  BookmarksService() = default;
+  Q_DISABLE_COPY_MOVE(BookmarksService)
   QCoro::Task<ResultError<bool>> isBookmarked(QString lessonId, QString profileId) const;
   QCoro::Task<ResultError<bool>> add(QString lessonId, QString profileId) const;
   // A bookmark that is already gone (404) counts as removed.
@@ -22,7 +24,7 @@ class BookmarksService {
   QCoro::Task<ResultError<std::vector<BookmarkEntry>>> listForProfile(QString profileId) const;
 
  private:
-  std::shared_ptr<TokenService> _tokens = std::make_shared<TokenService>();
+  SessionAccess _session = SessionAccess::standard();
 };
 
 }  // namespace ovk

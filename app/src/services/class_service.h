@@ -5,24 +5,24 @@
 #include <memory>
 #include <vector>
 
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 namespace ovk {
 
 struct ClassModel;
-class TokenService;
 
 // The older content tree: every class with its subjects, topics and lessons
 // in one request; each class received is kept in the box "classes".
-class ClassService {
+class ClassService final {
  public:
-  ClassService();
-  explicit ClassService(std::shared_ptr<TokenService> tokens);
+  Q_DISABLE_COPY_MOVE(ClassService)
+  explicit ClassService(SessionAccess session = SessionAccess::standard());
 
   QCoro::Task<ResultError<std::vector<std::shared_ptr<ClassModel>>>> getClassesWithSubjects() const;
 
  private:
-  std::shared_ptr<TokenService> _tokens;
+  SessionAccess _session;
 };
 
 }  // namespace ovk

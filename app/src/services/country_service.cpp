@@ -1,12 +1,14 @@
 #include "services/country_service.h"
 
-#include "platform/http/http_client.h"
+#include "services/service_support.h"
 
 namespace ovk {
 
 std::vector<Country> CountryService::countriesFromJson(const QString& text) {
-  const auto body = json::Json::parse(text.toStdString(), nullptr, false);
-  if (body.is_discarded()) throw json::ParseError("countries: not JSON");
+  return countriesOf(json::parse(json::toStd(text)));
+}
+
+std::vector<Country> CountryService::countriesOf(const json::Json& body) {
   const json::Json* list = &body;
   if (!body.is_array()) {
     list = json::find(json::requireObject(body, "countries"), "countries");
@@ -20,16 +22,9 @@ std::vector<Country> CountryService::countriesFromJson(const QString& text) {
 }
 
 QCoro::Task<ResultError<std::vector<Country>>> CountryService::getCountries() {
-  const http::HttpResult result =
-      co_await http::send(http::HttpRequest::get(QStringLiteral("/api/countries")).timeout(timeLimit));
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200) co_return Failed{response.statusModel()};
-  try {
-    co_return Succeed<std::vector<Country>>{countriesFromJson(response.text())};
-  } catch (const std::exception& e) {
-    co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
-  }
+  co_return co_await service::fetch<std::vector<Country>>(
+      http::HttpRequest::get(QStringLiteral("/api/countries")).timeout(timeLimit), service::statusModelRule(),
+      &CountryService::countriesOf);
 }
 
 }  // namespace ovk

@@ -11,8 +11,10 @@
 namespace ovk {
 
 // The countries of the sign-up form; needs no session.
-class CountryService {
+class CountryService final {
  public:
+  CountryService() = default;
+  Q_DISABLE_COPY_MOVE(CountryService)
   static constexpr std::chrono::milliseconds kTimeLimit{10000};
   // Test seam for the time limit.
   static inline std::chrono::milliseconds timeLimit = kTimeLimit;
@@ -22,6 +24,8 @@ class CountryService {
   // A bare list, or the list under "countries", else under "data"; neither
   // gives an empty list. Throws json::ParseError for another shape.
   static std::vector<Country> countriesFromJson(const QString& text);
+  // The same over the decoded body.
+  static std::vector<Country> countriesOf(const json::Json& body);
 };
 
 }  // namespace ovk

@@ -5,10 +5,8 @@
 #include "models/file_model.h"
 #include "platform/downloads/download_queue.h"
 #include "platform/files/safe_name.h"
-#include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
-#include "services/token_service.h"
-#include "shared/helpers/error_helper.h"
+#include "services/service_support.h"
 #include "shared/helpers/file_helper.h"
 
 namespace ovk {
@@ -21,40 +19,32 @@ void markDownloaded(FileModel& file, const QString& path) {
   file.expiresAt = json::fromQDateTime(QDateTime::currentDateTime().addSecs(FileService::kExpirySeconds));
 }
 
-}  // namespace
-
-FileService::FileService() : FileService(std::make_shared<TokenService>(), downloads::DownloadClient()) {}
-FileService::FileService(std::shared_ptr<TokenService> tokens, downloads::DownloadClient client)
-    : _tokens(std::move(tokens)), _client(client) {}
-
-QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::getFile(qint64 fileId) const {
-  const auto tokens = _tokens;
-  const std::optional<Token> token = co_await tokens->token();
-  if (!token) co_return Failed{ErrorMessagesEn::e401()};
-  const http::HttpResult result = co_await http::send(
-      http::HttpRequest::get(QStringLiteral("/api/files/show/") % QString::number(fileId))
-          .bearer(token->accessToken.value_or(QString())));
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200) co_return Failed{response.statusModel()};
-  try {
-    const json::Json body = json::parse(json::toStd(response.text()));
-    auto record = FileModel::fromJson(json::requireObject(body, "file reply").at("data"));
-    if (!record) throw json::ParseError("\"data\" is not a file record");
-    co_return Succeed<std::shared_ptr<FileModel>>{std::move(record)};
-  } catch (const std::exception& e) {
-    co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
-  }
+std::shared_ptr<FileModel> fileRecordOf(const json::Json& body) {
+  auto record = FileModel::fromJson(json::requireObject(body, "file reply").at("data"));
+  if (!record) throw json::ParseError("\"data\" is not a file record");
+  return record;
 }
 
-QCoro::Task<ResultError<FileService::Target>> FileService::prepare(std::shared_ptr<TokenService> tokens,
-                                                                    std::shared_ptr<FileModel> file) {
+}  // namespace
+
+FileService::FileService(SessionAccess session, downloads::DownloadClient client)
+    : _session(std::move(session)), _client(client) {}
+
+QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::getFile(qint64 fileId) const {
+  co_return co_await service::fetch<std::shared_ptr<FileModel>>(
+      _session, TokenRule::Stored,
+      http::HttpRequest::get(QStringLiteral("/api/files/show/") % QString::number(fileId)),
+      service::statusModelRule(), &fileRecordOf);
+}
+
+QCoro::Task<ResultError<FileService::Target>> FileService::prepare(SessionAccess session,
+                                                                   std::shared_ptr<FileModel> file) {
   if (!file || !file->id) co_return Failed{ErrorMessagesEn::unhandledException()};
   // The slug names a file in our folder: one that is not a plain name is
   // refused rather than changed, so it never names another lesson's file.
   if (file->slug && safeFileName(*file->slug) != *file->slug)
     co_return textFailure(QStringLiteral("File name not allowed: ") + *file->slug);
-  const ResultError<std::shared_ptr<FileModel>> fetched = co_await FileService(tokens, downloads::DownloadClient()).getFile(*file->id);
+  const ResultError<std::shared_ptr<FileModel>> fetched = co_await FileService(session).getFile(*file->id);
   if (!fetched) co_return fetched.failed();
   const QString url = fetched.value()->path.value_or(QString());
   if (url.isEmpty()) co_return textFailure(QStringLiteral("File url missing"));
@@ -65,7 +55,7 @@ QCoro::Task<ResultError<FileService::Target>> FileService::prepare(std::shared_p
 
 QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::download(std::shared_ptr<FileModel> file) const {
   const downloads::DownloadClient client = _client;
-  const ResultError<Target> target = co_await prepare(_tokens, file);
+  const ResultError<Target> target = co_await prepare(_session, file);
   if (!target) co_return target.failed();
   downloads::TransferOptions options;
   options.expectedSize = target.value().size;
@@ -80,7 +70,7 @@ QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::download(std::
 
 QCoro::Task<ResultError<std::shared_ptr<downloads::DownloadRequest>>> FileService::isolateDownload(
     std::shared_ptr<FileModel> file) const {
-  const ResultError<Target> target = co_await prepare(_tokens, file);
+  const ResultError<Target> target = co_await prepare(_session, file);
   if (!target) co_return target.failed();
   auto request = AppEnv::get<downloads::BackgroundDownloadQueue>().enqueue(target.value().url, target.value().path,
                                                                            target.value().size);

@@ -5,25 +5,26 @@
 #include <memory>
 
 #include "platform/downloads/download_client.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 namespace ovk {
 
 struct FileModel;
-class TokenService;
 namespace downloads {
 class DownloadRequest;
 }
 
 // File records of the older content tree and their downloads into the
 // "files" folder, named by the record's slug (a fresh UUID without one).
-class FileService {
+class FileService final {
  public:
+  Q_DISABLE_COPY_MOVE(FileService)
   // A downloaded copy is kept this long (the record's expiresAt).
   static constexpr qint64 kExpirySeconds = 2592000;
 
-  FileService();
-  FileService(std::shared_ptr<TokenService> tokens, downloads::DownloadClient client);
+  explicit FileService(SessionAccess session = SessionAccess::standard(),
+                       downloads::DownloadClient client = downloads::DownloadClient());
 
   QCoro::Task<ResultError<std::shared_ptr<FileModel>>> getFile(qint64 fileId) const;
   // Fetches the record, then its file, waiting until the whole file is on
@@ -41,9 +42,9 @@ class FileService {
     qint64 size = -1;  // the record's size, -1 when it gives none
   };
   // Steps shared by both downloads: the record, its URL and the local path.
-  static QCoro::Task<ResultError<Target>> prepare(std::shared_ptr<TokenService> tokens, std::shared_ptr<FileModel> file);
+  static QCoro::Task<ResultError<Target>> prepare(SessionAccess session, std::shared_ptr<FileModel> file);
 
-  std::shared_ptr<TokenService> _tokens;
+  SessionAccess _session;
   downloads::DownloadClient _client;
 };
 

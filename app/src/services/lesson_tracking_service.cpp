@@ -2,11 +2,7 @@
 
 #include "json/json.h"
 #include "models/lesson_tracking.h"
-#include "platform/http/http_client.h"
 #include "services/service_support.h"
-#include "services/stored_user_id.h"
-#include "services/token_service.h"
-#include "shared/helpers/error_helper.h"
 #include "vorn/boxes/boxes.h"
 
 #include <QDateTime>
@@ -108,16 +104,18 @@ std::optional<QList<ConnectionKind>> systemConnections() { return SystemConnecti
 
 ErrorModel thrownModel(const std::exception& e) { return ErrorHelper::failure(Failure::other(QString::fromUtf8(e.what()))); }
 
-QCoro::Task<ResultError<bool>> syncOnce(std::shared_ptr<TokenService> tokens,
-                                       LessonTrackingService::Connections connections) {
+QCoro::Task<ResultError<bool>> syncOnce(SessionAccess session,
+                                        LessonTrackingService::Connections connections) {
   const std::optional<QList<ConnectionKind>> kinds = connections();
   if (!kinds) co_return Failed{ErrorHelper::failure(Failure::other(QStringLiteral("The network state could not be read.")))};
   if (isOffline(*kinds)) {
     co_return Failed{ErrorHelper(503, QStringLiteral("No internet connection. Skipping sync.")).message()};
   }
-  const qint64 userId = co_await storedUserId(tokens);
-  const std::optional<QString> access = co_await service::requiredToken(tokens);
-  if (!access) co_return service::unauthenticated();
+  const qint64 userId = co_await storedUserId(session);
+  // No token refuses the sync before the records are read; their body is added below.
+  const ResultError<http::HttpRequest> authorised = co_await authorise(
+      session, TokenRule::Stored, http::HttpRequest::post(QStringLiteral("/api/lessons/history/sync")));
+  if (!authorised.succeeded()) co_return authorised.failed();
 
   TrackBox box;
   std::vector<SentRecord> sent;
@@ -142,19 +140,13 @@ QCoro::Task<ResultError<bool>> syncOnce(std::shared_ptr<TokenService> tokens,
 
   Json body = Json::object();
   body["tracks"] = std::move(tracks);
-  http::HttpRequest request = http::HttpRequest::post(QStringLiteral("/api/lessons/history/sync"));
-  request.json(body).bearer(*access);
-  const http::HttpResult result = co_await http::send(std::move(request));
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200) co_return Failed{response.statusModel()};
-
-  std::vector<std::shared_ptr<LessonTracking>> received;
-  try {
-    received = readReply(json::parse(response.bytes));
-  } catch (const std::exception& e) {
-    co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
-  }
+  http::HttpRequest request = authorised.value();
+  request.json(body);
+  const ResultError<std::vector<std::shared_ptr<LessonTracking>>> reply =
+      co_await service::fetch<std::vector<std::shared_ptr<LessonTracking>>>(
+          std::move(request), service::statusModelRule(), &readReply);
+  if (!reply.succeeded()) co_return reply.failed();
+  const std::vector<std::shared_ptr<LessonTracking>>& received = reply.value();
 
   try {
     std::vector<vorn::Key> replaced;
@@ -168,7 +160,7 @@ QCoro::Task<ResultError<bool>> syncOnce(std::shared_ptr<TokenService> tokens,
     for (const vorn::Key& key : box.keys()) {
       if (const auto local = box.get(key)) newerHere.insert(trackId(*local));
     }
-    for (auto& record : received) {
+    for (const auto& record : received) {
       if (newerHere.contains(trackId(*record))) continue;
       co_await box.add(record);
     }
@@ -180,14 +172,13 @@ QCoro::Task<ResultError<bool>> syncOnce(std::shared_ptr<TokenService> tokens,
 
 }  // namespace
 
-LessonTrackingService::LessonTrackingService() : LessonTrackingService(std::make_shared<TokenService>()) {}
-
-LessonTrackingService::LessonTrackingService(std::shared_ptr<TokenService> tokens, Connections connections)
-    : _tokens(std::move(tokens)), _connections(connections ? std::move(connections) : Connections(systemConnections)) {}
+LessonTrackingService::LessonTrackingService(SessionAccess session, Connections connections)
+    : _session(std::move(session)),
+      _connections(connections ? std::move(connections) : Connections(systemConnections)) {}
 
 QCoro::Task<void> LessonTrackingService::addLessonTrack(qint64 lessonId, QString type) const {
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   TrackBox box = Boxes::lessonTracking();
   const json::DateTime now = json::fromQDateTime(QDateTime::currentDateTime());
   const std::vector<vorn::Key> keys = box.keys();
@@ -211,8 +202,8 @@ QCoro::Task<void> LessonTrackingService::addLessonTrack(qint64 lessonId, QString
 
 QCoro::Task<std::vector<std::shared_ptr<LessonTracking>>> LessonTrackingService::getLessonTracksByType(
     QString type) const {
-  const auto tokens = _tokens;
-  const qint64 userId = co_await storedUserId(tokens);
+  const SessionAccess session = _session;
+  const qint64 userId = co_await storedUserId(session);
   std::vector<std::shared_ptr<LessonTracking>> tracks;
   for (auto& record : Boxes::lessonTracking().values()) {
     if (record && record->userId == userId && record->type == type && record->isDeleted != true) {
@@ -223,12 +214,12 @@ QCoro::Task<std::vector<std::shared_ptr<LessonTracking>>> LessonTrackingService:
 }
 
 QCoro::Task<ResultError<bool>> LessonTrackingService::syncLessonTracking() const {
-  const auto tokens = _tokens;
+  const SessionAccess session = _session;
   const Connections connections = _connections;
   TakeTurn turn;
   co_await turn;
   const GiveTurnBack giveBack;
-  co_return co_await syncOnce(tokens, connections);
+  co_return co_await syncOnce(session, connections);
 }
 
 }  // namespace ovk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/connectivity/connectivity_source.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 #include <QList>
@@ -16,11 +17,10 @@
 namespace ovk {
 
 struct LessonTracking;
-class TokenService;
 
 // The older lesson flow's history and bookmarks of each user, kept in the
 // box "lessonTracking" and reconciled with the server by one sync request.
-class LessonTrackingService {
+class LessonTrackingService final {
  public:
   static constexpr const char* kHistory = "history";
   static constexpr const char* kBookmark = "bookmark";
@@ -28,8 +28,8 @@ class LessonTrackingService {
   // The machine's current connection kinds; nothing when they cannot be read.
   using Connections = std::function<std::optional<QList<ConnectionKind>>()>;
 
-  LessonTrackingService();
-  explicit LessonTrackingService(std::shared_ptr<TokenService> tokens, Connections connections = {});
+  explicit LessonTrackingService(SessionAccess session = SessionAccess::standard(),
+                                 Connections connections = {});
 
   // One record per lesson, user and type: a new one, or the existing one
   // stamped now and no longer marked deleted. Completes once stored.
@@ -45,7 +45,7 @@ class LessonTrackingService {
   QCoro::Task<ResultError<bool>> syncLessonTracking() const;
 
  private:
-  std::shared_ptr<TokenService> _tokens;
+  SessionAccess _session;
   Connections _connections;
 };
 

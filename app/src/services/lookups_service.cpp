@@ -8,17 +8,9 @@ namespace {
 
 // One catalogue list; a token that cannot be read leaves the bearer out.
 template <typename T, typename Record>
-QCoro::Task<ResultError<std::vector<T>>> getList(std::shared_ptr<TokenService> tokens,
-                                                 http::HttpRequest request, std::string_view key,
-                                                 Record fromJson) {
-  std::optional<QString> token;
-  try {
-    token = co_await service::requiredToken(tokens);
-  } catch (...) {
-    token.reset();
-  }
-  if (token) request.bearer(*token);
-  co_return co_await service::fetchList<T>(std::move(request), key, fromJson);
+QCoro::Task<ResultError<std::vector<T>>> getList(SessionAccess session, http::HttpRequest request,
+                                                 std::string_view key, Record fromJson) {
+  return service::fetchList<T>(std::move(session), TokenRule::IfAny, std::move(request), key, fromJson);
 }
 
 http::HttpRequest lookup(const char* path, const char* key, const QString& value) {
@@ -31,27 +23,27 @@ http::HttpRequest lookup(const char* path, const char* key, const QString& value
 
 QCoro::Task<ResultError<std::vector<EducationTrack>>> LookupsService::getEducationTracks() const {
   co_return co_await getList<EducationTrack>(
-      _tokens, http::HttpRequest::get(QStringLiteral("/api/lookups/education-tracks")), "education_tracks",
+      _session, http::HttpRequest::get(QStringLiteral("/api/lookups/education-tracks")), "education_tracks",
       &EducationTrack::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<Certification>>> LookupsService::getCertifications(
     QString educationTrackId) const {
   co_return co_await getList<Certification>(
-      _tokens, lookup("/api/lookups/certifications", "education_track_id", educationTrackId),
+      _session, lookup("/api/lookups/certifications", "education_track_id", educationTrackId),
       "certifications", &Certification::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<ProgramOption>>> LookupsService::getPrograms(
     QString certificationId) const {
   co_return co_await getList<ProgramOption>(
-      _tokens, lookup("/api/lookups/programs", "certification_id", certificationId), "programs",
+      _session, lookup("/api/lookups/programs", "certification_id", certificationId), "programs",
       &ProgramOption::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<ProgramLevel>>> LookupsService::getProgramLevels(
     QString programId) const {
-  co_return co_await getList<ProgramLevel>(_tokens,
+  co_return co_await getList<ProgramLevel>(_session,
                                            lookup("/api/lookups/program-levels", "program_id", programId),
                                            "program_levels", &ProgramLevel::fromJson);
 }
@@ -59,22 +51,22 @@ QCoro::Task<ResultError<std::vector<ProgramLevel>>> LookupsService::getProgramLe
 QCoro::Task<ResultError<std::vector<ProgramLevel>>> LookupsService::getProgramLevelsByCertification(
     QString certificationCode) const {
   co_return co_await getList<ProgramLevel>(
-      _tokens, lookup("/api/lookups/program-levels", "certification_code", certificationCode),
+      _session, lookup("/api/lookups/program-levels", "certification_code", certificationCode),
       "program_levels", &ProgramLevel::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<Unit>>> LookupsService::getUnits(QString programId) const {
-  co_return co_await getList<Unit>(_tokens, lookup("/api/lookups/units", "program_id", programId), "units",
+  co_return co_await getList<Unit>(_session, lookup("/api/lookups/units", "program_id", programId), "units",
                                    &Unit::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<Unit>>> LookupsService::getUnitsByLevel(QString programLevelId) const {
-  co_return co_await getList<Unit>(_tokens, lookup("/api/lookups/units", "program_level_id", programLevelId),
+  co_return co_await getList<Unit>(_session, lookup("/api/lookups/units", "program_level_id", programLevelId),
                                    "units", &Unit::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<catalogue::Topic>>> LookupsService::getTopics(QString unitId) const {
-  co_return co_await getList<catalogue::Topic>(_tokens, lookup("/api/lookups/topics", "unit_id", unitId),
+  co_return co_await getList<catalogue::Topic>(_session, lookup("/api/lookups/topics", "unit_id", unitId),
                                                "topics", &catalogue::Topic::fromJson);
 }
 
@@ -85,7 +77,7 @@ QCoro::Task<ResultError<std::vector<SubscriptionPlanLookup>>> LookupsService::ge
       .query(QStringLiteral("certification_code"), certificationCode)
       .query(QStringLiteral("program_code"), programCode)
       .query(QStringLiteral("subscription_type"), QStringLiteral("individual"));
-  co_return co_await getList<SubscriptionPlanLookup>(_tokens, std::move(request), "prices",
+  co_return co_await getList<SubscriptionPlanLookup>(_session, std::move(request), "prices",
                                                      &SubscriptionPlanLookup::fromJson);
 }
 
@@ -94,14 +86,14 @@ QCoro::Task<ResultError<std::vector<catalogue::Topic>>> LookupsService::getUnitT
   auto request = http::HttpRequest::get(QStringLiteral("/api/curriculum/units/") + http::segment(unitId) +
                                         QStringLiteral("/topics"));
   request.query(QStringLiteral("profile_id"), profileId);
-  co_return co_await getList<catalogue::Topic>(_tokens, std::move(request), "topics",
+  co_return co_await getList<catalogue::Topic>(_session, std::move(request), "topics",
                                                &catalogue::Topic::fromJson);
 }
 
 QCoro::Task<ResultError<std::vector<catalogue::Lesson>>> LookupsService::getTopicLessons(
     QString topicId) const {
   co_return co_await getList<catalogue::Lesson>(
-      _tokens,
+      _session,
       http::HttpRequest::get(QStringLiteral("/api/curriculum/topics/") + http::segment(topicId) +
                              QStringLiteral("/lessons")),
       "lessons", &catalogue::Lesson::fromJson);
@@ -109,7 +101,7 @@ QCoro::Task<ResultError<std::vector<catalogue::Lesson>>> LookupsService::getTopi
 
 QCoro::Task<ResultError<std::vector<LessonNote>>> LookupsService::getLessonNotes(QString lessonId) const {
   co_return co_await getList<LessonNote>(
-      _tokens,
+      _session,
       http::HttpRequest::get(QStringLiteral("/api/curriculum/lessons/") + http::segment(lessonId) +
                              QStringLiteral("/notes")),
       "notes", &LessonNote::fromJson);

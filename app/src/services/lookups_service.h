@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/lookups/lookups.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
@@ -14,8 +14,10 @@ namespace ovk {
 // The back end's read-only catalogue. The bearer goes along only when the
 // session has a non-empty token; without one the request still goes out and
 // the server decides.
-class LookupsService {
+class LookupsService final {
  public:
+  LookupsService() = default;
+  Q_DISABLE_COPY_MOVE(LookupsService)
   QCoro::Task<ResultError<std::vector<EducationTrack>>> getEducationTracks() const;
   QCoro::Task<ResultError<std::vector<Certification>>> getCertifications(QString educationTrackId) const;
   QCoro::Task<ResultError<std::vector<ProgramOption>>> getPrograms(QString certificationId) const;
@@ -34,7 +36,7 @@ class LookupsService {
   QCoro::Task<ResultError<std::vector<LessonNote>>> getLessonNotes(QString lessonId) const;
 
  private:
-  std::shared_ptr<TokenService> _tokens = std::make_shared<TokenService>();
+  SessionAccess _session = SessionAccess::standard();
 };
 
 }  // namespace ovk

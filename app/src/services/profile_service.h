@@ -2,7 +2,7 @@
 
 #include "models/lookups/program_option.h"
 #include "models/profile_card.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
@@ -16,8 +16,10 @@ namespace ovk {
 // The learner profiles of the signed-in account: cards, creation, selection,
 // PINs and the chosen qualification. PINs go only into the body of their
 // own request; nothing keeps or logs them.
-class ProfileService {
+class ProfileService final {
  public:
+  ProfileService() = default;
+  Q_DISABLE_COPY_MOVE(ProfileService)
   QCoro::Task<ResultError<std::vector<ProfileCard>>> getCards() const;
   // Creating and selecting refuse only a missing token; an empty one is sent.
   QCoro::Task<ResultError<ProfileSummary>> createProfile(QString name) const;
@@ -34,7 +36,7 @@ class ProfileService {
   QCoro::Task<ResultError<QString>> setQualifications(QString profileId, ProgramOption program) const;
 
  private:
-  std::shared_ptr<TokenService> _tokens = std::make_shared<TokenService>();
+  SessionAccess _session = SessionAccess::standard();
 };
 
 }  // namespace ovk

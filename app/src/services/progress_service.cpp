@@ -41,8 +41,6 @@ QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, 
                                                              QString positionUnit,
                                                              std::optional<double> duration,
                                                              bool markCompleted) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
   json::Json body = json::Json::object();
   body["position"] = position;
   if (duration) body["duration"] = *duration;
@@ -51,49 +49,37 @@ QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, 
   if (markCompleted) body["mark_completed"] = true;
   auto request = http::HttpRequest::post(profilePath(profileId, "/lessons/") + http::segment(lessonId) +
                                          QStringLiteral("/position"));
-  request.bearer(*token).json(body);
-  const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = service::acceptStatus(result, {200, 201});
-  if (!status.succeeded()) co_return status.failed();
-  co_return Succeed<bool>{true};
+  request.json(body);
+  co_return co_await service::fetchStatus(_session, TokenRule::Required, std::move(request),
+                                          service::ReplyRule().accepting(200, 201));
 }
 
 QCoro::Task<ResultError<std::vector<HistoryEntry>>> ProgressService::getHistory(QString profileId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
   co_return co_await service::fetchList<HistoryEntry>(
-      http::HttpRequest::get(profilePath(profileId, "/history")).bearer(*token), "history",
+      _session, TokenRule::Required, http::HttpRequest::get(profilePath(profileId, "/history")), "history",
       &HistoryEntry::fromJson);
 }
 
 QCoro::Task<ResultError<bool>> ProgressService::deleteHistoryEntry(QString entryId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
-  auto request = http::HttpRequest::del(QStringLiteral("/api/progress/history/") + http::segment(entryId));
-  request.bearer(*token);
-  const http::HttpResult result = co_await http::send(std::move(request));
-  const auto status = service::acceptStatus(result, {200, 204, 404});
-  if (!status.succeeded()) co_return status.failed();
-  co_return Succeed<bool>{true};
+  co_return co_await service::fetchStatus(
+      _session, TokenRule::Required,
+      http::HttpRequest::del(QStringLiteral("/api/progress/history/") + http::segment(entryId)),
+      service::ReplyRule().accepting(200, 204, 404));
 }
 
 QCoro::Task<ResultError<std::optional<LastActivity>>> ProgressService::getLastActivity(
     QString profileId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
-  const std::vector<int> accepted{200};
   co_return co_await service::fetch<std::optional<LastActivity>>(
-      http::HttpRequest::get(profilePath(profileId, "/last")).bearer(*token), accepted, &lastActivityOf);
+      _session, TokenRule::Required, http::HttpRequest::get(profilePath(profileId, "/last")),
+      service::ReplyRule(), &lastActivityOf);
 }
 
 QCoro::Task<ResultError<std::map<QString, double>>> ProgressService::getTopicFractionsForUnit(
     QString profileId, QString unitId) const {
-  const auto token = co_await service::requiredToken(_tokens);
-  if (!token) co_return service::unauthenticated();
   auto request = http::HttpRequest::get(profilePath(profileId, "/tree"));
-  request.query(QStringLiteral("unit_id"), unitId).bearer(*token);
-  const std::vector<int> accepted{200};
-  co_return co_await service::fetch<std::map<QString, double>>(std::move(request), accepted, &fractionsOf);
+  request.query(QStringLiteral("unit_id"), unitId);
+  co_return co_await service::fetch<std::map<QString, double>>(
+      _session, TokenRule::Required, std::move(request), service::ReplyRule(), &fractionsOf);
 }
 
 }  // namespace ovk

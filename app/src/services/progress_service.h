@@ -2,7 +2,7 @@
 
 #include "models/history_entry.h"
 #include "models/last_activity.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
@@ -17,8 +17,10 @@ namespace ovk {
 // A learner profile's progress on the server: playback positions, history,
 // last activity and the completed share of each topic. Every operation needs
 // the session's token: without one it fails with 401 and sends nothing.
-class ProgressService {
+class ProgressService final {
  public:
+  ProgressService() = default;
+  Q_DISABLE_COPY_MOVE(ProgressService)
   // "mark_completed" goes out only when `markCompleted` is set, never as false.
   QCoro::Task<ResultError<bool>> savePosition(QString profileId, QString lessonId, QString mediaId,
                                               double position, QString positionUnit,
@@ -34,7 +36,7 @@ class ProgressService {
                                                                                QString unitId) const;
 
  private:
-  std::shared_ptr<TokenService> _tokens = std::make_shared<TokenService>();
+  SessionAccess _session = SessionAccess::standard();
 };
 
 }  // namespace ovk

@@ -11,8 +11,10 @@
 namespace ovk {
 
 // The back end's public promotions; never sends a token.
-class PromotionsService {
+class PromotionsService final {
  public:
+  PromotionsService() = default;
+  Q_DISABLE_COPY_MOVE(PromotionsService)
   // Each given value is sent, an empty text included; "limit" is always 100.
   QCoro::Task<ResultError<std::vector<Promotion>>> list(
       std::optional<QString> educationTrackCode = std::nullopt,

@@ -3,11 +3,9 @@
 #include "models/student.h"
 #include "models/teacher.h"
 #include "platform/files/desktop_files.h"
-#include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
+#include "services/service_support.h"
 #include "shared/helpers/csv_decoder.h"
-#include "shared/helpers/error_helper.h"
-#include "shared/helpers/url_helper.h"
 
 #include <QFile>
 
@@ -15,12 +13,6 @@ namespace ovk {
 namespace {
 
 using json::Json;
-
-ErrorModel unauthenticated() { return ErrorHelper(401, std::monostate{}).message(); }
-
-ErrorModel formatFailure(const std::exception& e) {
-  return ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())));
-}
 
 // The coroutines take everything by value: a service may be gone after a wait.
 
@@ -32,50 +24,33 @@ Person personFrom(const SchoolPeopleKind& kind, const Json& body) {
 }
 
 template <typename Person>
+typename SchoolPeopleService<Person>::Page pageOf(const Json& body) {
+  const Paginated paging = Paginated::fromJson(body);
+  std::vector<Person> people;
+  for (const auto& item : service::pageItems(body, "list reply")) {
+    people.push_back(Person::fromJson(json::requireObject(item, "list item")));
+  }
+  return {std::move(people), paging};
+}
+
+template <typename Person>
 QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> listOf(SchoolPeopleKind kind,
                                                                            SessionAccess session, int page) {
   using Page = typename SchoolPeopleService<Person>::Page;
-  const std::optional<Token> token = co_await session.token();
-  const std::optional<User> user = co_await session.authUser();
-  if (!token || !user) co_return Failed{unauthenticated()};
-  const std::optional<QString> schoolId = co_await resolveSchoolId(session, *user);
-  if (!schoolId) co_return Failed{noSchoolError()};
-
-  const http::HttpResult result = co_await http::send(
-      http::HttpRequest::get(kind.listPath % http::segment(*schoolId) % QLatin1Char('/'))
-          .query(QStringLiteral("itemsPerPage"), QString::number(UrlHelper::kItemsPerPage))
-          .query(QStringLiteral("currentPage"), QString::number(page))
-          .bearer(token->accessToken.value_or(QString())));
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200) co_return Failed{response.statusModel()};
-  try {
-    const Json body = json::parse(json::toStd(response.text()));
-    const Paginated paging = Paginated::fromJson(body);
-    std::vector<Person> people;
-    if (const Json* data = json::array(json::requireObject(body, "list reply"), "data")) {
-      for (const auto& item : *data) people.push_back(Person::fromJson(json::requireObject(item, "list item")));
-    }
-    co_return Succeed<Page>{{std::move(people), paging}};
-  } catch (const std::exception& e) {
-    co_return Failed{formatFailure(e)};
-  }
+  const ResultError<AdminSession> admin = co_await adminSession(session);
+  if (!admin.succeeded()) co_return admin.failed();
+  auto request =
+      service::pagedGet(kind.listPath % http::segment(admin.value().schoolId) % QLatin1Char('/'), page);
+  request.bearer(admin.value().bearer);
+  co_return co_await service::fetch<Page>(std::move(request), service::statusModelRule(), &pageOf<Person>);
 }
 
 template <typename Person>
 QCoro::Task<ResultError<Person>> createOne(SchoolPeopleKind kind, SessionAccess session, QString jsonText) {
-  const std::optional<Token> token = co_await session.token();
-  if (!token) co_return Failed{unauthenticated()};
-  const http::HttpResult result = co_await http::send(
-      http::HttpRequest::post(kind.createPath).body(jsonText.toUtf8()).bearer(token->accessToken.value_or(QString())));
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200 && response.status != 201) co_return Failed{response.statusModel()};
-  try {
-    co_return Succeed<Person>{personFrom<Person>(kind, json::parse(json::toStd(response.text())))};
-  } catch (const std::exception& e) {
-    co_return Failed{formatFailure(e)};
-  }
+  const auto read = [kind](const Json& body) { return personFrom<Person>(kind, body); };
+  co_return co_await service::fetch<Person>(std::move(session), TokenRule::Stored,
+                                            http::HttpRequest::post(kind.createPath).body(jsonText.toUtf8()),
+                                            service::statusModelRule().accepting(200, 201), read);
 }
 
 template <typename Person>
@@ -94,15 +69,15 @@ QCoro::Task<ResultError<std::vector<Person>>> createAll(SchoolPeopleKind kind, S
 }
 
 // DELETE and PATCH: 200 is success; another status carries the raw reply text.
+service::ReplyRule changeRule() {
+  service::ReplyRule rule;
+  rule.errorBody = service::ErrorBody::Text;
+  return rule;
+}
+
 QCoro::Task<ResultError<bool>> change(SessionAccess session, http::HttpRequest request) {
-  const std::optional<Token> token = co_await session.token();
-  if (!token) co_return Failed{unauthenticated()};
-  request.bearer(token->accessToken.value_or(QString()));
-  const http::HttpResult result = co_await http::send(request);
-  if (!result.hasResponse()) co_return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200) co_return Failed{ErrorHelper(response.status, response.text()).message()};
-  co_return Succeed<bool>{true};
+  co_return co_await service::fetchStatus(std::move(session), TokenRule::Stored, std::move(request),
+                                          changeRule());
 }
 
 // The platform's open-file dialog for one file with one of `extensions`.

@@ -31,7 +31,7 @@ struct SchoolPeopleKind {
 };
 
 template <typename Person>
-class SchoolPeopleService {
+class SchoolPeopleService final {
  public:
   using Page = std::pair<std::vector<Person>, Paginated>;
   using Progress = std::function<void(int done, int total)>;

@@ -15,7 +15,7 @@ namespace ovk {
 
 // The administrator's school and its billing transactions, for the school
 // of the signed-in user stored on the device.
-class SchoolService {
+class SchoolService final {
  public:
   using TransactionPage = std::pair<std::vector<Transaction>, Paginated>;
 

@@ -1,33 +1,110 @@
 #include "services/service_support.h"
 
+#include "shared/helpers/url_helper.h"
+
+#include <QStringBuilder>
+
 #include <algorithm>
 
 namespace ovk::service {
+namespace {
 
-ErrorModel httpError(const http::HttpResponse& response) {
-  auto body = nlohmann::ordered_json::parse(response.text().toStdString(), nullptr, false);
-  if (body.is_discarded()) return ErrorHelper(response.status, response.text()).message();
-  return ErrorHelper::status(response.status, std::move(body));
+bool listed(const std::vector<int>& statuses, int status) {
+  return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
 }
 
-ResultError<int> acceptStatus(const http::HttpResult& result, const std::vector<int>& accepted) {
-  if (!result.hasResponse()) return Failed{result.failureModel()};
-  const http::HttpResponse& response = result.response();
-  if (std::find(accepted.begin(), accepted.end(), response.status) == accepted.end())
-    return Failed{httpError(response)};
-  return Succeed<int>{response.status};
+QString urlText(const QUrl& url) { return QString::fromUtf8(url.toEncoded()); }
+
+ErrorModel refusedModel(const http::HttpResponse& response, const ReplyRule& rule, const QUrl& url) {
+  ErrorModel model;
+  switch (rule.errorBody) {
+    case ErrorBody::Json:
+      model = response.statusModel();
+      break;
+    case ErrorBody::JsonOrText: {
+      ResultError<json::Json> body = response.json();
+      model = body.succeeded() ? ErrorHelper::status(response.status, std::move(body).value())
+                               : ErrorHelper(response.status, response.text()).message();
+      break;
+    }
+    case ErrorBody::Text:
+      model = ErrorHelper(response.status, response.text()).message();
+      break;
+  }
+  if (listed(rule.keepsCode, response.status)) model.code = response.status;
+  if (rule.reportAs) {
+    const QString raw = response.text();
+    QString message =
+        QStringLiteral("HTTP ") % QString::number(response.status) % QStringLiteral(" from ") % urlText(url);
+    if (!raw.isEmpty()) message += QStringLiteral(" — ") % cut(raw);
+    model.message = message;
+    qWarning().noquote() << (*rule.reportAs % QStringLiteral(" HTTP ") % QString::number(response.status) %
+                             QLatin1Char(' ') % urlText(url) % QStringLiteral(": ") % raw);
+  }
+  return model;
 }
 
-QCoro::Task<std::optional<QString>> requiredToken(std::shared_ptr<TokenService> tokens) {
-  const std::optional<Token> token = co_await tokens->token();
-  if (!token || !token->accessToken || token->accessToken->isEmpty()) co_return std::nullopt;
-  co_return token->accessToken;
+// The reply of an accepted status, else the rule's model.
+QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule) {
+  const QUrl url = request.url();
+  const http::HttpResult result = co_await http::send(std::move(request));
+  if (!result.hasResponse()) co_return Failed{reported(result.failureModel(), rule)};
+  if (!listed(rule.accepted, result.response().status))
+    co_return Failed{refusedModel(result.response(), rule, url)};
+  co_return Succeed<http::HttpResponse>{result.response()};
 }
 
-QCoro::Task<std::optional<QString>> storedToken(std::shared_ptr<TokenService> tokens) {
-  const std::optional<Token> token = co_await tokens->token();
-  if (!token) co_return std::nullopt;
-  co_return token->accessToken.value_or(QString());
+}  // namespace
+
+QString cut(const QString& text) {
+  if (text.size() <= kMessageCut) return text;
+  qsizetype end = kMessageCut;
+  if (text[end - 1].isHighSurrogate()) --end;  // never split a character
+  return text.left(end) % QStringLiteral("…");
+}
+
+ErrorModel reported(ErrorModel model, const ReplyRule& rule) {
+  const Failure* failure = model.failure();
+  if (!rule.reportAs || failure == nullptr) return model;
+  if (!failure->detail.isEmpty()) model.message = cut(failure->detail);
+  qWarning().noquote() << (*rule.reportAs % QStringLiteral(" error (no HTTP response): ") % failure->detail);
+  return model;
+}
+
+http::HttpRequest pagedGet(const QString& path, int page) {
+  auto request = http::HttpRequest::get(path);
+  request.query(QStringLiteral("itemsPerPage"), QString::number(UrlHelper::kItemsPerPage))
+      .query(QStringLiteral("currentPage"), QString::number(page));
+  return request;
+}
+
+const json::Json& pageItems(const json::Json& body, std::string_view what) {
+  const json::Json* data = json::array(json::requireObject(body, what), "data");
+  if (data == nullptr) throw json::ParseError(std::string(what) + ": no \"data\" list");
+  return *data;
+}
+
+QCoro::Task<ResultError<json::Json>> fetchBody(http::HttpRequest request, ReplyRule rule) {
+  const ResultError<http::HttpResponse> reply = co_await exchange(std::move(request), rule);
+  if (!reply.succeeded()) co_return reply.failed();
+  ResultError<json::Json> body = reply.value().json();
+  if (body.succeeded()) co_return body;
+  if (rule.bodyOptional) co_return Succeed<json::Json>{nullptr};
+  co_return Failed{reported(body.error(), rule)};
+}
+
+QCoro::Task<ResultError<bool>> fetchStatus(http::HttpRequest request, ReplyRule rule) {
+  const ResultError<http::HttpResponse> reply = co_await exchange(std::move(request), std::move(rule));
+  if (!reply.succeeded()) co_return reply.failed();
+  co_return Succeed<bool>{true};
+}
+
+QCoro::Task<ResultError<bool>> fetchStatus(SessionAccess session, TokenRule tokens, http::HttpRequest request,
+                                           ReplyRule rule) {
+  const ResultError<http::HttpRequest> sent =
+      co_await authorise(std::move(session), tokens, std::move(request));
+  if (!sent.succeeded()) co_return sent.failed();
+  co_return co_await fetchStatus(sent.value(), std::move(rule));
 }
 
 }  // namespace ovk::service

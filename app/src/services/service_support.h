@@ -1,66 +1,157 @@
 #pragma once
 
-// What the learner-side services share: reading an accepted reply into a
-// result, with the status model for another status and the failure model
-// for no reply or a reply of the wrong shape.
+// The one way from a reply to a result: a call sends its request and names
+// its reply rule (the statuses it accepts and how the others read); the body
+// of an accepted reply, decoded by the http layer, goes to the call's reader.
+// No reply, a refused status, a body that is no JSON and a reader's
+// ParseError all become the rule's ErrorModel; nothing is thrown.
 
 #include "json/json.h"
 #include "platform/http/http_client.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
+#include "shared/helpers/error_helper.h"
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
+#include <QString>
+
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace ovk::service {
 
-// The status model of a reply status the operation does not accept: the
-// body decoded as JSON, else its raw text, as the errors of that status (so
-// a 401 stays "Unauthenticated" whatever body came with it).
-ErrorModel httpError(const http::HttpResponse& response);
+// What a refused status gives as the errors of its status model.
+enum class ErrorBody {
+  // The body decoded as JSON, else its raw text: the status alone picks the
+  // model (a 401 stays "Unauthenticated" whatever came with it).
+  JsonOrText,
+  // The body decoded as JSON; one that is no JSON gives the failure model.
+  Json,
+  // The raw text, never decoded.
+  Text,
+};
 
-// No reply gives the failure model, a status outside `accepted` httpError,
-// else Succeed with the status.
-ResultError<int> acceptStatus(const http::HttpResult& result, const std::vector<int>& accepted);
+// How one call reads its reply. The defaults are those of the learner-side
+// services: 200 only, JsonOrText.
+struct ReplyRule {
+  std::vector<int> accepted{200};
+  ErrorBody errorBody = ErrorBody::JsonOrText;
+  // Refused statuses whose model carries the status itself as its code
+  // (instead of 10061), for callers that tell them apart.
+  std::vector<int> keepsCode;
+  // An accepted body that is empty or no JSON reaches the reader as null
+  // instead of failing.
+  bool bodyOptional = false;
+  // Set: each failure's message tells what happened (the status, the URL and
+  // the start of the reply, or the failure's own text), and one console line
+  // "<reportAs> HTTP <status> <url>: <body>" or "<reportAs> error (no HTTP
+  // response): <text>" is written.
+  std::optional<QString> reportAs;
+
+  // This rule with other success statuses.
+  template <typename... Statuses>
+  ReplyRule accepting(Statuses... statuses) const {
+    ReplyRule rule = *this;
+    rule.accepted = std::vector<int>{statuses...};
+    return rule;
+  }
+};
+
+// The rule of the account, school and older content services: 200 only, and
+// a refused status is the status model (a body that is no JSON the failure model).
+inline ReplyRule statusModelRule() {
+  ReplyRule rule;
+  rule.errorBody = ErrorBody::Json;
+  return rule;
+}
+
+// Characters of a reply or failure text a reported message keeps.
+inline constexpr int kMessageCut = 240;
+// A text of at most kMessageCut characters kept whole, else cut and ended with "…".
+QString cut(const QString& text);
+
+// The failure model of something thrown while reading a reply.
+inline ErrorModel formatFailure(const std::exception& e) {
+  return ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())));
+}
+// A failure model told as `rule` tells failures (see reportAs).
+ErrorModel reported(ErrorModel model, const ReplyRule& rule);
+
+// Sends the request; gives the decoded body of an accepted status (null for
+// an absent one under bodyOptional), else the rule's model.
+QCoro::Task<ResultError<json::Json>> fetchBody(http::HttpRequest request, ReplyRule rule);
+
+// Sends the request; an accepted status is the success, its body unread.
+QCoro::Task<ResultError<bool>> fetchStatus(http::HttpRequest request, ReplyRule rule);
+
+template <typename T>
+struct IsResultError : std::false_type {};
+template <typename T>
+struct IsResultError<ResultError<T>> : std::true_type {};
 
 // Sends the request; on an accepted status `read` turns the decoded body
-// into the value. A ParseError (wrong JSON kinds, a missing "meta", ...)
-// becomes the unhandled failure model; nothing is thrown to the caller.
+// into the value (or into a ResultError of it, for a reader that fails in
+// its own words). A ParseError becomes the failure model.
 template <typename T, typename Reader>
-QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, std::vector<int> statuses, Reader read) {
-  const http::HttpResult result = co_await http::send(std::move(request));
-  const ResultError<int> status = acceptStatus(result, statuses);
-  if (!status.succeeded()) co_return status.failed();
+QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Reader read) {
+  const ReplyRule kept = rule;
+  const ResultError<json::Json> body = co_await fetchBody(std::move(request), std::move(rule));
+  if (!body.succeeded()) co_return body.failed();
   try {
-    co_return Succeed<T>{read(json::parse(result.response().bytes))};
+    if constexpr (IsResultError<std::invoke_result_t<Reader&, const json::Json&>>::value) {
+      co_return read(body.value());
+    } else {
+      co_return Succeed<T>{read(body.value())};
+    }
   } catch (const std::exception& e) {
-    co_return Failed{ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())))};
+    co_return Failed{reported(formatFailure(e), kept)};
   }
 }
 
-// A list under `key` of an object reply: missing or null is empty, items
-// that are not objects are skipped, the reply's order is kept.
+// The same after the session rule: the request goes out with the bearer
+// `tokens` gives it, or not at all (the 401 model).
+template <typename T, typename Reader>
+QCoro::Task<ResultError<T>> fetch(SessionAccess session, TokenRule tokens, http::HttpRequest request,
+                                  ReplyRule rule, Reader read) {
+  const ResultError<http::HttpRequest> sent =
+      co_await authorise(std::move(session), tokens, std::move(request));
+  if (!sent.succeeded()) co_return sent.failed();
+  co_return co_await fetch<T>(sent.value(), std::move(rule), std::move(read));
+}
+QCoro::Task<ResultError<bool>> fetchStatus(SessionAccess session, TokenRule tokens, http::HttpRequest request,
+                                           ReplyRule rule);
+
+// A GET of one page of a paged list: `path` with "itemsPerPage" (15) and
+// "currentPage".
+http::HttpRequest pagedGet(const QString& path, int page);
+// The items of a paged reply: its "data", which must be a list (a reply
+// without it is no page at all, never an empty one).
+const json::Json& pageItems(const json::Json& body, std::string_view what);
+
+// Reads the list under `key` of an object reply: missing or null is empty,
+// items that are not objects are skipped, the reply's order is kept.
+template <typename T, typename Record>
+auto listReader(std::string_view key, Record fromJson) {
+  return [listKey = std::string(key), fromJson](const json::Json& body) {
+    return json::listUnder<T>(body, listKey, fromJson);
+  };
+}
+
 template <typename T, typename Record>
 QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, std::string_view key,
                                                    Record fromJson) {
-  return fetch<std::vector<T>>(std::move(request), {200},
-                               [listKey = std::string(key), fromJson](const json::Json& body) {
-                                 return json::listUnder<T>(body, listKey, fromJson);
-                               });
+  return fetch<std::vector<T>>(std::move(request), ReplyRule(), listReader<T>(key, fromJson));
 }
 
-// The session's non-empty access token, or nothing (then the caller answers
-// with the 401 model and sends nothing).
-QCoro::Task<std::optional<QString>> requiredToken(std::shared_ptr<TokenService> tokens);
-
-// Any stored token's access token, empty when it has none; nothing only when
-// no token is stored.
-QCoro::Task<std::optional<QString>> storedToken(std::shared_ptr<TokenService> tokens);
-
-// 401 "Unauthenticated", for an operation that found no token.
-inline Failed unauthenticated() { return Failed{ErrorMessagesEn::e401()}; }
+template <typename T, typename Record>
+QCoro::Task<ResultError<std::vector<T>>> fetchList(SessionAccess session, TokenRule tokens,
+                                                   http::HttpRequest request, std::string_view key,
+                                                   Record fromJson) {
+  return fetch<std::vector<T>>(std::move(session), tokens, std::move(request), ReplyRule(),
+                               listReader<T>(key, fromJson));
+}
 
 }  // namespace ovk::service

@@ -6,8 +6,9 @@
 namespace ovk {
 
 // The students of the administrator's school.
-class StudentService {
+class StudentService final {
  public:
+  Q_DISABLE_COPY_MOVE(StudentService)
   using Service = SchoolPeopleService<Student>;
   using Page = Service::Page;
   using Progress = Service::Progress;

@@ -5,6 +5,7 @@
 #include "platform/files/safe_name.h"
 #include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
+#include "services/service_support.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,55 +23,12 @@ namespace {
 
 using json::Json;
 
-QString urlText(const QUrl& url) { return QString::fromUtf8(url.toEncoded()); }
-
-void consoleLine(const QString& line) { qWarning().noquote() << line; }
-
-// _httpError: the status model with this service's message and console line.
-ErrorModel httpError(const http::HttpResponse& response, const QUrl& url) {
-  const QString raw = response.text();
-  const Json decoded = Json::parse(raw.toStdString(), nullptr, false);
-  ErrorData errors = decoded.is_discarded() ? ErrorData(raw) : ErrorData(decoded);
-  ErrorModel model = ErrorHelper(response.status, std::move(errors)).message();
-  QString message = QStringLiteral("HTTP ") % QString::number(response.status) % QStringLiteral(" from ") % urlText(url);
-  if (!raw.isEmpty()) message += QStringLiteral(" — ") % SubscriptionApi::cut(raw);
-  model.message = message;
-  consoleLine(QStringLiteral("SubscriptionApi HTTP ") % QString::number(response.status) % QLatin1Char(' ') %
-              urlText(url) % QStringLiteral(": ") % raw);
-  return model;
-}
-
-// _coerceError: the failure model with the failure's own text.
-ErrorModel coerceError(const Failure& failure) {
-  ErrorModel model = ErrorHelper::failure(failure);
-  if (!failure.detail.isEmpty()) model.message = SubscriptionApi::cut(failure.detail);
-  consoleLine(QStringLiteral("SubscriptionApi error (no HTTP response): ") % failure.detail);
-  return model;
-}
-
-ErrorModel unauthenticated() { return ErrorHelper(401, std::monostate{}).message(); }
-
-// One authorised request: the session rule, the status check, then `read`
-// over the decoded body.
-// 200 is success; with `createdToo` also 201.
-template <typename T, typename Reader>
-QCoro::Task<ResultError<T>> call(SessionAccess session, http::HttpRequest request, bool createdToo, Reader read) {
-  const std::optional<QString> access = usableAccessToken(co_await session.token());
-  if (!access) co_return Failed{unauthenticated()};
-  request.bearer(*access);
-  const QUrl url = request.url();
-  const http::HttpResult result = co_await http::send(request);
-  if (!result.hasResponse()) co_return Failed{coerceError(result.failure())};
-  const http::HttpResponse& response = result.response();
-  if (response.status != 200 && !(createdToo && response.status == 201)) {
-    co_return Failed{httpError(response, url)};
-  }
-  try {
-    const Json body = json::parse(json::toStd(response.text()));
-    co_return Succeed<T>{read(body)};
-  } catch (const std::exception& e) {
-    co_return Failed{coerceError(Failure::format(QString::fromUtf8(e.what())))};
-  }
+// Every failure of this client tells its status, URL and reply (or its own
+// text) in its message and on the console.
+service::ReplyRule replyRule() {
+  service::ReplyRule rule;
+  rule.reportAs = QStringLiteral("SubscriptionApi");
+  return rule;
 }
 
 std::optional<QList<ConnectionKind>> systemConnections() { return SystemConnectivitySource().current(); }
@@ -79,13 +37,6 @@ std::optional<QList<ConnectionKind>> systemConnections() { return SystemConnecti
 
 SubscriptionApi::SubscriptionApi(SessionAccess session, Connections connections)
     : _session(std::move(session)), _connections(connections ? std::move(connections) : systemConnections) {}
-
-QString SubscriptionApi::cut(const QString& text) {
-  if (text.size() <= kMessageCut) return text;
-  qsizetype end = kMessageCut;
-  if (text[end - 1].isHighSurrogate()) --end;  // never split a character
-  return text.left(end) % QStringLiteral("…");
-}
 
 QCoro::Task<ResultError<CreatedSubscription>> SubscriptionApi::create(
     QString paymentMethod, QString paymentScheduleId, std::optional<QString> phoneNumber,
@@ -96,30 +47,36 @@ QCoro::Task<ResultError<CreatedSubscription>> SubscriptionApi::create(
   body["payment_method"] = json::toStd(paymentMethod);
   json::putIfNotEmpty(body, "phone_number", phoneNumber);
   body["payment_schedule_id"] = json::toStd(paymentScheduleId);
-  co_return co_await call<CreatedSubscription>(_session,
-                                               std::move(http::HttpRequest::post(QStringLiteral("/api/subscriptions"))
-                                                             .json(body)),
-                                               true, &CreatedSubscription::fromJson);
+  auto request = http::HttpRequest::post(QStringLiteral("/api/subscriptions"));
+  request.json(body);
+  co_return co_await service::fetch<CreatedSubscription>(_session, TokenRule::Required, std::move(request),
+                                                         replyRule().accepting(200, 201),
+                                                         &CreatedSubscription::fromJson);
 }
 
 QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::getStatus(QString subscriptionId) const {
-  co_return co_await call<SubscriptionStatus>(
-      _session, http::HttpRequest::get(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
-                                       QStringLiteral("/status")),
-      false, &SubscriptionStatus::fromJson);
+  co_return co_await service::fetch<SubscriptionStatus>(
+      _session, TokenRule::Required,
+      http::HttpRequest::get(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
+                             QStringLiteral("/status")),
+      replyRule(), &SubscriptionStatus::fromJson);
 }
 
 QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::reconcile(QString subscriptionId) const {
-  co_return co_await call<SubscriptionStatus>(
-      _session, http::HttpRequest::post(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
-                                        QStringLiteral("/reconcile")),
-      false, &SubscriptionStatus::fromJson);
+  co_return co_await service::fetch<SubscriptionStatus>(
+      _session, TokenRule::Required,
+      http::HttpRequest::post(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
+                              QStringLiteral("/reconcile")),
+      replyRule(), &SubscriptionStatus::fromJson);
 }
 
 QCoro::Task<ResultError<bool>> SubscriptionApi::setScope(QString subscriptionId, Scope scope) const {
-  const SessionAccess session = _session;
-  const auto token = co_await session.token();
-  if (!usableAccessToken(token)) co_return Failed{unauthenticated()};
+  // The session rule comes before the check for values to send.
+  const ResultError<http::HttpRequest> authorised =
+      co_await authorise(_session, TokenRule::Required,
+                         http::HttpRequest::post(QStringLiteral("/api/subscriptions/") %
+                                                 http::segment(subscriptionId) % QStringLiteral("/scope")));
+  if (!authorised.succeeded()) co_return authorised.failed();
   Json body = Json::object();
   json::putIfNotEmpty(body, "education_track_code", scope.educationTrackCode);
   json::putIfNotEmpty(body, "certification_code", scope.certificationCode);
@@ -127,21 +84,20 @@ QCoro::Task<ResultError<bool>> SubscriptionApi::setScope(QString subscriptionId,
   json::putIfNotEmpty(body, "program_level_code", scope.programLevelCode);
   json::putIfNotEmpty(body, "program_level_id", scope.programLevelId);
   if (body.empty()) co_return Succeed<bool>{true};
-  auto request = http::HttpRequest::post(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
-                                         QStringLiteral("/scope"));
+  http::HttpRequest request = authorised.value();
   request.json(body);
-  const auto accepted = [](const Json&) { return true; };
-  co_return co_await call<bool>(session, std::move(request), false, accepted);
+  // The reply's body is not read: the server may answer 200 or 204 with none.
+  co_return co_await service::fetchStatus(std::move(request), replyRule().accepting(200, 204));
 }
 
 QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> SubscriptionApi::listSubscriptions(
     std::optional<QString> profileId) const {
   auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions"));
   if (profileId) request.query(QStringLiteral("profile_id"), *profileId);
-  const auto read = [](const Json& b) {
-    return json::listUnder<SubscriptionListEntry>(b, "subscriptions", &SubscriptionListEntry::fromJson);
-  };
-  co_return co_await call<std::vector<SubscriptionListEntry>>(_session, std::move(request), false, read);
+  const auto read =
+      service::listReader<SubscriptionListEntry>("subscriptions", &SubscriptionListEntry::fromJson);
+  co_return co_await service::fetch<std::vector<SubscriptionListEntry>>(
+      _session, TokenRule::Required, std::move(request), replyRule(), read);
 }
 
 QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGroupPrices(
@@ -153,21 +109,25 @@ QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGrou
   if (certificationCode && !certificationCode->isEmpty())
     request.query(QStringLiteral("certification_code"), *certificationCode);
   if (!programCode.isEmpty()) request.query(QStringLiteral("program_code"), programCode);
-  const auto read = [](const Json& b) {
-    return json::listUnder<GroupPriceOption>(b, "prices", &GroupPriceOption::fromJson);
-  };
-  co_return co_await call<std::vector<GroupPriceOption>>(_session, std::move(request), false, read);
+  const auto read = service::listReader<GroupPriceOption>("prices", &GroupPriceOption::fromJson);
+  co_return co_await service::fetch<std::vector<GroupPriceOption>>(_session, TokenRule::Required,
+                                                                   std::move(request), replyRule(), read);
 }
 
 QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QString suggestedName) const {
   const SessionAccess session = _session;
-  const std::optional<QList<ConnectionKind>> kinds = _connections();
+  const Connections connections = _connections;
+  const std::optional<QList<ConnectionKind>> kinds = connections();
   if (!kinds) co_return QStringLiteral("Download failed: the network state could not be read.");
   if (std::all_of(kinds->begin(), kinds->end(), [](ConnectionKind k) { return k == ConnectionKind::None; })) {
     co_return QStringLiteral("No internet connection. Please check your connection.");
   }
-  const std::optional<QString> access = usableAccessToken(co_await session.token());
-  if (!access) co_return QStringLiteral("You are signed out. Please sign in again.");
+  const ResultError<http::HttpRequest> authorised =
+      co_await authorise(session, TokenRule::Required,
+                         http::HttpRequest::get(QStringLiteral("/api/subscriptions/") %
+                                                http::segment(subscriptionId) % QStringLiteral("/receipt")));
+  if (!authorised.succeeded()) co_return QStringLiteral("You are signed out. Please sign in again.");
+  const http::HttpRequest& request = authorised.value();
 
   const QString folder = KnownFolders::downloads();
   const QString suggested = pathInside(folder, suggestedName).value_or(folder);
@@ -175,11 +135,9 @@ QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QS
       QStringLiteral("Save receipt"), suggested, QStringLiteral("PDF documents (*.pdf)"));
   if (!chosen || chosen->isEmpty()) co_return QStringLiteral("Download cancelled.");
 
-  const auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
-                                              QStringLiteral("/receipt"));
   QNetworkRequest qr(request.url());
   qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  qr.setRawHeader("Authorization", "Bearer " + access->toUtf8());
+  qr.setRawHeader("Authorization", "Bearer " + request.bearerToken().value_or(QString()).toUtf8());
   const std::shared_ptr<http::HttpClient> client = AppEnv::shared<http::HttpClient>();
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(client->manager().get(qr),
                                                                  [](QNetworkReply* r) { r->deleteLater(); });

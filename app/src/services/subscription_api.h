@@ -19,10 +19,9 @@ namespace ovk {
 // The client of subscriptions and payments: one request per call. Unlike the
 // other services it writes a console line for each failure and puts the HTTP
 // status, the URL and the start of the reply into its error messages.
-class SubscriptionApi {
+class SubscriptionApi final {
  public:
-  static constexpr int kMessageCut = 240;  // characters of a reply or error kept in a message
-
+  Q_DISABLE_COPY_MOVE(SubscriptionApi)
   // The platform's current connection kinds; nothing when they cannot be read.
   using Connections = std::function<std::optional<QList<ConnectionKind>>()>;
 
@@ -55,9 +54,6 @@ class SubscriptionApi {
   // name only for a 200 reply holding a PDF; an existing file there is kept
   // on any failure.
   QCoro::Task<QString> downloadReceipt(QString subscriptionId, QString suggestedName) const;
-
-  // A text of at most kMessageCut characters kept whole, else cut and ended with "…".
-  static QString cut(const QString& text);
 
  private:
   SessionAccess _session;

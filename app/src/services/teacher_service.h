@@ -6,8 +6,9 @@
 namespace ovk {
 
 // The teachers of the administrator's school.
-class TeacherService {
+class TeacherService final {
  public:
+  Q_DISABLE_COPY_MOVE(TeacherService)
   using Service = SchoolPeopleService<Teacher>;
   using Page = Service::Page;
   using Progress = Service::Progress;

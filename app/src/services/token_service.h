@@ -17,8 +17,10 @@ namespace ovk {
 // seconds. One refresh runs at a time in the whole process; callers that
 // need one meanwhile wait for it. A refresh that fails is not reported: the
 // old token comes back and the request that follows fails on its own.
-class TokenService {
+class TokenService final {
  public:
+  TokenService() = default;
+  Q_DISABLE_COPY_MOVE(TokenService)
   static constexpr std::chrono::seconds kRefreshMargin{20};
 
   QCoro::Task<std::optional<Token>> token();

@@ -6,7 +6,7 @@
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
 #include "services/country_service.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "vorn/boxes/boxes.h"
 
 namespace ovk {
@@ -80,8 +80,8 @@ QCoro::Task<std::optional<QString>> AppSignInSession::storedPassword(qint64 acco
 }
 
 QCoro::Task<ResultError<bool>> AppSignInSession::changePassword(QString body) {
-  TokenService tokens;
-  const auto token = co_await tokens.token();
+  const SessionAccess session = SessionAccess::standard();
+  const auto token = co_await session.token();
   AuthService service;
   co_return co_await service.resetPassword(std::move(body), token);
 }

@@ -9,7 +9,7 @@ namespace ovk {
 class AuthProvider;
 
 // The signed-out pages' session: the application's AuthProvider for signing
-// in and out, and services of its own (AuthService, TokenService,
+// in and out, and services of its own (AuthService, the session access,
 // CountryService) for the rest, as each page makes its own.
 class AppSignInSession : public SignInSession {
  public:

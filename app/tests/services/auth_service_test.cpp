@@ -1,6 +1,8 @@
 #include "services/auth_service.h"
 
+#include "providers/auth_provider.h"
 #include "services/session_fixture.h"
+#include "services/school_test_session.h"
 
 namespace ovk {
 namespace {
@@ -97,6 +99,66 @@ TEST_F(AuthServiceTest, SignInFailuresMapToModels) {
   server.clearScripts();
   // A real wrong password against the demo back end.
   EXPECT_EQ(login("admin@ovk.test", "wrong").error().code, 401);
+}
+
+TEST_F(AuthServiceTest, SessionRepliesOfTheWrongKindFail) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool signsIn;
+  };
+  const Case cases[] = {
+      {"text id and number token", R"({"user":{"id":"abc","role":7},"access_token":5})", false},
+      {"number token", R"({"user":{"id":1},"access_token":5})", false},
+      {"empty token", R"({"user":{"id":1},"access_token":""})", false},
+      {"token with NUL", R"({"user":{"id":1},"access_token":"ab\u0000cd"})", false},
+      {"token with a control character", R"({"user":{"id":1},"access_token":"ab\u001bcd"})", false},
+      {"no user id", R"({"user":{"first_name":"Jo"},"access_token":"t"})", false},
+      {"decimal text id", R"({"user":{"id":"12"},"access_token":"t"})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->entries.clear();
+    server.script("POST", "/api/login", Reply::json(200, c.body), 1);
+    const auto result = login("admin@ovk.test", "admin123");
+    EXPECT_EQ(result.succeeded(), c.signsIn);
+    if (!c.signsIn) {
+      EXPECT_EQ(result.error().code, 10061);
+      EXPECT_FALSE(stored("access_token"));
+      EXPECT_FALSE(stored("auth_user"));
+    }
+  }
+  server.script("POST", "/api/refresh", Reply::json(200, R"({"access_token":5})"), 1);
+  EXPECT_EQ(run(AuthService().refresh(QStringLiteral("old"))).error().code, 10061);
+}
+
+TEST_F(AuthServiceTest, NameThatIsNoUtf8IsKeptReplacedAndReportedOnce) {
+  server.script("POST", "/api/login",
+                Reply::json(200, "{\"user\":{\"id\":1,\"first_name\":\"Jo\xff\",\"last_name\":\"K\xfe\"},"
+                                 "\"access_token\":\"secret-token\"}"),
+                1);
+  test::ConsoleCapture console;
+  const auto result = login("admin@ovk.test", "admin123");
+  ASSERT_TRUE(result.succeeded());
+  EXPECT_EQ(result.value().first.firstName, QStringLiteral("Jo") + QChar(QChar::ReplacementCharacter));
+  ASSERT_EQ(test::ConsoleCapture::lines().size(), 1);
+  EXPECT_FALSE(test::ConsoleCapture::lines()[0].contains(QStringLiteral("secret-token")));
+}
+
+TEST_F(AuthServiceTest, SignOutWhoseDeleteFailsStillSignsOutInMemory) {
+  AuthProvider provider(AuthService(), {});
+  ASSERT_FALSE(run(provider.login(QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"))).has_value());
+  ASSERT_TRUE(provider.isLoggedIn());
+  int notified = 0;
+  QObject::connect(&provider, &Notifier::changed, &provider, [&] { ++notified; });
+  store->fail = [](MemorySecretBackend::Op op, const QString& key) {
+    return op == MemorySecretBackend::Op::Remove && key == QStringLiteral("access_token");
+  };
+  EXPECT_FALSE(run(provider.logout())) << "the failed delete is reported";
+  store->fail = nullptr;
+  EXPECT_FALSE(provider.isLoggedIn());
+  EXPECT_EQ(notified, 1);
+  EXPECT_TRUE(test::spinUntil([&] { return server.lastRequest("/api/logout").has_value(); }));
 }
 
 TEST_F(AuthServiceTest, SignInFailsWhenTheSessionCannotBeKept) {

@@ -2,7 +2,7 @@
 
 #include "models/lesson_tracking.h"
 #include "older_flow_fixture.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ class LessonTrackingServiceTest : public test::OlderFlowTest {
   }
 
   LessonTrackingService service(QList<ConnectionKind> kinds = {ConnectionKind::Wifi}) {
-    return LessonTrackingService(std::make_shared<TokenService>(), [kinds] { return std::optional(kinds); });
+    return LessonTrackingService(SessionAccess::standard(), [kinds] { return std::optional(kinds); });
   }
   void add(qint64 lessonId, const char* type) {
     ASSERT_TRUE(test::await(service().addLessonTrack(lessonId, QString::fromLatin1(type))));
@@ -94,6 +94,18 @@ TEST_F(LessonTrackingServiceTest, SyncSendsTheUsersTracksAndKeepsTheServersList)
   server.script("POST", kSync, dev::Reply::json(200, R"({"data":[]})"));
   ASSERT_TRUE(sync().succeeded());
   EXPECT_EQ(stored(), (std::vector<std::string>{"2:7:history"}));
+}
+
+TEST_F(LessonTrackingServiceTest, SyncReadsTheDeclaredCharset) {
+  add(5, "history");
+  server.script("POST", kSync,
+                dev::Reply::text(200,
+                                 "{\"data\":[{\"lesson_id\":5,\"user_id\":1,\"type\":\"history\","
+                                 "\"updated_at\":\"2024-01-01T00:00:00Z\",\"title\":\"Caf\xe9\"}]}",
+                                 "application/json; charset=ISO-8859-1"));
+  ASSERT_TRUE(sync().succeeded());
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1:5:history"}));
+  EXPECT_TRUE(Boxes::lessonTracking().values().at(0)->updatedAt->isUtc) << "the server's copy";
 }
 
 TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {

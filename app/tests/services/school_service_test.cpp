@@ -1,6 +1,8 @@
 #include "services/school_service.h"
 
 #include "providers/school_provider.h"
+#include "services/student_service.h"
+#include "services/teacher_service.h"
 
 #include "school_test_session.h"
 
@@ -74,6 +76,40 @@ TEST_F(SchoolServiceTest, TextSchoolIdIsEncodedAndPaged) {
     const auto failed = await(service.transactions(1), 5s);
     ASSERT_TRUE(failed && !*failed) << bad;
     EXPECT_EQ(failed->error().code, 10061) << bad;
+  }
+}
+
+// A page without "data" is no page at all: an empty list would hide it.
+TEST_F(SchoolServiceTest, PagesWithoutDataFail) {
+  const SessionAccess admin = session(signIn(3), userOfSchool(1));
+  struct Case {
+    const char* path;
+    std::function<QCoro::Task<std::optional<int>>()> call;  // the failure's code, nothing on success
+  } cases[] = {
+      {"/api/school/billing/:id/",
+       [&]() -> QCoro::Task<std::optional<int>> {
+         const auto r = co_await SchoolService(admin).transactions(1);
+         co_return r ? std::nullopt : r.error().code;
+       }},
+      {"/api/students/quick-list/:id/",
+       [&]() -> QCoro::Task<std::optional<int>> {
+         const auto r = co_await StudentService(admin).schoolStudents(1);
+         co_return r ? std::nullopt : r.error().code;
+       }},
+      {"/api/school/teachers/:id/",
+       [&]() -> QCoro::Task<std::optional<int>> {
+         const auto r = co_await TeacherService(admin).teachers(1);
+         co_return r ? std::nullopt : r.error().code;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (const char* body : {R"({"meta":{"total":0}})", R"({"data":null,"meta":{"total":0}})"}) {
+      server.script("GET", c.path, Reply::json(200, body), 1);
+      EXPECT_EQ(await(c.call(), 5s).value(), 10061) << body;
+    }
+    server.script("GET", c.path, Reply::json(200, R"({"data":[],"meta":{"total":0}})"), 1);
+    EXPECT_EQ(await(c.call(), 5s).value(), std::nullopt);
   }
 }
 

@@ -198,6 +198,26 @@ TEST_F(SubscriptionApiTest, WithoutASessionNothingIsSent) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// The scope's reply body is never read: any accepted answer without one is its success.
+TEST_F(SubscriptionApiTest, ScopeSucceedsWithoutAReplyBody) {
+  const SubscriptionApi::Scope scope{QStringLiteral("CBC"), {}, {}, {}, {}};
+  struct Case {
+    Reply reply;
+    bool ok;
+  } cases[] = {{Reply::json(200, ""), true},
+               {Reply::json(204, ""), true},
+               {Reply::json(200, "{}"), true},
+               {Reply::text(200, "done", "text/plain"), true},
+               {Reply::json(500, ""), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply.status);
+    server.script("POST", "/api/subscriptions/:id/scope", c.reply, 1);
+    ConsoleCapture console;
+    const auto result = awaited(signedIn().setScope(QStringLiteral("s"), scope));
+    EXPECT_EQ(result.succeeded(), c.ok);
+  }
+}
+
 TEST_F(SubscriptionApiTest, FailuresCarryStatusUrlAndReplyAndAreLogged) {
   const std::string longBody(300, 'x');
   const QString url = baseUrl() + QStringLiteral("/api/subscriptions/s/status");

@@ -8,7 +8,6 @@
 #include <QPair>
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 #include <variant>
 
@@ -25,7 +24,8 @@ struct HttpResponse {
   // The body decoded by the charset that "content-type" declares; without a
   // known one UTF-8 for JSON and Latin-1 for anything else.
   QString text() const;
-  // The body text parsed as JSON; a Format failure model when it is not JSON.
+  // The body parsed as JSON (decoded as text() decodes it); a Format failure
+  // model when it is not JSON or is nested deeper than json::kMaxDepth.
   ResultError<nlohmann::ordered_json> json() const;
   // As json(), and the value must be a JSON object.
   ResultError<nlohmann::ordered_json> jsonObject() const;
@@ -36,7 +36,7 @@ struct HttpResponse {
 
 // What sending gives: a reply with a status, or a failure with no reply
 // (connection refused or lost, time-out, ...).
-class HttpResult {
+class [[nodiscard]] HttpResult {
  public:
   HttpResult(HttpResponse response) : _v(std::move(response)) {}  // NOLINT: implicit by design
   HttpResult(Failure failure) : _v(std::move(failure)) {}         // NOLINT: implicit by design
@@ -45,12 +45,6 @@ class HttpResult {
   const HttpResponse& response() const { return std::get<HttpResponse>(_v); }
   const Failure& failure() const { return std::get<Failure>(_v); }
   ErrorModel failureModel() const { return ErrorHelper::failure(failure()); }
-
-  // The common reading: no reply gives the failure model, a status outside
-  // `accepted` the status model, else the body as JSON.
-  ResultError<nlohmann::ordered_json> expectJson(std::initializer_list<int> accepted = {200}) const;
-  // The same without reading the body: Succeed(status) on an accepted status.
-  ResultError<int> expectStatus(std::initializer_list<int> accepted = {200}) const;
 
  private:
   std::variant<HttpResponse, Failure> _v;

@@ -19,7 +19,7 @@ struct Failed {
 // The outcome of every remote operation: Succeed with a value or Failed with
 // an ErrorModel. Never thrown; callers test which one they got.
 template <typename T>
-class ResultError {
+class [[nodiscard]] ResultError {
  public:
   using Value = T;
 

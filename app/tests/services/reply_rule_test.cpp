@@ -1,0 +1,139 @@
+#include "services/service_support.h"
+
+#include "services/school_test_session.h"
+#include "services/session_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+using namespace std::chrono_literals;
+using dev::Reply;
+
+// "ok <body>" for a success, else "<code> <errors>", the errors as "json",
+// "text:<text>", "failure" or "none".
+QString describe(const ResultError<json::Json>& result) {
+  if (result.succeeded()) return QStringLiteral("ok ") + QString::fromStdString(result.value().dump());
+  const ErrorModel& e = result.error();
+  QString errors = QStringLiteral("none");
+  if (e.errorsJson()) errors = QStringLiteral("json");
+  if (e.errorsText()) errors = QStringLiteral("text:") + *e.errorsText();
+  if (e.failure()) errors = QStringLiteral("failure");
+  return QString::number(e.code.value_or(0)) + u' ' + errors;
+}
+
+service::ReplyRule withErrorBody(service::ErrorBody errorBody) {
+  service::ReplyRule rule;
+  rule.errorBody = errorBody;
+  return rule;
+}
+
+class ReplyRuleTest : public test::SessionTest {
+ protected:
+  QString fetch(Reply reply, service::ReplyRule rule) {
+    server.script("GET", "/api/r", std::move(reply), 1);
+    const auto identity = [](const json::Json& body) { return body; };
+    auto task = service::fetch<json::Json>(http::HttpRequest::get(QStringLiteral("/api/r")), std::move(rule),
+                                           identity);
+    return describe(test::await(std::move(task), 10s).value());
+  }
+};
+
+TEST_F(ReplyRuleTest, ErrorBodyDecidesTheErrorsOfARefusedStatus) {
+  using service::ErrorBody;
+  struct Case {
+    ErrorBody errorBody;
+    Reply reply;
+    const char* model;
+  } cases[] = {
+      {ErrorBody::JsonOrText, Reply::text(401, "<b>no</b>", "text/html"), "401 text:<b>no</b>"},
+      {ErrorBody::JsonOrText, Reply::json(500, R"({"m":1})"), "10061 json"},
+      {ErrorBody::JsonOrText, Reply::json(422, R"({"errors":{}})"), "422 json"},
+      {ErrorBody::JsonOrText, Reply::json(201, "{}"), "10061 json"},  // only 200 is accepted
+      {ErrorBody::Json, Reply::text(401, "<b>no</b>", "text/html"), "10061 failure"},
+      {ErrorBody::Json, Reply::json(422, R"({"errors":{}})"), "422 json"},
+      {ErrorBody::Text, Reply::json(422, R"({"a":1})"), R"(422 text:{"a":1})"},
+      {ErrorBody::Text, Reply::text(500, ""), "10061 text:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    EXPECT_EQ(fetch(c.reply, withErrorBody(c.errorBody)), QString::fromUtf8(c.model));
+  }
+  EXPECT_EQ(fetch(Reply::json(201, R"({"a":1})"), service::ReplyRule().accepting(200, 201)),
+            QStringLiteral(R"(ok {"a":1})"));
+}
+
+TEST_F(ReplyRuleTest, KeptCodesStayTheModelsCode) {
+  service::ReplyRule rule;
+  rule.keepsCode = {409, 429};
+  struct Case {
+    int status;
+    const char* model;
+  } cases[] = {{409, "409 json"}, {429, "429 json"}, {403, "10061 json"}, {401, "401 json"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    EXPECT_EQ(fetch(Reply::json(c.status, "{}"), rule), QString::fromUtf8(c.model));
+  }
+}
+
+TEST_F(ReplyRuleTest, OptionalBodyReachesTheReaderAsNull) {
+  service::ReplyRule optional;
+  optional.bodyOptional = true;
+  struct Case {
+    Reply reply;
+    bool bodyOptional;
+    const char* model;
+  } cases[] = {
+      {Reply::json(200, ""), true, "ok null"},
+      {Reply::text(200, "<html>", "text/html"), true, "ok null"},
+      {Reply::json(200, R"({"a":1})"), true, R"(ok {"a":1})"},
+      {Reply::json(500, "<html>"), true, "10061 text:<html>"},  // refused statuses read as ever
+      {Reply::json(200, ""), false, "10061 failure"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    EXPECT_EQ(fetch(c.reply, c.bodyOptional ? optional : service::ReplyRule()), QString::fromUtf8(c.model));
+  }
+}
+
+TEST_F(ReplyRuleTest, ReportedFailuresTellWhatHappenedOnceOnTheConsole) {
+  service::ReplyRule rule;
+  rule.reportAs = QStringLiteral("Probe");
+  const QString url = QString::fromStdString(server.baseUrl()) + QStringLiteral("/api/r");
+  Reply drop;
+  drop.fault = Reply::Fault::DropConnection;
+  struct Case {
+    const char* name;
+    Reply reply;
+    int code;
+    QString message;  // "" = the failure's own text, as in the console line
+    QString linePrefix;
+  } cases[] = {
+      {"refused", Reply::text(503, "down"), 10061,
+       QStringLiteral("HTTP 503 from ") + url + QStringLiteral(" — down"),
+       QStringLiteral("Probe HTTP 503 ") + url + QStringLiteral(": down")},
+      {"not JSON", Reply::text(200, "<html>", "text/html"), 10061, QString(),
+       QStringLiteral("Probe error (no HTTP response): ")},
+      {"dropped", drop, 10057, QString(), QStringLiteral("Probe error (no HTTP response): ")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clearScripts();
+    server.script("GET", "/api/r", c.reply);
+    test::ConsoleCapture console;
+    const auto identity = [](const json::Json& body) { return body; };
+    auto task = service::fetch<json::Json>(http::HttpRequest::get(QStringLiteral("/api/r")), rule, identity);
+    const ResultError<json::Json> result = test::await(std::move(task), 10s).value();
+    ASSERT_FALSE(result.succeeded());
+    EXPECT_EQ(result.error().code, c.code);
+    ASSERT_EQ(test::ConsoleCapture::lines().size(), 1);
+    const QString line = test::ConsoleCapture::lines()[0];
+    EXPECT_TRUE(line.startsWith(c.linePrefix)) << line.toStdString();
+    const QString message = c.message.isEmpty() ? line.mid(c.linePrefix.size()) : c.message;
+    EXPECT_EQ(result.error().message, message);
+  }
+}
+
+}  // namespace
+}  // namespace ovk
