@@ -385,6 +385,10 @@ void DownloadJobDialog::showOver(QWidget* parent) {
   show();
 }
 
+void DownloadJobDialog::setDeleteMediaAction(std::function<void(qint64)> action) {
+  _lowDisk->onDelete = std::move(action);
+}
+
 void DownloadJobDialog::scheduleRepaint() {
   if (_repaintScheduled) return;
   _repaintScheduled = true;

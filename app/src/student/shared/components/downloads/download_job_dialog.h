@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,9 @@ class DownloadJobDialog : public QDialog {
   bool detailsOpen() const { return _showDetails; }
   // Shows the dialog centred over `parent`'s window; a click outside closes it.
   void showOver(QWidget* parent);
+  // What the low-disk prompt's "Delete OVK Media" opens (the delete sheet,
+  // given the shortfall); the opener supplies it with its class tree.
+  void setDeleteMediaAction(std::function<void(qint64 spaceNeeded)> action);
 
  protected:
   DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent);
