@@ -79,15 +79,21 @@ TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
             FileFormatter::readableFileSize(0) + QLatin1Char(' '));
 }
 
-class DeleteFilesListWidgetTest : public OlderFlowTest {};
+class DeleteFilesListWidgetTest : public OlderFlowTest {
+ protected:
+  // The demo user's class tree from the server.
+  void loadTree(ClassProvider& classes) {
+    signIn(1);
+    setUser(1);
+    auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
+    ASSERT_TRUE(fetched && fetched->succeeded());
+    ASSERT_TRUE(await(classes.updateClasses(fetched->value())));
+  }
+};
 
 TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
-  signIn(1);
-  setUser(1);
   auto classes = std::make_shared<ClassProvider>();
-  auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
-  ASSERT_TRUE(fetched && fetched->succeeded());
-  ASSERT_TRUE(await(classes->updateClasses(fetched->value())));
+  ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
   const auto all = classes->getAllLessons();
   ASSERT_GE(all.size(), 2u);
   // One downloaded file, and a lesson whose slug tries to leave the folder.
@@ -116,12 +122,8 @@ TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
 }
 
 TEST_F(DeleteFilesListWidgetTest, SheetScreenshot) {
-  signIn(1);
-  setUser(1);
   auto classes = std::make_shared<ClassProvider>();
-  auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
-  ASSERT_TRUE(fetched && fetched->succeeded());
-  ASSERT_TRUE(await(classes->updateClasses(fetched->value())));
+  ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
   FileHelper::createFolder(FileHelper::downloadFolder());
   for (const auto& l : classes->getAllLessons()) {
     if (!l->media || !l->media->slug) continue;

@@ -199,7 +199,7 @@ DeleteFilesSheet::DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint6
   setObjectName(QStringLiteral("deleteSheet"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
-  palette.setBrush(QPalette::Window, QBrush(QPixmap(theme::imagePath(QStringLiteral("ovkbg.png")))));
+  palette.setBrush(QPalette::Window, QBrush(theme::image(QStringLiteral("ovkbg.svg"), QSize(400, 400))));
   setPalette(palette);
   auto* column = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
