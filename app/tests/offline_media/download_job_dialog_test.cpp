@@ -14,6 +14,7 @@
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_job_dialog.h"
+#include "student/shared/components/downloads/download_progress_views.h"
 
 namespace ovk::test {
 namespace {
@@ -243,6 +244,36 @@ TEST_F(DownloadJobDialogTest, Screenshots) {
   job->notifyListeners();
   settle();
   shoot(&topicDialog, QStringLiteral("low_disk_prompt"));
+}
+
+}  // namespace
+}  // namespace ovk::test
+
+namespace ovk::test {
+namespace {
+
+TEST(DownloadProgressTest, PercentageTitleAndSizes) {
+  struct Row {
+    qint64 total, done;
+    bool isDone, failed;
+    const char* title;
+    const char* sizes;
+    const char* percent;
+  };
+  const Row rows[] = {
+      {0, 500, false, false, "Downloading Media...", "500 B / 0 B", "0%"},
+      {2048, 1536, false, false, "Downloading Media...", "1.50 KB / 2 KB", "75%"},
+      {200, 1, false, false, "Downloading Media...", "1 B / 200 B", "1%"},  // 0.5 rounds away from zero
+      {0, 0, true, false, "All media downloaded successfully", "0 B / 0 B", "0%"},
+      {1048576, 1023, true, true, "Error while downloading media.", "1023 B / 1 MB", "0%"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.sizes);
+    DownloadProgress view(row.total, row.done, row.isDone, row.failed);
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("title"))->text(), QString::fromLatin1(row.title));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("sizes"))->text(), QString::fromLatin1(row.sizes));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("percent"))->text(), QString::fromLatin1(row.percent));
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "student/shared/components/downloads/download_marks.h"
 
 namespace ovk {
 
@@ -54,75 +55,6 @@ void fillCommon(DownloadDialogView& v, const DownloadJob& job) {
   v.pauseLabel = job.paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
   v.closeLabel = job.done ? QStringLiteral("Close") : QStringLiteral("Hide");
 }
-
-// The rounded fraction bar of the download views.
-class FractionBar final : public QWidget {
- public:
-  explicit FractionBar(QWidget* parent) : QWidget(parent) { setFixedHeight(8); }
-  void setFraction(double f) {
-    _fraction = std::clamp(f, 0.0, 1.0);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const qreal r = height() / 2.0;
-    p.setBrush(theme::color(theme::kTrackGrey));
-    p.drawRoundedRect(rect(), r, r);
-    if (_fraction <= 0) return;
-    p.setBrush(theme::color(theme::kDarkRed));
-    p.drawRoundedRect(QRectF(0, 0, width() * _fraction, height()), r, r);
-  }
-
- private:
-  double _fraction = 0;
-};
-
-// The 22-pixel progress ring: a faint full circle under the filled arc, or
-// a turning arc when the fraction is unknown.
-class ProgressRing final : public QWidget {
- public:
-  explicit ProgressRing(QWidget* parent) : QWidget(parent) {
-    setFixedSize(kRingSize, kRingSize);
-    _spin.setInterval(40);
-    connect(&_spin, &QTimer::timeout, this, [this] {
-      _angle = (_angle + 12) % 360;
-      update();
-    });
-  }
-  void setFraction(double f) {
-    _fraction = f;
-    if (f < 0 && isVisible()) _spin.start();
-    if (f >= 0) _spin.stop();
-    update();
-  }
-
- protected:
-  void showEvent(QShowEvent*) override {
-    if (_fraction < 0) _spin.start();
-  }
-  void hideEvent(QHideEvent*) override { _spin.stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.setPen(QPen(theme::color(theme::withAlpha(theme::kTrackGrey, 51)), 3));
-    p.drawEllipse(box);
-    p.setPen(QPen(theme::color(theme::kNavy), 3, Qt::SolidLine, Qt::RoundCap));
-    if (_fraction < 0)
-      p.drawArc(box, (90 - _angle) * 16, -90 * 16);
-    else
-      p.drawArc(box, 90 * 16, static_cast<int>(-360 * 16 * std::clamp(_fraction, 0.0, 1.0)));
-  }
-
- private:
-  double _fraction = 0;
-  int _angle = 0;
-  QTimer _spin;
-};
 
 QString markIcon(DownloadDialogView::Mark mark) {
   switch (mark) {
@@ -168,7 +100,7 @@ class FileRow final : public QWidget {
     row->addLayout(texts, 1);
     _icon = new QLabel(this);
     _icon->setFixedSize(kRingSize + 2, kRingSize + 2);
-    _ring = new ProgressRing(this);
+    _ring = new ProgressRing(kRingSize, theme::kNavy, this);
     row->addWidget(_icon);
     row->addWidget(_ring);
   }
@@ -404,7 +336,7 @@ void DownloadJobDialog::repaintNow() {
   _lowDisk->setState(false, _job->shortBytes, _job->diskPath, true);
 
   _title->setText(v.title);
-  static_cast<FractionBar*>(_bar)->setFraction(v.expected < 1 ? 0 : static_cast<double>(v.soFar) / v.expected);
+  _bar->setFraction(v.expected < 1 ? 0 : static_cast<double>(v.soFar) / v.expected);
   _bytes->setText(FileFormatter::shortSize(v.soFar) + QStringLiteral(" / ") + FileFormatter::shortSize(v.expected));
   _percent->setText(QString::number(v.percent) + QStringLiteral("%"));
   _details->setVisible(v.detailsToggle);

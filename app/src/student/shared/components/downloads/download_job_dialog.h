@@ -20,6 +20,7 @@ namespace ovk {
 
 class ActionButton;
 class DeleteOvkFilesWidget;
+class FractionBar;
 class DownloadJob;
 class LessonDownloadJob;
 class TopicDownloadJob;
@@ -85,7 +86,7 @@ class DownloadJobDialog : public QDialog {
   DeleteOvkFilesWidget* _lowDisk;
   QWidget* _progress;
   QLabel* _title;
-  QWidget* _bar;
+  FractionBar* _bar;
   QLabel* _bytes;
   QLabel* _percent;
   QPushButton* _details;
