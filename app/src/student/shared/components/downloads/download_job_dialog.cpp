@@ -369,7 +369,10 @@ void DownloadJobDialog::syncRows(const DownloadDialogView& v) {
     if (i < v.rows.size()) static_cast<FileRow*>(_rows[i])->sync(v.rows[i]);
   }
   // As high as its rows, up to the limit; beyond it the rows scroll.
-  _detailsPanel->setFixedHeight(std::min(_detailsPanel->widget()->sizeHint().height() + 2, kDetailsMaxHeight));
+  const int rowsHeight = _detailsPanel->widget()->sizeHint().height();
+  _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
+                                                                            : Qt::ScrollBarAlwaysOff);
+  _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
 }
 
 TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic, QWidget* parent)
