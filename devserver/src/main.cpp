@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "dev_server.h"
+#include "routes/signed_media.h"
 
 namespace {
 
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   ovk::dev::DevServer server;
+  {
+    std::lock_guard lock(server.modelMutex());
+    ovk::dev::addOfflineDemo(server.model());
+  }
   const int bound = server.start(port);
   if (bound < 0) {
     std::cerr << "ovk-devserver: cannot listen on 127.0.0.1:" << port << "\n";
