@@ -1,9 +1,11 @@
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "platform/downloads/file_transfer.h"
 #include "services/offline_media/cache_names.h"
 #include "services/offline_media/media_resolver.h"
 #include "services/offline_media/offline_cache.h"
@@ -172,6 +174,21 @@ TEST_F(OfflineCacheTest, ManifestWriterCountsMediaFiles) {
 TEST_F(OfflineCacheTest, HasContentForANewProfileCreatesItsFolder) {
   EXPECT_FALSE(cache.hasContent(QStringLiteral("new")));
   EXPECT_TRUE(QFileInfo(QDir(cache.baseDir()).filePath(QStringLiteral("new"))).isDir());
+}
+
+TEST_F(OfflineCacheTest, IdlePartialFilesGoAfterAWeek) {
+  const QString target = *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
+  const QString stale = downloads::FileTransfer::resumablePathFor(target);
+  const QString fresh = downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
+  writeFile(stale, "old");
+  writeFile(fresh, "new");
+  QFile old(stale);
+  ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-8), QFileDevice::FileModificationTime));
+  old.close();
+  cache.removeStalePartials();
+  EXPECT_FALSE(QFile::exists(stale));
+  EXPECT_TRUE(QFile::exists(fresh));
 }
 
 }  // namespace

@@ -20,13 +20,17 @@ class TopicDownloadJobTest : public DownloadJobTest {
 
 TEST_F(TopicDownloadJobTest, DownloadsEveryFileAndMarksTheProfile) {
   serveFiles();
-  scriptLessons("5", {medium("a", 3000), medium("b", 70000), medium("c", 10, false)});
+  nlohmann::json noUrl = medium("u", 10), noId = medium("i", 10);
+  noUrl.erase("signed_url");
+  noId["id"] = "";
+  scriptLessons("5", {medium("a", 3000), noUrl, medium("b", 70000), noId, medium("c", 10, false)});
   const QString profile = QStringLiteral("p1");
   auto job = start(profile, QStringLiteral("5"));
   EXPECT_EQ(job, start(profile, QStringLiteral("5")));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
   EXPECT_TRUE(job->done);
   EXPECT_FALSE(job->error);
+  EXPECT_EQ(job->medias.size(), 3u);  // the media without an address or an id are skipped
   EXPECT_EQ(job->totalBytes, 73000);
   EXPECT_EQ(job->doneBytes, 73010);
   EXPECT_EQ(contents(mediaPath(profile, "b")), QByteArray::fromStdString(files["b"]));
