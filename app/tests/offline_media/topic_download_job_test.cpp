@@ -88,6 +88,22 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
   server.releaseStalls();
 }
 
+TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {
+  serveFiles();
+  scriptLessons("11", {medium("a", 4000), medium("b", 4000)});
+  server.script("GET", "/dl/b", dev::Reply::text(403, "Signature expired."), 1);
+  auto job = start(QStringLiteral("p"), QStringLiteral("11"));
+  ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
+  EXPECT_EQ(job->error, QStringLiteral("Download refused by the server (HTTP 403)."));
+  job->pause();
+  job->resume();
+  ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
+  EXPECT_TRUE(job->done);
+  EXPECT_EQ(gets("/api/curriculum/topics/11/lessons"), 2);
+  EXPECT_EQ(gets("/dl/a"), 1);  // the complete file is not fetched again
+  EXPECT_EQ(job->percentage(), 100);
+}
+
 TEST_F(TopicDownloadJobTest, CannotConnectIsSaidSo) {
   nlohmann::json m = medium("x", 100);
   m["signed_url"] = "http://127.0.0.1:1/dl/x?sig=s3cret";
