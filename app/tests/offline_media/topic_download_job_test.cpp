@@ -154,6 +154,8 @@ TEST_F(TopicDownloadJobTest, PauseWhilePreparingHoldsTheFirstTransfer) {
   ASSERT_TRUE(spinUntil([&] { return disk->asked == 1; }));
   job->pause();
   job->resume();  // during the checks only the flags change
+  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(gets("/dl/"), 0);
   job->pause();
   disk->held = false;
   spinUntil([] { return false; }, std::chrono::milliseconds(300));

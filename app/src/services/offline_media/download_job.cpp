@@ -18,7 +18,7 @@ void DownloadJob::resume() {
   paused = false;
   error.reset();
   notifyListeners();
-  if (preparing || _transferring) return;
+  if (preparing || _initRunning || _transferring) return;
   if (_prepareAgain) {
     [](std::shared_ptr<DownloadJob> job) -> QCoro::Task<void> { co_await job->init(); }(self());
     return;

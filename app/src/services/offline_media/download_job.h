@@ -48,6 +48,14 @@ class DownloadJob : public Notifier {
   std::shared_ptr<QPointer<downloads::FileTransfer>> _transfer =
       std::make_shared<QPointer<downloads::FileTransfer>>();
   bool _transferring = false;
+  // The preparation runs (also after `preparing` is cleared for the disk
+  // check): a resume then only clears the flags.
+  bool _initRunning = false;
+  struct InitRun {
+    bool& flag;
+    explicit InitRun(bool& f) : flag(f) { flag = true; }
+    ~InitRun() { flag = false; }
+  };
   bool _prepareAgain = false;  // the list failed or an address was refused
 };
 

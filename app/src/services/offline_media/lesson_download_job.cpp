@@ -27,6 +27,7 @@ LessonDownloadJob::LessonDownloadJob(LessonMedia m, QString profile)
 
 QCoro::Task<void> LessonDownloadJob::init() {
   auto self = shared_from_this();
+  InitRun running(_initRunning);
   preparing = true;
   _prepareAgain = false;
   const qint64 expected = offline::expectedSize(media);
@@ -47,6 +48,7 @@ QCoro::Task<void> LessonDownloadJob::init() {
   preparing = false;
   notifyListeners();
   if (paused) co_return;  // a pause during the checks holds the transfer
+  _initRunning = false;  // the loop takes over
   co_await self->transfer();
 }
 

@@ -34,6 +34,7 @@ int TopicDownloadJob::percentage() const {
 
 QCoro::Task<void> TopicDownloadJob::init() {
   auto self = shared_from_this();
+  InitRun running(_initRunning);
   preparing = true;
   error.reset();
   _prepareAgain = false;
@@ -87,6 +88,7 @@ QCoro::Task<void> TopicDownloadJob::init() {
   const bool low = co_await self->checkDiskSpace(total);
   if (low) co_return;
   if (paused) co_return;  // a pause during the checks holds the first transfer
+  _initRunning = false;  // the loop takes over
   co_await self->transfer();
 }
 
