@@ -23,6 +23,7 @@ class OfflineCache {
   enum class JobEnd { Complete, Partial, Failed };
 
   explicit OfflineCache(QString supportRoot);
+  virtual ~OfflineCache() = default;
 
   // The folders, created (with their parents) when missing.
   std::optional<QString> profileDir(const QString& profileId) const;
@@ -36,8 +37,8 @@ class OfflineCache {
 
   std::optional<json::Json> readManifest(const QString& profileId) const;
   // Whether the manifest marks the profile as holding content and its media
-  // folder has an entry.
-  bool hasContent(const QString& profileId) const;
+  // folder has an entry (virtual so the profile chooser's tests can answer).
+  virtual bool hasContent(const QString& profileId) const;
   // Writes the manifest atomically; "failed" only for a job that ended in an
   // error with nothing in "media". False when it could not be written.
   bool writeManifest(const QString& profileId, JobEnd end) const;
