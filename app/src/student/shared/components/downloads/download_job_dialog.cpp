@@ -15,6 +15,7 @@
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
@@ -244,7 +245,7 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   _title->setFont(theme::font(theme::text::kDialogTitle));
   _title->setStyleSheet(theme::textSheet(theme::kWhite));
   column->addWidget(_title);
-  _bar = new FractionBar(_progress);
+  _bar = new ProgressBar(theme::color(theme::kTrackGrey), theme::color(theme::kDarkRed), 0, 8, _progress);
   column->addWidget(_bar);
   auto* bytesRow = new QHBoxLayout();
   _bytes = new QLabel(_progress);
@@ -336,7 +337,7 @@ void DownloadJobDialog::repaintNow() {
   _lowDisk->setState(false, _job->shortBytes, _job->diskPath, true);
 
   _title->setText(v.title);
-  _bar->setFraction(v.expected < 1 ? 0 : static_cast<double>(v.soFar) / v.expected);
+  _bar->setValue(v.expected < 1 ? 0 : static_cast<double>(v.soFar) / v.expected);
   _bytes->setText(FileFormatter::shortSize(v.soFar) + QStringLiteral(" / ") + FileFormatter::shortSize(v.expected));
   _percent->setText(QString::number(v.percent) + QStringLiteral("%"));
   _details->setVisible(v.detailsToggle);

@@ -20,7 +20,7 @@ namespace ovk {
 
 class ActionButton;
 class DeleteOvkFilesWidget;
-class FractionBar;
+class ProgressBar;
 class DownloadJob;
 class LessonDownloadJob;
 class TopicDownloadJob;
@@ -86,7 +86,7 @@ class DownloadJobDialog : public QDialog {
   DeleteOvkFilesWidget* _lowDisk;
   QWidget* _progress;
   QLabel* _title;
-  FractionBar* _bar;
+  ProgressBar* _bar;
   QLabel* _bytes;
   QLabel* _percent;
   QPushButton* _details;

@@ -8,25 +8,6 @@
 
 namespace ovk {
 
-FractionBar::FractionBar(QWidget* parent) : QWidget(parent) { setFixedHeight(8); }
-
-void FractionBar::setFraction(double fraction) {
-  _fraction = std::clamp(fraction, 0.0, 1.0);
-  update();
-}
-
-void FractionBar::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  const qreal r = height() / 2.0;
-  p.setBrush(theme::color(theme::kTrackGrey));
-  p.drawRoundedRect(rect(), r, r);
-  if (_fraction <= 0) return;
-  p.setBrush(theme::color(theme::kDarkRed));
-  p.drawRoundedRect(QRectF(0, 0, width() * _fraction, height()), r, r);
-}
-
 ProgressRing::ProgressRing(int size, QRgb color, QWidget* parent) : QWidget(parent), _color(color) {
   setFixedSize(size, size);
   _spin.setInterval(40);

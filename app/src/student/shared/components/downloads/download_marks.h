@@ -6,20 +6,6 @@
 
 namespace ovk {
 
-// The rounded fraction bar of the download views: the dark-red fill over a
-// grey track, 8 high.
-class FractionBar final : public QWidget {
- public:
-  explicit FractionBar(QWidget* parent = nullptr);
-  void setFraction(double fraction);  // clamped to 0..1
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  double _fraction = 0;
-};
-
 // A progress ring: a faint full circle under the filled arc, or a turning
 // arc while the fraction is unknown (below 0).
 class ProgressRing final : public QWidget {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/download_marks.h"
@@ -60,9 +61,8 @@ DownloadProgress::DownloadProgress(qint64 totalSize, qint64 downloadedSize, bool
   auto* heading = whiteLabel(title(isDone, hasFailed), theme::text::kDialogTitle, this);
   heading->setObjectName(QStringLiteral("title"));
   column->addWidget(heading);
-  auto* bar = new FractionBar(this);
-  bar->setFraction(percent / 100.0);
-  column->addWidget(bar);
+  column->addWidget(
+      new ProgressBar(theme::color(theme::kTrackGrey), theme::color(theme::kDarkRed), percent / 100.0, 8, this));
   auto* row = new QHBoxLayout();
   auto* sizes = whiteLabel(FileFormatter::shortSize(downloadedSize) + QStringLiteral(" / ") +
                                FileFormatter::shortSize(totalSize),
