@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +24,8 @@ struct KeyTransaction {
   std::unordered_map<Key, FramePtr, KeyHash> oldFrames;  // what the batch replaced or deleted
 
   bool adds(const Key& key);
+  // Empties it for the next batch; small buffers are kept.
+  void reset();
 
  private:
   std::unordered_set<Key, KeyHash> _addedSet;
@@ -63,7 +65,7 @@ class Keystore {
   void commitTransaction();
   // The oldest queued batch failed: undo it, keeping later batches' changes.
   void cancelTransaction();
-  std::size_t pendingTransactions() const { return _transactions.size(); }
+  std::size_t pendingTransactions() const { return _queuedEnd - _queuedBegin; }
 
   // The next integer key (0 for an empty box); the counter rises at once.
   std::int64_t autoIncrement();
@@ -96,12 +98,23 @@ class Keystore {
   BoxBindable* bind(const Frame& frame);
   void checkBatch(const std::vector<FramePtr>& frames) const;
   void putBack(const FramePtr& oldFrame);
+  // An empty slot after the queued batches; queued only once _queuedEnd moves.
+  KeyTransaction& spareTransaction();
+  void popTransaction();
+  std::span<KeyTransaction> queued() {
+    return std::span(_transactions).subspan(_queuedBegin, _queuedEnd - _queuedBegin);
+  }
 
   BoxBase* _box;
   Index _index;
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrementCounter = -1;
-  std::deque<KeyTransaction> _transactions;
+  // The queued batches, oldest first, are _transactions[_queuedBegin,
+  // _queuedEnd); the other slots are empty and reused, so a write awaited at
+  // a time allocates no transaction.
+  std::vector<KeyTransaction> _transactions;
+  std::size_t _queuedBegin = 0;
+  std::size_t _queuedEnd = 0;
   ChangeNotifier _notifier;
 };
 
