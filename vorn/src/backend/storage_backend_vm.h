@@ -40,7 +40,7 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void open();
 
   void initialize(const TypeRegistry* registry, Keystore& keystore) override;
-  Future<void> writeFrames(std::vector<FramePtr> frames) override;
+  void writeFrames(std::vector<FramePtr> frames, WriteDone done) override;
   Future<void> compact() override;
   Future<void> close() override;
   Future<void> whenIdle() override { return _sync.whenIdle(); }
@@ -58,7 +58,7 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   // still succeeds or fails on its own.
   struct AppendRequest {
     std::vector<FramePtr> frames;
-    Promise<void> promise;
+    WriteDone done;
     std::exception_ptr error;  // set when the append failed
   };
   struct AppendGroup {

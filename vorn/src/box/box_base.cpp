@@ -111,9 +111,8 @@ Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
     return Future<void>::failed(std::current_exception());
   }
   Promise<void> promise;
-  auto written = _backend->writeFrames(std::move(frames));
-  written.onComplete([self = shared_from_this(), written, promise]() mutable {
-    if (auto error = written.error()) {
+  auto done = [self = shared_from_this(), promise](std::exception_ptr error) mutable {
+    if (error) {
       self->_keystore.cancelTransaction();
       promise.setError(error);
       return;
@@ -132,7 +131,8 @@ Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
       }
       promise.setValue();
     });
-  });
+  };
+  _backend->writeFrames(std::move(frames), std::move(done));
   return promise.future();
 }
 
