@@ -60,7 +60,9 @@ class Keystore {
   // Applies a batch at once; readers see it immediately. Every key, and every
   // persisted object's binding, is checked first: on VornError nothing has
   // changed. Returns false (and queues nothing) when the batch changed nothing.
-  bool beginTransaction(const std::vector<FramePtr>& frames);
+  bool beginTransaction(std::span<const FramePtr> frames);
+  // A braced list of frames converts to a vector, not to a span.
+  bool beginTransaction(const std::vector<FramePtr>& frames) { return beginTransaction(std::span(frames)); }
   // The oldest queued batch reached the file.
   void commitTransaction();
   // The oldest queued batch failed: undo it, keeping later batches' changes.
@@ -96,7 +98,7 @@ class Keystore {
   // Binds the persisted object a new value holds, if any, to this box and
   // key; throws when it belongs to another box or key. Returns the object.
   BoxBindable* bind(const Frame& frame);
-  void checkBatch(const std::vector<FramePtr>& frames) const;
+  void checkBatch(std::span<const FramePtr> frames) const;
   void putBack(const FramePtr& oldFrame);
   // An empty slot after the queued batches; queued only once _queuedEnd moves.
   KeyTransaction& spareTransaction();

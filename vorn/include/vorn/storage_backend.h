@@ -27,7 +27,7 @@ class StorageBackend {
   // length and offset. done gets null once the bytes are written, or the
   // error; appends end in the order they were requested. A callback instead
   // of a future spares the caller a second promise chained on this one.
-  virtual void writeFrames(std::vector<FramePtr> frames, WriteDone done) = 0;
+  virtual void writeFrames(FrameBatch frames, WriteDone done) = 0;
   // Rewrites the data file with only the values that are durably in it.
   virtual Future<void> compact() = 0;
   // Releases handles and the lock after every earlier task.

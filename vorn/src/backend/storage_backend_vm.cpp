@@ -320,7 +320,7 @@ void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
   damaged->sync();
 }
 
-void StorageBackendVm::writeFrames(std::vector<FramePtr> frames, WriteDone done) {
+void StorageBackendVm::writeFrames(FrameBatch frames, WriteDone done) {
   if (!_openGroup) {
     _openGroup = _spareGroup ? std::move(_spareGroup) : std::make_shared<AppendGroup>();
     // Each request's own callback in the group carries its outcome.
@@ -362,7 +362,7 @@ void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
   try {
     for (auto& request : requests) {
       const std::uint64_t batchStart = end + writer.size();
-      for (const auto& frame : request.frames) {
+      for (const auto& frame : request.frames.frames()) {
         try {
           frame->length = writer.writeFrame(*frame);
         } catch (...) {
@@ -395,11 +395,11 @@ void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
     return;
   }
   std::size_t written = 0;
-  for (const auto& request : requests) written += request.error ? 0 : request.frames.size();
+  for (const auto& request : requests) written += request.error ? 0 : request.frames.frames().size();
   _durable.reserve(_durable.size() + written);
   for (const auto& request : requests) {
     if (request.error) continue;
-    for (const auto& frame : request.frames) {
+    for (const auto& frame : request.frames.frames()) {
       frame->offset = static_cast<std::int64_t>(_writeOffset);
       if (frame->deleted) {
         _durable.erase(frame->key);

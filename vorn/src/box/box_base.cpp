@@ -58,16 +58,14 @@ const Keystore::Index& BoxBase::entries() const {
 }
 
 Future<void> BoxBase::put(Key key, Value value) {
-  std::vector<FramePtr> frames;
-  frames.push_back(Frame::put(std::move(key), std::move(value)));
-  return writeBatch(std::move(frames));
+  return writeBatch(FrameBatch(Frame::put(std::move(key), std::move(value))));
 }
 
 Future<void> BoxBase::putAll(std::vector<std::pair<Key, Value>> entries) {
   std::vector<FramePtr> frames;
   frames.reserve(entries.size());
   for (auto& [key, value] : entries) frames.push_back(Frame::put(std::move(key), std::move(value)));
-  return writeBatch(std::move(frames));
+  return writeBatch(FrameBatch(std::move(frames)));
 }
 
 Future<std::int64_t> BoxBase::add(Value value) {
@@ -100,13 +98,13 @@ Future<void> BoxBase::deleteAll(const std::vector<Key>& keys) {
     if (_keystore.containsKey(key)) frames.push_back(Frame::deletion(key));
   }
   if (frames.empty()) return Future<void>::ready();
-  return writeBatch(std::move(frames));
+  return writeBatch(FrameBatch(std::move(frames)));
 }
 
-Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
+Future<void> BoxBase::writeBatch(FrameBatch batch) {
   try {
     checkOpen();
-    if (!_keystore.beginTransaction(frames)) return Future<void>::ready();
+    if (!_keystore.beginTransaction(batch.frames())) return Future<void>::ready();
   } catch (...) {
     return Future<void>::failed(std::current_exception());
   }
@@ -132,7 +130,7 @@ Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
       promise.setValue();
     });
   };
-  _backend->writeFrames(std::move(frames), std::move(done));
+  _backend->writeFrames(std::move(batch), std::move(done));
   return promise.future();
 }
 

@@ -105,7 +105,7 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
 // Checks a whole batch before it touches the index: every key must be
 // storable, and every persisted object must end up under one key of this box,
 // following the batch in order (a frame that replaces an object frees it).
-void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
+void Keystore::checkBatch(std::span<const FramePtr> frames) const {
   // Without a persisted object among the new values no binding can fail.
   const bool objects = std::any_of(frames.begin(), frames.end(), [](const FramePtr& frame) {
     return !frame->deleted && bindableOf(frame->value);
@@ -145,7 +145,7 @@ void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
   }
 }
 
-bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
+bool Keystore::beginTransaction(std::span<const FramePtr> frames) {
   checkBatch(frames);
   // Built in the buffers of a spare slot, queued in whatever slot is spare
   // once it is built.
