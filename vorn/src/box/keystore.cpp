@@ -44,12 +44,13 @@ void KeyTransaction::reset() {
   } else {
     addedKeys.clear();
   }
+  // Most batches replaced nothing and were never rolled back.
   if (oldFrames.bucket_count() > kKeptKeys) {
     oldFrames = {};
-  } else {
+  } else if (!oldFrames.empty()) {
     oldFrames.clear();
   }
-  _addedSet = {};
+  if (_addedSetBuilt) _addedSet = {};
   _addedSetBuilt = false;
 }
 
