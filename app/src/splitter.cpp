@@ -5,6 +5,7 @@
 
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
+#include "student/student_app.h"
 
 namespace ovk {
 
@@ -54,7 +55,8 @@ QWidget* SplitterWidget::build(Choice choice) {
     case Choice::AdminApp:
       return new PlaceholderPage(QStringLiteral("admin-app"));
     case Choice::StudentApp:
-      return new PlaceholderPage(QStringLiteral("student-app"));
+      if (_scope) return new student::StudentApp(*_scope);
+      break;
     case Choice::GeneralError:
       break;
   }

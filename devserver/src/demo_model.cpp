@@ -1,10 +1,28 @@
 #include "demo_model.h"
 
+#include <chrono>
+#include <ctime>
 #include <random>
 
 #include "dev_server.h"
 
 namespace ovk::dev {
+
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SSZ" of now moved by whole days, so the demo's
+// subscriptions stay running (or ended) whenever it is started.
+std::string isoDaysFromNow(int days) {
+  const auto when = std::chrono::system_clock::now() + std::chrono::hours(24 * days);
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+}  // namespace
 
 DemoModel::DemoModel() {
   schools.push_back({1, "Sunrise Academy", "SCH-001", "office@sunrise.test", "+254700000100"});
@@ -19,6 +37,10 @@ DemoModel::DemoModel() {
   profiles.push_back({"p-1", 1, "Amani", "1234", "2026-01-05T08:00:00Z", 1});
   profiles.push_back({"p-2", 1, "Baraka", std::nullopt, "", 1});
   profiles.push_back({"p-3", 2, "Neema", std::nullopt, "", 1});
+  // Every state a profile card can show: Amani is paid up with a PIN, Baraka
+  // has neither PIN nor subscription, Chiku's subscription has ended, and the
+  // school covers Neema.
+  profiles.push_back({"p-4", 1, "Chiku", "2468", "2026-02-10T08:00:00Z", 1});
 
   levels.push_back({1, "G4", "Grade 4"});
   units.push_back({1, 1, "Mathematics"});
@@ -40,7 +62,9 @@ DemoModel::DemoModel() {
   paymentSchedules.push_back({"ps-g-2", "school half-year", "month", 6, 60000, 1, 50});
   paymentSchedules.push_back({"ps-g-3", "school monthly", "month", 1, 40000, 51, 200});
   subscriptions.push_back({"sub-1", "sub-1-monthly", 1, "pq-1", "mpesa", "ps-1", "+254700000001", "monthly", 1500,
-                           "succeeded", 0, "2026-11-01T09:00:00Z", "2026-12-01T09:00:00Z", "{}"});
+                           "succeeded", 0, isoDaysFromNow(-6), isoDaysFromNow(24), "{}"});
+  subscriptions.push_back({"sub-2", "sub-2-monthly", 1, "pq-4", "mpesa", "ps-1", "+254700000001", "monthly", 1500,
+                           "succeeded", 0, isoDaysFromNow(-33), isoDaysFromNow(-3), "{}"});
 
   schoolStudents.push_back({1, 1, "Neema", "Wanjiru", "ADM-1001", "student123", true});
   static const char* const firstNames[] = {"Akinyi", "Brian", "Chebet", "David", "Esther", "Faith", "George",

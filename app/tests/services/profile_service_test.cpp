@@ -102,8 +102,9 @@ TEST_F(ProfileServiceTest, RequestsAndDemoReplies) {
     Call call;
     const char* result;
   } cases[] = {
-      {"GET", "/api/profiles/cards", "", cards(), "Amani# Upper Primary 1/3 paid,Baraka Upper Primary 0/3"},
-      {"POST", "/api/profiles", R"({"name":"Zawadi"})", create("Zawadi"), "p-4:Zawadi"},
+      {"GET", "/api/profiles/cards", "", cards(),
+       "Amani# Upper Primary 1/3 paid,Baraka Upper Primary 0/3,Chiku# Upper Primary 0/3 paid"},
+      {"POST", "/api/profiles", R"({"name":"Zawadi"})", create("Zawadi"), "p-5:Zawadi"},
       {"POST", "/api/profiles/select", R"({"profile_id":"p-2"})", select("p-2"), "profile-p-2-"},
       {"POST", "/api/profiles/p-2/pin", R"({"pin":"4321"})", setPin("4321", "p-2"), "true"},
       // An empty current PIN is left out, and the demo wants one to change a PIN.
@@ -112,13 +113,13 @@ TEST_F(ProfileServiceTest, RequestsAndDemoReplies) {
        setPin("5678", "p-2", "4321"), "true"},
       {"POST", "/api/profiles/p-2/verify-pin", R"({"pin":"0000"})", verify("0000", "p-2"), "error 401 attempts 4"},
       {"POST", "/api/profiles/p-2/verify-pin", R"({"pin":"5678"})", verify("5678", "p-2"), "true"},
-      {"POST", "/api/profiles/p-4/verify-pin", R"({"pin":"1111"})", verify("1111", "p-4"), "error 409"},
+      {"POST", "/api/profiles/p-5/verify-pin", R"({"pin":"1111"})", verify("1111", "p-5"), "error 409"},
       {"DELETE", "/api/profiles/p-2/pin", R"({"current_pin":"5678"})", removePin("5678", "p-2"), "true"},
       {"POST", "/api/profiles/p-2/qualifications",
        R"({"education_track_code":"CBC","certification_code":"PRIMARY","program_code":"UPPER-PRIMARY"})",
        qualify("p-2", upperPrimary()), "pq-2"},
       {"GET", "/api/profiles/cards", "", cards(),
-       "Amani# Upper Primary 1/3 paid,Baraka Upper Primary 0/3,Zawadi Upper Primary 0/3"},
+       "Amani# Upper Primary 1/3 paid,Baraka Upper Primary 0/3,Chiku# Upper Primary 0/3 paid,Zawadi Upper Primary 0/3"},
       // A hostile id stays inside its segment.
       {"POST", "/api/profiles/p-1%2F..%2Fp-2/verify-pin", R"({"pin":"1234"})", verify("1234", "p-1/../p-2"),
        "error 10061"},

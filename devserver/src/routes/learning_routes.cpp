@@ -310,6 +310,21 @@ Json cardJson(const DemoModel& model, const DemoProfile& p) {
                                 {"days_remaining", left},
                                 {"source", "individual"}};
   }
+  // A school's student without a subscription of their own is covered by
+  // the school's.
+  const DemoUser* owner = nullptr;
+  for (const auto& u : model.users)
+    if (u.id == p.userId) owner = &u;
+  if (!card.contains("subscription") && owner && owner->schoolId) {
+    card["subscription"] = Json{{"id", "school-" + std::to_string(*owner->schoolId)},
+                                {"plan", "school"},
+                                {"status", "active"},
+                                {"start_date", isoOf(nowSeconds() - 30 * 86400LL)},
+                                {"end_date", isoOf(nowSeconds() + 150 * 86400LL)},
+                                {"auto_renew", true},
+                                {"days_remaining", 150},
+                                {"source", "school"}};
+  }
   return card;
 }
 

@@ -1,0 +1,162 @@
+#include "shared/components/account_menu_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "session/app_sign_in_session.h"
+#include "shared/components/popup_form/popup_form.h"
+#include "shared/components/reset_password/_form.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk {
+
+namespace {
+
+using student::AccountAction;
+using student::AccountMenuEntry;
+
+constexpr QRgb kGrey = theme::kBlackMedium;
+constexpr QRgb kBlack = theme::kBlack;
+constexpr int kMenuOffset = 40;
+constexpr int kRowHeight = 42;
+
+QLabel* textLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, theme::color(color));
+  label->setPalette(p);
+  return label;
+}
+
+// A profile row: the picture, the name over its status line, and a check
+// for the page's own profile.
+QWidget* profileRow(const AccountMenuEntry& entry, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(QStringLiteral("profile-row"));
+  row->setFixedHeight(56);
+  row->setMinimumWidth(260);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(16, 4, 16, 4);
+  layout->setSpacing(12);
+  auto* picture = new QLabel(row);
+  picture->setPixmap(theme::image(QStringLiteral("avatar.svg"), QSize(28, 28)));
+  layout->addWidget(picture);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* name = textLabel(entry.label, theme::textFont(14, QFont::DemiBold), entry.current ? theme::kNavy : kBlack, row);
+  name->setTextFormat(Qt::PlainText);
+  texts->addWidget(name);
+  texts->addWidget(textLabel(entry.status, theme::textFont(12), entry.current ? kGrey : theme::kRed, row));
+  layout->addLayout(texts, 1);
+  if (entry.current) layout->addWidget(new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), 20, row));
+  return row;
+}
+
+}  // namespace
+
+AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card, QColor color,
+                                     int iconSize, QWidget* parent)
+    : QToolButton(parent), _context(std::move(context)), _card(std::move(card)), _cards(new student::AccountMenuCards(this)) {
+  setObjectName(QStringLiteral("account-menu"));
+  setIcon(theme::icon(QStringLiteral("account_circle_outlined"), color, iconSize));
+  setIconSize(QSize(iconSize, iconSize));
+  setToolTip(QStringLiteral("Account menu"));
+  setAutoRaise(true);
+  setCursor(Qt::PointingHandCursor);
+  connect(this, &QToolButton::clicked, this, &AccountMenuButton::openMenu);
+  _cards->load();
+}
+
+QMenu* AccountMenuButton::makeMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("account-menu-popup"));
+  menu->setStyleSheet(theme::menuSheet(theme::kWhite, kBlack, theme::kDivider, kRowHeight));
+  menu->setFont(theme::textFont(14));
+  for (const AccountMenuEntry& entry : student::accountMenuEntries(_card, _cards->cards())) {
+    switch (entry.kind) {
+      case AccountMenuEntry::Kind::Divider:
+        menu->addSeparator();
+        break;
+      case AccountMenuEntry::Kind::Heading:
+        menu->addAction(entry.label)->setEnabled(false);
+        break;
+      case AccountMenuEntry::Kind::Profile: {
+        auto* action = new QWidgetAction(menu);
+        action->setText(entry.label);
+        action->setDefaultWidget(profileRow(entry, menu));
+        connect(action, &QAction::triggered, this, [this] { run(AccountAction::SwitchProfile); });
+        menu->addAction(action);
+        break;
+      }
+      case AccountMenuEntry::Kind::Action: {
+        QAction* action = menu->addAction(theme::icon(entry.icon, theme::color(kGrey), 20), entry.label);
+        const AccountAction what = *entry.action;
+        connect(action, &QAction::triggered, this, [this, what] { run(what); });
+        break;
+      }
+    }
+  }
+  return menu;
+}
+
+void AccountMenuButton::openMenu() {
+  QMenu* menu = makeMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(mapToGlobal(QPoint(0, kMenuOffset)));
+}
+
+void AccountMenuButton::run(AccountAction action) {
+  const auto openForCard = [this](const char* name) {
+    if (_card) {
+      _context.pushNamed(QString::fromLatin1(name), *_card);
+    } else {
+      _context.go(QStringLiteral("/"));
+    }
+  };
+  switch (action) {
+    case AccountAction::MyProfile:
+      _context.pushNamed(QStringLiteral("profile"), _card ? std::any(*_card) : std::any());
+      break;
+    case AccountAction::SwitchProfile:
+      _context.go(QStringLiteral("/"));
+      break;
+    case AccountAction::Billing:
+      openForCard("billing");
+      break;
+    case AccountAction::Bookmarks:
+      openForCard("bookmarks");
+      break;
+    case AccountAction::History:
+      openForCard("history");
+      break;
+    case AccountAction::ChangePassword:
+      changePassword();
+      break;
+    case AccountAction::SignOut:
+      if (_context.auth) {
+        [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
+          if (auth) co_await auth->logout();
+        }(_context.auth);
+      }
+      break;
+  }
+}
+
+void AccountMenuButton::changePassword() {
+  QPointer<AuthProvider> auth = _context.auth;
+  auto session = std::make_shared<AppSignInSession>(auth.data());
+  PopupForm* dialog = ResetPasswordForm::dialog(session, [auth] {
+    [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+      if (a) co_await a->logout();
+    }(auth);
+  }, window());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+}  // namespace ovk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QToolButton>
+
+#include <optional>
+
+#include "models/profile_card.h"
+#include "student/flows/account_menu_model.h"
+#include "student/routes/student_context.h"
+
+class QMenu;
+
+namespace ovk {
+
+// The account menu of the student page headers: "My profile", the account's
+// profiles to switch to (through the chooser), billing, bookmarks and
+// history of the page's profile, "Change password" and "Sign out". Without a
+// card (the chooser) billing, bookmarks and history go to the chooser, so
+// no profile's pages open without its PIN. The profiles load once, when the
+// button is made.
+class AccountMenuButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card, QColor color, int iconSize,
+                    QWidget* parent = nullptr);
+
+  // A new menu of the current entries (what a press opens).
+  QMenu* makeMenu();
+  const student::AccountMenuCards& cards() const { return *_cards; }
+  void run(student::AccountAction action);
+
+ private:
+  void openMenu();
+  void changePassword();
+
+  student::StudentContext _context;
+  std::optional<ProfileCard> _card;
+  student::AccountMenuCards* _cards;
+};
+
+}  // namespace ovk

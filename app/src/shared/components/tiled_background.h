@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace ovk {
+
+// The ground of every student page: white with the "ovkbg.svg" pattern
+// repeated over it at `opacity`. Put the page's content inside it.
+class TiledBackground : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kPageOpacity = 0.4;
+
+  explicit TiledBackground(double opacity = kPageOpacity, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  double _opacity;
+  QPixmap _tile;
+};
+
+}  // namespace ovk

@@ -1,0 +1,88 @@
+#include "student/flows/account_menu_model.h"
+
+#include <QPointer>
+
+#include "services/offline/offline_auth_cache.h"
+#include "services/profile_service.h"
+
+namespace ovk::student {
+
+namespace {
+
+AccountMenuEntry action(const char* label, const char* icon, AccountAction a) {
+  AccountMenuEntry e;
+  e.label = QString::fromUtf8(label);
+  e.icon = QString::fromLatin1(icon);
+  e.action = a;
+  return e;
+}
+
+AccountMenuEntry divider() {
+  AccountMenuEntry e;
+  e.kind = AccountMenuEntry::Kind::Divider;
+  return e;
+}
+
+}  // namespace
+
+std::vector<AccountMenuEntry> accountMenuEntries(const std::optional<ProfileCard>& card,
+                                                 const std::vector<ProfileCard>& cards) {
+  std::vector<AccountMenuEntry> entries;
+  entries.push_back(action("My profile", "person_outline", AccountAction::MyProfile));
+  if (!cards.empty()) {
+    entries.push_back(divider());
+    AccountMenuEntry heading;
+    heading.kind = AccountMenuEntry::Kind::Heading;
+    heading.label = QStringLiteral("SWITCH PROFILE");
+    entries.push_back(heading);
+    for (const ProfileCard& c : cards) {
+      AccountMenuEntry row;
+      row.kind = AccountMenuEntry::Kind::Profile;
+      row.label = c.profile.name;
+      row.action = AccountAction::SwitchProfile;
+      row.card = c;
+      row.current = card && card->profile.id == c.profile.id;
+      row.status = row.current ? QStringLiteral("Active — tap to leave") : renewalLabel(c.subscription);
+      entries.push_back(row);
+    }
+  }
+  entries.push_back(divider());
+  entries.push_back(action("Billing", "credit_card", AccountAction::Billing));
+  entries.push_back(action("Bookmarks", "bookmark_border", AccountAction::Bookmarks));
+  entries.push_back(action("History", "history", AccountAction::History));
+  entries.push_back(divider());
+  entries.push_back(action("Change password", "lock_outline", AccountAction::ChangePassword));
+  entries.push_back(action("Sign out", "logout", AccountAction::SignOut));
+  return entries;
+}
+
+QString renewalLabel(const std::optional<SubscriptionSummary>& subscription) {
+  if (!subscription) return QStringLiteral("No subscription — tap to add");
+  const QString status = subscription->status.value_or(QString());
+  if (status == QLatin1String("expired") || subscription->daysRemaining <= 0)
+    return QStringLiteral("Expired — tap to renew");
+  if (status == QLatin1String("cancelled")) return QStringLiteral("Cancelled — tap to renew");
+  if (status == QLatin1String("pending")) return QStringLiteral("Pending — tap to complete");
+  return QString::number(subscription->daysRemaining) + QStringLiteral(" days remaining");
+}
+
+AccountMenuCards::AccountMenuCards(QObject* parent) : QObject(parent) {}
+
+void AccountMenuCards::load() {
+  [](QPointer<AccountMenuCards> self) -> QCoro::Task<void> {
+    const std::shared_ptr<OfflineAuthCache> stored = OfflineAuthCache::instance();
+    std::vector<ProfileCard> cards = co_await stored->readCards();
+    if (!self) co_return;
+    if (!cards.empty()) {
+      self->_cards = std::move(cards);
+      Q_EMIT self->changed();
+    }
+    const ProfileService profiles;
+    auto result = co_await profiles.getCards();
+    if (!self || !result.succeeded()) co_return;
+    self->_cards = result.value();
+    Q_EMIT self->changed();
+  }(this);
+}
+
+}  // namespace ovk::student

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+#include <vector>
+
+#include "models/profile_card.h"
+#include "services/profile_service.h"
+#include "shared/helpers/error_model.h"
+
+namespace ovk::student {
+
+// What the chooser's body shows; replaced as a whole on every change.
+struct CardsState {
+  std::vector<ProfileCard> cards;
+  bool loading = true;
+  std::optional<ErrorModel> error;
+};
+
+// What a profile card tile shows.
+struct CardView {
+  QString programLabel;  // the programme, "Covered by your school" or "No program selected"
+  QString unitsText;     // "1 unit", "3 units"
+  double progress = 0;   // completed over total lessons, 0 without any
+  QString daysText;      // "12 days to go" or "No subscription"
+  bool expired = false;
+
+  static CardView of(const ProfileCard& card);
+};
+
+// The add-profile dialog's check of the trimmed name; nothing when valid.
+std::optional<QString> profileNameError(const QString& name);
+
+// The profile chooser's list: the stored cards at once (while offline only
+// those with downloaded material), then the server's. Follows the
+// connectivity watcher: back online, the server's list is loaded again. An
+// answer started before the latest reload is dropped, so a slow earlier
+// refresh never overwrites a newer list. Also guards that only one profile
+// selection (or creation) runs at a time.
+class ProfileLandingFlow : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ProfileLandingFlow(QObject* parent = nullptr);
+
+  // Loads the cards and starts following the connectivity watcher.
+  void start();
+
+  const CardsState& state() const { return _state; }
+  bool offline() const { return _offline; }
+  const ProfileService& profiles() const { return _profiles; }
+
+  // Back to loading, then the stored cards; the server refresh it starts
+  // goes on after it.
+  QCoro::Task<void> reload();
+  // The stored cards (filtered while offline), then a server refresh.
+  QCoro::Task<void> bootstrap();
+  // Replaces the cards by the server's and stores them; a failure shows only
+  // while no card is shown.
+  void refreshFromNetwork();
+
+  // True when no selection runs; then one does until endSelection.
+  bool beginSelection();
+  void endSelection() { _selecting = false; }
+  bool selecting() const { return _selecting; }
+
+ Q_SIGNALS:
+  void stateChanged();
+  void offlineChanged(bool offline);
+
+ private:
+  void setState(CardsState state);
+
+  ProfileService _profiles;
+  CardsState _state;
+  bool _offline = false;
+  bool _selecting = false;
+  quint64 _generation = 0;  // bumped by reload
+};
+
+}  // namespace ovk::student

@@ -1,0 +1,168 @@
+#include "student/routes/app_router.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "models/file_model.h"
+#include "models/lesson.h"
+#include "providers/auth_provider.h"
+#include "shared/components/placeholder_page.h"
+#include "screens/errors_pages/general.h"
+#include "student/screens/landing/profile_landing_screen.h"
+
+namespace ovk::student {
+
+namespace {
+
+using router::Route;
+using router::RouteState;
+
+// The extra when it is exactly a T, else nullptr.
+template <typename T>
+const T* extraAs(const RouteState& state) {
+  return std::any_cast<T>(&state.extra);
+}
+
+// A persisted record given by pointer; a missing or null one is nothing.
+template <typename T>
+std::shared_ptr<T> recordExtra(const RouteState& state) {
+  const auto* record = extraAs<std::shared_ptr<T>>(state);
+  return record ? *record : nullptr;
+}
+
+QWidget* placeholder(const RouteState& state) { return new PlaceholderPage(state.name); }
+
+// A stand-in shell: the routed page fills it.
+QWidget* shellFrame(const QString& name, QWidget* outlet) {
+  auto* frame = new QWidget;
+  frame->setObjectName(name);
+  auto* layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(outlet);
+  return frame;
+}
+
+// A page that shows the card's page, or the chooser without a card.
+Route cardPage(const QString& path, const QString& name, const StudentPages& pages,
+               StudentPages::With<ProfileCard> page) {
+  return Route::page(path, name, [pages, page](const RouteState& s) {
+    const auto* card = extraAs<ProfileCard>(s);
+    return card ? page(s, *card) : pages.chooser(s);
+  });
+}
+
+}  // namespace
+
+StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
+  StudentPages p;
+  p.chooser = [auth](const RouteState& s) {
+    return new ProfileLandingScreen(StudentContext{auth, s.router});
+  };
+  p.deleteFiles = placeholder;
+  p.download = [](const RouteState& s, int, int) { return placeholder(s); };
+  p.billing = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
+  p.bookmarks = p.billing;
+  p.history = p.billing;
+  p.studentHome = p.billing;
+  p.programPicker = [](const RouteState& s, const std::optional<QString>&) { return placeholder(s); };
+  p.checkout = [](const RouteState& s, const CheckoutArgs&) { return placeholder(s); };
+  p.account = [](const RouteState& s, const std::optional<ProfileCard>&) { return placeholder(s); };
+  p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
+  p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
+  p.olderShell = [](const RouteState&, QWidget* outlet) { return shellFrame(QStringLiteral("student-shell"), outlet); };
+  p.notes = [](const RouteState& s, const QString&, const std::shared_ptr<FileModel>&) { return placeholder(s); };
+  p.olderTopicLessons = placeholder;
+  p.lessonShow = [](const RouteState& s, const std::shared_ptr<persisted::Lesson>&) { return placeholder(s); };
+  p.lessonViewShell = [](const RouteState&, QWidget* outlet) {
+    return shellFrame(QStringLiteral("lesson-view-shell"), outlet);
+  };
+  p.lessonFileViewer = [](const RouteState& s, const std::shared_ptr<FileModel>&) { return placeholder(s); };
+  p.contactAdmin = placeholder;
+  p.generalError = [auth](const RouteState& s) {
+    auto* page = new GeneralError([auth]() -> QCoro::Task<bool> {
+      if (!auth) co_return false;
+      const bool done = co_await auth->logout();
+      co_return done;
+    });
+    page->setObjectName(s.name);
+    return page;
+  };
+  return p;
+}
+
+AppRouter::AppRouter(AuthProvider* auth, StudentPages pages, QObject* parent)
+    : QObject(parent), _auth(auth), _pages(std::move(pages)) {}
+
+AppRouter::~AppRouter() = default;
+
+router::Router& AppRouter::router() {
+  if (_router == nullptr) _router = new router::Router(config(), this);
+  return *_router;
+}
+
+router::RouterConfig AppRouter::config() {
+  const StudentPages p = _pages;
+  router::RouterConfig config;
+  config.initialLocation = QStringLiteral("/");
+  config.refresh = _auth.data();
+  auto& r = config.routes;
+  r.push_back(Route::page(QStringLiteral("/files/delete"), QStringLiteral("delete-files"), p.deleteFiles));
+  r.push_back(Route::page(QStringLiteral("/download"), QStringLiteral("download"),
+                          [p](const RouteState& s) { return p.download(s, 1, 1); }));
+  r.push_back(cardPage(QStringLiteral("/billing"), QStringLiteral("billing"), p, p.billing));
+  r.push_back(cardPage(QStringLiteral("/bookmarks"), QStringLiteral("bookmarks"), p, p.bookmarks));
+  r.push_back(cardPage(QStringLiteral("/history"), QStringLiteral("history"), p, p.history));
+  r.push_back(Route::page(QStringLiteral("/payment"), QStringLiteral("payment"), [p](const RouteState& s) {
+    const auto* profileId = extraAs<QString>(s);
+    return p.programPicker(s, profileId ? std::optional<QString>(*profileId) : std::nullopt);
+  }));
+  r.push_back(Route::page(QStringLiteral("/checkout"), QStringLiteral("checkout"), [p](const RouteState& s) {
+    const auto* args = extraAs<CheckoutArgs>(s);
+    return args ? p.checkout(s, *args) : p.programPicker(s, std::nullopt);
+  }));
+  r.push_back(Route::page(QStringLiteral("/profile"), QStringLiteral("profile"), [p](const RouteState& s) {
+    const auto* card = extraAs<ProfileCard>(s);
+    return p.account(s, card ? std::optional<ProfileCard>(*card) : std::nullopt);
+  }));
+  r.push_back(cardPage(QStringLiteral("/student-home"), QStringLiteral("student-home"), p, p.studentHome));
+  r.push_back(Route::page(QStringLiteral("/topic-lessons"), QStringLiteral("topic-lessons"), [p](const RouteState& s) {
+    const auto* args = extraAs<TopicLessonsArgs>(s);
+    return args ? p.topicLessons(s, *args) : p.chooser(s);
+  }));
+  r.push_back(Route::page(QStringLiteral("/lesson-player"), QStringLiteral("lesson-player"), [p](const RouteState& s) {
+    const auto* args = extraAs<LessonPlayerArgs>(s);
+    return args ? p.lessonPlayer(s, *args) : p.chooser(s);
+  }));
+  r.push_back(Route::page(QStringLiteral("/"), QStringLiteral("home"), p.chooser));
+
+  // The older flow. Its pages are made anew for every visit (the router
+  // gives every page its own id), so none reuses an earlier page's state.
+  const auto olderTopics = [p](const RouteState& s) { return p.olderTopicLessons(s); };
+  std::vector<Route> lessonView{
+      Route::page(QStringLiteral("/lesson/show"), QStringLiteral("lesson-show"),
+                  [p](const RouteState& s) { return p.lessonFileViewer(s, nullptr); }),
+      Route::page(QStringLiteral("/lesson/show-file"), QStringLiteral("lesson-show-file"),
+                  [p](const RouteState& s) { return p.lessonFileViewer(s, recordExtra<FileModel>(s)); }),
+  };
+  std::vector<Route> older{
+      Route::page(QStringLiteral("/notes/:title"), QStringLiteral("notes-show"),
+                  [p](const RouteState& s) {
+                    return p.notes(s, s.pathParameters.value(QStringLiteral("title")), recordExtra<FileModel>(s));
+                  }),
+      Route::page(QStringLiteral("/subject/:topicId"), QStringLiteral("subject-show"), olderTopics),
+      Route::page(QStringLiteral("/topic/:topicId"), QStringLiteral("topic"), olderTopics),
+      // Without its lesson the page has nothing to show: the chooser stands in.
+      Route::page(QStringLiteral("/lesson/show/page"), QStringLiteral("lesson-show-page"),
+                  [p](const RouteState& s) {
+                    const auto lesson = recordExtra<persisted::Lesson>(s);
+                    return lesson ? p.lessonShow(s, lesson) : p.chooser(s);
+                  }),
+      Route::shell(p.lessonViewShell, std::move(lessonView)),
+  };
+  r.push_back(Route::shell(p.olderShell, std::move(older)));
+  r.push_back(Route::page(QStringLiteral("/error/contact-admin"), QStringLiteral("contact-admin"), p.contactAdmin));
+  r.push_back(Route::page(QStringLiteral("/error/general"), QStringLiteral("general-error"), p.generalError));
+  return config;
+}
+
+}  // namespace ovk::student

@@ -1,0 +1,47 @@
+#pragma once
+
+// The arguments that student routes take as their `extra`. The router
+// recognises each by its exact type; anything else (or nothing) shows the
+// route's fallback page.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "models/lookups/lesson.h"
+#include "models/lookups/program_option.h"
+#include "models/lookups/subscription_plan_lookup.h"
+#include "models/lookups/topic.h"
+#include "models/lookups/unit.h"
+#include "models/profile_card.h"
+
+namespace ovk::student {
+
+// "topic-lessons": a unit of a level, for one learner profile.
+struct TopicLessonsArgs {
+  ProfileCard profileCard;
+  ProgramLevel level;
+  Unit unit;
+  std::optional<QString> initialTopicId;  // the topic to select first
+};
+
+// "lesson-player": one lesson with its topic and the unit's topics around it.
+struct LessonPlayerArgs {
+  ProfileCard profileCard;
+  ProgramLevel level;
+  Unit unit;
+  std::vector<catalogue::Topic> unitTopics;
+  catalogue::Topic topic;
+  std::vector<catalogue::Lesson> lessons;
+  catalogue::Lesson lesson;
+};
+
+// "checkout": the programme and plan chosen for a profile.
+struct CheckoutArgs {
+  std::optional<QString> profileId;
+  ProgramOption program;
+  SubscriptionPlanLookup plan;
+};
+
+}  // namespace ovk::student

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPointer>
+
+#include <any>
+
+#include "platform/router/router.h"
+#include "providers/auth_provider.h"
+
+namespace ovk::student {
+
+// What a student page reaches besides its argument: the session state (user,
+// sign-out, the pending redirect) and the router it is shown by. Each move
+// does nothing without a router.
+struct StudentContext {
+  QPointer<AuthProvider> auth;
+  QPointer<router::Router> router;
+
+  // Pushes the named route without waiting for it to come back.
+  void pushNamed(const QString& name, std::any extra = {}) const;
+  void go(const QString& location, std::any extra = {}) const;
+};
+
+}  // namespace ovk::student

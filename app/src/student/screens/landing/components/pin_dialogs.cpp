@@ -1,0 +1,370 @@
+#include "student/screens/landing/components/pin_dialogs.h"
+#include "student/screens/landing/components/progress_ring.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "shared/components/style/theme.h"
+
+namespace ovk::student {
+
+namespace {
+
+constexpr QRgb kSubtitle = theme::kBlackMedium;
+constexpr int kMaxWidth = 480;
+constexpr int kRadius = 14;
+
+QString boxStyle() {
+  return QStringLiteral(
+             "QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; color: %3;"
+             " lineedit-password-character: 8226; }"
+             "QLineEdit:focus { border: 2px solid %3; }")
+      .arg(theme::css(theme::kWhite), theme::css(theme::kBorderGrey), theme::css(theme::kNavy));
+}
+
+QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, theme::color(color));
+  label->setPalette(p);
+  return label;
+}
+
+}  // namespace
+
+// The navy submit button: dimmed while it cannot submit, a white ring in
+// place of its label while busy.
+class PinDialogShell::PrimaryButton : public QAbstractButton {
+ public:
+  PrimaryButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+    setText(label);
+    setFont(theme::textFont(15, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(40);
+    setMinimumWidth(120);
+    _spin.setInterval(16);
+    connect(&_spin, &QTimer::timeout, this, [this] {
+      _angle = (_angle + 12) % 360;
+      update();
+    });
+  }
+  void setBusy(bool busy) {
+    _busy = busy;
+    busy ? _spin.start() : _spin.stop();
+    update();
+  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 48, 40}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = theme::color(theme::kNavy);
+    QColor content = theme::color(theme::kWhite);
+    if (!isEnabled() && !_busy) {
+      fill.setAlphaF(0.45);
+      content.setAlphaF(0.85);
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(path, fill);
+    if (_busy) {
+      ProgressRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5, _angle);
+      return;
+    }
+    painter.setPen(content);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  bool _busy = false;
+  int _angle = 0;
+  QTimer _spin;
+};
+
+// --- PinBoxes ---------------------------------------------------------------
+
+PinBoxes::PinBoxes(bool autofocusFirst, QWidget* parent) : QWidget(parent), _autofocusFirst(autofocusFirst) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  row->addStretch();
+  for (int i = 0; i < 4; ++i) {
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QStringLiteral("pin-box-%1").arg(i));
+    box->setFixedSize(58, 72);
+    box->setAlignment(Qt::AlignCenter);
+    box->setFont(theme::textFont(24, QFont::Bold));
+    box->setEchoMode(QLineEdit::Password);
+    box->setInputMethodHints(Qt::ImhDigitsOnly);
+    box->setStyleSheet(boxStyle());
+    box->installEventFilter(this);
+    connect(box, &QLineEdit::textEdited, this, [this, i](const QString& text) { edited(i, text); });
+    _boxes[i] = box;
+    row->addWidget(box);
+  }
+  row->addStretch();
+}
+
+void PinBoxes::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_autofocusFirst) {
+    _autofocusFirst = false;
+    _boxes[0]->setFocus();
+  }
+}
+
+void PinBoxes::setBoxesEnabled(bool enabled) {
+  for (QLineEdit* box : _boxes) box->setEnabled(enabled);
+}
+
+void PinBoxes::clear() {
+  apply(PinEdit{PinTexts{}, 0, false, false});
+}
+
+void PinBoxes::edited(int index, const QString& text) {
+  const std::optional<PinEdit> edit = pinBoxEdited(_texts, index, text);
+  if (!edit) {
+    // Not a digit: the box keeps what it had.
+    _boxes[index]->setText(_texts[index]);
+    return;
+  }
+  apply(*edit);
+  if (edit->complete && onComplete) onComplete();
+}
+
+void PinBoxes::apply(const PinEdit& edit) {
+  _texts = edit.texts;
+  for (int i = 0; i < 4; ++i) {
+    if (_boxes[i]->text() != _texts[i]) _boxes[i]->setText(_texts[i]);
+  }
+  if (edit.focus) _boxes[*edit.focus]->setFocus();
+  if (edit.clearFocus) _boxes[3]->clearFocus();
+  Q_EMIT changed(value());
+}
+
+bool PinBoxes::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace && !key->isAutoRepeat()) {
+      for (int i = 0; i < 4; ++i) {
+        if (watched != _boxes[i]) continue;
+        if (const auto edit = pinBackspace(_texts, i)) {
+          apply(*edit);
+          return true;
+        }
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- PinDialogShell ---------------------------------------------------------
+
+PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, const QString& primaryLabel,
+                               QWidget* parent)
+    : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  setModal(true);
+  setMaximumWidth(kMaxWidth);
+  setMinimumWidth(kMaxWidth);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(28, 28, 28, 24);
+  column->setSpacing(12);
+  column->addWidget(centredLabel(title, theme::textFont(22, QFont::Bold), theme::kNavy, this));
+  column->addWidget(centredLabel(subtitle, theme::textFont(14), kSubtitle, this));
+  _bodyHost = new QWidget(this);
+  auto* body = new QVBoxLayout(_bodyHost);
+  body->setContentsMargins(0, 12, 0, 4);
+  body->setSpacing(10);
+  column->addWidget(_bodyHost);
+  _error = centredLabel(QString(), theme::textFont(14), theme::kRed, this);
+  _error->setObjectName(QStringLiteral("pin-error"));
+  _error->hide();
+  column->addWidget(_error);
+  auto* actions = new QHBoxLayout;
+  actions->addStretch();
+  _cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  _cancel->setFlat(true);
+  _cancel->setFont(theme::textFont(15, QFont::DemiBold));
+  _cancel->setCursor(Qt::PointingHandCursor);
+  QPalette cancelPalette = _cancel->palette();
+  cancelPalette.setColor(QPalette::ButtonText, theme::color(theme::kNavy));
+  _cancel->setPalette(cancelPalette);
+  connect(_cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
+  _primary = new PrimaryButton(primaryLabel, this);
+  _primary->setEnabled(false);
+  connect(_primary, &QAbstractButton::clicked, this, [this] {
+    if (!_busy && canSubmit()) submit();
+  });
+  actions->addWidget(_cancel);
+  actions->addWidget(_primary);
+  column->addSpacing(8);
+  column->addLayout(actions);
+}
+
+QAbstractButton* PinDialogShell::primaryButton() const { return _primary; }
+
+void PinDialogShell::addBody(QWidget* body) { _bodyHost->layout()->addWidget(body); }
+
+void PinDialogShell::setError(const QString& error) {
+  _error->setText(error);
+  _error->setVisible(!error.isEmpty());
+  adjustSize();
+}
+
+void PinDialogShell::setBusy(bool busy) {
+  _busy = busy;
+  _cancel->setEnabled(!busy);
+  _primary->setBusy(busy);
+  refresh();
+}
+
+void PinDialogShell::refresh() { _primary->setEnabled(!_busy && canSubmit()); }
+
+void PinDialogShell::done(int result) {
+  // No PIN stays in the boxes once the dialog is closed.
+  clearAll();
+  QDialog::done(result);
+}
+
+void PinDialogShell::reject() {
+  if (_busy) return;
+  done(Cancelled);
+}
+
+void PinDialogShell::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  // The rounded corners cut out of the window itself: a translucent window
+  // shows black corners where no compositor runs.
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void PinDialogShell::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  painter.fillPath(path, theme::color(theme::kWhite));
+  painter.setPen(QPen(theme::color(theme::kBorderGrey), 1));
+  painter.drawPath(path);
+}
+
+// --- CreatePinDialog --------------------------------------------------------
+
+CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName, ProfileService service,
+                                 QWidget* parent)
+    : PinDialogShell(QStringLiteral("Create a PIN"),
+                     QStringLiteral("Set a 4-digit PIN to protect ") + profileName + QStringLiteral("'s profile."),
+                     QStringLiteral("Create PIN"), parent),
+      _profileId(std::move(profileId)),
+      _service(std::move(service)) {
+  setObjectName(QStringLiteral("create-pin-dialog"));
+  _pin = new PinBoxes(true, this);
+  _confirm = new PinBoxes(false, this);
+  addBody(_pin);
+  auto* caption = centredLabel(QStringLiteral("Re-enter PIN"), theme::textFont(14, QFont::DemiBold), kSubtitle, this);
+  addBody(caption);
+  addBody(_confirm);
+  for (PinBoxes* row : {_pin, _confirm}) {
+    connect(row, &PinBoxes::changed, this, [this] {
+      setError(QString());
+      refresh();
+    });
+  }
+  _confirm->onComplete = [this] {
+    if (canSubmit()) submit();
+  };
+}
+
+bool CreatePinDialog::canSubmit() const { return _pin->value().size() == 4 && _confirm->value().size() == 4; }
+
+void CreatePinDialog::clearAll() {
+  _pin->clear();
+  _confirm->clear();
+}
+
+void CreatePinDialog::submit() {
+  if (busy()) return;
+  if (_pin->value() != _confirm->value()) {
+    setError(QStringLiteral("PINs don't match — re-enter to confirm."));
+    return;
+  }
+  setError(QString());
+  setBusy(true);
+  _pin->setBoxesEnabled(false);
+  _confirm->setBoxesEnabled(false);
+  [](QPointer<CreatePinDialog> dialog, ProfileService service, QString pin, QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await service.setPin(std::move(pin), std::move(profileId));
+    if (!dialog) co_return;
+    if (result.succeeded()) {
+      dialog->done(Accepted);
+      co_return;
+    }
+    dialog->setBusy(false);
+    dialog->_pin->setBoxesEnabled(true);
+    dialog->_confirm->setBoxesEnabled(true);
+    dialog->setError(result.error().message.value_or(QString()));
+  }(this, _service, _pin->value(), _profileId);
+}
+
+// --- EnterPinDialog ---------------------------------------------------------
+
+EnterPinDialog::EnterPinDialog(QString profileId, const QString& profileName, ProfileService service, QWidget* parent)
+    : PinDialogShell(QStringLiteral("Enter PIN"), QStringLiteral("Enter the 4-digit PIN for ") + profileName + u'.',
+                     QStringLiteral("Continue"), parent),
+      _profileId(std::move(profileId)),
+      _service(std::move(service)) {
+  setObjectName(QStringLiteral("enter-pin-dialog"));
+  _pin = new PinBoxes(true, this);
+  addBody(_pin);
+  connect(_pin, &PinBoxes::changed, this, [this] {
+    setError(QString());
+    refresh();
+  });
+  _pin->onComplete = [this] {
+    if (canSubmit()) submit();
+  };
+}
+
+bool EnterPinDialog::canSubmit() const { return _pin->value().size() == 4; }
+
+void EnterPinDialog::clearAll() { _pin->clear(); }
+
+void EnterPinDialog::submit() {
+  if (busy()) return;
+  setError(QString());
+  setBusy(true);
+  _pin->setBoxesEnabled(false);
+  [](QPointer<EnterPinDialog> dialog, ProfileService service, QString pin, QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await service.verifyPin(std::move(pin), std::move(profileId));
+    if (!dialog) co_return;
+    if (result.succeeded()) {
+      dialog->done(Accepted);
+      co_return;
+    }
+    if (result.error().code == 409) {
+      dialog->done(NoPin);
+      co_return;
+    }
+    dialog->setBusy(false);
+    dialog->_pin->setBoxesEnabled(true);
+    dialog->_pin->clear();
+    dialog->setError(readablePinError(result.error()));
+  }(this, _service, _pin->value(), _profileId);
+}
+
+}  // namespace ovk::student

@@ -1,0 +1,44 @@
+#include "student/shared/components/app_bar/components/account_dropdown.h"
+
+#include <QMenu>
+
+#include "shared/components/style/theme.h"
+
+namespace ovk::student {
+
+AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected, Look look,
+                                 QWidget* parent)
+    : QToolButton(parent), _items(std::move(items)), _onSelected(std::move(onSelected)), _look(std::move(look)) {
+  setObjectName(QStringLiteral("account-dropdown"));
+  setIcon(theme::icon(QStringLiteral("account_circle_outlined"), _look.color, _look.iconSize));
+  setIconSize(QSize(_look.iconSize, _look.iconSize));
+  setToolTip(_look.tooltip);
+  setAutoRaise(true);
+  setCursor(Qt::PointingHandCursor);
+  connect(this, &QToolButton::clicked, this, [this] {
+    QMenu* menu = makeMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mapToGlobal(QPoint(0, _look.offsetY)));
+  });
+}
+
+QMenu* AccountDropdown::makeMenu() {
+  auto* menu = new QMenu(this);
+  menu->setStyleSheet(theme::menuSheet(_look.backgroundColor.rgba(), _look.color.rgba(), theme::kDivider));
+  QFont font = theme::textFont(_look.fontSize);
+  font.setWeight(QFont::Weight(_look.fontWeight));
+  menu->setFont(font);
+  for (int i = 0; i < _items.size(); ++i) {
+    if (i == _items.size() - 1) menu->addSeparator();
+    const QVariantMap& item = _items.at(i);
+    QAction* action = menu->addAction(item.value(QStringLiteral("name")).toString());
+    action->setEnabled(item.value(QStringLiteral("enable")).toBool());
+    const QVariant value = item.value(QStringLiteral("value"));
+    connect(action, &QAction::triggered, this, [this, value] {
+      if (_onSelected) _onSelected(value);
+    });
+  }
+  return menu;
+}
+
+}  // namespace ovk::student

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QToolButton>
+#include <QVariantMap>
+
+#include <functional>
+
+class QMenu;
+
+namespace ovk::student {
+
+// The account popup of the app bars: an account icon whose menu lists the
+// caller's entries, each a map of "name" (its text), "enable" (whether it
+// can be chosen) and "value" (handed to `onSelected`); a divider stands
+// before the last entry.
+class AccountDropdown : public QToolButton {
+  Q_OBJECT
+
+ public:
+  struct Look {
+    QColor color;            // icon and entry texts
+    int iconSize = 30;
+    int fontSize = 18;
+    int fontWeight = 300;    // CSS-style weight
+    QColor backgroundColor;  // the opened menu
+    int offsetY = 61;        // how far below the button the menu opens
+    QString tooltip = QStringLiteral("Profile");
+  };
+
+  AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected, Look look,
+                  QWidget* parent = nullptr);
+
+  // A new menu of the entries (what a press opens).
+  QMenu* makeMenu();
+
+ private:
+  QList<QVariantMap> _items;
+  std::function<void(const QVariant&)> _onSelected;
+  Look _look;
+};
+
+}  // namespace ovk::student

@@ -1,0 +1,71 @@
+#include "student/student_app.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/router/router_view.h"
+#include "platform/scope/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/class_provider.h"
+#include "providers/subject_provider.h"
+#include "providers/topic_provider.h"
+#include "student/student_startup.h"
+
+namespace ovk::student {
+
+StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<AuthProvider>)> pages, QWidget* parent)
+    : QWidget(parent), _scope(scope), _auth(scope.find<AuthProvider>()), _pages(std::move(pages)) {
+  setObjectName(QStringLiteral("student-app"));
+  _appRouter = new AppRouter(_auth, _pages(_auth), this);
+  _view = new router::RouterView(&_appRouter->router(), this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_view);
+  if (_auth) connect(_auth, &Notifier::changed, this, &StudentApp::scheduleRemake);
+}
+
+StudentApp::~StudentApp() {
+  // The pages go before the router they were shown by.
+  delete _view;
+}
+
+void StudentApp::scheduleRemake() {
+  if (_remakeScheduled) return;
+  _remakeScheduled = true;
+  QTimer::singleShot(0, this, &StudentApp::remake);
+}
+
+void StudentApp::remake() {
+  _remakeScheduled = false;
+  AppRouter* old = _appRouter;
+  _appRouter = new AppRouter(_auth, _pages(_auth), this);
+  _view->setRouter(&_appRouter->router());
+  // The view lets the old pages go on its next turn; the old router goes
+  // after that, so no page outlives the router it reads.
+  QTimer::singleShot(0, old, [old] { old->deleteLater(); });
+}
+
+void StudentApp::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_startUpScheduled) return;
+  _startUpScheduled = true;
+  QTimer::singleShot(0, this, &StudentApp::startUp);
+}
+
+void StudentApp::startUp() {
+  auto* classes = _scope.find<ClassProvider>();
+  auto* subjects = _scope.find<SubjectProvider>();
+  auto* topics = _scope.find<TopicProvider>();
+  if (!classes || !subjects || !topics) {
+    _startUpDone = true;
+    return;
+  }
+  QPointer<StudentApp> self = this;
+  [](QPointer<StudentApp> app, ClassProvider& c, SubjectProvider& s, TopicProvider& t) -> QCoro::Task<void> {
+    std::function<bool()> shown = [app] { return !app.isNull(); };
+    co_await runStartUp(c, s, t, std::move(shown));
+    if (app) app->_startUpDone = true;
+  }(self, *classes, *subjects, *topics);
+}
+
+}  // namespace ovk::student

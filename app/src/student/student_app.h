@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "student/routes/app_router.h"
+
+namespace ovk {
+
+class AppScope;
+class AuthProvider;
+
+namespace router {
+class RouterView;
+}
+
+namespace student {
+
+// The signed-in student side: shows the student router's pages. Each time the
+// session state notifies, a new router replaces the old one on the next
+// event-loop turn (several notifications coalesce), so the app starts again
+// at the profile chooser. Once first shown it runs the start-up steps.
+class StudentApp : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `pages` makes the pages of every router (tests give their own).
+  explicit StudentApp(AppScope& scope, std::function<StudentPages(QPointer<AuthProvider>)> pages = defaultStudentPages,
+                      QWidget* parent = nullptr);
+  ~StudentApp() override;
+
+  AppRouter& appRouter() const { return *_appRouter; }
+  router::RouterView& view() const { return *_view; }
+  // Finishes once the start-up steps are done (or stopped).
+  bool startUpDone() const { return _startUpDone; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void scheduleRemake();
+  void remake();
+  void startUp();
+
+  AppScope& _scope;
+  QPointer<AuthProvider> _auth;
+  std::function<StudentPages(QPointer<AuthProvider>)> _pages;
+  AppRouter* _appRouter = nullptr;
+  router::RouterView* _view = nullptr;
+  bool _remakeScheduled = false;
+  bool _startUpScheduled = false;
+  bool _startUpDone = false;
+};
+
+}  // namespace student
+}  // namespace ovk

@@ -1,0 +1,56 @@
+#include "student/student_startup.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <cstdint>
+#include <exception>
+
+#include "models/class_model.h"
+#include "models/subject.h"
+#include "providers/class_provider.h"
+#include "providers/subject_provider.h"
+#include "providers/topic_provider.h"
+#include "vorn/boxes/boxes.h"
+
+namespace ovk::student {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartUp, "ovk.student.startup")
+
+QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvider> subjects,
+                        QPointer<TopicProvider> topics, std::function<bool()> stillShown) {
+  vorn::VornImpl& store = Boxes::store();
+  co_await store.openBox<std::int64_t>("activeClassId");
+  co_await store.openBox<std::int64_t>("activeSubjectId");
+  if (!stillShown() || !classes) co_return;
+  co_await classes->startUp();
+  if (!stillShown() || !classes || !subjects) co_return;
+  const auto activeClass = classes->activeClass();
+  std::vector<std::shared_ptr<Subject>> classSubjects;
+  if (activeClass && activeClass->subjects) classSubjects = *activeClass->subjects;
+  co_await subjects->startUp(std::move(classSubjects));
+  if (!stillShown() || !subjects || !topics) co_return;
+  const auto activeSubject = subjects->activeSubject();
+  std::vector<std::shared_ptr<persisted::Topic>> subjectTopics;
+  if (activeSubject && activeSubject->topics) subjectTopics = *activeSubject->topics;
+  co_await topics->startUp(std::move(subjectTopics));
+}
+
+}  // namespace
+
+QCoro::Task<void> runStartUp(ClassProvider& classes, SubjectProvider& subjects, TopicProvider& topics,
+                             std::function<bool()> stillShown) {
+  // The providers are QObjects of the app's scope; they may go while a step waits.
+  QPointer<ClassProvider> c = &classes;
+  QPointer<SubjectProvider> s = &subjects;
+  QPointer<TopicProvider> t = &topics;
+  try {
+    co_await steps(c, s, t, std::move(stillShown));
+  } catch (const std::exception& e) {
+    qCWarning(lcStartUp) << "Student app start-up failed:" << e.what();
+  }
+}
+
+}  // namespace ovk::student

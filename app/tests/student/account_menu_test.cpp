@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QWidgetAction>
+
+#include "shared/components/account_menu_button.h"
+#include "shared/components/progress_bar.h"
+#include "student/flows/account_menu_model.h"
+#include "student/routes/app_router.h"
+#include "student/shared/components/app_bar/components/account_dropdown.h"
+#include "student_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ovk::student {
+namespace {
+
+ProfileCard card(const char* id, const char* name, std::optional<SubscriptionSummary> subscription = std::nullopt) {
+  ProfileCard c;
+  c.profile.id = QString::fromUtf8(id);
+  c.profile.name = QString::fromUtf8(name);
+  c.subscription = std::move(subscription);
+  return c;
+}
+
+SubscriptionSummary subscription(const char* status, qint64 days) {
+  SubscriptionSummary s;
+  if (*status) s.status = QString::fromUtf8(status);
+  s.daysRemaining = days;
+  return s;
+}
+
+QString describe(const std::vector<AccountMenuEntry>& entries) {
+  QStringList out;
+  for (const auto& e : entries) {
+    switch (e.kind) {
+      case AccountMenuEntry::Kind::Divider: out << QStringLiteral("-"); break;
+      case AccountMenuEntry::Kind::Heading: out << QStringLiteral("[") + e.label + u']'; break;
+      case AccountMenuEntry::Kind::Profile:
+        out << (e.current ? QStringLiteral("*") : QString()) + e.label + QStringLiteral(": ") + e.status;
+        break;
+      case AccountMenuEntry::Kind::Action: out << e.label; break;
+    }
+  }
+  return out.join(u'|');
+}
+
+class AccountMenu : public test::StudentTest {};
+
+TEST_F(AccountMenu, EntriesWithAndWithoutACard) {
+  const std::vector<ProfileCard> cards{card("p-1", "Amani", subscription("active", 12)), card("p-2", "Baraka")};
+  const char* plain = "My profile|-|Billing|Bookmarks|History|-|Change password|Sign out";
+  struct Case {
+    const char* name;
+    std::optional<ProfileCard> card;
+    std::vector<ProfileCard> cards;
+    const char* entries;
+  } cases[] = {
+      {"no cards", std::nullopt, {}, plain},
+      {"a card but no list", cards[0], {}, plain},
+      {"without a card none is current", std::nullopt, cards,
+       "My profile|-|[SWITCH PROFILE]|Amani: 12 days remaining|Baraka: No subscription — tap to add|-|Billing|Bookmarks|"
+       "History|-|Change password|Sign out"},
+      {"the page's own profile", cards[0], cards,
+       "My profile|-|[SWITCH PROFILE]|*Amani: Active — tap to leave|Baraka: No subscription — tap to add|-|Billing|"
+       "Bookmarks|History|-|Change password|Sign out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(describe(accountMenuEntries(c.card, c.cards)), QString::fromUtf8(c.entries));
+  }
+}
+
+TEST_F(AccountMenu, RenewalLabels) {
+  struct Case {
+    std::optional<SubscriptionSummary> subscription;
+    const char* label;
+  } cases[] = {
+      {std::nullopt, "No subscription — tap to add"},
+      {subscription("expired", 30), "Expired — tap to renew"},
+      {subscription("pending", 0), "Expired — tap to renew"},
+      {subscription("active", -2), "Expired — tap to renew"},
+      {subscription("cancelled", 5), "Cancelled — tap to renew"},
+      {subscription("pending", 3), "Pending — tap to complete"},
+      {subscription("active", 12), "12 days remaining"},
+      {subscription("", 1), "1 days remaining"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(renewalLabel(c.subscription), QString::fromUtf8(c.label));
+  }
+}
+
+// What each entry opens, from a page with and without a card.
+TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
+  signIn();
+  AppRouter app(auth, defaultStudentPages(auth));
+  app.router().go(QStringLiteral("/student-home"), card("p-1", "Amani"));
+  struct Case {
+    const char* entry;
+    bool withCard;
+    const char* route;
+    const char* extraProfile;  // "" for none
+  } cases[] = {
+      {"My profile", true, "profile", "p-1"},   {"My profile", false, "profile", ""},
+      {"Billing", true, "billing", "p-1"},      {"Billing", false, "home", ""},
+      {"Bookmarks", true, "bookmarks", "p-1"},  {"Bookmarks", false, "home", ""},
+      {"History", true, "history", "p-1"},      {"History", false, "home", ""},
+      {"Amani", true, "home", ""},              {"Baraka", false, "home", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + (c.withCard ? " with a card" : " without"));
+    app.router().go(QStringLiteral("/error/general"));
+    AccountMenuButton button(StudentContext{auth, &app.router()},
+                             c.withCard ? std::optional<ProfileCard>(card("p-1", "Amani")) : std::nullopt,
+                             theme::color(theme::kNavy), 30);
+    ASSERT_TRUE(test::spinUntil([&] { return button.cards().cards().size() == 3; }));  // the demo's
+    std::unique_ptr<QMenu> menu(button.makeMenu());
+    QAction* chosen = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == QLatin1String(c.entry)) chosen = a;
+    ASSERT_NE(chosen, nullptr);
+    chosen->trigger();
+    ASSERT_TRUE(test::spinUntil([&] { return app.router().current().name == QLatin1String(c.route); }));
+    const auto* extra = std::any_cast<ProfileCard>(&app.router().current().extra);
+    EXPECT_EQ(extra ? extra->profile.id : QString(), QString::fromUtf8(c.extraProfile));
+  }
+}
+
+TEST_F(AccountMenu, AFailingServerWithoutStoredCardsLeavesOutTheProfiles) {
+  signIn();
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(500, R"({"message":"Boom"})"));
+  AppRouter app(auth, defaultStudentPages(auth));
+  AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kWhite), 30);
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") == 1; }));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  std::unique_ptr<QMenu> menu(button.makeMenu());
+  QStringList shown;
+  for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(shown.join(u'|'), QStringLiteral("My profile|-|Billing|Bookmarks|History|-|Change password|Sign out"));
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Account menu"));
+}
+
+TEST_F(AccountMenu, ScreenshotOfTheOpenMenu) {
+  signIn();
+  AppRouter app(auth, defaultStudentPages(auth));
+  QWidget page;
+  page.resize(1280, 800);
+  AccountMenuButton button(StudentContext{auth, &app.router()}, card("p-1", "Amani"), theme::color(theme::kNavy), 30,
+                           &page);
+  button.move(1200, 10);
+  page.show();
+  ASSERT_TRUE(test::spinUntil([&] { return button.cards().cards().size() == 3; }));
+  std::unique_ptr<QMenu> menu(button.makeMenu());
+  menu->popup(button.mapToGlobal(QPoint(0, 40)));
+  test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  shoot(menu.get(), QStringLiteral("account_menu"));
+}
+
+TEST_F(AccountMenu, TheDropdownListsItsEntriesWithADividerBeforeTheLast) {
+  QVariantList chosen;
+  const auto entry = [](const char* name, bool enable, int value) {
+    return QVariantMap{{QStringLiteral("name"), QString::fromUtf8(name)},
+                       {QStringLiteral("enable"), enable},
+                       {QStringLiteral("value"), value}};
+  };
+  AccountDropdown dropdown({entry("Account", true, 1), entry("Locked", false, 2), entry("Logout", true, 3)},
+                           [&](const QVariant& v) { chosen << v; },
+                           {theme::color(theme::kNavy), 40, 18, 300, theme::color(theme::kAdminBarGrey), 61});
+  std::unique_ptr<QMenu> menu(dropdown.makeMenu());
+  QStringList shown;
+  for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(shown.join(u'|'), QStringLiteral("Account|Locked|-|Logout"));
+  for (QAction* a : menu->actions()) a->trigger();
+  EXPECT_EQ(chosen, QVariantList({1, 3}));
+  EXPECT_EQ(dropdown.toolTip(), QStringLiteral("Profile"));
+
+  AccountDropdown one({entry("Only", true, 7)}, [](const QVariant&) {}, {theme::color(theme::kNavy)});
+  std::unique_ptr<QMenu> single(one.makeMenu());
+  ASSERT_EQ(single->actions().size(), 2);
+  EXPECT_TRUE(single->actions().first()->isSeparator());
+}
+
+TEST(ProgressBar, FillsItsShareOfTheWidth) {
+  struct Case {
+    double value;
+    int filled;
+  } cases[] = {{0, 0},   {0.5, 100}, {1.3, 200}, {1, 200}, {-0.2, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+               {std::numeric_limits<double>::infinity(), 200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(ProgressBar::filledWidth(c.value, 200), c.filled);
+  }
+}
+
+}  // namespace
+}  // namespace ovk::student
