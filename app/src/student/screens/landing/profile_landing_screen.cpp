@@ -522,7 +522,9 @@ void ProfileLandingScreen::pinDone(const ProfileCard& card, bool accepted) {
     _flow->endSelection();
     return;
   }
-  [](QPointer<ProfileLandingScreen> page, ProfileService profiles, ProfileCard card) -> QCoro::Task<void> {
+  [](QPointer<ProfileLandingScreen> page, ProfileCard card) -> QCoro::Task<void> {
+    // A service of the frame's own: the page may close during the wait.
+    const ProfileService profiles;
     const auto result = co_await profiles.selectProfile(card.profile.id);
     if (!page) co_return;
     page->_flow->endSelection();
@@ -531,7 +533,7 @@ void ProfileLandingScreen::pinDone(const ProfileCard& card, bool accepted) {
     } else {
       page->snackError(result.error());
     }
-  }(this, _flow->profiles(), card);
+  }(this, card);
 }
 
 void ProfileLandingScreen::addProfile() {
@@ -550,7 +552,9 @@ void ProfileLandingScreen::addProfile() {
 }
 
 void ProfileLandingScreen::createProfile(const QString& name) {
-  [](QPointer<ProfileLandingScreen> page, ProfileService profiles, QString name) -> QCoro::Task<void> {
+  [](QPointer<ProfileLandingScreen> page, QString name) -> QCoro::Task<void> {
+    // A service of the frame's own: the page may close during the wait.
+    const ProfileService profiles;
     const auto created = co_await profiles.createProfile(std::move(name));
     if (!page) co_return;
     if (!created.succeeded()) {
@@ -566,7 +570,7 @@ void ProfileLandingScreen::createProfile(const QString& name) {
     if (!page) co_return;
     page->_flow->endSelection();
     page->_context.pushNamed(QStringLiteral("payment"), profileId);
-  }(this, _flow->profiles(), name);
+  }(this, name);
 }
 
 void ProfileLandingScreen::snackError(const ErrorModel& error) {

@@ -96,7 +96,8 @@ class CreatePinDialog : public PinDialogShell {
   Q_OBJECT
 
  public:
-  CreatePinDialog(QString profileId, const QString& profileName, ProfileService service, QWidget* parent = nullptr);
+  CreatePinDialog(QString profileId, const QString& profileName, const ProfileService& service,
+                  QWidget* parent = nullptr);
 
   PinBoxes* pinRow() const { return _pin; }
   PinBoxes* confirmRow() const { return _confirm; }
@@ -108,7 +109,6 @@ class CreatePinDialog : public PinDialogShell {
 
  private:
   QString _profileId;
-  ProfileService _service;
   PinBoxes* _pin;
   PinBoxes* _confirm;
 };
@@ -120,7 +120,8 @@ class EnterPinDialog : public PinDialogShell {
   Q_OBJECT
 
  public:
-  EnterPinDialog(QString profileId, const QString& profileName, ProfileService service, QWidget* parent = nullptr);
+  EnterPinDialog(QString profileId, const QString& profileName, const ProfileService& service,
+                  QWidget* parent = nullptr);
 
   PinBoxes* pinRow() const { return _pin; }
   void submit() override;
@@ -131,7 +132,6 @@ class EnterPinDialog : public PinDialogShell {
 
  private:
   QString _profileId;
-  ProfileService _service;
   PinBoxes* _pin;
 };
 
