@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "models/profile_card.h"
+#include "student/routes/student_context.h"
+
+class QLabel;
+
+namespace ovk::student {
+
+// The navy bar over the account and billing pages: the logo, with a card
+// "<days> Days to go" (red at 7 or fewer) and, when `onRenew` is given,
+// "Renew subscription"; then "Home" and the account menu.
+class StudentPageHeader final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(StudentPageHeader)
+
+ public:
+  static constexpr int kHeight = 48;
+  static constexpr int kFewDays = 7;
+
+  StudentPageHeader(StudentContext context, std::optional<ProfileCard> card, std::function<void()> onHome,
+                    std::function<void()> onRenew, QWidget* parent = nullptr);
+
+  // Renewal is offered for a card unless the school pays for it.
+  static bool offersRenewal(const std::optional<ProfileCard>& card);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace ovk::student
