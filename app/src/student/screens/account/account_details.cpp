@@ -57,16 +57,13 @@ class CardShell : public QWidget {
 };
 
 QLabel* textLabel(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(theme::font(style));
-  label->setStyleSheet(theme::textSheet(color));
+  auto* label = pageText(text, style, color, parent);
   label->setWordWrap(true);
   return label;
 }
 
 const theme::TextStyle kCardTitle{16, QFont::Bold};
 const theme::TextStyle kSummaryValue{15, QFont::Bold};
-const theme::TextStyle kPageHeading{24, QFont::Bold};
 
 // A small grey label above a bold value.
 QWidget* summaryCell(const QString& name, const QString& label, const QString& value, QRgb valueColor,
@@ -306,7 +303,7 @@ class PasswordResetWidget final : public QWidget {
 QRgb statusColor(const QString& status) {
   if (status == QStringLiteral("active")) return theme::kPaidGreen;
   if (status == QStringLiteral("expired") || status == QStringLiteral("cancelled")) return theme::kRed;
-  return theme::withAlpha(theme::kBlack, 222);
+  return kBlack87;
 }
 
 }  // namespace
@@ -517,7 +514,12 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
 void StudentAccountDetails::showPanel() {
   auto* layout = static_cast<QVBoxLayout*>(_panelBox->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // Out of the tree at once (its own button may be what called this), deleted later.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
     delete item;
   }
   _panelCells = nullptr;
@@ -530,11 +532,7 @@ void StudentAccountDetails::showPanel() {
   auto* shell = new CardShell(16, _panelBox);
   layout->addWidget(shell);
   if (!shown) {
-    auto* spinner = new BusyButton(BusyButton::Look{QString(), 12, theme::color(theme::kTransparent),
-                                                    theme::color(theme::kNavy), theme::color(theme::kTransparent)},
-                                   shell);
-    spinner->setObjectName(QStringLiteral("panel-loading"));
-    spinner->setLoading(true);
+    auto* spinner = loadingRing(QStringLiteral("panel-loading"), shell);
     shell->body()->addWidget(spinner, 0, Qt::AlignCenter);
     return;
   }
@@ -544,14 +542,14 @@ void StudentAccountDetails::showPanel() {
   _panelCells->setSpacing(12);
   const bool active = shown->status == QStringLiteral("active");
   _panelCells->addWidget(summaryCell(QStringLiteral("plan"), QStringLiteral("Subscription"), shown->displayItemName(),
-                                     theme::withAlpha(theme::kBlack, 222), cells), 1);
+                                     kBlack87, cells), 1);
   _panelCells->addWidget(summaryCell(QStringLiteral("status"), QStringLiteral("Subscription status"),
                                      format::titleCase(shown->status), statusColor(shown->status), cells), 1);
   _panelCells->addWidget(summaryCell(QStringLiteral("payment"), QStringLiteral("Payment status"),
                                      active ? QStringLiteral("Paid") : QStringLiteral("Pending"),
                                      active ? theme::kPaidGreen : theme::kRed, cells), 1);
   _panelCells->addWidget(summaryCell(QStringLiteral("expiry"), QStringLiteral("Expiry date"),
-                                     format::shortDate(shown->endDate), theme::withAlpha(theme::kBlack, 222), cells), 1);
+                                     format::shortDate(shown->endDate), kBlack87, cells), 1);
   shell->body()->addWidget(cells);
   auto* receipt = new ActionButton(QStringLiteral("Download receipt"), theme::kNavy, theme::kWhite, 40,
                                    theme::text::kButton.pixelSize, shell);

@@ -57,6 +57,23 @@ StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<Profi
   row->addWidget(new AccountMenuButton(std::move(context), std::move(card), theme::color(theme::kWhite), 30, this));
 }
 
+QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(theme::font(style));
+  label->setStyleSheet(theme::textSheet(color));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+BusyButton* loadingRing(const QString& name, QWidget* parent) {
+  auto* ring = new BusyButton(BusyButton::Look{QString(), 12, theme::color(theme::kTransparent),
+                                               theme::color(theme::kNavy), theme::color(theme::kTransparent)},
+                              parent);
+  ring->setObjectName(name);
+  ring->setLoading(true);
+  return ring;
+}
+
 bool StudentPageHeader::offersRenewal(const std::optional<ProfileCard>& card) {
   if (!card) return false;
   return !card->subscription || card->subscription->source != QStringLiteral("school");

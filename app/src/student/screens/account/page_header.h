@@ -6,11 +6,24 @@
 #include <optional>
 
 #include "models/profile_card.h"
+#include "shared/components/style/theme.h"
 #include "student/routes/student_context.h"
 
 class QLabel;
 
+namespace ovk {
+class BusyButton;
+}
+
 namespace ovk::student {
+
+// Pieces both account pages draw with.
+inline constexpr QRgb kBlack87 = theme::withAlpha(theme::kBlack, 222);
+inline constexpr theme::TextStyle kPageHeading{24, QFont::Bold};
+// A plain-text label in `style` and `color`.
+QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent);
+// A navy ring spinning on its own, for a part that is loading.
+BusyButton* loadingRing(const QString& name, QWidget* parent);
 
 // The navy bar over the account and billing pages: the logo, with a card
 // "<days> Days to go" (red at 7 or fewer) and, when `onRenew` is given,
