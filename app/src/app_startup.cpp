@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 #include <QtDebug>
 
-#include "backend/box_file_error.h"
-#include "box/vorn_impl.h"
+#include <vorn/box_file_error.h>
+#include <vorn/vorn_impl.h>
 #include "services/connectivity_service.h"
 #include "vorn/boxes/boxes.h"
 #include "vorn/qt_executor.h"

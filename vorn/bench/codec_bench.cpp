@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "binary/binary_writer.h"
+#include <vorn/binary_writer.h>
 #include "binary/frame_helper.h"
-#include "box/keystore.h"
-#include "crypto/crc32.h"
-#include "registry/record_adapter.h"
-#include "registry/type_registry.h"
+#include <vorn/keystore.h>
+#include <vorn/crc32.h>
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Speed of the store on whole workloads, each beside LevelDB on the same data
 // in the same run: opening boxes (half garbage, once with a torn tail), puts
-// one by one and as one batch, reads with hits and misses, compacting a
+// one by one, each awaited and as one batch, reads with hits and misses, compacting a
 // 100 MB file with half of it dead; memory per live key and peak memory of an
 // open as counters; put latency while a compaction runs. Opens, puts and
 // compactions also report their first, cold round (cold_ms).
@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "backend/console.h"
-#include "box/vorn_impl.h"
-#include "registry/record_adapter.h"
+#include <vorn/vorn_impl.h>
+#include <vorn/record_adapter.h>
 #include "util/page_memory.h"
 
 // Heap bytes and their peak while tracking is on, for the memory counters.
@@ -267,6 +267,26 @@ void VornOpen(benchmark::State& state) {
 }
 BENCHMARK(VornOpen)->Apply(openSizes);
 
+// A small box (about 510 bytes, as most of the app's boxes are) opened and
+// closed, in microseconds.
+void VornOpenSmall(benchmark::State& state) {
+  Folder folder;
+  {
+    Store s(folder.path);
+    auto box = s.open();
+    for (std::int64_t i = 0; i < 20; ++i) s.await(box.put(i, tracker(i)));
+    s.await(box.close());
+  }
+  Store s(folder.path);
+  for (auto _ : state) {
+    auto box = s.open();
+    benchmark::DoNotOptimize(box.length());
+    s.await(box.close());
+  }
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(folder.path + "/bench.vorn"));
+}
+BENCHMARK(VornOpenSmall)->Unit(benchmark::kMicrosecond);
+
 // LevelDB's open reads little; its second variant also reads every entry,
 // which is what opening a box does.
 void LevelDbOpen(benchmark::State& state) {
@@ -293,8 +313,11 @@ BENCHMARK(LevelDbOpen)->Apply(openSizes);
 
 constexpr std::int64_t kPuts = 100'000;
 
+// The argument: 0 one by one, 1 as one batch, 2 one by one, each awaited
+// before the next (LevelDB: its Put() loop, which returns once written).
 void VornPuts(benchmark::State& state) {
-  const bool batched = state.range(0) != 0;
+  const bool batched = state.range(0) == 1;
+  const bool awaited = state.range(0) == 2;
   state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
     timing.pause();
     auto folder = std::make_unique<Folder>();
@@ -308,6 +331,8 @@ void VornPuts(benchmark::State& state) {
       all.reserve(kPuts);
       for (std::int64_t i = 0; i < kPuts; ++i) all.emplace_back(i, records[i]);
       s->await(box.putAll(std::move(all)));
+    } else if (awaited) {
+      for (std::int64_t i = 0; i < kPuts; ++i) s->await(box.put(i, records[i]));
     } else {
       Future<void> last;
       for (std::int64_t i = 0; i < kPuts; ++i) last = box.put(i, records[i]);
@@ -324,10 +349,10 @@ void VornPuts(benchmark::State& state) {
   });
   state.SetItemsProcessed(state.iterations() * kPuts);
 }
-BENCHMARK(VornPuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(VornPuts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LevelDbPuts(benchmark::State& state) {
-  const bool batched = state.range(0) != 0;
+  const bool batched = state.range(0) == 1;
   state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
     timing.pause();
     auto folder = std::make_unique<Folder>();
@@ -350,7 +375,7 @@ void LevelDbPuts(benchmark::State& state) {
   });
   state.SetItemsProcessed(state.iterations() * kPuts);
 }
-BENCHMARK(LevelDbPuts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LevelDbPuts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- reads: half hits, half misses ----
 

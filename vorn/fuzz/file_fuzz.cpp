@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "binary/frame_helper.h"
-#include "box/keystore.h"
-#include "crypto/crc32.h"
+#include <vorn/keystore.h>
+#include <vorn/crc32.h>
 #include "fuzz_support.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
-#include "registry/record_adapter.h"
-#include "registry/type_registry.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
 
 namespace vorn::fuzz {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "backend/console.h"
-#include "box/vorn_impl.h"
+#include <vorn/vorn_impl.h>
 #include "io/faulty_file_system.h"
 
 namespace {

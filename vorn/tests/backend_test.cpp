@@ -4,11 +4,12 @@
 #include <set>
 #include <system_error>
 
-#include "backend/box_file_error.h"
+#include <vorn/box_file_error.h>
 #include "backend/durable_index.h"
-#include "crypto/crc32.h"
+#include <vorn/crc32.h>
 #include "store_test_env.h"
 #include "util/little_endian.h"
+#include "util/page_memory.h"
 
 namespace vorn::test {
 namespace {
@@ -62,6 +63,39 @@ TEST_F(BackendTest, LeftoverCopiesAreRestoredOrDeleted) {
   }
 }
 
+// A small box loads on the heap: an arena block (2 MiB, faulted in at once)
+// costs more than the whole open. Only a large file's values take blocks
+// (their unused ends given back once loaded).
+TEST_F(BackendTest, OnlyALargeFileLoadsIntoArenaBlocks) {
+  struct Case {
+    const char* name;
+    int frames;
+    std::size_t valueLength;
+    bool mapsBlocks;
+  } cases[] = {{"small", 20, 8, false}, {"large", 5000, 500, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < c.frames; ++i) {
+      const auto frame = frameBytes(i, std::string(c.valueLength, 'v'));
+      bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    writeFile(home.file(std::string(c.name) + ".vorn"), bytes);
+    const std::size_t before = pages::mappedBytes();
+    auto box = open(c.name);
+    ASSERT_EQ(box.length(), static_cast<std::size_t>(c.frames));
+    const std::size_t mapped = pages::mappedBytes() - before;
+    if (c.mapsBlocks) {
+      EXPECT_GT(mapped, 0u);
+    } else {
+      EXPECT_LT(bytes.size(), 1024u);
+      EXPECT_EQ(mapped, 0u);
+    }
+    await(box.close());
+  }
+}
+
+// Each damaged open keeps its tail in a copy of its own: an earlier one stays.
 TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
   auto good = concat({frameBytes(1, "a"), frameBytes(2, "b")});
   auto bad = frameBytes(3, "c");
@@ -74,6 +108,7 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
       {"torn last frame", std::vector<std::uint8_t>(after.begin(), after.begin() + 7)},
       {"good frame after a bad one", concat({bad, after})},
   };
+  std::vector<std::vector<std::uint8_t>> kept;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(home.file("t.vorn"), concat({good, c.tail}));
@@ -82,7 +117,8 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
     EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
     EXPECT_EQ(box.keys(), (std::vector<Key>{1, 2}));
     EXPECT_EQ(readFile(home.file("t.vorn")), good);
-    EXPECT_EQ(readFile(home.file("t.vorn.damaged")), c.tail);
+    kept.push_back(c.tail);
+    EXPECT_EQ(home.salvageCopies("t.vorn"), kept);
 
     await(box.put(5, "e"));
     EXPECT_EQ(readFile(home.file("t.vorn")), concat({good, frameBytes(5, "e")}));
@@ -225,7 +261,7 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     ConsoleCapture console;
     auto box = open(name);
     EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn")), kept);
-    EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn.damaged")), tail);
+    EXPECT_EQ(home.salvageCopies(std::string(name) + ".vorn"), std::vector<std::vector<std::uint8_t>>{tail});
     await(box.close());
   }
   for (const auto& c : cases) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
-#include "crypto/crc32.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
 #include "codec_helpers.h"
 #include "test_records.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
-#include "util/vorn_error.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/vorn_error.h>
 
 namespace vorn::test {
 

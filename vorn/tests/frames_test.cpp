@@ -5,10 +5,10 @@
 #include <string>
 
 #include "binary/frame_helper.h"
-#include "box/keystore.h"
+#include <vorn/keystore.h>
 #include "codec_helpers.h"
-#include "crypto/crc32.h"
-#include "util/vorn_error.h"
+#include <vorn/crc32.h>
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {

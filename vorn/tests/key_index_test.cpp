@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "box/key_index.h"
-#include "util/load_arena.h"
+#include <vorn/key_index.h>
+#include <vorn/load_arena.h>
 #include "util/page_memory.h"
 
 namespace vorn {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "binary/frame_helper.h"
-#include "box/box_bindable.h"
-#include "box/keystore.h"
+#include <vorn/box_bindable.h>
+#include <vorn/keystore.h>
 #include "codec_helpers.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {

@@ -1,6 +1,6 @@
 #include "object/vorn_list.h"
-#include "object/vorn_object.h"
-#include "registry/record_adapter.h"
+#include <vorn/vorn_object.h>
+#include <vorn/record_adapter.h>
 #include "store_test_env.h"
 
 namespace vorn::test {

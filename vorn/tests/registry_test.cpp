@@ -5,10 +5,10 @@
 #include <string>
 
 #include "codec_helpers.h"
-#include "registry/record_adapter.h"
-#include "registry/type_registry.h"
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
 #include "test_records.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {

@@ -146,7 +146,7 @@ TEST_F(StoreTest, FlushDrainsQueuedWritesAndUnawaitedFailuresAreLogged) {
     store->flushNow();
     EXPECT_EQ(executor->pending(), 0u);
     await(box.close());
-    box.put(9, 9);  // fails, nobody looks
+    (void)box.put(9, 9);  // fails, nobody looks
   }
   unobservedErrorSink() = previous;
   ASSERT_EQ(logged.size(), 1u);

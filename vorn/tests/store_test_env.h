@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,10 +17,10 @@
 #include <vector>
 
 #include "backend/console.h"
-#include "binary/binary_writer.h"
-#include "box/vorn_impl.h"
+#include <vorn/binary_writer.h>
+#include <vorn/vorn_impl.h>
 #include "io/faulty_file_system.h"
-#include "util/executor.h"
+#include <vorn/executor.h>
 
 namespace vorn {
 // Readable values in test failures.
@@ -37,6 +38,9 @@ class TempHome {
   ~TempHome() { std::filesystem::remove_all(_path); }
   const std::string& path() const { return _path; }
   std::string file(const std::string& name) const { return _path + "/" + name; }
+  // The bytes of each copy of a cut-off tail kept beside a data file, in the
+  // order they were made (their names sort so).
+  std::vector<std::vector<std::uint8_t>> salvageCopies(const std::string& dataFile) const;
 
  private:
   std::string _path;
@@ -50,6 +54,18 @@ inline std::vector<std::uint8_t> readFile(const std::string& path) {
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::vector<std::uint8_t>> TempHome::salvageCopies(const std::string& dataFile) const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(_path)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(dataFile + ".damaged-")) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::vector<std::uint8_t>> copies;
+  for (const auto& name : names) copies.push_back(readFile(file(name)));
+  return copies;
 }
 
 inline bool exists(const std::string& path) { return std::filesystem::exists(path); }

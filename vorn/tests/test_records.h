@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "registry/record_adapter.h"
-#include "registry/type_registry.h"
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
 
 namespace vorn::test {
 

@@ -3,7 +3,7 @@
 // ISO-8601 texts of the back end and the one date-time value shared with the
 // box store.
 
-#include "util/date_time.h"
+#include <vorn/date_time.h>
 
 #include <QDateTime>
 #include <QString>

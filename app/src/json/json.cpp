@@ -40,9 +40,49 @@ QString realText(double d) {
   return QString::fromStdString(out);
 }
 
+// Counts nesting without building anything and stops at the first
+// container past kMaxDepth. (nlohmann's parser callback would do it in one
+// pass, but its parser turns quadratic on long arrays.)
+class DepthCheck final : public nlohmann::json_sax<Json> {
+ public:
+  bool tooDeep() const { return _tooDeep; }
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return open(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  // Malformed text is reported by the parse that follows.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool open() {
+    _tooDeep = ++_depth > kMaxDepth;
+    return !_tooDeep;
+  }
+  bool close() {
+    --_depth;
+    return true;
+  }
+
+  int _depth = 0;
+  bool _tooDeep = false;
+};
+
 }  // namespace
 
 Json parse(std::string_view text) {
+  DepthCheck depth;
+  if (!Json::sax_parse(text.begin(), text.end(), &depth) && depth.tooDeep()) {
+    throw ParseError("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {

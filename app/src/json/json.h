@@ -29,7 +29,13 @@ class ParseError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Decodes JSON text; malformed text is a ParseError.
+// Nesting deeper than this is refused before a document is built: copying,
+// comparing and writing a document recurse once per level, and a reply of
+// 100,000 levels would overflow the stack.
+inline constexpr int kMaxDepth = 256;
+
+// Decodes JSON text; malformed text, or text nested deeper than kMaxDepth, is
+// a ParseError.
 Json parse(std::string_view text);
 Json parse(const QByteArray& text);
 

@@ -2,7 +2,7 @@
 
 #include "json/json.h"
 #include "models/subject.h"
-#include "object/vorn_object.h"
+#include <vorn/vorn_object.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json/json.h"
-#include "binary/value.h"
+#include <vorn/value.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/file_type.h"
-#include "registry/record_adapter.h"
+#include <vorn/record_adapter.h>
 
 namespace ovk {
 

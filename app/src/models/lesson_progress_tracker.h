@@ -1,7 +1,7 @@
 #pragma once
 
 #include "json/json.h"
-#include "object/vorn_object.h"
+#include <vorn/vorn_object.h>
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "binary/value.h"
+#include <vorn/value.h>
 #include "json/json.h"
 #include "models/file_model.h"
 #include "models/lesson.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/topic.h"
-#include "registry/record_adapter.h"
+#include <vorn/record_adapter.h>
 
 namespace ovk::persisted {
 

@@ -18,6 +18,8 @@ void write(const char* name, qint64 userId, std::optional<qint64> id) {
   record->userId = userId;
   record->name = QString::fromLatin1(name);
   record->id = id;
+  // Not awaited: the box reads the choice back at once, and a failed write
+  // goes to the store's error sink.
   (void)Boxes::idTracker().put(vorn::Key(key(name, userId).toStdString()), std::move(record));
 }
 

@@ -101,6 +101,8 @@ std::shared_ptr<TopicProgressTracker> TopicProvider::updateProgressTracker(qint6
   record->percentage = percentage;
   auto box = Boxes::topicProgressTracker();
   const vorn::Key key = topicProgressKey(userId, topicId);
+  // Not awaited: the box answers from memory at once, and a failed write
+  // goes to the store's error sink.
   (void)box.put(key, std::move(record));
   return box.get(key);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/executor.h"
+#include <vorn/executor.h>
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
-#include "crypto/crc32.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
 #include "models/class_model.h"
 #include "models/id_tracker.h"
 #include "models/lesson_progress_tracker.h"
@@ -11,7 +11,7 @@
 #include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "support/test_env.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 #include "vorn/boxes/boxes.h"
 #include "vorn/boxes/password_migration.h"
 #include "vorn/qt_executor.h"

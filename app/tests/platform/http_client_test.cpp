@@ -2,6 +2,7 @@
 
 #include "constants/api_constants.h"
 #include "dev_server.h"
+#include "json/json.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,10 @@ class HttpClientTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_GT(server.start(), 0);
     ApiConstants::setBaseUrlForTests(QString::fromStdString(server.baseUrl()));
+  }
+  void TearDown() override {
+    http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
+    http::SendLimits::maxReplyBytes = http::kMaxReplyBytes;
   }
   http::HttpResult send(HttpRequest req) {
     auto r = test::await(http::send(std::move(req)));
@@ -138,8 +143,8 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sentPath);
     server.clearRequests();
-    send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(c.id))
-             .query(QStringLiteral("q"), QStringLiteral("a+b &c=d")));
+    (void)send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(c.id))
+                   .query(QStringLiteral("q"), QStringLiteral("a+b &c=d")));
     const auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].path, c.sentPath);
@@ -152,6 +157,167 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
     const auto result = send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(id)));
     EXPECT_FALSE(result.hasResponse());
     EXPECT_TRUE(server.requests().empty());
+  }
+}
+
+std::string nested(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
+
+bool isFormatFailure(const ErrorModel& model) {
+  return model.code == 10061 && model.failure() != nullptr && model.failure()->kind == Failure::Kind::Format;
+}
+
+// A body nested past the limit is refused before a document is built, on
+// every path that reads one: 100,000 levels used to overflow the stack.
+TEST(HttpResponseTest, RefusesJsonNestedPastTheLimit) {
+  struct Case {
+    int depth;
+    bool parses;
+  };
+  const Case cases[] = {{100, true}, {ovk::json::kMaxDepth, true}, {ovk::json::kMaxDepth + 1, false}, {100000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    const QByteArray body = QByteArray::fromStdString(nested(c.depth));
+    const http::HttpResponse ok{200, {{"Content-Type", "application/json"}}, body};
+    EXPECT_EQ(ok.json().succeeded(), c.parses);
+    if (!c.parses) {
+      EXPECT_TRUE(isFormatFailure(ok.json().error()));
+    }
+    const http::HttpResponse refused{422, {{"Content-Type", "application/json"}}, body};
+    const ErrorModel model = refused.statusModel();
+    EXPECT_EQ(model.code == 422, c.parses);
+    if (!c.parses) {
+      EXPECT_TRUE(isFormatFailure(model));
+    }
+    bool parses = true;
+    try {
+      (void)ovk::json::parse(body);
+    } catch (const ovk::json::ParseError&) {
+      parses = false;
+    }
+    EXPECT_EQ(parses, c.parses);
+  }
+}
+
+// The body is parsed from its bytes; the declared charset still decides, and
+// broken UTF-8 still reads as replacement characters.
+TEST(HttpResponseTest, JsonDecodesByTheDeclaredCharset) {
+  const std::string cafe = "caf\xc3\xa9", broken = "caf\xef\xbf\xbd";
+  struct Case {
+    QByteArray contentType;
+    QByteArray body;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"application/json", "\"caf\xc3\xa9\"", cafe},
+      {"application/json; charset=utf-8", "\"caf\xc3\xa9\"", cafe},
+      {"application/json; charset=ISO-8859-1", "\"caf\xe9\"", cafe},
+      {"application/json", "\"caf\xe9\"", broken},
+      {"application/json; charset=no-such-charset", "\"caf\xc3\xa9\"", cafe},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contentType.toStdString() + " " + c.value);
+    const auto parsed = http::HttpResponse{200, {{"Content-Type", c.contentType}}, c.body}.json();
+    ASSERT_TRUE(parsed.succeeded());
+    EXPECT_EQ(parsed.value(), c.value);
+  }
+}
+
+TEST_F(HttpClientTest, ReplyBodyLongerThanTheCapFails) {
+  http::SendLimits::maxReplyBytes = 1000;
+  const std::string within = "\"" + std::string(998, 'a') + "\"";
+  struct Case {
+    std::string body;
+    bool accepted;
+  };
+  const Case cases[] = {{within, true}, {within + " ", false}, {std::string(5'000'000, ' ') + "1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.size());
+    server.script("GET", "/api/big", Reply::json(200, c.body));
+    const auto result = send(HttpRequest::get(QStringLiteral("/api/big")));
+    ASSERT_EQ(result.hasResponse(), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(result.response().bytes.size(), qsizetype(c.body.size()));
+    } else {
+      EXPECT_TRUE(isFormatFailure(result.failureModel()));
+    }
+  }
+}
+
+// Every request has a deadline for the whole exchange, redirects included;
+// a request's own time limit wins over the default.
+TEST_F(HttpClientTest, DeadlineCoversTheWholeExchange) {
+  // Each hop alone is within the default; the two together are not.
+  http::SendLimits::defaultTimeLimit = 500ms;
+  server.script("GET", "/api/stalled", Reply{200, R"({"long":"body"})", "application/json", {}, 0ms,
+                                             Reply::Fault::StallBody, 4});
+  server.script("GET", "/api/slow", Reply{200, "{}", "application/json", {}, 150ms});
+  server.script("GET", "/api/slow-hop", Reply{302, "", "text/plain", {{"Location", "/api/slow"}}, 400ms});
+  struct Case {
+    const char* name;
+    HttpRequest request;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"stalled body", HttpRequest::get(QStringLiteral("/api/stalled")), false},
+      {"slow within the default", HttpRequest::get(QStringLiteral("/api/slow")), true},
+      {"two slow hops", HttpRequest::get(QStringLiteral("/api/slow-hop")), false},
+      {"own longer limit", HttpRequest::get(QStringLiteral("/api/slow-hop")).timeout(2s), true},
+      {"own shorter limit", HttpRequest::get(QStringLiteral("/api/slow")).timeout(100ms), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = send(c.request);
+    ASSERT_EQ(result.hasResponse(), c.answered);
+    if (!c.answered) {
+      EXPECT_EQ(result.failureModel().code, 10060);
+    }
+  }
+}
+
+// A GET follows every redirect; another method only 307 and 308, with its
+// method and body, and fails on 301, 302 and 303 without sending anything on.
+TEST_F(HttpClientTest, RedirectsByStatusAndMethod) {
+  server.script("GET", "/api/target", Reply::json(200, R"({"at":"target"})"));
+  server.script("POST", "/api/target", Reply::json(200, R"({"at":"target"})"));
+  server.script("PUT", "/api/target", Reply::json(200, R"({"at":"target"})"));
+  for (const int status : {301, 302, 303, 307, 308}) {
+    server.script("GET", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
+    server.script("POST", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
+    server.script("PUT", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
+    for (const auto method : {HttpRequest::Method::Get, HttpRequest::Method::Post, HttpRequest::Method::Put}) {
+      auto request = HttpRequest::toUrl(method, QUrl(QString::fromStdString(server.baseUrl() + "/api/from")));
+      if (method != HttpRequest::Method::Get) request.json(json{{"pay", 1}});
+      const bool follows = method == HttpRequest::Method::Get || status == 307 || status == 308;
+      SCOPED_TRACE(request.verb().toStdString() + " " + std::to_string(status));
+      server.clearRequests();
+      const auto result = send(request);
+      ASSERT_EQ(result.hasResponse(), follows);
+      const auto reached = server.lastRequest("/api/target");
+      ASSERT_EQ(reached.has_value(), follows);
+      if (!follows) continue;
+      EXPECT_EQ(result.response().status, 200);
+      EXPECT_EQ(reached->method, request.verb().toStdString());
+      EXPECT_EQ(reached->body, request.bodyBytes().toStdString());
+    }
+  }
+}
+
+// A subscription that is sent twice pushes a second payment prompt: a POST
+// whose connection drops before the reply reaches the server once, and fails.
+TEST_F(HttpClientTest, PostWhoseConnectionDropsIsSentOnce) {
+  server.script("POST", "/api/subscriptions", Reply{200, "{}", "application/json", {}, 0ms,
+                                                    Reply::Fault::DropConnection});
+  server.script("GET", "/api/warm", Reply::json(200, "{}"));
+  for (const bool reused : {false, true}) {
+    SCOPED_TRACE(reused ? "kept-alive connection" : "new connection");
+    if (reused) ASSERT_TRUE(send(HttpRequest::get(QStringLiteral("/api/warm"))).hasResponse());
+    server.clearRequests();
+    const auto result = send(HttpRequest::post(QStringLiteral("/api/subscriptions")).json(json{{"plan", 1}}));
+    ASSERT_FALSE(result.hasResponse());
+    EXPECT_EQ(result.failureModel().code, 10057);
+    int posts = 0;
+    for (const auto& r : server.requests()) posts += r.path == "/api/subscriptions" ? 1 : 0;
+    EXPECT_EQ(posts, 1);
   }
 }
 

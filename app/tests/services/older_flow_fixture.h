@@ -5,7 +5,7 @@
 // signed-in user whose id owns the local records.
 
 #include "app_startup.h"
-#include "box/vorn_impl.h"
+#include <vorn/vorn_impl.h>
 #include "services/app_storage_service.h"
 #include "session_fixture.h"
 #include "vorn/boxes/boxes.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <mpv/client.h>
 
-#include "binary/binary_writer.h"
-#include "box/vorn_impl.h"
-#include "crypto/crc32.h"
+#include <vorn/binary_writer.h>
+#include <vorn/vorn_impl.h>
+#include <vorn/crc32.h>
 #include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
 #include "platform/webview/web_schemes.h"

@@ -96,7 +96,7 @@ TEST_F(PinDialog, BackspaceAndDotsInTheBoxes) {
 
 TEST_F(PinDialog, CreatesAPinOnceBothRowsAgree) {
   signIn();
-  CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), ProfileService());
+  CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
   QSignalSpy finished(&dialog, &QDialog::finished);
   dialog.open();
   EXPECT_EQ(dialog.findChildren<QLabel*>().first()->text(), QStringLiteral("Create a PIN"));
@@ -122,7 +122,7 @@ TEST_F(PinDialog, ACreationRefusedKeepsTheDigitsAndShowsTheMessage) {
   signIn();
   server.script("POST", "/api/profiles/p-2/pin",
                 dev::Reply::json(422, R"({"message":"The PIN must be 4 digits.","errors":{"pin":["4 digits"]}})"));
-  CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), ProfileService());
+  CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
   QSignalSpy finished(&dialog, &QDialog::finished);
   dialog.open();
   enterDigits(dialog.pinRow(), "1111");
@@ -155,7 +155,7 @@ TEST_F(PinDialog, VerifiesAndExplainsARefusal) {
     server.clearScripts();
     if (c.reply) server.script("POST", "/api/profiles/p-1/verify-pin", *c.reply);
     server.clearRequests();
-    EnterPinDialog dialog(QStringLiteral("p-1"), QStringLiteral("Amani"), ProfileService());
+    EnterPinDialog dialog(QStringLiteral("p-1"), QStringLiteral("Amani"), std::make_shared<ProfileService>());
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     enterDigits(dialog.pinRow(), c.pin);

@@ -1,7 +1,7 @@
 #include "vorn/qt_executor.h"
 
 #include "support/test_env.h"
-#include "util/future.h"
+#include <vorn/future.h>
 
 #include <QCoro/QCoroTask>
 #include <QCoreApplication>

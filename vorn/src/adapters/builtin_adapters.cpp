@@ -1,8 +1,8 @@
 #include "adapters/builtin_adapters.h"
 
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
-#include "util/vorn_error.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/vorn_error.h>
 
 namespace vorn::builtin {
 

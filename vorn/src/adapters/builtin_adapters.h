@@ -1,7 +1,7 @@
 #pragma once
 
-#include "util/big_int.h"
-#include "util/date_time.h"
+#include <vorn/big_int.h>
+#include <vorn/date_time.h>
 
 namespace vorn {
 

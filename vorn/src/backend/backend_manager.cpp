@@ -1,7 +1,8 @@
-#include "backend/backend_manager.h"
+#include <vorn/backend_manager.h>
 
 #include "backend/console.h"
-#include "util/vorn_error.h"
+#include "backend/storage_backend_vm.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "io/file_system.h"
+#include <vorn/file_system.h>
 
 namespace vorn {
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "binary/key.h"
+#include <vorn/key.h>
 #include "util/page_memory.h"
 
 namespace vorn {

@@ -1,17 +1,20 @@
 #include "backend/storage_backend_vm.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <future>
+#include <optional>
 
-#include "backend/box_file_error.h"
+#include <vorn/box_file_error.h>
 #include "backend/compaction.h"
 #include "backend/console.h"
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
 #include "binary/frame_helper.h"
-#include "box/keystore.h"
+#include <vorn/keystore.h>
 #include "util/little_endian.h"
-#include "util/load_arena.h"
+#include <vorn/load_arena.h>
 #include "util/worker_pool.h"
 
 namespace vorn {
@@ -56,8 +59,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   _registry = registry;
   const std::uint64_t size = _writeOffset;
   // Large files use a few worker threads; their objects come from an arena
-  // (declared first: it outlives the workers).
-  LoadArena arena;
+  // (declared first: it outlives the workers). A small file takes a few heap
+  // allocations, far less than the arena's first block.
+  std::optional<LoadArena> arena;
+  if (size >= kArenaLoad) arena.emplace();
   const auto threads = static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
   WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
   FrameHelper::Scan scan;
@@ -68,7 +73,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     console::print("Recovering corrupted box.");
     tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
   }
-  loadValues(pool, arena, end, keystore);
+  loadValues(pool, arena ? &*arena : nullptr, end, keystore);
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
     tailKept.get();
@@ -218,7 +223,7 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 // The live values are decoded in parts on the workers while this thread
 // inserts the previous piece's values; the first error in file order fails
 // the open, as one pass would.
-void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint64_t end, Keystore& keystore) {
+void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore) {
   struct Piece {
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
@@ -254,7 +259,8 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint6
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
-      const LoadArena::Use use(arena);
+      std::optional<LoadArena::Use> use;
+      if (arena) use.emplace(*arena);
       // Filled here and moved in once: neighbouring slots share cache lines.
       FrameHelper::LoadedRun run;
       try {
@@ -280,10 +286,30 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena& arena, std::uint6
   insertPiece(ready);
 }
 
-// The cut-off bytes are kept beside the box (the latest cut only) rather
-// than destroyed; a failure to keep them fails the open before anything is cut.
+// "<data file>.damaged-<UTC yyyyMMdd-HHmmss>", with "-2", "-3", ... added
+// while that name is taken: a later cut never replaces an earlier one.
+std::string StorageBackendVm::salvagePath() const {
+  using namespace std::chrono;
+  const auto now = floor<seconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date(day);
+  const hh_mm_ss time(now - day);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02u%02u-%02d%02d%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  const std::string base = _dataPath + ".damaged-" + stamp;
+  std::string path = base;
+  for (int n = 2; _fs->exists(path); ++n) path = base + "-" + std::to_string(n);
+  return path;
+}
+
+// The cut-off bytes are kept beside the box, each cut in a copy of its own,
+// rather than destroyed; a failure to keep them fails the open before
+// anything is cut.
 void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
-  auto damaged = _fs->open(_dataPath + ".damaged", io::OpenMode::Replace);
+  auto damaged = _fs->open(salvagePath(), io::OpenMode::Replace);
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kLoadChunk)));
   for (std::uint64_t at = from; at < to;) {
     const std::size_t n = _file->readAt(at, buffer.data(), std::min<std::uint64_t>(buffer.size(), to - at));
@@ -296,40 +322,45 @@ void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
 
 Future<void> StorageBackendVm::writeFrames(std::vector<FramePtr> frames) {
   if (!_openGroup) {
-    _openGroup = std::make_shared<AppendGroup>();
-    _sync.syncWrite([self = shared_from_this(), group = _openGroup] { self->appendNow(*group); }).ignore();
+    _openGroup = _spareGroup ? std::move(_spareGroup) : std::make_shared<AppendGroup>();
+    // Each request's own promise in the group carries its outcome.
+    _sync.syncWriteNoResult([self = shared_from_this(), group = _openGroup] { self->appendNow(group); });
   }
   Promise<void> promise;
-  _openGroup->batches.push_back(std::move(frames));
-  _openGroup->promises.push_back(promise);
+  _openGroup->requests.push_back({std::move(frames), promise, nullptr});
   return promise.future();
 }
 
-void StorageBackendVm::appendNow(AppendGroup& group) {
-  if (_openGroup.get() == &group) _openGroup.reset();  // later appends form the next group
-  std::vector<std::exception_ptr> errors;
+void StorageBackendVm::appendNow(const std::shared_ptr<AppendGroup>& shared) {
+  AppendGroup& group = *shared;
+  if (_openGroup == shared) _openGroup.reset();  // later appends form the next group
   if (_closed || _unusable) {
-    errors.assign(group.batches.size(),
-                  std::make_exception_ptr(VornError(_closed ? kBoxClosed : kBoxFileUnusable)));
+    const auto error = std::make_exception_ptr(VornError(_closed ? kBoxClosed : kBoxFileUnusable));
+    for (auto& request : group.requests) request.error = error;
   } else {
-    errors = appendBatches(group.batches);
+    appendBatches(group.requests);
   }
   // In request order, so the keystore commits and rolls back oldest first.
-  for (std::size_t i = 0; i < group.promises.size(); ++i) {
-    if (errors[i]) {
-      group.promises[i].setError(errors[i]);
+  for (auto& request : group.requests) {
+    if (request.error) {
+      request.promise.setError(request.error);
     } else {
-      group.promises[i].setValue();
+      request.promise.setValue();
     }
   }
+  // Awaited writes come one at a time: the next one reuses this group.
+  group.requests.clear();
+  if (!_spareGroup && group.requests.capacity() <= kSpareRequests) _spareGroup = shared;
 }
 
-std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std::vector<FramePtr>>& batches) {
-  std::vector<std::exception_ptr> errors(batches.size());
+void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
   // A batch that cannot be encoded fails alone and leaves nothing behind.
   // The bytes go out in pieces of about kAppendChunk, so a large append needs
   // no buffer of its own size.
-  BinaryWriter writer(_registry, 4096);
+  // Kept from the last append unless that one grew it large.
+  if (!_appendWriter || _appendWriter->capacity() > kSpareWriter) _appendWriter.emplace(_registry, 512);
+  BinaryWriter& writer = *_appendWriter;
+  writer.truncate(0);
   std::uint64_t end = _writeOffset;
   const auto flush = [&] {
     _file->writeAt(end, writer.toBytes().data(), writer.size());
@@ -337,18 +368,18 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
     writer.truncate(0);
   };
   try {
-    for (std::size_t i = 0; i < batches.size(); ++i) {
+    for (auto& request : requests) {
       const std::uint64_t batchStart = end + writer.size();
-      for (const auto& frame : batches[i]) {
+      for (const auto& frame : request.frames) {
         try {
           frame->length = writer.writeFrame(*frame);
         } catch (...) {
-          errors[i] = std::current_exception();
+          request.error = std::current_exception();
           break;
         }
         if (writer.size() >= kAppendChunk) flush();
       }
-      if (!errors[i]) continue;
+      if (!request.error) continue;
       if (end > batchStart) {
         _file->truncate(batchStart);  // part of the batch went out already
         end = batchStart;
@@ -366,17 +397,17 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
     } catch (...) {
       _unusable = true;
     }
-    for (auto& error : errors) {
-      if (!error) error = std::current_exception();
+    for (auto& request : requests) {
+      if (!request.error) request.error = std::current_exception();
     }
-    return errors;
+    return;
   }
   std::size_t written = 0;
-  for (std::size_t i = 0; i < batches.size(); ++i) written += errors[i] ? 0 : batches[i].size();
+  for (const auto& request : requests) written += request.error ? 0 : request.frames.size();
   _durable.reserve(_durable.size() + written);
-  for (std::size_t i = 0; i < batches.size(); ++i) {
-    if (errors[i]) continue;
-    for (const auto& frame : batches[i]) {
+  for (const auto& request : requests) {
+    if (request.error) continue;
+    for (const auto& frame : request.frames) {
       frame->offset = static_cast<std::int64_t>(_writeOffset);
       if (frame->deleted) {
         _durable.erase(frame->key);
@@ -386,7 +417,6 @@ std::vector<std::exception_ptr> StorageBackendVm::appendBatches(std::vector<std:
       _writeOffset += *frame->length;
     }
   }
-  return errors;
 }
 
 Future<void> StorageBackendVm::compact() {

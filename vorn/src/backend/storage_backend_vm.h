@@ -2,17 +2,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "backend/durable_index.h"
-#include "backend/storage_backend.h"
+#include <vorn/storage_backend.h>
 #include "binary/frame_helper.h"
-#include "binary/key.h"
-#include "box/key_index.h"
-#include "io/file_system.h"
-#include "util/executor.h"
+#include <vorn/binary_writer.h>
+#include <vorn/key.h>
+#include <vorn/key_index.h>
+#include <vorn/file_system.h>
+#include <vorn/executor.h>
 #include "util/read_write_sync.h"
 
 namespace vorn {
@@ -54,16 +56,22 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
  private:
   // Appends requested while none of them has started share one write; each
   // still succeeds or fails on its own.
+  struct AppendRequest {
+    std::vector<FramePtr> frames;
+    Promise<void> promise;
+    std::exception_ptr error;  // set when the append failed
+  };
   struct AppendGroup {
-    std::vector<std::vector<FramePtr>> batches;
-    std::vector<Promise<void>> promises;
+    std::vector<AppendRequest> requests;
   };
 
-  void appendNow(AppendGroup& group);
-  std::vector<std::exception_ptr> appendBatches(std::vector<std::vector<FramePtr>>& batches);
+  void appendNow(const std::shared_ptr<AppendGroup>& group);
+  // Sets the error of each request that could not be appended.
+  void appendBatches(std::vector<AppendRequest>& requests);
   void compactNow();
   void closeNow();
   void keepDamagedTail(std::uint64_t from, std::uint64_t to);
+  std::string salvagePath() const;
 
   // Loading, in two passes over the file read piece by piece (it never has
   // to fit in memory at once). The first enters the key of every good frame
@@ -73,7 +81,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   std::uint64_t indexKeys(WorkerPool& pool, FrameHelper::Scan& scan);
   bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece);
   bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end);
-  void loadValues(WorkerPool& pool, LoadArena& arena, std::uint64_t end, Keystore& keystore);
+  // arena: where the values' objects come from, or null for the heap.
+  void loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore);
   // The whole frames at the start of bytes: their starts go to starts, and
   // the bytes they take are returned. badLength: the next frame's length is
   // one no frame can have.
@@ -89,6 +98,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   static constexpr std::uint64_t kParallelLoad = 2 * kLoadChunk;
   static constexpr std::uint64_t kBytesPerLoadThread = 2 * kLoadChunk;
   static constexpr unsigned kLoadThreads = 7;
+  // Files of at least this size load their values' objects into a LoadArena.
+  static constexpr std::uint64_t kArenaLoad = std::uint64_t{2} << 20;
   // A part's live values make at most one block of the keystore's index.
   static constexpr std::size_t kFramesPerPart = KeyIndex::kBlockMax;
   // Large appends are written in pieces of about this size.
@@ -102,6 +113,12 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   const TypeRegistry* _registry = nullptr;
   DurableIndex _durable;
   std::shared_ptr<AppendGroup> _openGroup;  // queued, not started
+  // Kept between appends, which then allocate neither, unless they grew
+  // beyond these sizes.
+  static constexpr std::size_t kSpareRequests = 64;
+  static constexpr std::size_t kSpareWriter = 64 << 10;
+  std::shared_ptr<AppendGroup> _spareGroup;
+  std::optional<BinaryWriter> _appendWriter;
   bool _compactionScheduled = false;
   bool _unusable = false;  // a failed append could not be cut off again
   bool _closed = false;

@@ -1,4 +1,4 @@
-#include "binary/binary_reader.h"
+#include <vorn/binary_reader.h>
 
 #include <cmath>
 #include <cstring>
@@ -7,11 +7,11 @@
 #include "adapters/builtin_adapters.h"
 #include "binary/nesting_guard.h"
 #include "binary/type_bytes.h"
-#include "crypto/crc32.h"
-#include "registry/type_registry.h"
+#include <vorn/crc32.h>
+#include <vorn/type_registry.h>
 #include "util/little_endian.h"
 #include "util/utf8.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "binary/frame.h"
+#include <vorn/frame.h>
 
 namespace vorn {
 

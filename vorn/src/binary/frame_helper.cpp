@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "backend/durable_index.h"
-#include "binary/binary_reader.h"
-#include "box/keystore.h"
+#include <vorn/binary_reader.h>
+#include <vorn/keystore.h>
 #include "util/little_endian.h"
-#include "util/load_arena.h"
+#include <vorn/load_arena.h>
 
 namespace vorn {
 

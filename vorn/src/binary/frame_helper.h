@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
-#include "binary/frame.h"
-#include "box/keystore.h"
+#include <vorn/frame.h>
+#include <vorn/keystore.h>
 
 namespace vorn {
 

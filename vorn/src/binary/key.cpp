@@ -1,9 +1,9 @@
-#include "binary/key.h"
+#include <vorn/key.h>
 
 #include <ostream>
 
 #include "util/utf8.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

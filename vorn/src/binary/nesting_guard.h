@@ -1,7 +1,7 @@
 #pragma once
 
 #include "binary/type_bytes.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

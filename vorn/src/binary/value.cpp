@@ -1,4 +1,4 @@
-#include "binary/value.h"
+#include <vorn/value.h>
 
 #include <cxxabi.h>
 

@@ -1,7 +1,7 @@
-#include "box/box_base.h"
+#include <vorn/box_base.h>
 
-#include "backend/box_file_error.h"
-#include "box/vorn_impl.h"
+#include <vorn/box_file_error.h>
+#include <vorn/vorn_impl.h>
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "box/change_notifier.h"
+#include <vorn/change_notifier.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "box/key_index.h"
+#include <vorn/key_index.h>
 
 #include <algorithm>
 #include <iterator>

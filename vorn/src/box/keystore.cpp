@@ -1,11 +1,11 @@
-#include "box/keystore.h"
+#include <vorn/keystore.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "box/box_bindable.h"
-#include "util/vorn_error.h"
+#include <vorn/box_bindable.h>
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

@@ -1,11 +1,12 @@
-#include "box/vorn_impl.h"
+#include <vorn/vorn_impl.h>
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 
-#include "backend/box_file_error.h"
+#include <vorn/box_file_error.h>
 #include "backend/compaction.h"
+#include "backend/storage_backend_vm.h"
 #include "object/vorn_list.h"
 
 namespace vorn {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/file_system.h"
+#include <vorn/file_system.h>
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "io/file_system.h"
+#include <vorn/file_system.h>
 
 #include <fcntl.h>
 #include <sys/file.h>

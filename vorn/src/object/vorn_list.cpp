@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "box/vorn_impl.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_impl.h>
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

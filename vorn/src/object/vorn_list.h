@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "binary/key.h"
-#include "binary/value.h"
-#include "object/vorn_object.h"
+#include <vorn/key.h>
+#include <vorn/value.h>
+#include <vorn/vorn_object.h>
 
 namespace vorn {
 

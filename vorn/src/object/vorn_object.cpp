@@ -1,8 +1,8 @@
-#include "object/vorn_object.h"
+#include <vorn/vorn_object.h>
 
-#include "box/box_base.h"
+#include <vorn/box_base.h>
 #include "object/vorn_list.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

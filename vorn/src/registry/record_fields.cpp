@@ -1,7 +1,7 @@
-#include "registry/record_fields.h"
+#include <vorn/record_fields.h>
 
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
-#include "registry/type_registry.h"
+#include <vorn/type_registry.h>
 
 #include <cstdio>
 
 #include "binary/type_bytes.h"
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

@@ -1,4 +1,4 @@
-#include "util/big_int.h"
+#include <vorn/big_int.h>
 
 namespace vorn {
 

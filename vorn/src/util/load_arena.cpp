@@ -1,4 +1,4 @@
-#include "util/load_arena.h"
+#include <vorn/load_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,28 +14,61 @@ namespace {
 constexpr unsigned kBlockShift = 21;
 static_assert(LoadArena::kBlockSize == std::size_t{1} << kBlockShift);
 
-// One bit per kBlockSize of the user address space (47 bits): whether an
-// arena block lies there. 8 MiB of zeroed memory whose pages are only
-// touched around the blocks' addresses. A bit is cleared before its block
-// is unmapped, so memory the heap maps there later is never taken for ours.
-constexpr std::size_t kBlockSlots = std::size_t{1} << (47 - kBlockShift);
-std::atomic<std::uint64_t> gBlockBits[kBlockSlots / 64];
+// The addresses of the blocks that exist, whatever the width of the address
+// space: an open-addressing set that every release() reads without a lock,
+// changed under gBlocksMutex once per block. A block leaves it before it is
+// unmapped, so memory the heap gets there later is never taken for ours.
+// When it is full, objects come from the heap.
+constexpr unsigned kBlockSlotBits = 13;  // 8192 blocks: 16 GiB of loaded objects
+constexpr std::size_t kBlockSlots = std::size_t{1} << kBlockSlotBits;
+constexpr std::uintptr_t kEmpty = 0, kRemoved = 1;  // never a block's address
+std::atomic<std::uintptr_t> gBlocks[kBlockSlots];
+std::mutex gBlocksMutex;
 
-std::size_t slotOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p) >> kBlockShift; }
+std::size_t homeSlot(std::uintptr_t block) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(block >> kBlockShift) * 0x9E3779B97F4A7C15u) >>
+                                  (64 - kBlockSlotBits));
+}
+std::size_t nextSlot(std::size_t slot) { return (slot + 1) & (kBlockSlots - 1); }
 
-void markBlock(const void* block, bool inUse) {
-  const std::size_t slot = slotOf(block);
-  const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-  if (inUse) {
-    gBlockBits[slot / 64].fetch_or(bit, std::memory_order_release);
-  } else {
-    gBlockBits[slot / 64].fetch_and(~bit, std::memory_order_release);
+bool enterBlock(const void* block) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  std::lock_guard lock(gBlocksMutex);
+  std::size_t slot = homeSlot(address);
+  for (std::size_t tried = 0; tried < kBlockSlots; ++tried, slot = nextSlot(slot)) {
+    const std::uintptr_t held = gBlocks[slot].load(std::memory_order_relaxed);
+    if (held == kEmpty || held == kRemoved) {
+      gBlocks[slot].store(address, std::memory_order_release);
+      return true;
+    }
+  }
+  return false;
+}
+
+void removeBlock(const void* block) {
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  std::lock_guard lock(gBlocksMutex);
+  std::size_t slot = homeSlot(address);
+  while (gBlocks[slot].load(std::memory_order_relaxed) != address) slot = nextSlot(slot);
+  gBlocks[slot].store(kRemoved, std::memory_order_release);
+  // A removed slot followed by an empty one lies on no block's probe path,
+  // so it and the removed ones before it become empty: lookups stay short.
+  if (gBlocks[nextSlot(slot)].load(std::memory_order_relaxed) != kEmpty) return;
+  while (gBlocks[slot].load(std::memory_order_relaxed) == kRemoved) {
+    gBlocks[slot].store(kEmpty, std::memory_order_release);
+    slot = (slot + kBlockSlots - 1) & (kBlockSlots - 1);
   }
 }
 
 bool inBlock(const void* p) {
-  const std::size_t slot = slotOf(p);
-  return slot < kBlockSlots && (gBlockBits[slot / 64].load(std::memory_order_acquire) >> (slot % 64) & 1) != 0;
+  const std::uintptr_t block = reinterpret_cast<std::uintptr_t>(p) & ~(LoadArena::kBlockSize - 1);
+  std::size_t slot = homeSlot(block);
+  for (std::size_t tried = 0; tried < kBlockSlots; ++tried, slot = nextSlot(slot)) {
+    const std::uintptr_t held = gBlocks[slot].load(std::memory_order_acquire);
+    if (held == block) return true;
+    if (held == kEmpty) return false;
+  }
+  return false;
 }
 
 // At the start of each block: how many objects in it are alive, plus kHeld
@@ -49,8 +82,8 @@ constexpr std::size_t kFirstObject = 64;
 
 void dropRefs(BlockHeader* block, std::int64_t n) noexcept {
   if (block->refs.fetch_sub(n, std::memory_order_acq_rel) != n) return;
-  markBlock(block, false);
-  pages::unmap(block, LoadArena::kBlockSize, block->discarded);
+  removeBlock(block);
+  pages::unmap(block, LoadArena::kBlockSize, LoadArena::kBlockSize, block->discarded);
 }
 
 }  // namespace
@@ -80,13 +113,12 @@ struct LoadArena::Cursor {
     } catch (const std::bad_alloc&) {
       return false;
     }
-    if (slotOf(memory) >= kBlockSlots) {
-      pages::unmap(memory, kBlockSize);
+    if (!enterBlock(memory)) {
+      pages::unmap(memory, kBlockSize, kBlockSize);
       return false;
     }
     retire();
     block = new (memory) BlockHeader{kHeld, 0};
-    markBlock(block, true);
     next = reinterpret_cast<std::uintptr_t>(memory) + kFirstObject;
     end = reinterpret_cast<std::uintptr_t>(memory) + kBlockSize;
     return true;

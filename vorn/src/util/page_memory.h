@@ -8,15 +8,15 @@
 
 namespace vorn::pages {
 
-// Zeroed memory straight from the system, at least `alignment` aligned (a
-// power of two, at least the page size), its pages faulted in at once: on
+// Zeroed memory from the system's pages (io/system_memory.h), at least
+// `alignment` aligned (a power of two), its pages faulted in at once: on
 // first touch one by one they cost many times more, above all on virtual
-// machines. A kernel that cannot fault them in ahead leaves them to first
-// touch. From 2 MiB on, in huge pages where the system has them. Throws
+// machines. From 2 MiB on, in huge pages where the system has them. Throws
 // std::bad_alloc.
 void* map(std::size_t bytes, std::size_t alignment = 0);
-// discarded: how much of it went back through discard() already.
-void unmap(void* p, std::size_t bytes, std::size_t discarded = 0) noexcept;
+// With the bytes and alignment given to map(); discarded: how much of it
+// went back through discard() already.
+void unmap(void* p, std::size_t bytes, std::size_t alignment = 0, std::size_t discarded = 0) noexcept;
 // Gives the pages of whole-page memory within [p, p + bytes) back to the
 // system while the mapping stays; returns how many bytes that was.
 std::size_t discard(void* p, std::size_t bytes) noexcept;

@@ -4,7 +4,7 @@ namespace vorn {
 
 struct ReadWriteSync::Queue : std::enable_shared_from_this<Queue> {
   std::shared_ptr<Executor> executor;
-  std::deque<std::function<void()>> tasks;
+  std::deque<Callback> tasks;
   bool running = false;
 
   void startNext() {
@@ -24,7 +24,7 @@ ReadWriteSync::ReadWriteSync(std::shared_ptr<Executor> executor) : queue_(std::m
   queue_->executor = std::move(executor);
 }
 
-void ReadWriteSync::enqueue(std::function<void()> task) {
+void ReadWriteSync::enqueue(Callback task) {
   queue_->tasks.push_back(std::move(task));
   queue_->startNext();
 }

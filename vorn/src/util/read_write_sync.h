@@ -1,7 +1,7 @@
 #pragma once
 
-#include "util/executor.h"
-#include "util/future.h"
+#include <vorn/executor.h>
+#include <vorn/future.h>
 
 #include <deque>
 #include <functional>
@@ -18,9 +18,17 @@ class ReadWriteSync {
  public:
   explicit ReadWriteSync(std::shared_ptr<Executor> executor);
 
+  // An append whose callers learn its outcome their own way: no future is
+  // made for it. What it throws goes to the unobserved-error sink.
   template <class F>
-  auto syncWrite(F task) {
-    return schedule(std::move(task));
+  void syncWriteNoResult(F task) {
+    enqueue([task = std::move(task)]() mutable {
+      try {
+        task();
+      } catch (...) {
+        reportUnobserved(std::current_exception());
+      }
+    });
   }
   template <class F>
   auto syncReadWrite(F task) {
@@ -53,7 +61,7 @@ class ReadWriteSync {
     return promise.future();
   }
 
-  void enqueue(std::function<void()> task);
+  void enqueue(Callback task);
 
   std::shared_ptr<Queue> queue_;
 };

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstring>
+
 #include <QCoro/QCoroNetworkReply>
 
 namespace ovk::http {
@@ -36,6 +38,80 @@ bool isConnectionError(QNetworkReply::NetworkError e) {
   return e != QNetworkReply::NoError && e != QNetworkReply::OperationCanceledError && static_cast<int>(e) < 200;
 }
 
+// POST and PATCH may act twice when sent twice (a second payment prompt).
+bool isIdempotent(const QByteArray& verb) { return verb != "POST" && verb != "PATCH"; }
+
+// A request body Qt can rewind only once the server has answered. Qt sends
+// a request again when its connection drops before the reply; it must rewind
+// the body for that, which this one refuses, so the request fails instead.
+// (Qt also rewinds a body on a 307 or 308 in case it follows: allowed.)
+class OneShotBody final : public QIODevice {
+ public:
+  explicit OneShotBody(QByteArray bytes) : _bytes(std::move(bytes)) { open(ReadOnly | Unbuffered); }
+  void answeredBy(const QNetworkReply* reply) { _reply = reply; }
+
+  bool isSequential() const override { return true; }
+  bool reset() override {
+    if (_reply == nullptr || !_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    _read = 0;
+    return true;
+  }
+  qint64 bytesAvailable() const override { return _bytes.size() - _read; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min(maxSize, _bytes.size() - _read);
+    std::memcpy(data, _bytes.constData() + _read, size_t(n));
+    _read += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray _bytes;
+  qint64 _read = 0;
+  const QNetworkReply* _reply = nullptr;
+};
+
+// Takes a reply's body as it arrives, so Qt's buffer never holds a second
+// copy, and aborts the reply once the body passes the size limit.
+class BodyReader final {
+ public:
+  explicit BodyReader(QNetworkReply* reply) : _reply(reply) {
+    _connections[0] = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
+      const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+      if (announced > 0) _bytes.reserve(std::min(announced, SendLimits::maxReplyBytes));
+    });
+    _connections[1] = QObject::connect(reply, &QIODevice::readyRead, reply, [this] { read(); });
+  }
+  ~BodyReader() {
+    for (const auto& c : _connections) QObject::disconnect(c);
+  }
+  Q_DISABLE_COPY_MOVE(BodyReader)
+
+  // Reads what the reply still holds; called once it has finished.
+  void finish() { read(); }
+  bool tooLarge() const { return _tooLarge; }
+  QByteArray take() { return std::move(_bytes); }
+
+ private:
+  void read() {
+    if (_tooLarge) return;
+    if (_bytes.size() + _reply->bytesAvailable() > SendLimits::maxReplyBytes) {
+      _tooLarge = true;
+      _bytes.clear();
+      _reply->abort();
+      return;
+    }
+    _bytes.append(_reply->readAll());
+  }
+
+  QNetworkReply* _reply;
+  QByteArray _bytes;
+  bool _tooLarge = false;
+  QMetaObject::Connection _connections[2];
+};
+
 struct Hop {
   QUrl url;
   QByteArray verb;
@@ -57,7 +133,22 @@ QNetworkRequest makeRequest(const HttpRequest& req, const Hop& hop) {
     qr.setRawHeader(h.first, h.second);
   }
   if (hop.withBearer && req.bearerToken()) qr.setRawHeader("Authorization", "Bearer " + req.bearerToken()->toUtf8());
+  if (!isIdempotent(hop.verb)) {
+    // Qt would otherwise copy the body into a buffer it can rewind.
+    qr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    qr.setHeader(QNetworkRequest::ContentLengthHeader, hop.body.size());
+  }
   return qr;
+}
+
+QNetworkReply* start(QNetworkAccessManager& manager, const HttpRequest& req, const Hop& hop) {
+  const QNetworkRequest qr = makeRequest(req, hop);
+  if (isIdempotent(hop.verb)) return manager.sendCustomRequest(qr, hop.verb, hop.body);
+  auto* body = new OneShotBody(hop.body);
+  QNetworkReply* reply = manager.sendCustomRequest(qr, hop.verb, body);
+  body->setParent(reply);
+  body->answeredBy(reply);
+  return reply;
 }
 
 bool hasDotSegment(const QUrl& url) {
@@ -84,41 +175,47 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
   if (hasDotSegment(hop.url)) co_return Failure::other(QStringLiteral("a path segment is \".\" or \"..\""));
 
   // One deadline for the whole exchange, redirects included.
+  const std::chrono::milliseconds limit = request.timeLimit().value_or(SendLimits::defaultTimeLimit);
   QTimer deadline;
   deadline.setSingleShot(true);
   bool timedOut = false;
-  if (const auto limit = request.timeLimit()) deadline.start(*limit);
+  deadline.start(limit);
 
   for (int hops = 0;; ++hops) {
-    QPointer<QNetworkReply> reply =
-        client->manager().sendCustomRequest(makeRequest(request, hop), hop.verb, hop.body);
+    QPointer<QNetworkReply> reply = start(client->manager(), request, hop);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     const auto connection = QObject::connect(&deadline, &QTimer::timeout, reply.data(), [&timedOut, reply] {
       timedOut = true;
       if (reply) reply->abort();
     });
-    if (timedOut || (request.timeLimit() && !deadline.isActive())) {
+    BodyReader body(reply.data());
+    if (timedOut || !deadline.isActive()) {
       timedOut = true;
       reply->abort();
     }
     if (!reply->isFinished()) co_await qCoro(reply.data()).waitForFinished();
     QObject::disconnect(connection);
+    body.finish();
 
-    if (timedOut) {
-      co_return Failure::timeout(
-          QStringLiteral("no reply within %1 ms").arg(static_cast<qint64>(request.timeLimit()->count())));
+    if (timedOut) co_return Failure::timeout(QStringLiteral("no reply within %1 ms").arg(qint64(limit.count())));
+    if (body.tooLarge()) {
+      co_return Failure::format(QStringLiteral("the reply is larger than %1 bytes").arg(SendLimits::maxReplyBytes));
     }
     const auto error = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionError(error)) co_return Failure::connection(reply->errorString());
+    if (error == QNetworkReply::ContentReSendError) {
+      co_return Failure::connection(
+          QStringLiteral("the connection was lost before the reply; a %1 is not sent again").arg(QLatin1String(hop.verb)));
+    }
     if (error == QNetworkReply::OperationCanceledError) co_return Failure::other(QStringLiteral("request cancelled"));
     if (!statusAttr.isValid()) co_return Failure::other(reply->errorString());
 
     HttpResponse response;
     response.status = statusAttr.toInt();
     response.headers = reply->rawHeaderPairs();
-    response.bytes = reply->readAll();
+    response.bytes = body.take();
 
     const auto location = response.header("Location");
     if (!isRedirect(response.status) || !location) co_return response;
@@ -128,11 +225,13 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     if (hop.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https")) {
       co_return Failure::other(QStringLiteral("redirect from https to http refused"));
     }
-    if (!sameOrigin(hop.url, next)) hop.withBearer = false;
-    if (response.status == 303 || ((response.status == 301 || response.status == 302) && hop.verb == "POST")) {
-      hop.verb = "GET";
-      hop.body.clear();
+    // A 301, 302 or 303 would turn another method into a GET elsewhere, and
+    // that GET's answer would be read as this request's.
+    if (hop.verb != "GET" && response.status != 307 && response.status != 308) {
+      co_return Failure::other(
+          QStringLiteral("a %1 redirected with %2").arg(QString::fromLatin1(hop.verb)).arg(response.status));
     }
+    if (!sameOrigin(hop.url, next)) hop.withBearer = false;
     hop.url = next;
   }
 }

@@ -44,7 +44,8 @@ class HttpRequest {
   // A body as given (JSON text by default).
   HttpRequest& body(QByteArray bytes, QByteArray contentType = "application/json");
   HttpRequest& header(const QByteArray& name, const QByteArray& value);
-  // No reply within this time fails the request with a time-out.
+  // No complete reply within this time fails the request with a time-out
+  // (kDefaultTimeLimit when not set).
   HttpRequest& timeout(std::chrono::milliseconds limit);
 
   Method method() const { return _method; }

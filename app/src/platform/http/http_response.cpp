@@ -1,11 +1,14 @@
 #include "platform/http/http_response.h"
 
+#include "json/json.h"
+
 #include <QStringDecoder>
 
 namespace ovk::http {
 namespace {
 
-// "application/json; charset=ISO-8859-1" -> ("application/json", "ISO-8859-1")
+// "application/json; charset=ISO-8859-1" -> ("application/json", "ISO-8859-1");
+// a charset that Qt cannot decode is left out.
 std::pair<QByteArray, QByteArray> splitContentType(const QByteArray& value) {
   const QList<QByteArray> parts = value.split(';');
   QByteArray mime = parts.value(0).trimmed().toLower();
@@ -17,10 +20,30 @@ std::pair<QByteArray, QByteArray> splitContentType(const QByteArray& value) {
       if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1).chopped(1);
     }
   }
+  if (!charset.isEmpty() && !QStringDecoder(charset.constData()).isValid()) charset.clear();
   return {mime, charset};
 }
 
 bool isJsonMime(const QByteArray& mime) { return mime == "application/json" || mime.endsWith("+json"); }
+
+// The body as UTF-8 for the parser: the bytes themselves (shared, not copied)
+// where text() reads them as UTF-8, else text() encoded again. A copy as text
+// would more than double the memory a large reply needs.
+QByteArray utf8Body(const HttpResponse& response) {
+  const auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(QByteArray()));
+  const bool utf8 = charset.isEmpty() ? isJsonMime(mime)
+                                      : QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8;
+  return utf8 ? response.bytes : response.text().toUtf8();
+}
+
+ResultError<nlohmann::ordered_json> parseBody(const QByteArray& utf8, int status) {
+  try {
+    return Succeed<nlohmann::ordered_json>{json::parse(utf8)};
+  } catch (const json::ParseError& e) {
+    return Failed{ErrorHelper::failure(Failure::format(
+        QStringLiteral("reply body (status %1) is not JSON: %2").arg(status).arg(QString::fromUtf8(e.what()))))};
+  }
+}
 
 }  // namespace
 
@@ -33,20 +56,19 @@ std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
 
 QString HttpResponse::text() const {
   const auto [mime, charset] = splitContentType(header("Content-Type").value_or(QByteArray()));
-  if (!charset.isEmpty()) {
-    QStringDecoder decoder(charset.constData());
-    if (decoder.isValid()) return decoder.decode(bytes);
-  }
+  if (!charset.isEmpty()) return QStringDecoder(charset.constData()).decode(bytes);
   if (isJsonMime(mime)) return QString::fromUtf8(bytes);
   return QString::fromLatin1(bytes);
 }
 
 ResultError<nlohmann::ordered_json> HttpResponse::json() const {
-  auto parsed = nlohmann::ordered_json::parse(text().toStdString(), nullptr, false);
-  if (parsed.is_discarded()) {
-    return Failed{ErrorHelper::failure(Failure::format(QStringLiteral("reply body (status %1) is not JSON").arg(status)))};
-  }
-  return Succeed<nlohmann::ordered_json>{std::move(parsed)};
+  const QByteArray utf8 = utf8Body(*this);
+  auto parsed = parseBody(utf8, status);
+  if (parsed.succeeded()) return parsed;
+  // Text decoding reads broken UTF-8 as replacement characters, and a body
+  // keeps that reading: only such a body is parsed a second time.
+  const QByteArray repaired = QString::fromUtf8(utf8).toUtf8();
+  return repaired == utf8 ? parsed : parseBody(repaired, status);
 }
 
 ResultError<nlohmann::ordered_json> HttpResponse::jsonObject() const {

@@ -24,7 +24,8 @@ struct HttpResponse {
   // The body decoded by the charset that "content-type" declares; without a
   // known one UTF-8 for JSON and Latin-1 for anything else.
   QString text() const;
-  // The body text parsed as JSON; a Format failure model when it is not JSON.
+  // The body parsed as JSON (decoded as text() decodes it); a Format failure
+  // model when it is not JSON or is nested deeper than json::kMaxDepth.
   ResultError<nlohmann::ordered_json> json() const;
   // As json(), and the value must be a JSON object.
   ResultError<nlohmann::ordered_json> jsonObject() const;
@@ -35,7 +36,7 @@ struct HttpResponse {
 
 // What sending gives: a reply with a status, or a failure with no reply
 // (connection refused or lost, time-out, ...).
-class HttpResult {
+class [[nodiscard]] HttpResult {
  public:
   HttpResult(HttpResponse response) : _v(std::move(response)) {}  // NOLINT: implicit by design
   HttpResult(Failure failure) : _v(std::move(failure)) {}         // NOLINT: implicit by design

@@ -99,10 +99,9 @@ QCoro::Task<void> ProfileLandingFlow::bootstrap() {
 }
 
 void ProfileLandingFlow::refreshFromNetwork() {
-  [](QPointer<ProfileLandingFlow> self, quint64 generation) -> QCoro::Task<void> {
-    // A service of the frame's own: the flow may die during the wait.
-    const ProfileService profiles;
-    auto result = co_await profiles.getCards();
+  [](QPointer<ProfileLandingFlow> self, std::shared_ptr<ProfileService> profiles,
+     quint64 generation) -> QCoro::Task<void> {
+    auto result = co_await profiles->getCards();
     if (!self || self->_generation != generation) co_return;
     if (result.succeeded()) {
       std::vector<ProfileCard> cards = result.value();
@@ -112,7 +111,7 @@ void ProfileLandingFlow::refreshFromNetwork() {
     } else if (self->_state.cards.empty()) {
       self->setState(CardsState{{}, false, result.error()});
     }
-  }(this, _generation);
+  }(this, _profiles, _generation);
 }
 
 bool ProfileLandingFlow::beginSelection() {

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,7 +53,8 @@ class ProfileLandingFlow : public QObject {
 
   const CardsState& state() const { return _state; }
   bool offline() const { return _offline; }
-  const ProfileService& profiles() const { return _profiles; }
+  // Shared with the PIN dialogs the chooser opens.
+  std::shared_ptr<ProfileService> profiles() const { return _profiles; }
 
   // Back to loading, then the stored cards; the server refresh it starts
   // goes on after it.
@@ -75,7 +77,7 @@ class ProfileLandingFlow : public QObject {
  private:
   void setState(CardsState state);
 
-  ProfileService _profiles;
+  std::shared_ptr<ProfileService> _profiles = std::make_shared<ProfileService>();
   CardsState _state;
   bool _offline = false;
   bool _selecting = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "box/box.h"
+#include <vorn/box.h>
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -2,7 +2,7 @@
 
 // Lets record field tables bind QString members: texts are stored as UTF-8.
 
-#include "registry/record_fields.h"
+#include <vorn/record_fields.h>
 
 #include <QString>
 

@@ -287,6 +287,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
   auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
                                  theme::kDialogButtonFontSize, body);
   retry->setObjectName(QStringLiteral("try-again"));
+  retry->setLeadingIcon(QStringLiteral("refresh"), 20);
   retry->setFixedWidth(160);
   QObject::connect(retry, &BusyButton::triggered, body, std::move(onRetry));
   buttons->addWidget(retry);
@@ -294,6 +295,7 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     auto* out = new OutlinedActionButton(QStringLiteral("Log out"), theme::kNavy, 1, theme::kNavy,
                                          theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
     out->setObjectName(QStringLiteral("log-out"));
+    out->setLeadingIcon(QStringLiteral("logout"), 20);
     out->setFixedWidth(160);
     QObject::connect(out, &BusyButton::triggered, body, std::move(onLogout));
     buttons->addWidget(out);
@@ -522,10 +524,9 @@ void ProfileLandingScreen::pinDone(const ProfileCard& card, bool accepted) {
     _flow->endSelection();
     return;
   }
-  [](QPointer<ProfileLandingScreen> page, ProfileCard card) -> QCoro::Task<void> {
-    // A service of the frame's own: the page may close during the wait.
-    const ProfileService profiles;
-    const auto result = co_await profiles.selectProfile(card.profile.id);
+  [](QPointer<ProfileLandingScreen> page, std::shared_ptr<ProfileService> profiles,
+     ProfileCard card) -> QCoro::Task<void> {
+    const auto result = co_await profiles->selectProfile(card.profile.id);
     if (!page) co_return;
     page->_flow->endSelection();
     if (result.succeeded()) {
@@ -533,7 +534,7 @@ void ProfileLandingScreen::pinDone(const ProfileCard& card, bool accepted) {
     } else {
       page->snackError(result.error());
     }
-  }(this, card);
+  }(this, _flow->profiles(), card);
 }
 
 void ProfileLandingScreen::addProfile() {
@@ -552,10 +553,9 @@ void ProfileLandingScreen::addProfile() {
 }
 
 void ProfileLandingScreen::createProfile(const QString& name) {
-  [](QPointer<ProfileLandingScreen> page, QString name) -> QCoro::Task<void> {
-    // A service of the frame's own: the page may close during the wait.
-    const ProfileService profiles;
-    const auto created = co_await profiles.createProfile(std::move(name));
+  [](QPointer<ProfileLandingScreen> page, std::shared_ptr<ProfileService> profiles,
+     QString name) -> QCoro::Task<void> {
+    const auto created = co_await profiles->createProfile(std::move(name));
     if (!page) co_return;
     if (!created.succeeded()) {
       page->_flow->endSelection();
@@ -570,7 +570,7 @@ void ProfileLandingScreen::createProfile(const QString& name) {
     if (!page) co_return;
     page->_flow->endSelection();
     page->_context.pushNamed(QStringLiteral("payment"), profileId);
-  }(this, name);
+  }(this, _flow->profiles(), name);
 }
 
 void ProfileLandingScreen::snackError(const ErrorModel& error) {

@@ -265,12 +265,13 @@ void PinDialogShell::paintEvent(QPaintEvent*) {
 
 // --- CreatePinDialog --------------------------------------------------------
 
-CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName, const ProfileService&,
-                                 QWidget* parent)
+CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName,
+                                 std::shared_ptr<ProfileService> service, QWidget* parent)
     : PinDialogShell(QStringLiteral("Create a PIN"),
                      QStringLiteral("Set a 4-digit PIN to protect ") + profileName + QStringLiteral("'s profile."),
                      QStringLiteral("Create PIN"), parent),
-      _profileId(std::move(profileId)) {
+      _profileId(std::move(profileId)),
+      _service(std::move(service)) {
   setObjectName(QStringLiteral("create-pin-dialog"));
   _pin = new PinBoxes(true, this);
   _confirm = new PinBoxes(false, this);
@@ -306,10 +307,9 @@ void CreatePinDialog::submit() {
   setBusy(true);
   _pin->setBoxesEnabled(false);
   _confirm->setBoxesEnabled(false);
-  [](QPointer<CreatePinDialog> dialog, QString pin, QString profileId) -> QCoro::Task<void> {
-    // A service of the frame's own: the dialog may close during the wait.
-    const ProfileService service;
-    const auto result = co_await service.setPin(std::move(pin), std::move(profileId));
+  [](QPointer<CreatePinDialog> dialog, std::shared_ptr<ProfileService> service, QString pin,
+     QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await service->setPin(std::move(pin), std::move(profileId));
     if (!dialog) co_return;
     if (result.succeeded()) {
       dialog->done(Accepted);
@@ -319,16 +319,17 @@ void CreatePinDialog::submit() {
     dialog->_pin->setBoxesEnabled(true);
     dialog->_confirm->setBoxesEnabled(true);
     dialog->setError(result.error().message.value_or(QString()));
-  }(this, _pin->value(), _profileId);
+  }(this, _service, _pin->value(), _profileId);
 }
 
 // --- EnterPinDialog ---------------------------------------------------------
 
-EnterPinDialog::EnterPinDialog(QString profileId, const QString& profileName, const ProfileService&,
-                               QWidget* parent)
+EnterPinDialog::EnterPinDialog(QString profileId, const QString& profileName,
+                               std::shared_ptr<ProfileService> service, QWidget* parent)
     : PinDialogShell(QStringLiteral("Enter PIN"), QStringLiteral("Enter the 4-digit PIN for ") + profileName + u'.',
                      QStringLiteral("Continue"), parent),
-      _profileId(std::move(profileId)) {
+      _profileId(std::move(profileId)),
+      _service(std::move(service)) {
   setObjectName(QStringLiteral("enter-pin-dialog"));
   _pin = new PinBoxes(true, this);
   addBody(_pin);
@@ -350,10 +351,9 @@ void EnterPinDialog::submit() {
   setError(QString());
   setBusy(true);
   _pin->setBoxesEnabled(false);
-  [](QPointer<EnterPinDialog> dialog, QString pin, QString profileId) -> QCoro::Task<void> {
-    // A service of the frame's own: the dialog may close during the wait.
-    const ProfileService service;
-    const auto result = co_await service.verifyPin(std::move(pin), std::move(profileId));
+  [](QPointer<EnterPinDialog> dialog, std::shared_ptr<ProfileService> service, QString pin,
+     QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await service->verifyPin(std::move(pin), std::move(profileId));
     if (!dialog) co_return;
     if (result.succeeded()) {
       dialog->done(Accepted);
@@ -367,7 +367,7 @@ void EnterPinDialog::submit() {
     dialog->_pin->setBoxesEnabled(true);
     dialog->_pin->clear();
     dialog->setError(readablePinError(result.error()));
-  }(this, _pin->value(), _profileId);
+  }(this, _service, _pin->value(), _profileId);
 }
 
 }  // namespace ovk::student

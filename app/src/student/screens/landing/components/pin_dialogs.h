@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "services/profile_service.h"
 #include "student/flows/pin_rules.h"
@@ -96,7 +97,7 @@ class CreatePinDialog : public PinDialogShell {
   Q_OBJECT
 
  public:
-  CreatePinDialog(QString profileId, const QString& profileName, const ProfileService& service,
+  CreatePinDialog(QString profileId, const QString& profileName, std::shared_ptr<ProfileService> service,
                   QWidget* parent = nullptr);
 
   PinBoxes* pinRow() const { return _pin; }
@@ -109,6 +110,7 @@ class CreatePinDialog : public PinDialogShell {
 
  private:
   QString _profileId;
+  std::shared_ptr<ProfileService> _service;
   PinBoxes* _pin;
   PinBoxes* _confirm;
 };
@@ -120,8 +122,8 @@ class EnterPinDialog : public PinDialogShell {
   Q_OBJECT
 
  public:
-  EnterPinDialog(QString profileId, const QString& profileName, const ProfileService& service,
-                  QWidget* parent = nullptr);
+  EnterPinDialog(QString profileId, const QString& profileName, std::shared_ptr<ProfileService> service,
+                 QWidget* parent = nullptr);
 
   PinBoxes* pinRow() const { return _pin; }
   void submit() override;
@@ -132,6 +134,7 @@ class EnterPinDialog : public PinDialogShell {
 
  private:
   QString _profileId;
+  std::shared_ptr<ProfileService> _service;
   PinBoxes* _pin;
 };
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "util/vorn_error.h"
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

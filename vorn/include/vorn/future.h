@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include <vorn/callback.h>
+
 namespace vorn {
 
 // Where failures that nobody looked at end up (a write nobody awaited).
@@ -32,6 +34,11 @@ inline std::string describe(const std::exception_ptr& error) {
   }
 }
 
+inline void reportUnobserved(const std::exception_ptr& error) {
+  auto& sink = unobservedErrorSink();
+  if (sink) sink("unawaited operation failed: " + describe(error));
+}
+
 namespace detail {
 
 template <class T>
@@ -41,20 +48,30 @@ struct FutureState {
   std::exception_ptr error;
   bool done = false;
   bool observed = false;
-  std::vector<std::function<void()>> callbacks;
+  // Nearly every future has one waiter: it is kept without a vector.
+  Callback callback;
+  std::vector<Callback> moreCallbacks;
 
   ~FutureState() {
-    if (done && error && !observed) {
-      auto& sink = unobservedErrorSink();
-      if (sink) sink("unawaited operation failed: " + describe(error));
+    if (done && error && !observed) reportUnobserved(error);
+  }
+
+  void onComplete(Callback f) {
+    if (!callback) {
+      callback = std::move(f);
+    } else {
+      moreCallbacks.push_back(std::move(f));
     }
   }
 
+  // Runs the waiters in the order they came.
   void finish() {
     done = true;
-    auto pending = std::move(callbacks);
-    callbacks.clear();
-    for (auto& callback : pending) callback();
+    auto first = std::move(callback);
+    auto more = std::move(moreCallbacks);
+    moreCallbacks.clear();
+    if (first) first();
+    for (auto& f : more) f();
   }
 };
 
@@ -97,8 +114,10 @@ class Promise {
 // The result of an asynchronous store operation. It is eager: the work runs
 // whether or not anybody waits. `co_await` works from any C++20 coroutine
 // (QCoro tasks included); the coroutine resumes on the store's thread.
+// A result dropped unread would hide a failed write, so dropping one is
+// said with ignore().
 template <class T = void>
-class Future {
+class [[nodiscard]] Future {
  public:
   using State = detail::FutureState<T>;
 
@@ -146,11 +165,11 @@ class Future {
   }
 
   // Calls f() once the future has completed (at once when it has).
-  void onComplete(std::function<void()> f) const {
+  void onComplete(Callback f) const {
     if (state_->done) {
       f();
     } else {
-      state_->callbacks.push_back(std::move(f));
+      state_->onComplete(std::move(f));
     }
   }
 
@@ -159,7 +178,7 @@ class Future {
 
   bool await_ready() const noexcept { return isReady(); }
   void await_suspend(std::coroutine_handle<> handle) const {
-    state_->callbacks.push_back([handle] { handle.resume(); });
+    state_->onComplete([handle] { handle.resume(); });
   }
   decltype(auto) await_resume() const {
     if constexpr (std::is_void_v<T>) {

@@ -4,11 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "backend/storage_backend_vm.h"
-#include "io/file_system.h"
-#include "util/executor.h"
+#include <vorn/file_system.h>
+#include <vorn/executor.h>
 
 namespace vorn {
+
+class StorageBackendVm;
 
 // Finds or creates the files of a box and finishes an interrupted compaction.
 class BackendManager {

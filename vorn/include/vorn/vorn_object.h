@@ -4,10 +4,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "binary/key.h"
-#include "binary/value.h"
-#include "box/box_bindable.h"
-#include "util/future.h"
+#include <vorn/key.h>
+#include <vorn/value.h>
+#include <vorn/box_bindable.h>
+#include <vorn/future.h>
 
 namespace vorn {
 

@@ -10,9 +10,9 @@
 #include <variant>
 #include <vector>
 
-#include "binary/key.h"
-#include "util/big_int.h"
-#include "util/date_time.h"
+#include <vorn/key.h>
+#include <vorn/big_int.h>
+#include <vorn/date_time.h>
 
 namespace vorn {
 

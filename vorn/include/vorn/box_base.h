@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "backend/storage_backend.h"
-#include "binary/key.h"
-#include "binary/value.h"
-#include "box/keystore.h"
-#include "util/future.h"
+#include <vorn/storage_backend.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
+#include <vorn/keystore.h>
+#include <vorn/future.h>
 
 namespace vorn {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "binary/key.h"
-#include "binary/value.h"
+#include <vorn/key.h>
+#include <vorn/value.h>
 
 namespace vorn {
 

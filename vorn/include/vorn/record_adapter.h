@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "binary/binary_reader.h"
-#include "binary/binary_writer.h"
-#include "registry/record_fields.h"
-#include "registry/type_adapter.h"
-#include "util/load_arena.h"
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/record_fields.h>
+#include <vorn/type_adapter.h>
+#include <vorn/load_arena.h>
 
 namespace vorn {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "binary/frame.h"
-#include "binary/key.h"
-#include "binary/value.h"
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
 
 namespace vorn {
 
@@ -53,6 +53,7 @@ class BinaryWriter {
 
   std::span<const std::uint8_t> toBytes() const { return {_buffer.get(), _position}; }
   std::size_t size() const { return _position; }
+  std::size_t capacity() const { return _capacity; }
   // Drops everything written after the first `size` bytes.
   void truncate(std::size_t size) { _position = std::min(size, _position); }
   const TypeRegistry* registry() const { return _registry; }

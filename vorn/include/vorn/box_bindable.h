@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "binary/key.h"
+#include <vorn/key.h>
 
 namespace vorn {
 

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <deque>
-#include <functional>
+
+#include <vorn/callback.h>
 
 namespace vorn {
 
@@ -10,7 +11,7 @@ namespace vorn {
 // Jobs are queued here; the platform decides when the queue runs (wake).
 class Executor {
  public:
-  using Job = std::function<void()>;
+  using Job = Callback;
   virtual ~Executor() = default;
 
   void post(Job job) {

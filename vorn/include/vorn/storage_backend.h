@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "binary/frame.h"
-#include "util/future.h"
+#include <vorn/frame.h>
+#include <vorn/future.h>
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "binary/frame.h"
-#include "binary/key.h"
-#include "binary/value.h"
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
 
 namespace vorn {
 

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "binary/frame.h"
-#include "binary/key.h"
-#include "util/load_arena.h"
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/load_arena.h>
 
 namespace vorn {
 

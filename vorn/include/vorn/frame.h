@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "binary/key.h"
-#include "binary/value.h"
+#include <vorn/key.h>
+#include <vorn/value.h>
 
 namespace vorn {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "binary/value.h"
+#include <vorn/value.h>
 
 namespace vorn {
 

@@ -7,9 +7,9 @@
 #include <typeindex>
 #include <vector>
 
-#include "binary/key.h"
-#include "binary/value.h"
-#include "registry/type_adapter.h"
+#include <vorn/key.h>
+#include <vorn/value.h>
+#include <vorn/type_adapter.h>
 
 namespace vorn {
 

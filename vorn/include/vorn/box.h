@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "box/box_base.h"
+#include <vorn/box_base.h>
 
 namespace vorn {
 

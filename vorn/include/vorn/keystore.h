@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "binary/frame.h"
-#include "binary/key.h"
-#include "box/change_notifier.h"
-#include "box/key_index.h"
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/change_notifier.h>
+#include <vorn/key_index.h>
 
 namespace vorn {
 

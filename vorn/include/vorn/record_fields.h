@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "binary/value.h"
-#include "util/date_time.h"
-#include "util/vorn_error.h"
+#include <vorn/value.h>
+#include <vorn/date_time.h>
+#include <vorn/vorn_error.h>
 
 namespace vorn {
 

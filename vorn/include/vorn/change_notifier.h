@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "box/box_event.h"
+#include <vorn/box_event.h>
 
 namespace vorn {
 

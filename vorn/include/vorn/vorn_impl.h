@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend_manager.h"
-#include "box/box.h"
-#include "box/box_base.h"
-#include "io/file_system.h"
-#include "registry/type_registry.h"
-#include "util/executor.h"
-#include "util/future.h"
+#include <vorn/backend_manager.h>
+#include <vorn/box.h>
+#include <vorn/box_base.h>
+#include <vorn/file_system.h>
+#include <vorn/type_registry.h>
+#include <vorn/executor.h>
+#include <vorn/future.h>
 
 namespace vorn {
 

@@ -1,0 +1,27 @@
+#include "io/system_memory.h"
+
+#if !VORN_HAVE_MMAP
+
+#include <cstring>
+#include <new>
+
+namespace vorn::io {
+
+std::size_t pageSize() { return 4096; }
+
+// The touch of memset faults the pages in, as mapping ahead would.
+void* mapPages(std::size_t bytes, std::size_t alignment, bool) noexcept {
+  void* p = ::operator new(bytes, std::align_val_t(alignment), std::nothrow);
+  if (p) std::memset(p, 0, bytes);
+  return p;
+}
+
+void unmapPages(void* p, std::size_t, std::size_t alignment) noexcept {
+  ::operator delete(p, std::align_val_t(alignment));
+}
+
+bool discardPages(void*, std::size_t) noexcept { return false; }
+
+}  // namespace vorn::io
+
+#endif

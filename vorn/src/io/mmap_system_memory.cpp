@@ -1,0 +1,58 @@
+#include "io/system_memory.h"
+
+#if VORN_HAVE_MMAP
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#if defined(__linux__) && !defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23  // Linux 5.14
+#endif
+
+namespace vorn::io {
+
+std::size_t pageSize() {
+  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+void* mapPages(std::size_t bytes, std::size_t alignment, bool huge) noexcept {
+  // One alignment more than asked, then only the aligned part kept.
+  const std::size_t extra = alignment > pageSize() ? alignment : 0;
+  void* raw = ::mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
+  if (aligned > start) ::munmap(raw, aligned - start);
+  const std::uintptr_t end = start + bytes + extra;
+  if (end > aligned + bytes) ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+  auto* p = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+  if (huge) ::madvise(p, bytes, MADV_HUGEPAGE);
+#else
+  (void)huge;
+#endif
+#ifdef MADV_POPULATE_WRITE
+  // A kernel without it leaves the pages to first touch.
+  ::madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
+  return p;
+}
+
+void unmapPages(void* p, std::size_t bytes, std::size_t) noexcept { ::munmap(p, bytes); }
+
+bool discardPages(void* p, std::size_t bytes) noexcept {
+#ifdef MADV_DONTNEED
+  return ::madvise(p, bytes, MADV_DONTNEED) == 0;
+#else
+  (void)p;
+  (void)bytes;
+  return false;
+#endif
+}
+
+}  // namespace vorn::io
+
+#endif
