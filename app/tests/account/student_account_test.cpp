@@ -233,6 +233,22 @@ TEST_F(StudentAccountTest, ProfileUpdatedEvenWhenTheRefreshFails) {
   EXPECT_EQ(auth->user()->firstName, user.firstName);
 }
 
+TEST_F(StudentAccountTest, AnUpdatedProfileSetsTheUserAndItsToastOutlivesThePage) {
+  signIn();
+  auth->setUser(demoUser());
+  QWidget window;
+  window.resize(1280, 800);
+  auto* page = new StudentAccountDetails(StudentContext{auth, nullptr}, std::nullopt, &window);
+  window.show();
+  field<FormInput>(page, QStringLiteral("first-name"))->setText(QStringLiteral("Wanjira"));
+  field<BusyButton>(page, QStringLiteral("update-profile-submit"))->click();
+  ASSERT_TRUE(test::spinUntil([&] { return !snack(&window).isEmpty(); }));
+  EXPECT_EQ(auth->user()->firstName, std::optional<QString>(QStringLiteral("Wanjira")));
+  // The student router replaces its pages when the user changes.
+  delete page;
+  EXPECT_EQ(snack(&window), QStringLiteral("Success|Profile updated."));
+}
+
 TEST_F(StudentAccountTest, PasswordFormToastsTheFirstServerMessageThenSignsOutOnSuccess) {
   signIn();
   StudentAccountDetails page(StudentContext{auth, nullptr}, std::nullopt);
