@@ -54,6 +54,9 @@ TEST_F(ProfilePinCardTest, DigitsAreDotsAndTheFocusMovesOn) {
   QTest::keyClick(row->box(1), Qt::Key_Backspace);
   EXPECT_TRUE(row->box(0)->hasFocus());
   EXPECT_EQ(row->value(), QString());
+  for (int i = 0; i < 4; ++i) QTest::keyClick(row->box(i), char('1' + i));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(row->box(i)->hasFocus());
+  EXPECT_EQ(row->value(), QStringLiteral("1234"));
   EXPECT_EQ(pinCard->findChild<QLabel*>(QStringLiteral("pin-note"))->text(),
             QStringLiteral("A PIN protects this profile. PIN last changed Jan 5, 2026."));
 }
