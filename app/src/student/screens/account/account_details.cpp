@@ -455,11 +455,8 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   page->addWidget(ground, 1);
   auto* groundLayout = new QVBoxLayout(ground);
   groundLayout->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(ground);
+  auto* scroll = clearScrollArea(ground);
   scroll->setObjectName(QStringLiteral("account-scroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
   groundLayout->addWidget(scroll);
 
   auto* holder = new QWidget;

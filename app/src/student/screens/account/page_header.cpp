@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "shared/components/account_menu_button.h"
 #include "shared/components/buttons/busy_button.h"
@@ -63,6 +64,14 @@ QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color,
   label->setStyleSheet(theme::textSheet(color));
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+QScrollArea* clearScrollArea(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  return scroll;
 }
 
 BusyButton* loadingRing(const QString& name, QWidget* parent) {

@@ -10,6 +10,7 @@
 #include "student/routes/student_context.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace ovk {
 class BusyButton;
@@ -22,6 +23,8 @@ inline constexpr QRgb kBlack87 = theme::withAlpha(theme::kBlack, 222);
 inline constexpr theme::TextStyle kPageHeading{24, QFont::Bold};
 // A plain-text label in `style` and `color`.
 QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent);
+// A frameless scroll area that lets the ground show through.
+QScrollArea* clearScrollArea(QWidget* parent);
 // A navy ring spinning on its own, for a part that is loading.
 BusyButton* loadingRing(const QString& name, QWidget* parent);
 

@@ -226,10 +226,7 @@ QWidget* BillingScreen::history() {
   tableLayout->setSpacing(0);
   tableLayout->addWidget(headerRow(table));
   tableLayout->addWidget(divider(table));
-  auto* scroll = new QScrollArea(table);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  auto* scroll = clearScrollArea(table);
   auto* rows = new QWidget;
   rows->setStyleSheet(theme::fillSheet(theme::kTransparent));
   auto* rowsLayout = new QVBoxLayout(rows);

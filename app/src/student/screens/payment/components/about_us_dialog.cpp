@@ -258,11 +258,8 @@ QWidget* AboutUsDialog::grid() {
   if (_flow->promotions().empty()) {
     return centredMessage(QStringLiteral("promotions-empty"), QStringLiteral("No items available."), false, nullptr);
   }
-  auto* scroll = new QScrollArea;
+  auto* scroll = clearScrollArea(nullptr);
   scroll->setObjectName(QStringLiteral("promotions-grid"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
   auto* tiles = new QWidget;
   tiles->setStyleSheet(theme::fillSheet(theme::kTransparent));
   auto* layout = new QGridLayout(tiles);
@@ -323,10 +320,7 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
   column->addWidget(area, 1);
 
   if (promotion.isText()) {
-    auto* scroll = new QScrollArea(area);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+    auto* scroll = clearScrollArea(area);
     auto* text = new QWidget;
     auto* textColumn = new QVBoxLayout(text);
     textColumn->setContentsMargins(24, 24, 24, 24);
