@@ -208,8 +208,6 @@ TEST_F(AboutUsDialogTest, AudioPlaysInARemoteWebView) {
   dialog.resize(1280, 800);
   dialog.show();
   settle(dialog);
-  dialog.findChild<QWidget*>(QStringLiteral("media-pill"))->findChild<QPushButton*>(QStringLiteral("Audio"))->click();
-  settle(dialog);
   shoot(&dialog, QStringLiteral("about_us_dialog"));
   tile(dialog, QStringLiteral("Fractions in two minutes"))->click();
   ASSERT_TRUE(test::spinUntil([&] { return made && made->isVisible(); }, std::chrono::seconds(30)));
