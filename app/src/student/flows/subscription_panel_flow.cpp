@@ -55,12 +55,13 @@ void SubscriptionPanelFlow::downloadReceipt() {
 void SubscriptionPanelFlow::finishReceipt(const QString& answer) {
   _downloading = false;
   Q_EMIT changed();
-  if (isSavedFile(answer) && AppEnv::get<DesktopFiles>().openWithAssociatedApp(answer)) {
+  if (isSavedFile(answer)) {
+    // The receipt is saved either way; the desktop opens only allowed documents.
+    AppEnv::get<DesktopFiles>().openWithAssociatedApp(answer);
     Q_EMIT receiptDone(true, QString());
     return;
   }
-  const QString message = isSavedFile(answer) || answer.isEmpty() ? QStringLiteral("Receipt download failed.") : answer;
-  Q_EMIT receiptDone(false, message);
+  Q_EMIT receiptDone(false, answer.isEmpty() ? QStringLiteral("Receipt download failed.") : answer);
 }
 
 std::optional<SubscriptionListEntry> SubscriptionPanelFlow::choose(const std::vector<SubscriptionListEntry>& entries) {

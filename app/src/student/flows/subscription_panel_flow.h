@@ -44,9 +44,9 @@ class SubscriptionPanelFlow final : public QObject {
 
  Q_SIGNALS:
   void changed();
-  // The receipt is done: `opened` when the saved file was handed to the
-  // desktop, else `message` is what to tell the user.
-  void receiptDone(bool opened, QString message);
+  // The receipt is done: `saved` when the file was saved (and handed to the
+  // desktop to open), else `message` is what to tell the user.
+  void receiptDone(bool saved, QString message);
 
  private:
   void load(QString profileId);

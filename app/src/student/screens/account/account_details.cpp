@@ -501,8 +501,8 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   column->addStretch(1);
 
   connect(_panel, &SubscriptionPanelFlow::changed, this, &StudentAccountDetails::showPanel);
-  connect(_panel, &SubscriptionPanelFlow::receiptDone, this, [this](bool opened, const QString& message) {
-    if (!opened) SnackBar::show(this, QString(), message, CustomSnackBarType::help());
+  connect(_panel, &SubscriptionPanelFlow::receiptDone, this, [this](bool saved, const QString& message) {
+    if (!saved) SnackBar::show(this, QString(), message, CustomSnackBarType::help());
   });
   showPanel();
   _panel->setProfile(_card ? std::optional<QString>(_card->profile.id) : std::nullopt);
