@@ -18,7 +18,8 @@ using dev::Reply;
 // in a Remote view, which cannot reach the local scheme.
 class WebViewPlayer final : public PromotionPlayer {
  public:
-  explicit WebViewPlayer(QWidget* parent) : PromotionPlayer(parent), _view(new WebView(WebView::Kind::Remote, this)) {
+  explicit WebViewPlayer(QWidget* parent)
+      : PromotionPlayer(parent), _view(new WebView(WebView::Kind::Remote, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_view);
@@ -73,7 +74,8 @@ class AboutUsDialogTest : public test::AccountTest {
     return nullptr;
   }
   void scriptItems(const char* items) {
-    server.script("GET", "/api/promotions", Reply::json(200, std::string(R"({"promotions":[)") + items + "]}"));
+    server.script("GET", "/api/promotions",
+                  Reply::json(200, std::string(R"({"promotions":[)") + items + "]}"));
   }
 };
 

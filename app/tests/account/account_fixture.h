@@ -18,7 +18,9 @@ class AnsweringFiles : public DesktopFiles {
  public:
   std::optional<QString> answer;  // nothing = the user cancels
   QStringList opened;
-  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return answer; }
+  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
+    return answer;
+  }
   std::optional<QString> openFileName(const QString&, const QString&) override { return answer; }
   bool openWithAssociatedApp(const QString& path) override {
     opened << path;

@@ -45,7 +45,7 @@ class BillingScreenTest : public test::AccountTest {
                   QString::number(screen.findChildren<QWidget*>(QStringLiteral("billing-row")).size());
     for (const char* name : {"first-page", "previous-page", "next-page", "last-page"})
       out += screen.findChild<QToolButton*>(QString::fromLatin1(name))->isEnabled() ? QStringLiteral(" +")
-                                                                                     : QStringLiteral(" -");
+                                                                                    : QStringLiteral(" -");
     return out;
   }
   static void press(BillingScreen& screen, const char* name) {
@@ -116,13 +116,17 @@ TEST_F(BillingScreenTest, RowFormatsAndDefaults) {
   struct Colour {
     const char* status;
     QRgb color;
-  } colours[] = {{"active", theme::kActiveGreen}, {"pending", theme::kAmber},   {"expired", theme::kRed},
-                 {"cancelled", theme::kRed},      {"suspended", theme::kRed},   {"paused", theme::withAlpha(theme::kBlack, 97)}};
+  } colours[] = {{"active", theme::kActiveGreen}, {"pending", theme::kAmber},
+                 {"expired", theme::kRed},        {"cancelled", theme::kRed},
+                 {"suspended", theme::kRed},      {"paused", theme::withAlpha(theme::kBlack, 97)}};
   for (const auto& c : colours) {
     SCOPED_TRACE(c.status);
     EXPECT_EQ(BillingScreen::statusColor(QString::fromLatin1(c.status)), c.color);
   }
-  if (zone.isEmpty()) qunsetenv("TZ"); else qputenv("TZ", zone);
+  if (zone.isEmpty())
+    qunsetenv("TZ");
+  else
+    qputenv("TZ", zone);
   tzset();
 }
 
@@ -134,7 +138,8 @@ TEST_F(BillingScreenTest, FailedLoadsShowTheErrorBlockUntilTryAgainSucceeds) {
       {"server error", Reply::json(500, R"({"message":"down"})")},
       {"signed out", Reply::json(401, R"({"message":"Unauthenticated."})")},
       {"malformed", Reply::json(200, "not json")},
-      {"dropped", [] {
+      {"dropped",
+       [] {
          Reply r = Reply::json(200, "{}");
          r.fault = Reply::Fault::DropConnection;
          return r;

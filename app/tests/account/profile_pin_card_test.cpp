@@ -38,7 +38,9 @@ class ProfilePinCardTest : public test::AccountTest {
       out << pinCard->row(row)->value();
     return out.join(u' ');
   }
-  DeleteDialog* dialog() const { return pinCard->findChild<DeleteDialog*>(QStringLiteral("remove-pin-dialog")); }
+  DeleteDialog* dialog() const {
+    return pinCard->findChild<DeleteDialog*>(QStringLiteral("remove-pin-dialog"));
+  }
 
   std::unique_ptr<ProfilePinCard> pinCard;
 };
@@ -77,7 +79,8 @@ TEST_F(ProfilePinCardTest, IncompleteOrMismatchingInputSendsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    for (auto row : {ProfilePinCard::Current, ProfilePinCard::Next, ProfilePinCard::Confirm}) pinCard->row(row)->clear();
+    for (auto row : {ProfilePinCard::Current, ProfilePinCard::Next, ProfilePinCard::Confirm})
+      pinCard->row(row)->clear();
     type(ProfilePinCard::Current, c.current);
     type(ProfilePinCard::Next, c.next);
     type(ProfilePinCard::Confirm, c.confirm);

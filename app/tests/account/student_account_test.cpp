@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 
 #include "account_fixture.h"
+#include "services/token_service.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
-#include "services/token_service.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/account_details.h"
@@ -15,8 +15,8 @@
 namespace ovk::student {
 namespace {
 
-using dev::Reply;
 using dev::RecordedRequest;
+using dev::Reply;
 
 SubscriptionListEntry entry(const char* id, const char* status) {
   SubscriptionListEntry e;
@@ -93,7 +93,9 @@ TEST_F(StudentAccountTest, PanelChoosesTheActiveEntryElseTheFirst) {
     std::vector<SubscriptionListEntry> entries;
     const char* shown;
   } cases[] = {
-      {"the active one after others", {entry("a", "expired"), entry("b", "active"), entry("c", "active")}, "b"},
+      {"the active one after others",
+       {entry("a", "expired"), entry("b", "active"), entry("c", "active")},
+       "b"},
       {"none active: the first", {entry("a", "pending"), entry("b", "expired")}, "a"},
       {"an empty list: nothing", {}, ""},
   };
@@ -162,7 +164,8 @@ TEST_F(StudentAccountTest, ReceiptOutcomes) {
     files->answer = c.answer;
     files->opened.clear();
     server.clearScripts();
-    if (c.notFound) server.script("GET", "/api/subscriptions/sub-1/receipt", Reply::json(404, R"({"message":"x"})"));
+    if (c.notFound)
+      server.script("GET", "/api/subscriptions/sub-1/receipt", Reply::json(404, R"({"message":"x"})"));
     StudentAccountDetails page(StudentContext{auth, nullptr}, card(QStringLiteral("p-1")));
     settle(page.panel());
     auto* button = page.findChild<BusyButton*>(QStringLiteral("download-receipt"));

@@ -35,14 +35,17 @@ int BillingHistoryFlow::totalPages() const {
 
 int BillingHistoryFlow::rangeStart() const { return _entries.empty() ? 0 : (_page - 1) * _pageSize + 1; }
 
-int BillingHistoryFlow::rangeEnd() const { return std::min(static_cast<int>(_entries.size()), _page * _pageSize); }
+int BillingHistoryFlow::rangeEnd() const {
+  return std::min(static_cast<int>(_entries.size()), _page * _pageSize);
+}
 
 std::vector<SubscriptionListEntry> BillingHistoryFlow::visibleEntries() const {
   if (_entries.empty()) return {};
   const auto from = static_cast<std::size_t>((_page - 1) * _pageSize);
   const auto to = static_cast<std::size_t>(rangeEnd());
   if (from >= to) return {};
-  return {_entries.begin() + static_cast<std::ptrdiff_t>(from), _entries.begin() + static_cast<std::ptrdiff_t>(to)};
+  return {_entries.begin() + static_cast<std::ptrdiff_t>(from),
+          _entries.begin() + static_cast<std::ptrdiff_t>(to)};
 }
 
 void BillingHistoryFlow::setPageSize(int size) {

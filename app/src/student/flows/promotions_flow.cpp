@@ -54,7 +54,9 @@ void PromotionsFlow::selectMedia(std::optional<QString> code) {
 }
 
 void PromotionsFlow::selectCategory(std::optional<PromotionCategory> category) {
-  const auto id = [](const std::optional<PromotionCategory>& c) { return c ? std::optional<QString>(c->id) : std::nullopt; };
+  const auto id = [](const std::optional<PromotionCategory>& c) {
+    return c ? std::optional<QString>(c->id) : std::nullopt;
+  };
   if (id(category) == id(_category)) return;
   _category = std::move(category);
   fetch();
@@ -74,7 +76,8 @@ std::optional<QString> playableUrl(const Promotion& promotion) {
   if (!promotion.signedUrl || promotion.signedUrl->isEmpty()) return std::nullopt;
   const QUrl url(*promotion.signedUrl, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
     return std::nullopt;
   return promotion.signedUrl;
 }
@@ -89,19 +92,22 @@ QString promotionPage(const QString& url, bool video) {
       "body.audio { background: #f5f5f7; display: flex; flex-direction: column; align-items: center; "
       "justify-content: center; gap: 32px; padding: 32px 24px; box-sizing: border-box; }\n"
       "body.audio audio { width: min(480px, 92%); flex-shrink: 0; }\n"
-      "body.audio .album { width: 220px; height: 220px; border-radius: 50%; background: #1F3463; color: #fff; "
-      "display: flex; align-items: center; justify-content: center; box-shadow: 0 10px 28px rgba(0,0,0,0.18); "
+      "body.audio .album { width: 220px; height: 220px; border-radius: 50%; background: #1F3463; color: "
+      "#fff; "
+      "display: flex; align-items: center; justify-content: center; box-shadow: 0 10px 28px "
+      "rgba(0,0,0,0.18); "
       "flex-shrink: 0; }\n"
       "</style>\n</head>\n");
   page += QStringLiteral("<body class=\"") + kind + QStringLiteral("\">\n");
   if (!video) {
     page += QStringLiteral(
         "<div class=\"album\" aria-hidden=\"true\"><svg viewBox=\"0 0 24 24\" width=\"120\" height=\"120\" "
-        "fill=\"currentColor\"><path d=\"M12 3v10.55c-.59-.34-1.27-.55-2-.55-1.66 0-3 1.34-3 3s1.34 3 3 3 3-1.34 "
+        "fill=\"currentColor\"><path d=\"M12 3v10.55c-.59-.34-1.27-.55-2-.55-1.66 0-3 1.34-3 3s1.34 3 3 3 "
+        "3-1.34 "
         "3-3V7h4V3h-5z\"/></svg></div>\n");
   }
-  page += u'<' + kind + QStringLiteral(" controls autoplay preload=\"metadata\" src=\"") + url.toHtmlEscaped() +
-          QStringLiteral("\"></") + kind + QStringLiteral(">\n</body>\n</html>\n");
+  page += u'<' + kind + QStringLiteral(" controls autoplay preload=\"metadata\" src=\"") +
+          url.toHtmlEscaped() + QStringLiteral("\"></") + kind + QStringLiteral(">\n</body>\n</html>\n");
   return page;
 }
 

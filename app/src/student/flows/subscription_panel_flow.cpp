@@ -64,7 +64,8 @@ void SubscriptionPanelFlow::finishReceipt(const QString& answer) {
   Q_EMIT receiptDone(false, answer.isEmpty() ? QStringLiteral("Receipt download failed.") : answer);
 }
 
-std::optional<SubscriptionListEntry> SubscriptionPanelFlow::choose(const std::vector<SubscriptionListEntry>& entries) {
+std::optional<SubscriptionListEntry> SubscriptionPanelFlow::choose(
+    const std::vector<SubscriptionListEntry>& entries) {
   if (entries.empty()) return std::nullopt;
   for (const auto& entry : entries) {
     if (entry.status == QStringLiteral("active")) return entry;
@@ -73,7 +74,8 @@ std::optional<SubscriptionListEntry> SubscriptionPanelFlow::choose(const std::ve
 }
 
 QString SubscriptionPanelFlow::receiptName(const SubscriptionListEntry& entry) {
-  return QStringLiteral("OVK-receipt-") + (entry.slug.isEmpty() ? entry.id : entry.slug) + QStringLiteral(".pdf");
+  return QStringLiteral("OVK-receipt-") + (entry.slug.isEmpty() ? entry.id : entry.slug) +
+         QStringLiteral(".pdf");
 }
 
 bool SubscriptionPanelFlow::isSavedFile(const QString& answer) {
@@ -97,7 +99,8 @@ QString shortDate(const std::optional<json::DateTime>& date) {
 
 QString longDateTime(const std::optional<json::DateTime>& date) {
   if (!date) return QStringLiteral("—");
-  return english().toString(json::toQDateTime(*date).toLocalTime(), QStringLiteral("MMMM d, yyyy 'at' h:mm:ss AP"));
+  return english().toString(json::toQDateTime(*date).toLocalTime(),
+                            QStringLiteral("MMMM d, yyyy 'at' h:mm:ss AP"));
 }
 
 QString amount(const QString& currency, double value) {

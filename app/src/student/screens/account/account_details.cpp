@@ -91,7 +91,8 @@ CardShell* accountCard(const QString& title, QWidget* child, QWidget* parent) {
 
 // An outlined button 44 pixels high in `color`, a ring while busy.
 BusyButton* outlinedSubmit(const QString& name, const QString& label, QRgb color, QWidget* parent) {
-  auto* button = new OutlinedActionButton(label, color, 1, color, kSubmitHeight, theme::text::kButton.pixelSize, parent);
+  auto* button =
+      new OutlinedActionButton(label, color, 1, color, kSubmitHeight, theme::text::kButton.pixelSize, parent);
   button->setObjectName(name);
   return button;
 }
@@ -102,7 +103,8 @@ void setBusy(BusyButton* button, bool busy) {
 }
 
 // The outlined field of both forms: its label always marked required.
-FormInput* outlinedField(const QString& name, const QString& label, Qt::InputMethodHints hints, QWidget* parent) {
+FormInput* outlinedField(const QString& name, const QString& label, Qt::InputMethodHints hints,
+                         QWidget* parent) {
   FormInput::Options options;
   options.label = label + QStringLiteral(" *");
   options.inputHints = hints;
@@ -138,8 +140,10 @@ class UpdateProfileWidget final : public QWidget {
     setObjectName(QStringLiteral("update-profile"));
     _first = outlinedField(QStringLiteral("first-name"), QStringLiteral("First name"), Qt::ImhNone, this);
     _last = outlinedField(QStringLiteral("last-name"), QStringLiteral("Last name"), Qt::ImhNone, this);
-    _email = outlinedField(QStringLiteral("email"), QStringLiteral("Email"), Qt::ImhEmailCharactersOnly, this);
-    _phone = outlinedField(QStringLiteral("phone"), QStringLiteral("Phone number"), Qt::ImhDialableCharactersOnly, this);
+    _email =
+        outlinedField(QStringLiteral("email"), QStringLiteral("Email"), Qt::ImhEmailCharactersOnly, this);
+    _phone = outlinedField(QStringLiteral("phone"), QStringLiteral("Phone number"),
+                           Qt::ImhDialableCharactersOnly, this);
     if (_user) {
       _first->setText(_user->firstName.value_or(QString()));
       _last->setText(_user->lastName.value_or(QString()));
@@ -152,7 +156,8 @@ class UpdateProfileWidget final : public QWidget {
     _form->add(_last, {required()}, QStringLiteral("last_name"));
     _form->add(_email, {required(), email()}, QStringLiteral("email"));
     _form->add(_phone, {required()}, QStringLiteral("phone_number"));
-    _submit = outlinedSubmit(QStringLiteral("update-profile-submit"), QStringLiteral("Update profile"), theme::kNavy, this);
+    _submit = outlinedSubmit(QStringLiteral("update-profile-submit"), QStringLiteral("Update profile"),
+                             theme::kNavy, this);
     connect(_submit, &BusyButton::triggered, this, [this] { submit(); });
 
     auto* column = new QVBoxLayout(this);
@@ -190,7 +195,8 @@ class UpdateProfileWidget final : public QWidget {
       const auto refreshed = co_await service.refreshAuthUser();
       if (!self) co_return;
       // The toast goes first: setting the user replaces the student router.
-      toast(self, QStringLiteral("Success"), QStringLiteral("Profile updated."), CustomSnackBarType::success());
+      toast(self, QStringLiteral("Success"), QStringLiteral("Profile updated."),
+            CustomSnackBarType::success());
       if (refreshed.succeeded() && self->_auth) self->_auth->setUser(refreshed.value());
     }(this, AuthService(), jsonText(body));
   }
@@ -219,7 +225,8 @@ class UpdateProfileWidget final : public QWidget {
 // The signed-in account's password change; a success signs out.
 class PasswordResetWidget final : public QWidget {
  public:
-  PasswordResetWidget(StudentContext context, QWidget* parent) : QWidget(parent), _context(std::move(context)) {
+  PasswordResetWidget(StudentContext context, QWidget* parent)
+      : QWidget(parent), _context(std::move(context)) {
     setObjectName(QStringLiteral("password-reset"));
     _current = obscurableField(QStringLiteral("current-password"), QStringLiteral("Current password"), this);
     _next = obscurableField(QStringLiteral("new-password"), QStringLiteral("New password"), this);
@@ -228,10 +235,11 @@ class PasswordResetWidget final : public QWidget {
     using namespace validators;
     _form->add(_current, {required(), minLength(8)});
     _form->add(_next, {required(), minLength(8)});
-    _form->add(_confirm, {required(QStringLiteral("Required")),
-                          equalTo([this] { return _next->text(); }, QStringLiteral("Passwords don't match"))});
-    _submit = outlinedSubmit(QStringLiteral("change-password-submit"), QStringLiteral("Change password"), theme::kNavy,
-                             this);
+    _form->add(_confirm,
+               {required(QStringLiteral("Required")),
+                equalTo([this] { return _next->text(); }, QStringLiteral("Passwords don't match"))});
+    _submit = outlinedSubmit(QStringLiteral("change-password-submit"), QStringLiteral("Change password"),
+                             theme::kNavy, this);
     connect(_submit, &BusyButton::triggered, this, [this] { submit(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -381,7 +389,8 @@ void ProfilePinCard::remove() {
   QPointer<ProfilePinCard> self = this;
   auto* dialog = new DeleteDialog(
       QStringLiteral("Remove PIN?"),
-      QStringLiteral("Anyone with access to this device will be able to open the profile without entering a PIN."),
+      QStringLiteral(
+          "Anyone with access to this device will be able to open the profile without entering a PIN."),
       [self](QDialog* d) {
         d->accept();
         // The digits are read again now: only the boxes hold them meanwhile.
@@ -402,7 +411,8 @@ void ProfilePinCard::startRemoval(QString currentPin) {
 }
 
 void ProfilePinCard::finish(QCoro::Task<ResultError<bool>> task, QString success) {
-  [](QPointer<ProfilePinCard> self, QCoro::Task<ResultError<bool>> pending, QString success) -> QCoro::Task<void> {
+  [](QPointer<ProfilePinCard> self, QCoro::Task<ResultError<bool>> pending,
+     QString success) -> QCoro::Task<void> {
     const auto result = co_await std::move(pending);
     if (!self) co_return;
     self->setRunning(false, false);
@@ -429,8 +439,12 @@ void ProfilePinCard::toast(const QString& message, const CustomSnackBarType& typ
 
 // --- StudentAccountDetails --------------------------------------------------
 
-StudentAccountDetails::StudentAccountDetails(StudentContext context, std::optional<ProfileCard> card, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _card(std::move(card)), _panel(new SubscriptionPanelFlow(this)) {
+StudentAccountDetails::StudentAccountDetails(StudentContext context, std::optional<ProfileCard> card,
+                                             QWidget* parent)
+    : QWidget(parent),
+      _context(std::move(context)),
+      _card(std::move(card)),
+      _panel(new SubscriptionPanelFlow(this)) {
   setObjectName(QStringLiteral("profile"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
@@ -486,7 +500,8 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   _accountCards->addWidget(
       accountCard(QStringLiteral("My profile"), new UpdateProfileWidget(auth, user, _content), _content), 1);
   _accountCards->addWidget(
-      accountCard(QStringLiteral("Change password"), new PasswordResetWidget(_context, _content), _content), 1);
+      accountCard(QStringLiteral("Change password"), new PasswordResetWidget(_context, _content), _content),
+      1);
   column->addLayout(_accountCards);
 
   if (_card) {
@@ -538,15 +553,19 @@ void StudentAccountDetails::showPanel() {
   _panelCells->setContentsMargins(0, 0, 0, 0);
   _panelCells->setSpacing(12);
   const bool active = shown->status == QStringLiteral("active");
-  _panelCells->addWidget(summaryCell(QStringLiteral("plan"), QStringLiteral("Subscription"), shown->displayItemName(),
-                                     kBlack87, cells), 1);
+  _panelCells->addWidget(summaryCell(QStringLiteral("plan"), QStringLiteral("Subscription"),
+                                     shown->displayItemName(), kBlack87, cells),
+                         1);
   _panelCells->addWidget(summaryCell(QStringLiteral("status"), QStringLiteral("Subscription status"),
-                                     format::titleCase(shown->status), statusColor(shown->status), cells), 1);
+                                     format::titleCase(shown->status), statusColor(shown->status), cells),
+                         1);
   _panelCells->addWidget(summaryCell(QStringLiteral("payment"), QStringLiteral("Payment status"),
                                      active ? QStringLiteral("Paid") : QStringLiteral("Pending"),
-                                     active ? theme::kPaidGreen : theme::kRed, cells), 1);
+                                     active ? theme::kPaidGreen : theme::kRed, cells),
+                         1);
   _panelCells->addWidget(summaryCell(QStringLiteral("expiry"), QStringLiteral("Expiry date"),
-                                     format::shortDate(shown->endDate), kBlack87, cells), 1);
+                                     format::shortDate(shown->endDate), kBlack87, cells),
+                         1);
   shell->body()->addWidget(cells);
   auto* receipt = new ActionButton(QStringLiteral("Download receipt"), theme::kNavy, theme::kWhite, 40,
                                    theme::text::kButton.pixelSize, shell);
@@ -567,7 +586,8 @@ void StudentAccountDetails::layoutForWidth() {
     _pinCard->setMaximumWidth(wide ? (body - 24) / 2 : QWIDGETSIZE_MAX);
   }
   if (_panelCells) {
-    _panelCells->setDirection(_panelBox->width() >= kWidePanel ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _panelCells->setDirection(_panelBox->width() >= kWidePanel ? QBoxLayout::LeftToRight
+                                                               : QBoxLayout::TopToBottom);
   }
 }
 

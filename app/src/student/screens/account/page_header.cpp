@@ -13,7 +13,8 @@
 namespace ovk::student {
 
 StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<ProfileCard> card,
-                                     std::function<void()> onHome, std::function<void()> onRenew, QWidget* parent)
+                                     std::function<void()> onHome, std::function<void()> onRenew,
+                                     QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("page-header"));
   setFixedHeight(kHeight);
@@ -55,7 +56,8 @@ StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<Profi
     if (onHome) onHome();
   });
   row->addWidget(home);
-  row->addWidget(new AccountMenuButton(std::move(context), std::move(card), theme::color(theme::kWhite), 30, this));
+  row->addWidget(
+      new AccountMenuButton(std::move(context), std::move(card), theme::color(theme::kWhite), 30, this));
 }
 
 QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {

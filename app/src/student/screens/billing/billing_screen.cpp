@@ -86,7 +86,8 @@ QWidget* dataRow(const SubscriptionListEntry& entry, QWidget* parent) {
   codeRow->addStretch(1);
   auto* name = twoLineCell(entry.displayItemName(), nullptr);
   name->setObjectName(QStringLiteral("item"));
-  auto* amount = pageText(format::amount(entry.currency, entry.amount), theme::text::kBody, kBlack87, nullptr);
+  auto* amount =
+      pageText(format::amount(entry.currency, entry.amount), theme::text::kBody, kBlack87, nullptr);
   amount->setObjectName(QStringLiteral("amount"));
   auto* date = twoLineCell(BillingScreen::formatDate(entry.createdAt), nullptr);
   date->setObjectName(QStringLiteral("date"));
@@ -117,10 +118,11 @@ QWidget* emptyState(QWidget* parent) {
   auto* icon = new QLabel(box);
   icon->setPixmap(theme::iconPixmap(QStringLiteral("receipt_long"), theme::color(theme::kBlackMedium), 48));
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  column->addWidget(pageText(QStringLiteral("No billing records yet."), theme::text::kPanelHeading, kBlack87, box), 0,
-                    Qt::AlignHCenter);
-  column->addWidget(pageText(QStringLiteral("Subscriptions you create will show up here."), theme::text::kCaption,
-                              theme::kBlackMedium, box),
+  column->addWidget(
+      pageText(QStringLiteral("No billing records yet."), theme::text::kPanelHeading, kBlack87, box), 0,
+      Qt::AlignHCenter);
+  column->addWidget(pageText(QStringLiteral("Subscriptions you create will show up here."),
+                             theme::text::kCaption, theme::kBlackMedium, box),
                     0, Qt::AlignHCenter);
   column->addStretch(1);
   return box;
@@ -140,7 +142,10 @@ QToolButton* pagerIcon(const QString& name, const QString& icon, bool enabled, Q
 }  // namespace
 
 BillingScreen::BillingScreen(StudentContext context, ProfileCard card, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _card(std::move(card)), _flow(new BillingHistoryFlow(this)) {
+    : QWidget(parent),
+      _context(std::move(context)),
+      _card(std::move(card)),
+      _flow(new BillingHistoryFlow(this)) {
   setObjectName(QStringLiteral("billing"));
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(0, 0, 0, 0);
@@ -252,15 +257,14 @@ QWidget* BillingScreen::history() {
   sizes->setObjectName(QStringLiteral("page-size"));
   for (int size : BillingHistoryFlow::kPageSizes) sizes->addItem(QString::number(size), size);
   sizes->setCurrentIndex(sizes->findData(_flow->pageSize()));
-  connect(sizes, &QComboBox::activated, this, [this, sizes](int index) {
-    _flow->setPageSize(sizes->itemData(index).toInt());
-  });
+  connect(sizes, &QComboBox::activated, this,
+          [this, sizes](int index) { _flow->setPageSize(sizes->itemData(index).toInt()); });
   pagerRow->addWidget(sizes);
   auto* range = pageText(QStringLiteral("%1–%2 of %3")
-                              .arg(_flow->rangeStart())
-                              .arg(_flow->rangeEnd())
-                              .arg(_flow->entries().size()),
-                          theme::text::kBody, kBlack87, pager);
+                             .arg(_flow->rangeStart())
+                             .arg(_flow->rangeEnd())
+                             .arg(_flow->entries().size()),
+                         theme::text::kBody, kBlack87, pager);
   range->setObjectName(QStringLiteral("range"));
   pagerRow->addSpacing(12);
   pagerRow->addWidget(range);
@@ -288,6 +292,8 @@ QRgb BillingScreen::statusColor(const QString& status) {
   return kBlack38;
 }
 
-QString BillingScreen::formatDate(const std::optional<json::DateTime>& date) { return format::longDateTime(date); }
+QString BillingScreen::formatDate(const std::optional<json::DateTime>& date) {
+  return format::longDateTime(date);
+}
 
 }  // namespace ovk::student

@@ -40,9 +40,10 @@ struct Choice {
 };
 
 const std::vector<Choice>& trackChoices() {
-  static const std::vector<Choice> choices{{QStringLiteral("All"), std::nullopt},
-                                           {QStringLiteral("Post-Secondary"), QStringLiteral("POST_SECONDARY")},
-                                           {QStringLiteral("Secondary"), QStringLiteral("SECONDARY")}};
+  static const std::vector<Choice> choices{
+      {QStringLiteral("All"), std::nullopt},
+      {QStringLiteral("Post-Secondary"), QStringLiteral("POST_SECONDARY")},
+      {QStringLiteral("Secondary"), QStringLiteral("SECONDARY")}};
   return choices;
 }
 
@@ -55,7 +56,8 @@ const std::vector<Choice>& mediaChoices() {
 }
 
 // A white rounded pill of segments; the chosen one bold on a pale fill.
-QWidget* segmentedPill(const QString& name, const std::vector<Choice>& choices, const std::optional<QString>& chosen,
+QWidget* segmentedPill(const QString& name, const std::vector<Choice>& choices,
+                       const std::optional<QString>& chosen,
                        std::function<void(std::optional<QString>)> onSelected, QWidget* parent) {
   auto* pill = new QFrame(parent);
   pill->setObjectName(name);
@@ -78,8 +80,9 @@ QWidget* segmentedPill(const QString& name, const std::vector<Choice>& choices, 
     chip->setObjectName(choice.label);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setFont(theme::textFont(14, selected ? QFont::Bold : QFont::Medium));
-    chip->setStyleSheet(selected ? theme::filledButtonSheet(theme::kPaleRedChip, theme::kNavy, QStringLiteral("6px 14px"))
-                                 : theme::textButtonSheet(theme::kNavy, theme::kPaleRedChip));
+    chip->setStyleSheet(
+        selected ? theme::filledButtonSheet(theme::kPaleRedChip, theme::kNavy, QStringLiteral("6px 14px"))
+                 : theme::textButtonSheet(theme::kNavy, theme::kPaleRedChip));
     const std::optional<QString> code = choice.code;
     QObject::connect(chip, &QPushButton::clicked, pill, [onSelected, code] { onSelected(code); });
     row->addWidget(chip);
@@ -124,7 +127,8 @@ QWidget* centredMessage(const QString& name, const QString& text, bool withError
 
 }  // namespace
 
-const QString AboutUsDialog::kCannotPlay = QStringLiteral("This item cannot be played in this version of the app.");
+const QString AboutUsDialog::kCannotPlay =
+    QStringLiteral("This item cannot be played in this version of the app.");
 
 void AboutUsDialog::setPlayerMaker(PromotionPlayerMaker maker) { playerMaker() = std::move(maker); }
 
@@ -170,7 +174,8 @@ void AboutUsDialog::rebuild() {
     _shown->setParent(nullptr);
     _shown->deleteLater();
   }
-  _card->setMinimumSize(std::min(kMaxWidth, width() - 2 * kInset), std::min(kMaxHeight, height() - 2 * kInset));
+  _card->setMinimumSize(std::min(kMaxWidth, width() - 2 * kInset),
+                        std::min(kMaxHeight, height() - 2 * kInset));
   if (open) {
     _shown = viewer(*open);
   } else {
@@ -200,11 +205,13 @@ QWidget* AboutUsDialog::header() {
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(pageText(QStringLiteral("About Us"), kDialogHeading, theme::kWhite, bar));
   row->addStretch(1);
-  row->addWidget(segmentedPill(QStringLiteral("track-pill"), trackChoices(), _flow->track(),
-                               [this](std::optional<QString> code) { _flow->selectTrack(std::move(code)); }, bar));
+  row->addWidget(segmentedPill(
+      QStringLiteral("track-pill"), trackChoices(), _flow->track(),
+      [this](std::optional<QString> code) { _flow->selectTrack(std::move(code)); }, bar));
   row->addStretch(1);
-  row->addWidget(segmentedPill(QStringLiteral("media-pill"), mediaChoices(), _flow->media(),
-                               [this](std::optional<QString> code) { _flow->selectMedia(std::move(code)); }, bar));
+  row->addWidget(segmentedPill(
+      QStringLiteral("media-pill"), mediaChoices(), _flow->media(),
+      [this](std::optional<QString> code) { _flow->selectMedia(std::move(code)); }, bar));
   auto* close = new QToolButton(bar);
   close->setObjectName(QStringLiteral("close"));
   close->setToolTip(QStringLiteral("Close"));
@@ -232,8 +239,9 @@ QWidget* AboutUsDialog::sidebar() {
     entry->setObjectName(QStringLiteral("category"));
     entry->setCursor(Qt::PointingHandCursor);
     entry->setFont(theme::textFont(14, selected ? QFont::Bold : QFont::Normal));
-    entry->setStyleSheet(selected ? theme::filledButtonSheet(theme::kChipGrey, kBlack87, QStringLiteral("8px 12px"))
-                                  : theme::textButtonSheet(kBlack87, theme::kChipGrey));
+    entry->setStyleSheet(
+        selected ? theme::filledButtonSheet(theme::kChipGrey, kBlack87, QStringLiteral("8px 12px"))
+                 : theme::textButtonSheet(kBlack87, theme::kChipGrey));
     connect(entry, &QPushButton::clicked, this, [this, category] { _flow->selectCategory(category); });
     column->addWidget(entry);
   };
@@ -252,11 +260,12 @@ QWidget* AboutUsDialog::grid() {
   }
   if (const auto& error = _flow->error()) {
     return centredMessage(QStringLiteral("promotions-error"),
-                          QStringLiteral("Could not load promotions.\n") + error->message.value_or(QString()), false,
-                          nullptr);
+                          QStringLiteral("Could not load promotions.\n") + error->message.value_or(QString()),
+                          false, nullptr);
   }
   if (_flow->promotions().empty()) {
-    return centredMessage(QStringLiteral("promotions-empty"), QStringLiteral("No items available."), false, nullptr);
+    return centredMessage(QStringLiteral("promotions-empty"), QStringLiteral("No items available."), false,
+                          nullptr);
   }
   auto* scroll = clearScrollArea(nullptr);
   scroll->setObjectName(QStringLiteral("promotions-grid"));
@@ -329,7 +338,8 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
     textColumn->addWidget(title);
     const QString body = promotion.body.value_or(QString());
     // Plain text: a body is never read as markup.
-    auto* bodyLabel = pageText(body.isEmpty() ? QStringLiteral("(No content)") : body, theme::text::kList, kBlack87, text);
+    auto* bodyLabel =
+        pageText(body.isEmpty() ? QStringLiteral("(No content)") : body, theme::text::kList, kBlack87, text);
     bodyLabel->setObjectName(QStringLiteral("body"));
     bodyLabel->setWordWrap(true);
     bodyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -348,12 +358,14 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
 
   const auto url = playableUrl(promotion);
   if (!url) {
-    stack->setCurrentIndex(stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kNoSignedUrl, true, area)));
+    stack->setCurrentIndex(
+        stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kNoSignedUrl, true, area)));
     return view;
   }
   const PromotionPlayerMaker& maker = playerMaker();
   if (!maker) {
-    stack->setCurrentIndex(stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kCannotPlay, true, area)));
+    stack->setCurrentIndex(
+        stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kCannotPlay, true, area)));
     return view;
   }
   PromotionPlayer* player = maker(area);
@@ -361,7 +373,8 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
   stack->addWidget(player);
   connect(player, &PromotionPlayer::ready, area, [stack, player] { stack->setCurrentWidget(player); });
   connect(player, &PromotionPlayer::failed, area, [stack, area](const QString& message) {
-    stack->setCurrentIndex(stack->addWidget(centredMessage(QStringLiteral("viewer-error"), message, true, area)));
+    stack->setCurrentIndex(
+        stack->addWidget(centredMessage(QStringLiteral("viewer-error"), message, true, area)));
   });
   player->start(promotionPage(*url, promotion.isVideo()), promotion.isVideo());
   return view;
