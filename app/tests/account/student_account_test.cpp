@@ -124,6 +124,29 @@ TEST_F(StudentAccountTest, PanelShowsTheProfilesSubscriptionAndKeepsItOnAFailedR
   EXPECT_EQ(snack(&page), QString());
 }
 
+TEST_F(StudentAccountTest, NarrowBodiesStackTheCardsAndTheCells) {
+  signIn();
+  StudentAccountDetails page(StudentContext{auth, nullptr}, card(QStringLiteral("p-1")));
+  page.show();
+  settle(page.panel());
+  struct Case {
+    int width;
+    bool cardsSideBySide;
+    bool cellsInARow;
+  } cases[] = {{1280, true, true}, {800, false, true}, {700, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    page.resize(c.width, 800);
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(30));
+    const auto top = [&](const char* name) {
+      auto* w = page.findChild<QWidget*>(QString::fromLatin1(name));
+      return w->mapTo(&page, QPoint(0, 0)).y();
+    };
+    EXPECT_EQ(top("update-profile") == top("password-reset"), c.cardsSideBySide);
+    EXPECT_EQ(top("plan") == top("expiry"), c.cellsInARow);
+  }
+}
+
 TEST_F(StudentAccountTest, ALateAnswerForAnEarlierCardIsDropped) {
   signIn();
   server.script("GET", "/api/subscriptions", [](const RecordedRequest& r) {

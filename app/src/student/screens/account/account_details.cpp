@@ -479,6 +479,7 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   centring->setContentsMargins(16, 16, 16, 16);
   _content = new QWidget(holder);
   _content->setMaximumWidth(kMaxContentWidth);
+  _content->installEventFilter(this);
   centring->addWidget(_content);
   scroll->setWidget(holder);
 
@@ -591,9 +592,10 @@ void StudentAccountDetails::layoutForWidth() {
   }
 }
 
-void StudentAccountDetails::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  layoutForWidth();
+bool StudentAccountDetails::eventFilter(QObject* watched, QEvent* event) {
+  // The width rules follow the body's own width, known only once it is laid out.
+  if (watched == _content && event->type() == QEvent::Resize) layoutForWidth();
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ovk::student

@@ -74,7 +74,7 @@ class StudentAccountDetails final : public QWidget {
   SubscriptionPanelFlow* panel() const { return _panel; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void showPanel();
