@@ -6,6 +6,7 @@
 
 #include "dev_server.h"
 #include "model/billing_history_demo.h"
+#include "routes/signed_media.h"
 
 namespace ovk::dev {
 
@@ -137,7 +138,7 @@ DemoUser* DemoModel::userFor(const RecordedRequest& request) {
 }
 
 std::string DemoModel::mediaUrl(const RecordedRequest& request, const std::string& file) {
-  return "http://" + request.header("Host").value_or("127.0.0.1") + "/media/" + file;
+  return "http://" + request.header("Host").value_or("127.0.0.1") + signedMediaPath(file);
 }
 
 }  // namespace ovk::dev

@@ -83,6 +83,9 @@ class DemoModel {
   std::vector<DemoTopic> topics;
   std::vector<DemoLesson> lessons;
   std::map<std::string, DemoMediaFile> media;  // by file name
+  // By file name: the size lesson lists announce instead of the file's own
+  // (the offline-download demo); -1 announces none.
+  std::map<std::string, long long> announcedSizes;
 
   // Payments and the school's people (routes/payment_routes.cpp, routes/school_routes.cpp).
   std::vector<DemoPaymentSchedule> paymentSchedules;

@@ -150,6 +150,7 @@ struct DevServer::State {
   std::condition_variable wake;
   bool stopping = false;
   unsigned releases = 0;  // bumped by releaseStalls()
+  std::size_t pace = 0;   // bytes per second of large bodies, 0 for no limit
   std::vector<Script> scripts;
   std::vector<RecordedRequest> log;
 
@@ -261,6 +262,25 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
 
   const bool cut = reply.fault == Reply::Fault::CutBody && reply.faultAfter < reply.body.size();
   const bool stall = reply.fault == Reply::Fault::StallBody && reply.faultAfter < reply.body.size();
+  std::size_t paceNow = 0;
+  {
+    std::lock_guard lock(mutex);
+    paceNow = pace;
+  }
+  constexpr std::size_t kPacedFrom = 64 * 1024;
+  if (!cut && !stall && paceNow > 0 && reply.body.size() >= kPacedFrom) {
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    // Twenty pieces a second, each followed by its share of the second.
+    const std::size_t piece = std::max<std::size_t>(paceNow / 20, 1024);
+    const auto gap = std::chrono::milliseconds(std::max<std::size_t>(piece * 1000 / paceNow, 1));
+    res.set_content_provider(body->size(), reply.contentType,
+                             [this, body, piece, gap](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               const std::size_t n = std::min(piece, body->size() - offset);
+                               if (!sink.write(body->data() + offset, n)) return false;
+                               return sleep(gap);
+                             });
+    return;
+  }
   if (!cut && !stall) {
     res.set_content(reply.body, reply.contentType.c_str());
     return;
@@ -374,6 +394,11 @@ void DevServer::script(const std::string& method, const std::string& path, Handl
 void DevServer::clearScripts() {
   std::lock_guard lock(_state->mutex);
   _state->scripts.clear();
+}
+
+void DevServer::setPace(std::size_t bytesPerSecond) {
+  std::lock_guard lock(_state->mutex);
+  _state->pace = bytesPerSecond;
 }
 
 void DevServer::releaseStalls() {

@@ -81,6 +81,9 @@ class DevServer {
   void script(const std::string& method, const std::string& path, Handler handler, int times = 0);
   void clearScripts();
   void releaseStalls();
+  // Sends bodies of 64 KiB and more at about `bytesPerSecond` (0: at once),
+  // so a demo download takes long enough to pause.
+  void setPace(std::size_t bytesPerSecond);
 
   std::vector<RecordedRequest> requests() const;  // every request, in order
   std::optional<RecordedRequest> lastRequest(const std::string& path) const;

@@ -1,5 +1,5 @@
 // ovk-devserver: the stand-in back end with its demo data, for the demo run.
-//   ovk-devserver [--port N] [--port-file PATH]
+//   ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND]
 // Listens on 127.0.0.1 (port 0 = a free one), writes the bound port into
 // PATH once listening, and stops cleanly on SIGINT or SIGTERM.
 #include <csignal>
@@ -8,14 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
 
 #include "dev_server.h"
+#include "routes/signed_media.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH]\n";
+  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND]\n";
   return 2;
 }
 
@@ -23,9 +25,17 @@ int usage() {
 
 int main(int argc, char** argv) {
   int port = 0;
+  long long pace = 0;
   std::string portFile;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--pace" && i + 1 < argc) {
+      const std::string value = argv[++i];
+      char* end = nullptr;
+      pace = std::strtoll(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || pace < 0) return usage();
+      continue;
+    }
     if ((arg == "--port" || arg == "--port-file") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--port-file") {
@@ -50,6 +60,11 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   ovk::dev::DevServer server;
+  {
+    std::lock_guard lock(server.modelMutex());
+    ovk::dev::addOfflineDemo(server.model());
+  }
+  server.setPace(static_cast<std::size_t>(pace));
   const int bound = server.start(port);
   if (bound < 0) {
     std::cerr << "ovk-devserver: cannot listen on 127.0.0.1:" << port << "\n";

@@ -129,6 +129,29 @@ TEST_F(KeystoreTest, CommitKeepsTheBatchAndLaterCancelRestoresTheCommittedValue)
   EXPECT_EQ(valueOf(1), Value("committed"));
 }
 
+TEST_F(KeystoreTest, BatchesQueuedWhileOlderOnesCommitStayInOrderAndForgetCommittedOnes) {
+  // Three batches stay queued throughout, so the slots of committed ones are
+  // reused and moved around meanwhile.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(put({{i % 5, i}}));
+    if (keystore.pendingTransactions() > 3) keystore.commitTransaction();
+  }
+  ASSERT_EQ(keystore.pendingTransactions(), 3u);
+  keystore.cancelTransaction();
+  EXPECT_EQ(valueOf(2), Value(32));
+  keystore.cancelTransaction();
+  keystore.cancelTransaction();
+  EXPECT_EQ(valueOf(3), Value(33));
+  EXPECT_EQ(valueOf(4), Value(34));
+  EXPECT_EQ(valueOf(1), Value(36));
+  // A reused slot holds nothing of its earlier batch.
+  ASSERT_TRUE(put({{9, "new"}}));
+  keystore.cancelTransaction();
+  EXPECT_FALSE(keystore.containsKey(9));
+  EXPECT_EQ(valueOf(4), Value(34));
+  EXPECT_EQ(keystore.pendingTransactions(), 0u);
+}
+
 TEST_F(KeystoreTest, AKeyTwiceInOneBatchRollsBackToTheValueBeforeTheBatch) {
   keystore.insert(Frame::put(1, "old"), false);
   ASSERT_TRUE(put({{1, "a"}, {1, "b"}, {2, "new"}}));

@@ -18,7 +18,7 @@
 #include "providers/auth_provider.h"
 #include "services/connectivity_service.h"
 #include "services/learning_fixture.h"
-#include "services/offline/offline_cache.h"
+#include "services/offline_media/offline_cache.h"
 #include "shared/components/style/theme.h"
 
 namespace ovk::test {
@@ -37,11 +37,12 @@ class FakeConnectivity : public ConnectivitySource {
 // Answers true for the profile ids in `withContent`.
 class FakeOfflineCache : public OfflineCache {
  public:
+  FakeOfflineCache() : OfflineCache(QString()) {}  // never looks at the disk
   std::set<QString> withContent;
-  QStringList asked;
-  QCoro::Task<bool> hasContent(QString profileId) override {
+  mutable QStringList asked;
+  bool hasContent(const QString& profileId) const override {
     asked << profileId;
-    co_return withContent.count(profileId) > 0;
+    return withContent.count(profileId) > 0;
   }
 };
 

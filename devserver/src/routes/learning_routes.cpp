@@ -143,7 +143,11 @@ Json fileJson(const DemoModel& model, const RecordedRequest& request, const std:
   if (mediaType) out["media_type"] = mediaType;
   out["content_type"] = f ? Json(f->contentType) : Json();
   out["original_filename"] = file;
-  out["file_size"] = f ? Json(f->bytes.size()) : Json();
+  const auto announced = model.announcedSizes.find(file);
+  if (!f || (announced != model.announcedSizes.end() && announced->second < 0))
+    out["file_size"] = Json();
+  else
+    out["file_size"] = announced != model.announcedSizes.end() ? Json(announced->second) : Json(f->bytes.size());
   out["signed_url"] = DemoModel::mediaUrl(request, file);
   return out;
 }

@@ -6,6 +6,7 @@ namespace ovk::dev {
 
 // One line per area; each lives in routes/<area>_routes.cpp.
 void registerMediaRoutes(RouteTable&, DemoModel&);
+void registerSignedMediaRoutes(RouteTable&, DemoModel&);
 void registerPaymentRoutes(RouteTable&, DemoModel&);
 void registerSchoolRoutes(RouteTable&, DemoModel&);
 void registerCountryRoutes(RouteTable&, DemoModel&);
@@ -18,6 +19,7 @@ void registerPromotionsRoutes(RouteTable&, DemoModel&);
 
 void registerAllRoutes(RouteTable& routes, DemoModel& model) {
   registerMediaRoutes(routes, model);
+  registerSignedMediaRoutes(routes, model);
   registerPaymentRoutes(routes, model);
   registerSchoolRoutes(routes, model);
   registerCountryRoutes(routes, model);

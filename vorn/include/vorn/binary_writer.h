@@ -59,7 +59,14 @@ class BinaryWriter {
   const TypeRegistry* registry() const { return _registry; }
 
  private:
-  std::uint8_t* reserve(std::size_t needed);
+  // Inline: every value written takes this path, and it rarely grows.
+  std::uint8_t* reserve(std::size_t needed) {
+    if (_capacity - _position < needed) grow(needed);
+    std::uint8_t* p = _buffer.get() + _position;
+    _position += needed;
+    return p;
+  }
+  void grow(std::size_t needed);
   void writeCount(std::size_t count);
   void writeRecord(const Record& record);
 

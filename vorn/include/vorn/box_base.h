@@ -70,7 +70,7 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
 
  private:
   void checkOpen() const;
-  Future<void> writeBatch(std::vector<FramePtr> frames);
+  Future<void> writeBatch(FrameBatch batch);
   bool compactionDue() const;
 
   std::string _name;

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <vorn/key.h>
 #include <vorn/value.h>
@@ -36,5 +38,20 @@ struct Frame {
 };
 
 using FramePtr = std::shared_ptr<Frame>;
+
+// The frames of one write. A single put, the most common write, keeps its
+// frame without a vector, which would be one more allocation for each.
+class FrameBatch {
+ public:
+  FrameBatch() = default;
+  explicit FrameBatch(FramePtr frame) : _one(std::move(frame)) {}
+  explicit FrameBatch(std::vector<FramePtr> frames) : _many(std::move(frames)) {}
+
+  std::span<const FramePtr> frames() const { return _one ? std::span(&_one, 1) : std::span(_many); }
+
+ private:
+  FramePtr _one;
+  std::vector<FramePtr> _many;
+};
 
 }  // namespace vorn

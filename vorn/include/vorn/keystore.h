@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,6 +24,8 @@ struct KeyTransaction {
   std::unordered_map<Key, FramePtr, KeyHash> oldFrames;  // what the batch replaced or deleted
 
   bool adds(const Key& key);
+  // Empties it for the next batch; small buffers are kept.
+  void reset();
 
  private:
   std::unordered_set<Key, KeyHash> _addedSet;
@@ -58,12 +60,14 @@ class Keystore {
   // Applies a batch at once; readers see it immediately. Every key, and every
   // persisted object's binding, is checked first: on VornError nothing has
   // changed. Returns false (and queues nothing) when the batch changed nothing.
-  bool beginTransaction(const std::vector<FramePtr>& frames);
+  bool beginTransaction(std::span<const FramePtr> frames);
+  // A braced list of frames converts to a vector, not to a span.
+  bool beginTransaction(const std::vector<FramePtr>& frames) { return beginTransaction(std::span(frames)); }
   // The oldest queued batch reached the file.
   void commitTransaction();
   // The oldest queued batch failed: undo it, keeping later batches' changes.
   void cancelTransaction();
-  std::size_t pendingTransactions() const { return _transactions.size(); }
+  std::size_t pendingTransactions() const { return _queuedEnd - _queuedBegin; }
 
   // The next integer key (0 for an empty box); the counter rises at once.
   std::int64_t autoIncrement();
@@ -94,14 +98,25 @@ class Keystore {
   // Binds the persisted object a new value holds, if any, to this box and
   // key; throws when it belongs to another box or key. Returns the object.
   BoxBindable* bind(const Frame& frame);
-  void checkBatch(const std::vector<FramePtr>& frames) const;
+  void checkBatch(std::span<const FramePtr> frames) const;
   void putBack(const FramePtr& oldFrame);
+  // An empty slot after the queued batches; queued only once _queuedEnd moves.
+  KeyTransaction& spareTransaction();
+  void popTransaction();
+  std::span<KeyTransaction> queued() {
+    return std::span(_transactions).subspan(_queuedBegin, _queuedEnd - _queuedBegin);
+  }
 
   BoxBase* _box;
   Index _index;
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrementCounter = -1;
-  std::deque<KeyTransaction> _transactions;
+  // The queued batches, oldest first, are _transactions[_queuedBegin,
+  // _queuedEnd); the other slots are empty and reused, so a write awaited at
+  // a time allocates no transaction.
+  std::vector<KeyTransaction> _transactions;
+  std::size_t _queuedBegin = 0;
+  std::size_t _queuedEnd = 0;
   ChangeNotifier _notifier;
 };
 

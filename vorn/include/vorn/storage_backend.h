@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace vorn {
 class Keystore;
 class TypeRegistry;
 
+// How an append ended: null, or its error.
+using WriteDone = CallbackOf<std::exception_ptr>;
+
 // The file storage behind one open box.
 class StorageBackend {
  public:
@@ -20,8 +24,10 @@ class StorageBackend {
   // damaged tail. Runs once, inside the box's open.
   virtual void initialize(const TypeRegistry* registry, Keystore& keystore) = 0;
   // Appends one batch with a single write; on success every frame has its
-  // length and offset.
-  virtual Future<void> writeFrames(std::vector<FramePtr> frames) = 0;
+  // length and offset. done gets null once the bytes are written, or the
+  // error; appends end in the order they were requested. A callback instead
+  // of a future spares the caller a second promise chained on this one.
+  virtual void writeFrames(FrameBatch frames, WriteDone done) = 0;
   // Rewrites the data file with only the values that are durably in it.
   virtual Future<void> compact() = 0;
   // Releases handles and the lock after every earlier task.

@@ -320,15 +320,13 @@ void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
   damaged->sync();
 }
 
-Future<void> StorageBackendVm::writeFrames(std::vector<FramePtr> frames) {
+void StorageBackendVm::writeFrames(FrameBatch frames, WriteDone done) {
   if (!_openGroup) {
     _openGroup = _spareGroup ? std::move(_spareGroup) : std::make_shared<AppendGroup>();
-    // Each request's own promise in the group carries its outcome.
+    // Each request's own callback in the group carries its outcome.
     _sync.syncWriteNoResult([self = shared_from_this(), group = _openGroup] { self->appendNow(group); });
   }
-  Promise<void> promise;
-  _openGroup->requests.push_back({std::move(frames), promise, nullptr});
-  return promise.future();
+  _openGroup->requests.push_back({std::move(frames), std::move(done), nullptr});
 }
 
 void StorageBackendVm::appendNow(const std::shared_ptr<AppendGroup>& shared) {
@@ -341,13 +339,7 @@ void StorageBackendVm::appendNow(const std::shared_ptr<AppendGroup>& shared) {
     appendBatches(group.requests);
   }
   // In request order, so the keystore commits and rolls back oldest first.
-  for (auto& request : group.requests) {
-    if (request.error) {
-      request.promise.setError(request.error);
-    } else {
-      request.promise.setValue();
-    }
-  }
+  for (auto& request : group.requests) request.done(request.error);
   // Awaited writes come one at a time: the next one reuses this group.
   group.requests.clear();
   if (!_spareGroup && group.requests.capacity() <= kSpareRequests) _spareGroup = shared;
@@ -370,7 +362,7 @@ void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
   try {
     for (auto& request : requests) {
       const std::uint64_t batchStart = end + writer.size();
-      for (const auto& frame : request.frames) {
+      for (const auto& frame : request.frames.frames()) {
         try {
           frame->length = writer.writeFrame(*frame);
         } catch (...) {
@@ -403,11 +395,11 @@ void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
     return;
   }
   std::size_t written = 0;
-  for (const auto& request : requests) written += request.error ? 0 : request.frames.size();
+  for (const auto& request : requests) written += request.error ? 0 : request.frames.frames().size();
   _durable.reserve(_durable.size() + written);
   for (const auto& request : requests) {
     if (request.error) continue;
-    for (const auto& frame : request.frames) {
+    for (const auto& frame : request.frames.frames()) {
       frame->offset = static_cast<std::int64_t>(_writeOffset);
       if (frame->deleted) {
         _durable.erase(frame->key);

@@ -40,7 +40,7 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void open();
 
   void initialize(const TypeRegistry* registry, Keystore& keystore) override;
-  Future<void> writeFrames(std::vector<FramePtr> frames) override;
+  void writeFrames(FrameBatch frames, WriteDone done) override;
   Future<void> compact() override;
   Future<void> close() override;
   Future<void> whenIdle() override { return _sync.whenIdle(); }
@@ -57,8 +57,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   // Appends requested while none of them has started share one write; each
   // still succeeds or fails on its own.
   struct AppendRequest {
-    std::vector<FramePtr> frames;
-    Promise<void> promise;
+    FrameBatch frames;
+    WriteDone done;
     std::exception_ptr error;  // set when the append failed
   };
   struct AppendGroup {

@@ -20,19 +20,14 @@ BinaryWriter::BinaryWriter(const TypeRegistry* registry, std::size_t initialCapa
       _buffer(std::make_unique_for_overwrite<std::uint8_t[]>(initialCapacity)),
       _capacity(initialCapacity) {}
 
-std::uint8_t* BinaryWriter::reserve(std::size_t needed) {
-  if (_capacity - _position < needed) {
-    // Powers of two keep a batch's encoding amortised linear; the new room
-    // is not zeroed, it is written before it is read.
-    std::size_t capacity = std::bit_ceil(2 * (_position + needed));
-    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    if (_position) std::memcpy(grown.get(), _buffer.get(), _position);
-    _buffer = std::move(grown);
-    _capacity = capacity;
-  }
-  std::uint8_t* p = _buffer.get() + _position;
-  _position += needed;
-  return p;
+void BinaryWriter::grow(std::size_t needed) {
+  // Powers of two keep a batch's encoding amortised linear; the new room
+  // is not zeroed, it is written before it is read.
+  std::size_t capacity = std::bit_ceil(2 * (_position + needed));
+  auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  if (_position) std::memcpy(grown.get(), _buffer.get(), _position);
+  _buffer = std::move(grown);
+  _capacity = capacity;
 }
 
 void BinaryWriter::writeByte(std::uint8_t byte) { *reserve(1) = byte; }

@@ -58,16 +58,14 @@ const Keystore::Index& BoxBase::entries() const {
 }
 
 Future<void> BoxBase::put(Key key, Value value) {
-  std::vector<FramePtr> frames;
-  frames.push_back(Frame::put(std::move(key), std::move(value)));
-  return writeBatch(std::move(frames));
+  return writeBatch(FrameBatch(Frame::put(std::move(key), std::move(value))));
 }
 
 Future<void> BoxBase::putAll(std::vector<std::pair<Key, Value>> entries) {
   std::vector<FramePtr> frames;
   frames.reserve(entries.size());
   for (auto& [key, value] : entries) frames.push_back(Frame::put(std::move(key), std::move(value)));
-  return writeBatch(std::move(frames));
+  return writeBatch(FrameBatch(std::move(frames)));
 }
 
 Future<std::int64_t> BoxBase::add(Value value) {
@@ -100,20 +98,19 @@ Future<void> BoxBase::deleteAll(const std::vector<Key>& keys) {
     if (_keystore.containsKey(key)) frames.push_back(Frame::deletion(key));
   }
   if (frames.empty()) return Future<void>::ready();
-  return writeBatch(std::move(frames));
+  return writeBatch(FrameBatch(std::move(frames)));
 }
 
-Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
+Future<void> BoxBase::writeBatch(FrameBatch batch) {
   try {
     checkOpen();
-    if (!_keystore.beginTransaction(frames)) return Future<void>::ready();
+    if (!_keystore.beginTransaction(batch.frames())) return Future<void>::ready();
   } catch (...) {
     return Future<void>::failed(std::current_exception());
   }
   Promise<void> promise;
-  auto written = _backend->writeFrames(std::move(frames));
-  written.onComplete([self = shared_from_this(), written, promise]() mutable {
-    if (auto error = written.error()) {
+  auto done = [self = shared_from_this(), promise](std::exception_ptr error) mutable {
+    if (error) {
       self->_keystore.cancelTransaction();
       promise.setError(error);
       return;
@@ -132,7 +129,8 @@ Future<void> BoxBase::writeBatch(std::vector<FramePtr> frames) {
       }
       promise.setValue();
     });
-  });
+  };
+  _backend->writeFrames(std::move(batch), std::move(done));
   return promise.future();
 }
 

@@ -36,6 +36,24 @@ bool KeyTransaction::adds(const Key& key) {
   return _addedSet.count(key) != 0;
 }
 
+void KeyTransaction::reset() {
+  // A large batch's buffers go with it rather than stay with an idle box.
+  constexpr std::size_t kKeptKeys = 64;
+  if (addedKeys.capacity() > kKeptKeys) {
+    addedKeys = {};
+  } else {
+    addedKeys.clear();
+  }
+  // Most batches replaced nothing and were never rolled back.
+  if (oldFrames.bucket_count() > kKeptKeys) {
+    oldFrames = {};
+  } else if (!oldFrames.empty()) {
+    oldFrames.clear();
+  }
+  if (_addedSetBuilt) _addedSet = {};
+  _addedSetBuilt = false;
+}
+
 Keystore::Keystore(BoxBase* box, ChangeNotifier::Post post) : _box(box), _notifier(std::move(post)) {}
 
 FramePtr Keystore::get(const Key& key) const {
@@ -88,7 +106,7 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
 // Checks a whole batch before it touches the index: every key must be
 // storable, and every persisted object must end up under one key of this box,
 // following the batch in order (a frame that replaces an object frees it).
-void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
+void Keystore::checkBatch(std::span<const FramePtr> frames) const {
   // Without a persisted object among the new values no binding can fail.
   const bool objects = std::any_of(frames.begin(), frames.end(), [](const FramePtr& frame) {
     return !frame->deleted && bindableOf(frame->value);
@@ -128,9 +146,11 @@ void Keystore::checkBatch(const std::vector<FramePtr>& frames) const {
   }
 }
 
-bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
+bool Keystore::beginTransaction(std::span<const FramePtr> frames) {
   checkBatch(frames);
-  KeyTransaction transaction;
+  // Built in the buffers of a spare slot, queued in whatever slot is spare
+  // once it is built.
+  KeyTransaction transaction = std::move(spareTransaction());
   transaction.addedKeys.reserve(frames.size());
   // Whether a replaced frame is one of this batch's own: sorted addresses,
   // made only when a batch of several frames replaces something.
@@ -153,12 +173,31 @@ bool Keystore::beginTransaction(const std::vector<FramePtr>& frames) {
     }
   }
   if (transaction.addedKeys.empty() && transaction.oldFrames.empty()) return false;
-  _transactions.push_back(std::move(transaction));
+  spareTransaction() = std::move(transaction);
+  ++_queuedEnd;
   return true;
 }
 
+KeyTransaction& Keystore::spareTransaction() {
+  if (_queuedEnd == _transactions.size() && _queuedBegin >= _transactions.size() / 2 && _queuedBegin > 0) {
+    // The queue never ran empty: the queued batches move to the front, the
+    // empty slots behind them.
+    std::rotate(_transactions.begin(), _transactions.begin() + static_cast<std::ptrdiff_t>(_queuedBegin),
+                _transactions.begin() + static_cast<std::ptrdiff_t>(_queuedEnd));
+    _queuedEnd -= _queuedBegin;
+    _queuedBegin = 0;
+  }
+  if (_queuedEnd == _transactions.size()) _transactions.emplace_back();
+  return _transactions[_queuedEnd];
+}
+
+void Keystore::popTransaction() {
+  _transactions[_queuedBegin++].reset();
+  if (_queuedBegin == _queuedEnd) _queuedBegin = _queuedEnd = 0;
+}
+
 void Keystore::commitTransaction() {
-  if (!_transactions.empty()) _transactions.pop_front();
+  if (_queuedBegin != _queuedEnd) popTransaction();
 }
 
 void Keystore::putBack(const FramePtr& oldFrame) {
@@ -169,13 +208,13 @@ void Keystore::putBack(const FramePtr& oldFrame) {
 }
 
 void Keystore::cancelTransaction() {
-  if (_transactions.empty()) return;
-  KeyTransaction failed = std::move(_transactions.front());
-  _transactions.pop_front();
+  if (_queuedBegin == _queuedEnd) return;
+  KeyTransaction failed = std::move(_transactions[_queuedBegin]);
+  popTransaction();
 
   for (auto& [key, oldFrame] : failed.oldFrames) {
     KeyTransaction* later = nullptr;
-    for (auto& t : _transactions) {
+    for (auto& t : queued()) {
       if (t.oldFrames.count(key) || t.adds(key)) {
         later = &t;
         break;
@@ -194,7 +233,7 @@ void Keystore::cancelTransaction() {
     if (!undone.insert(key).second) continue;  // written twice in the batch
     bool overrodeOld = failed.oldFrames.count(key) != 0;
     bool handled = false;
-    for (auto& t : _transactions) {
+    for (auto& t : queued()) {
       if (auto it = t.oldFrames.find(key); it != t.oldFrames.end()) {
         if (!overrodeOld) t.oldFrames.erase(it);
         handled = true;

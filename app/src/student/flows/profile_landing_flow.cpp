@@ -4,7 +4,7 @@
 
 #include "services/connectivity_service.h"
 #include "services/offline/offline_auth_cache.h"
-#include "services/offline/offline_cache.h"
+#include "services/offline_media/offline_cache.h"
 
 namespace ovk::student {
 
@@ -17,13 +17,12 @@ bool isExpired(const std::optional<SubscriptionSummary>& s) {
 }
 
 QCoro::Task<std::vector<ProfileCard>> withOfflineContent(std::vector<ProfileCard> cards) {
-  const std::shared_ptr<OfflineCache> cache = OfflineCache::instance();
+  const std::shared_ptr<OfflineCache> cache = AppEnv::shared<OfflineCache>();
   std::vector<ProfileCard> kept;
   for (auto& card : cards) {
     // A card without a profile id has no cache of its own.
     if (card.profile.id.isEmpty()) continue;
-    const bool has = co_await cache->hasContent(card.profile.id);
-    if (has) kept.push_back(std::move(card));
+    if (cache->hasContent(card.profile.id)) kept.push_back(std::move(card));
   }
   co_return kept;
 }

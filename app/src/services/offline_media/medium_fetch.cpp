@@ -1,0 +1,146 @@
+#include "services/offline_media/medium_fetch.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include "services/offline_media/cache_names.h"
+
+namespace ovk::offline {
+
+using downloads::FileTransfer;
+using downloads::TransferOutcome;
+
+std::chrono::milliseconds MediumFetch::idleTimeout{60000};
+
+QSet<QString>& WriterLeases::held() {
+  static QSet<QString> paths;
+  return paths;
+}
+
+bool WriterLeases::tryAcquire(const QString& path) {
+  if (held().contains(path)) return false;
+  held().insert(path);
+  return true;
+}
+
+void WriterLeases::release(const QString& path) { held().remove(path); }
+
+bool isDownloadable(const LessonMedia& media) {
+  return media.signedUrl && !media.signedUrl->isEmpty() && cacheName(media.id).has_value();
+}
+
+qint64 expectedSize(const LessonMedia& media) { return std::max<qint64>(media.fileSize.value_or(0), 0); }
+
+QString transferErrorText(const TransferOutcome& outcome) {
+  const int status = outcome.httpStatus;
+  if (status >= 300) return QStringLiteral("Download refused by the server (HTTP %1).").arg(status);
+  if (status >= 200 && status != 200 && status != 206) return QStringLiteral("HTTP %1").arg(status);
+  if (!outcome.failure) return QStringLiteral("Download failed");
+  const Failure& failure = *outcome.failure;
+  switch (failure.kind) {
+    case Failure::Kind::Timeout:
+      return QStringLiteral("The download stalled and was stopped.");
+    case Failure::Kind::Connection:
+      return status == 0 ? QStringLiteral("Could not connect to the server.")
+                         : QStringLiteral("The connection was lost before the download finished.");
+    case Failure::Kind::Format:
+      // Part of the file sent without being asked for is no whole file.
+      if (status == 206) return QStringLiteral("HTTP 206");
+      return QStringLiteral("Download failed");
+    case Failure::Kind::Other:
+      if (failure.detail.startsWith(QLatin1String("Could not"))) return QStringLiteral("Could not save the file.");
+      return QStringLiteral("Download failed");
+  }
+  return QStringLiteral("Download failed");
+}
+
+bool needsFreshAddress(const TransferOutcome& outcome) {
+  return outcome.httpStatus == 401 || outcome.httpStatus == 403 || outcome.httpStatus == 404;
+}
+
+bool MediumFetch::isComplete(const QString& path, qint64 expected) {
+  const QFileInfo info(path);
+  return info.isFile() && info.size() >= 1 && (expected <= 0 || info.size() >= expected);
+}
+
+namespace {
+
+// Releases the lease when the fetch ends, however it ends.
+struct LeaseHolder {
+  QString path;
+  ~LeaseHolder() { WriterLeases::release(path); }
+};
+
+}  // namespace
+
+QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString target, std::function<bool()> paused,
+                                                   Progress progress,
+                                                   std::shared_ptr<QPointer<FileTransfer>> running) {
+  // Another job (or a transfer still winding down) writes this file: wait
+  // for it, then look at what it left.
+  while (!WriterLeases::tryAcquire(target)) {
+    if (paused()) {
+      Outcome out;
+      out.result = Result::Paused;
+      co_return out;
+    }
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+  }
+  LeaseHolder lease{target};
+  const qint64 expected = expectedSize(media);
+  if (isComplete(target, expected)) {
+    Outcome out;
+    out.result = Result::AlreadyComplete;
+    out.bytes = QFileInfo(target).size();
+    co_return out;
+  }
+  QFile::remove(target);  // too short for its medium: fetched again
+  if (paused()) {
+    Outcome out;
+    out.result = Result::Paused;
+    co_return out;
+  }
+
+  downloads::TransferOptions options;
+  options.resume = true;
+  options.expectedSize = expected > 0 ? expected : -1;
+  options.idleTimeout = idleTimeout;
+  options.accept = [expected](const QString& temp) {
+    return QFileInfo(temp).size() >= std::max<qint64>(expected, 1) ? QString()
+                                                                    : QStringLiteral("The file is shorter than its size");
+  };
+  const QFileInfo kept(FileTransfer::resumablePathFor(target));
+  if (kept.isFile() && progress) progress(kept.size(), -1);
+
+  auto transfer = std::make_unique<FileTransfer>(QUrl(*media.signedUrl), target, std::move(options));
+  if (progress) QObject::connect(transfer.get(), &FileTransfer::progress, transfer.get(), progress);
+  *running = transfer.get();
+  auto ended = qCoro(transfer.get(), &FileTransfer::finished);
+  transfer->start();
+  const TransferOutcome outcome = co_await std::move(ended);
+  *running = nullptr;
+
+  Outcome out;
+  switch (outcome.status) {
+    case TransferOutcome::Status::Completed:
+      out.result = Result::Done;
+      out.bytes = outcome.bytes;
+      break;
+    case TransferOutcome::Status::Paused:
+    case TransferOutcome::Status::Cancelled:
+      out.result = Result::Paused;
+      break;
+    case TransferOutcome::Status::Failed:
+      out.result = Result::Failed;
+      out.error = transferErrorText(outcome);
+      out.freshAddress = needsFreshAddress(outcome);
+      break;
+  }
+  co_return out;
+}
+
+}  // namespace ovk::offline

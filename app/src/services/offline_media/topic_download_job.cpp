@@ -1,0 +1,157 @@
+#include "services/offline_media/topic_download_job.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <map>
+
+#include "platform/scope/app_env.h"
+#include "services/offline_media/medium_fetch.h"
+#include "services/offline_media/offline_cache.h"
+
+namespace ovk {
+
+using offline::MediumFetch;
+
+std::shared_ptr<TopicDownloadJob> TopicDownloadJob::getOrCreate(const QString& profileId,
+                                                               const catalogue::Topic& topic) {
+  static std::map<std::pair<QString, QString>, std::shared_ptr<TopicDownloadJob>> jobs;
+  auto& job = jobs[{profileId, topic.id}];
+  if (!job) {
+    job.reset(new TopicDownloadJob(profileId, topic));
+    [](std::shared_ptr<TopicDownloadJob> self) -> QCoro::Task<void> { co_await self->init(); }(job);
+  }
+  return job;
+}
+
+TopicDownloadJob::TopicDownloadJob(QString profile, catalogue::Topic t)
+    : profileId(std::move(profile)), topic(std::move(t)) {}
+
+int TopicDownloadJob::percentage() const {
+  if (totalBytes < 1) return 0;
+  return static_cast<int>(std::lround(static_cast<double>(doneBytes + currentBytes) / totalBytes * 100));
+}
+
+QCoro::Task<void> TopicDownloadJob::init() {
+  auto self = shared_from_this();
+  InitRun running(_initRunning);
+  preparing = true;
+  error.reset();
+  _prepareAgain = false;
+  notifyListeners();
+
+  const QString topicId = topic.id;
+  auto result = co_await _lookups.getTopicLessons(topicId);
+  if (!result.succeeded()) {
+    preparing = false;
+    _prepareAgain = true;  // a resume loads the list again
+    error = QStringLiteral("Could not load lessons: ") + result.error().message.value_or(QString());
+    notifyListeners();
+    co_return;
+  }
+  std::vector<LessonMedia> list;
+  for (const LessonMedia& m : topic.media)
+    if (offline::isDownloadable(m)) list.push_back(m);
+  for (const catalogue::Lesson& lesson : result.value())
+    for (const LessonMedia& m : lesson.media)
+      if (offline::isDownloadable(m)) list.push_back(m);
+  if (list.empty()) {
+    preparing = false;
+    done = true;
+    notifyListeners();
+    co_return;
+  }
+
+  auto cache = AppEnv::shared<OfflineCache>();
+  bool allCached = true;
+  qint64 total = 0;
+  for (const LessonMedia& m : list) {
+    total += offline::expectedSize(m);
+    const auto file = cache->mediaFile(profileId, m.id, m.contentType, m.originalFilename);
+    allCached = allCached && file && MediumFetch::isComplete(*file, offline::expectedSize(m));
+  }
+  if (allCached) {
+    preparing = false;
+    alreadyCached = true;
+    notifyListeners();
+    co_return;
+  }
+  medias = std::move(list);
+  totalBytes = total;
+  // A new preparation (fresh addresses) starts the count again from the first file.
+  index = 0;
+  doneBytes = 0;
+  currentBytes = 0;
+  preparing = false;
+  notifyListeners();
+
+  const bool low = co_await self->checkDiskSpace(total);
+  if (low) co_return;
+  if (paused) co_return;  // a pause during the checks holds the first transfer
+  _initRunning = false;  // the loop takes over
+  co_await self->transfer();
+}
+
+QCoro::Task<void> TopicDownloadJob::transfer() {
+  auto self = shared_from_this();
+  if (_transferring) co_return;
+  _transferring = true;
+  auto cache = AppEnv::shared<OfflineCache>();
+  bool failed = false;
+  while (index < static_cast<int>(medias.size())) {
+    if (paused) break;
+    const LessonMedia media = medias[static_cast<size_t>(index)];
+    const auto target = cache->mediaFile(profileId, media.id, media.contentType, media.originalFilename);
+    if (!target) {
+      error = QStringLiteral("Could not save the file.");
+      failed = true;
+      notifyListeners();
+      break;
+    }
+    std::weak_ptr<TopicDownloadJob> weak = self;
+    auto isPaused = [weak] {
+      auto job = weak.lock();
+      return !job || job->paused;
+    };
+    auto onProgress = [weak](qint64 received, qint64) {
+      if (auto job = weak.lock()) {
+        job->currentBytes = received;
+        job->notifyListeners();
+      }
+    };
+    auto fetched = co_await MediumFetch::run(media, *target, isPaused, onProgress, _transfer);
+    if (fetched.result == MediumFetch::Result::Paused) {
+      if (paused) break;
+      continue;  // resumed while the pause wound down: the same file again
+    }
+    if (fetched.result == MediumFetch::Result::Failed) {
+      error = fetched.error;
+      _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
+      failed = true;
+      notifyListeners();
+      break;
+    }
+    const qint64 expected = offline::expectedSize(media);
+    if (fetched.result == MediumFetch::Result::AlreadyComplete)
+      currentBytes = expected > 0 ? expected : fetched.bytes;
+    else
+      currentBytes = fetched.bytes;
+    doneBytes += currentBytes;
+    currentBytes = 0;
+    ++index;
+    if (fetched.result == MediumFetch::Result::Done) cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
+    notifyListeners();
+  }
+  _transferring = false;
+  if (!failed && index >= static_cast<int>(medias.size())) {
+    done = true;
+    cache->writeManifest(profileId, OfflineCache::JobEnd::Complete);
+    notifyListeners();
+  } else if (failed) {
+    cache->writeManifest(profileId, OfflineCache::JobEnd::Failed);
+  } else {
+    cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
+  }
+}
+
+}  // namespace ovk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "models/lookups/lesson_media.h"
+#include "models/lookups/topic.h"
+#include "services/offline_media/download_job.h"
+#include "services/lookups_service.h"
+
+namespace ovk {
+
+// Downloads every medium of a topic (its own, then its lessons', in the
+// server's order) into a profile's offline cache, one file at a time, with
+// pause, resume and a low-disk stop. One job per (profile, topic) for the
+// life of the process, so a reopened dialog finds it running or finished.
+class TopicDownloadJob final : public DownloadJob, public std::enable_shared_from_this<TopicDownloadJob> {
+  Q_OBJECT
+ public:
+  static std::shared_ptr<TopicDownloadJob> getOrCreate(const QString& profileId, const catalogue::Topic& topic);
+
+  const QString profileId;
+  const catalogue::Topic topic;
+
+  std::vector<LessonMedia> medias;
+  int index = 0;
+  qint64 totalBytes = 0;
+  qint64 doneBytes = 0;
+  qint64 currentBytes = 0;
+
+  int percentage() const;
+
+ private:
+  TopicDownloadJob(QString profileId, catalogue::Topic topic);
+  QCoro::Task<void> init() override;
+  // The download loop, from `index`.
+  QCoro::Task<void> transfer() override;
+  std::shared_ptr<DownloadJob> self() override { return shared_from_this(); }
+
+  LookupsService _lookups;
+};
+
+}  // namespace ovk

@@ -1,0 +1,401 @@
+#include "student/shared/components/downloads/download_job_dialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "services/offline_media/lesson_download_job.h"
+#include "services/offline_media/topic_download_job.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/progress_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/number_extension.h"
+#include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "student/shared/components/downloads/download_marks.h"
+
+namespace ovk {
+
+namespace {
+
+constexpr int kPanelWidth = 550;
+constexpr int kDetailsMaxHeight = 320;
+constexpr int kRingSize = 22;
+constexpr QRgb kBlackText = theme::withAlpha(theme::kBlack, 222);  // 87 %
+constexpr QRgb kBlackFaint = theme::withAlpha(theme::kBlack, 66);  // 26 %
+const QString kEllipsis = QString(QChar(0x2026));
+
+QString label(const LessonMedia& m) {
+  return m.originalFilename && !m.originalFilename->isEmpty() ? *m.originalFilename : m.mediaType;
+}
+
+int roundedPercent(qint64 part, qint64 whole) {
+  return whole < 1 ? 0 : static_cast<int>(std::lround(static_cast<double>(part) / whole * 100));
+}
+
+// The title of the progress view, by the job's state in the order it is read.
+QString progressTitle(const DownloadJob& job) {
+  if (job.error) return QStringLiteral("Error while downloading media.");
+  if (job.done) return QStringLiteral("All media downloaded successfully");
+  if (job.paused) return QStringLiteral("Download paused");
+  if (job.preparing) return QStringLiteral("Preparing") + kEllipsis;
+  return QStringLiteral("Downloading Media") + kEllipsis;
+}
+
+void fillCommon(DownloadDialogView& v, const DownloadJob& job) {
+  if (job.alreadyCached) v.content = DownloadDialogView::Content::AlreadyCached;
+  else if (job.diskLow) v.content = DownloadDialogView::Content::LowDisk;
+  v.title = progressTitle(job);
+  v.pauseLabel = job.paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
+  v.closeLabel = job.done ? QStringLiteral("Close") : QStringLiteral("Hide");
+}
+
+QString markIcon(DownloadDialogView::Mark mark) {
+  switch (mark) {
+    case DownloadDialogView::Mark::Done: return QStringLiteral("download_done");
+    case DownloadDialogView::Mark::NotStarted: return QStringLiteral("radio_button_unchecked");
+    case DownloadDialogView::Mark::Paused: return QStringLiteral("pause_circle");
+    case DownloadDialogView::Mark::Error: return QStringLiteral("error");
+    case DownloadDialogView::Mark::Restart: return QStringLiteral("restart_alt");
+    case DownloadDialogView::Mark::Ring: return {};
+  }
+  return {};
+}
+
+QRgb markColor(DownloadDialogView::Mark mark) {
+  switch (mark) {
+    case DownloadDialogView::Mark::Done: return theme::kGreen;
+    case DownloadDialogView::Mark::NotStarted: return kBlackFaint;
+    case DownloadDialogView::Mark::Paused: return theme::kBlackMedium;
+    case DownloadDialogView::Mark::Error:
+    case DownloadDialogView::Mark::Restart: return theme::kRed;
+    case DownloadDialogView::Mark::Ring: return theme::kNavy;
+  }
+  return theme::kNavy;
+}
+
+// One file row of the details panel; kept across repaints.
+class FileRow final : public QWidget {
+ public:
+  explicit FileRow(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 8, 16, 8);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(2);
+    _label = new QLabel(this);
+    _label->setObjectName(QStringLiteral("fileLabel"));
+    _label->setFont(theme::textFont(14, QFont::DemiBold));
+    _label->setStyleSheet(theme::textSheet(kBlackText));
+    _status = new QLabel(this);
+    _status->setObjectName(QStringLiteral("fileStatus"));
+    _status->setFont(theme::font(theme::text::kBody));
+    texts->addWidget(_label);
+    texts->addWidget(_status);
+    row->addLayout(texts, 1);
+    _icon = new QLabel(this);
+    _icon->setFixedSize(kRingSize + 2, kRingSize + 2);
+    _ring = new ProgressRing(kRingSize, theme::kNavy, this);
+    row->addWidget(_icon);
+    row->addWidget(_ring);
+  }
+  void sync(const DownloadDialogView::Row& r) {
+    _label->setText(r.label);
+    _status->setText(r.status);
+    _status->setStyleSheet(theme::textSheet(r.color));
+    const bool ring = r.mark == DownloadDialogView::Mark::Ring;
+    _ring->setVisible(ring);
+    _icon->setVisible(!ring);
+    if (ring) {
+      _ring->setFraction(r.ring);
+    } else if (_mark != r.mark || _icon->pixmap().isNull()) {
+      _icon->setPixmap(theme::iconPixmap(markIcon(r.mark), theme::color(markColor(r.mark)), kRingSize,
+                                         devicePixelRatioF()));
+    }
+    _mark = r.mark;
+  }
+
+ private:
+  QLabel* _label;
+  QLabel* _status;
+  QLabel* _icon;
+  ProgressRing* _ring;
+  DownloadDialogView::Mark _mark = DownloadDialogView::Mark::Ring;
+};
+
+ActionButton* dialogButton(const QString& text, QWidget* parent) {
+  return new ActionButton(text, theme::kWhite, theme::kNavy, theme::kDialogButtonHeight, theme::kDialogButtonFontSize,
+                          parent);
+}
+
+}  // namespace
+
+DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
+  DownloadDialogView v;
+  fillCommon(v, job);
+  v.soFar = job.doneBytes + job.currentBytes;
+  v.expected = job.totalBytes;
+  v.percent = job.percentage();
+  v.detailsToggle = !job.medias.empty();
+  v.pauseResume = !job.done && !job.preparing;
+  for (int i = 0; i < static_cast<int>(job.medias.size()); ++i) {
+    const LessonMedia& m = job.medias[static_cast<size_t>(i)];
+    Row r;
+    r.label = label(m);
+    const qint64 size = std::max<qint64>(m.fileSize.value_or(0), 0);
+    if (job.done || i < job.index) {
+      r = {r.label, QStringLiteral("Downloaded"), theme::kGreen, Mark::Done};
+    } else if (i > job.index) {
+      r = {r.label, QStringLiteral("Not started"), theme::kBlackMedium, Mark::NotStarted};
+    } else if (job.paused) {
+      r = {r.label, QStringLiteral("Paused"), kBlackText, Mark::Paused};
+    } else if (job.error) {
+      r = {r.label, *job.error, theme::kRed, Mark::Error};
+    } else {
+      const int p = size < 1 ? 0 : std::clamp(roundedPercent(job.currentBytes, size), 0, 100);
+      r = {r.label, QStringLiteral("Downloading ") + QString::number(p) + QStringLiteral(" %"), kBlackText, Mark::Ring,
+           size < 1 ? -1.0 : static_cast<double>(job.currentBytes) / size};
+    }
+    v.rows.push_back(r);
+  }
+  return v;
+}
+
+DownloadDialogView DownloadDialogView::of(const LessonDownloadJob& job) {
+  DownloadDialogView v;
+  fillCommon(v, job);
+  v.soFar = job.receivedBytes;
+  v.expected = job.totalBytes >= 1 ? job.totalBytes : std::max<qint64>(job.media.fileSize.value_or(0), 0);
+  v.percent = roundedPercent(v.soFar, v.expected);
+  v.detailsToggle = true;
+  v.pauseResume = !job.done;
+  const double ring = v.expected < 1 ? -1.0 : static_cast<double>(v.soFar) / v.expected;
+  Row r;
+  r.label = label(job.media);
+  if (job.error) r = {r.label, *job.error, theme::kRed, Mark::Restart};
+  else if (job.done) r = {r.label, QStringLiteral("Downloaded"), theme::kGreen, Mark::Done};
+  else if (job.paused) r = {r.label, QStringLiteral("Paused"), kBlackText, Mark::Ring, ring};
+  else
+    r = {r.label, QStringLiteral("Downloading ") + QString::number(v.percent) + QStringLiteral(" %"), kBlackText,
+         Mark::Ring, ring};
+  v.rows.push_back(r);
+  return v;
+}
+
+DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent)
+    : QDialog(parent), _job(std::move(job)) {
+  setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_DeleteOnClose);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("downloadPanel"));
+  panel->setStyleSheet(theme::panelSheet(QStringLiteral("downloadPanel"), theme::kNavy));
+  panel->setFixedWidth(kPanelWidth);
+  outer->addWidget(panel);
+  auto* content = new QVBoxLayout(panel);
+  content->setContentsMargins(24, 24, 24, 24);
+
+  // Already cached.
+  _cached = new QWidget(panel);
+  auto* cachedColumn = new QVBoxLayout(_cached);
+  cachedColumn->setContentsMargins(0, 0, 0, 0);
+  auto* feedback = new QLabel(_cached);
+  feedback->setAlignment(Qt::AlignCenter);
+  feedback->setPixmap(theme::iconPixmap(QStringLiteral("feedback"), theme::color(theme::kAmber), 34));
+  auto* cachedText = new QLabel(cachedMessage, _cached);
+  cachedText->setObjectName(QStringLiteral("cachedMessage"));
+  cachedText->setWordWrap(true);
+  cachedText->setAlignment(Qt::AlignJustify);
+  cachedText->setFont(theme::font(theme::text::kAlert));
+  cachedText->setStyleSheet(theme::textSheet(theme::kAmber));
+  auto* cancelRow = new QHBoxLayout();
+  cancelRow->addStretch(1);
+  auto* cancel = dialogButton(QStringLiteral("Cancel"), _cached);
+  cancel->setObjectName(QStringLiteral("cancelButton"));
+  cancelRow->addWidget(cancel);
+  cachedColumn->addWidget(feedback);
+  cachedColumn->addWidget(cachedText);
+  cachedColumn->addLayout(cancelRow);
+  connect(cancel, &BusyButton::triggered, this, &QDialog::close);
+  content->addWidget(_cached);
+
+  // Low disk.
+  _lowDisk = new DeleteOvkFilesWidget(panel);
+  _lowDisk->onCancel = [this] { close(); };
+  _lowDisk->onTryAgain = [job = _job] {
+    [](std::shared_ptr<DownloadJob> j) -> QCoro::Task<void> { co_await j->retryFromDiskLow(); }(job);
+  };
+  content->addWidget(_lowDisk);
+
+  // Progress.
+  _progress = new QWidget(panel);
+  auto* column = new QVBoxLayout(_progress);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  _title = new QLabel(_progress);
+  _title->setObjectName(QStringLiteral("title"));
+  _title->setFont(theme::font(theme::text::kDialogTitle));
+  _title->setStyleSheet(theme::textSheet(theme::kWhite));
+  column->addWidget(_title);
+  _bar = new ProgressBar(theme::color(theme::kTrackGrey), theme::color(theme::kDarkRed), 0, 8, _progress);
+  column->addWidget(_bar);
+  auto* bytesRow = new QHBoxLayout();
+  _bytes = new QLabel(_progress);
+  _bytes->setObjectName(QStringLiteral("bytes"));
+  _percent = new QLabel(_progress);
+  _percent->setObjectName(QStringLiteral("percent"));
+  for (QLabel* l : {_bytes, _percent}) {
+    l->setFont(theme::font(theme::text::kLead));
+    l->setStyleSheet(theme::textSheet(theme::kWhite));
+  }
+  bytesRow->addWidget(_bytes);
+  bytesRow->addStretch(1);
+  bytesRow->addWidget(_percent);
+  column->addLayout(bytesRow);
+  auto* controls = new QHBoxLayout();
+  controls->setSpacing(10);
+  _details = new QPushButton(_progress);
+  _details->setObjectName(QStringLiteral("detailsToggle"));
+  _details->setFont(theme::font(theme::text::kTextButton));
+  _details->setStyleSheet(theme::textButtonSheet(theme::kWhite, theme::kWhitePress));
+  _details->setCursor(Qt::PointingHandCursor);
+  _pauseResume = dialogButton(QStringLiteral("Pause"), _progress);
+  _pauseResume->setObjectName(QStringLiteral("pauseResume"));
+  _close = dialogButton(QStringLiteral("Hide"), _progress);
+  _close->setObjectName(QStringLiteral("closeButton"));
+  controls->addWidget(_details);
+  controls->addStretch(1);
+  controls->addWidget(_pauseResume);
+  controls->addWidget(_close);
+  column->addLayout(controls);
+  _detailsPanel = new QScrollArea(_progress);
+  _detailsPanel->setObjectName(QStringLiteral("detailsPanel"));
+  _detailsPanel->setWidgetResizable(true);
+  _detailsPanel->setFrameShape(QFrame::NoFrame);
+  _detailsPanel->setMaximumHeight(kDetailsMaxHeight);
+  auto* rowsHost = new QFrame();
+  rowsHost->setObjectName(QStringLiteral("detailsRows"));
+  rowsHost->setStyleSheet(theme::panelSheet(QStringLiteral("detailsRows"), theme::kWhite, 6));
+  _rowsLayout = new QVBoxLayout(rowsHost);
+  _rowsLayout->setContentsMargins(0, 4, 0, 4);
+  _rowsLayout->setSpacing(0);
+  _rowsLayout->addStretch(1);
+  _detailsPanel->setWidget(rowsHost);
+  _detailsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _detailsPanel->viewport()->setAutoFillBackground(false);
+  column->addWidget(_detailsPanel);
+  content->addWidget(_progress);
+
+  connect(_details, &QPushButton::clicked, this, [this] {
+    _showDetails = !_showDetails;
+    repaintNow();
+  });
+  connect(_pauseResume, &BusyButton::triggered, this, [this] {
+    if (_job->paused)
+      _job->resume();
+    else
+      _job->pause();
+  });
+  connect(_close, &BusyButton::triggered, this, &QDialog::close);
+  connect(_job.get(), &Notifier::changed, this, &DownloadJobDialog::scheduleRepaint);
+}
+
+void DownloadJobDialog::showOver(QWidget* parent) {
+  repaintNow();
+  adjustSize();
+  if (QWidget* window = parent ? parent->window() : nullptr) {
+    const QPoint centre = window->mapToGlobal(window->rect().center());
+    move(centre - QPoint(width() / 2, height() / 2));
+  }
+  show();
+}
+
+void DownloadJobDialog::setDeleteMediaAction(std::function<void(qint64)> action) {
+  _lowDisk->onDelete = std::move(action);
+}
+
+void DownloadJobDialog::scheduleRepaint() {
+  if (_repaintScheduled) return;
+  _repaintScheduled = true;
+  QTimer::singleShot(0, this, [this] { repaintNow(); });
+}
+
+void DownloadJobDialog::repaintNow() {
+  _repaintScheduled = false;
+  const DownloadDialogView v = view();
+  _cached->setVisible(v.content == DownloadDialogView::Content::AlreadyCached);
+  _lowDisk->setVisible(v.content == DownloadDialogView::Content::LowDisk);
+  _progress->setVisible(v.content == DownloadDialogView::Content::Progress);
+  _lowDisk->setState(false, _job->shortBytes, _job->diskPath, true);
+
+  _title->setText(v.title);
+  _bar->setValue(v.expected < 1 ? 0 : static_cast<double>(v.soFar) / v.expected);
+  _bytes->setText(FileFormatter::shortSize(v.soFar) + QStringLiteral(" / ") + FileFormatter::shortSize(v.expected));
+  _percent->setText(QString::number(v.percent) + QStringLiteral("%"));
+  _details->setVisible(v.detailsToggle);
+  _details->setText(_showDetails ? QStringLiteral("Fewer details") : QStringLiteral("More details"));
+  _details->setIcon(theme::icon(_showDetails ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                theme::color(theme::kWhite), 20));
+  _pauseResume->setVisible(v.pauseResume);
+  _pauseResume->setLabel(v.pauseLabel);
+  _close->setLabel(v.closeLabel);
+  const bool details = _showDetails && v.detailsToggle && !v.rows.empty();
+  _detailsPanel->setVisible(details);
+  if (details) syncRows(v);
+  if (isVisible()) adjustSize();
+}
+
+void DownloadJobDialog::syncRows(const DownloadDialogView& v) {
+  while (_rows.size() < v.rows.size()) {
+    if (!_rows.empty()) {
+      auto* line = new QFrame(_rowsLayout->parentWidget());
+      line->setFixedHeight(1);
+      line->setStyleSheet(theme::fillSheet(theme::kDivider));
+      _rowsLayout->insertWidget(_rowsLayout->count() - 1, line);
+    }
+    auto* row = new FileRow(_rowsLayout->parentWidget());
+    _rowsLayout->insertWidget(_rowsLayout->count() - 1, row);
+    _rows.push_back(row);
+  }
+  for (size_t i = 0; i < _rows.size(); ++i) {
+    _rows[i]->setVisible(i < v.rows.size());
+    if (i < v.rows.size()) static_cast<FileRow*>(_rows[i])->sync(v.rows[i]);
+  }
+  // As high as its rows, up to the limit; beyond it the rows scroll.
+  const int rowsHeight = _detailsPanel->widget()->sizeHint().height();
+  _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
+                                                                            : Qt::ScrollBarAlwaysOff);
+  _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
+}
+
+TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic, QWidget* parent)
+    : DownloadJobDialog(TopicDownloadJob::getOrCreate(profileId, topic),
+                        QStringLiteral("The files you are trying to download are already saved on your device. No "
+                                       "need to download them again."),
+                        parent),
+      _topicJob(TopicDownloadJob::getOrCreate(profileId, topic)) {
+  repaintNow();
+}
+
+DownloadDialogView TopicDownloadDialog::view() const { return DownloadDialogView::of(*_topicJob); }
+
+LessonDownloadDialog::LessonDownloadDialog(const QString& profileId, const LessonMedia& media, QWidget* parent)
+    : DownloadJobDialog(LessonDownloadJob::getOrCreate(media, profileId),
+                        QStringLiteral("The file you are trying to download is already saved on your device. No need "
+                                       "to download it again."),
+                        parent),
+      _lessonJob(LessonDownloadJob::getOrCreate(media, profileId)) {
+  repaintNow();
+}
+
+DownloadDialogView LessonDownloadDialog::view() const { return DownloadDialogView::of(*_lessonJob); }
+
+}  // namespace ovk

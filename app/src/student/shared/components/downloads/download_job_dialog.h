@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "models/lookups/lesson_media.h"
+#include "models/lookups/topic.h"
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QFrame;
+class QScrollArea;
+
+namespace ovk {
+
+class ActionButton;
+class DeleteOvkFilesWidget;
+class ProgressBar;
+class DownloadJob;
+class LessonDownloadJob;
+class TopicDownloadJob;
+
+// What a download dialog shows for its job's state; computed afresh on
+// every repaint, the dialog keeps no copy of the job's state.
+struct DownloadDialogView {
+  enum class Content { Progress, AlreadyCached, LowDisk };
+  enum class Mark { Done, NotStarted, Paused, Error, Restart, Ring };
+  struct Row {
+    QString label;
+    QString status;
+    QRgb color = 0;
+    Mark mark = Mark::Ring;
+    double ring = -1;  // the ring's fraction, -1 turning without end
+  };
+  Content content = Content::Progress;
+  QString title;
+  qint64 soFar = 0;
+  qint64 expected = 0;
+  int percent = 0;
+  bool detailsToggle = false;
+  bool pauseResume = false;
+  QString pauseLabel;  // "Pause" or "Resume"
+  QString closeLabel;  // "Close" or "Hide"
+  std::vector<Row> rows;
+
+  static DownloadDialogView of(const TopicDownloadJob& job);
+  static DownloadDialogView of(const LessonDownloadJob& job);
+};
+
+// The panel both download dialogs draw: the already-cached view, the
+// low-disk prompt or the progress view with its details. Closing it (a
+// button or a click outside) never pauses the job; repaints are coalesced
+// to one per event-loop turn.
+class DownloadJobDialog : public QDialog {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(DownloadJobDialog)
+
+ public:
+  bool detailsOpen() const { return _showDetails; }
+  // Shows the dialog centred over `parent`'s window; a click outside closes it.
+  void showOver(QWidget* parent);
+  // What the low-disk prompt's "Delete OVK Media" opens (the delete sheet,
+  // given the shortfall); the opener supplies it with its class tree.
+  void setDeleteMediaAction(std::function<void(qint64 spaceNeeded)> action);
+
+ protected:
+  DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent);
+  virtual DownloadDialogView view() const = 0;
+  void scheduleRepaint();
+  // Draws the job's current state now.
+  void repaintNow();
+
+ private:
+  void syncRows(const DownloadDialogView& v);
+
+  std::shared_ptr<DownloadJob> _job;
+  bool _showDetails = false;
+  bool _repaintScheduled = false;
+
+  QWidget* _cached;
+  DeleteOvkFilesWidget* _lowDisk;
+  QWidget* _progress;
+  QLabel* _title;
+  ProgressBar* _bar;
+  QLabel* _bytes;
+  QLabel* _percent;
+  QPushButton* _details;
+  ActionButton* _pauseResume;
+  ActionButton* _close;
+  QScrollArea* _detailsPanel;
+  QVBoxLayout* _rowsLayout;
+  std::vector<QWidget*> _rows;
+};
+
+class TopicDownloadDialog final : public DownloadJobDialog {
+  Q_OBJECT
+ public:
+  TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic, QWidget* parent = nullptr);
+  const std::shared_ptr<TopicDownloadJob>& job() const { return _topicJob; }
+
+ protected:
+  DownloadDialogView view() const override;
+
+ private:
+  std::shared_ptr<TopicDownloadJob> _topicJob;
+};
+
+class LessonDownloadDialog final : public DownloadJobDialog {
+  Q_OBJECT
+ public:
+  LessonDownloadDialog(const QString& profileId, const LessonMedia& media, QWidget* parent = nullptr);
+  const std::shared_ptr<LessonDownloadJob>& job() const { return _lessonJob; }
+
+ protected:
+  DownloadDialogView view() const override;
+
+ private:
+  std::shared_ptr<LessonDownloadJob> _lessonJob;
+};
+
+}  // namespace ovk
