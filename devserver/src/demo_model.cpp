@@ -6,6 +6,7 @@
 
 #include "dev_server.h"
 #include "model/admin_billing.h"
+#include "model/billing_history_demo.h"
 #include "routes/signed_media.h"
 
 namespace ovk::dev {
@@ -67,6 +68,7 @@ DemoModel::DemoModel() {
                            "succeeded", 0, isoDaysFromNow(-6), isoDaysFromNow(24), "{}"});
   subscriptions.push_back({"sub-2", "sub-2-monthly", 1, "pq-4", "mpesa", "ps-1", "+254700000001", "monthly", 1500,
                            "succeeded", 0, isoDaysFromNow(-33), isoDaysFromNow(-3), "{}"});
+  for (auto& s : billingHistoryDemo(isoDaysFromNow)) subscriptions.push_back(std::move(s));
 
   schoolStudents.push_back({1, 1, "Neema", "Wanjiru", "ADM-1001", "student123", true});
   static const char* const firstNames[] = {"Akinyi", "Brian", "Chebet", "David", "Esther", "Faith", "George",

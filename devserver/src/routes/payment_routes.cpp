@@ -190,7 +190,9 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     if (!user) return unauthenticated();
     const DemoSubscription* s = findSubscription(model, request.param("id"), user->id);
     if (!s) return messageReply(404, "Subscription not found.");
-    if (s->state != "succeeded") return messageReply(404, "No receipt for an unpaid subscription.");
+    // An expired subscription was paid for, so it keeps its receipt.
+    if (s->state != "succeeded" && s->state != "expired")
+      return messageReply(404, "No receipt for an unpaid subscription.");
     return Reply::text(200,
                        makePdf({"OVK receipt " + s->slug,
                                 "Plan " + s->plan + ", KES " + std::to_string(static_cast<long long>(s->amount))}),

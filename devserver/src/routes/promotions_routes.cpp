@@ -22,16 +22,27 @@ struct DemoCategory {
 };
 
 const std::vector<DemoCategory>& categories() {
-  static const std::vector<DemoCategory> list{{1, "STEM", "Science and maths"}, {2, "LANG", "Languages"}};
+  static const std::vector<DemoCategory> list{
+      {1, "STEM", "Science and maths"}, {2, "LANG", "Languages"}, {3, "CAREERS", "Careers and guidance"}};
   return list;
 }
 
+// Items over both tracks, the three categories and the media kinds the demo
+// can serve (its generated audio and texts; there is no demo video).
 const std::vector<DemoPromotion>& promotions() {
   static const std::vector<DemoPromotion> list{
-      {1, "Fractions in two minutes", "AUDIO", "CBC", "STEM", "lesson-1.wav", ""},
-      {2, "How plants feed", "AUDIO", "CBC", "STEM", "lesson-3.wav", ""},
-      {3, "Why Upper Primary", "TEXT", "CBC", "LANG", "",
+      {1, "Fractions in two minutes", "AUDIO", "SECONDARY", "STEM", "lesson-1.wav", ""},
+      {2, "How plants feed", "AUDIO", "SECONDARY", "STEM", "lesson-3.wav", ""},
+      {3, "Why our lessons work", "TEXT", "SECONDARY", "LANG", "",
        "Short lessons with audio and notes, a PIN for every learner and progress you can follow."},
+      {4, "Learning Kiswahili with stories", "AUDIO", "SECONDARY", "LANG", "lesson-3.wav", ""},
+      {5, "Choosing a college course", "TEXT", "POST_SECONDARY", "CAREERS", "",
+       "Compare programmes by their units and outlines before you pay, and renew only when you are ready."},
+      {6, "Statistics for diploma students", "AUDIO", "POST_SECONDARY", "STEM", "lesson-1.wav", ""},
+      {7, "Study plans that stick", "TEXT", "POST_SECONDARY", "CAREERS", "",
+       "Twenty minutes a day, one topic at a time: the app remembers where you stopped."},
+      {8, "Business English in practice", "TEXT", "POST_SECONDARY", "LANG", "",
+       "Emails, reports and meetings, with short exercises after each lesson."},
   };
   return list;
 }

@@ -1,5 +1,7 @@
 #include "shared/form/validators.h"
 
+#include <QRegularExpression>
+
 namespace ovk::validators {
 
 Validator required(const QString& message) {
@@ -12,6 +14,14 @@ Validator required(const QString& message) {
 Validator minLength(int length, const QString& message) {
   return [length, message](const QString& value) -> std::optional<QString> {
     if (value.size() < length) return message;
+    return std::nullopt;
+  };
+}
+
+Validator email(const QString& message) {
+  return [message](const QString& value) -> std::optional<QString> {
+    static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
+    if (!address.match(value.trimmed()).hasMatch()) return message;
     return std::nullopt;
   };
 }

@@ -26,6 +26,9 @@ inline const QString kMustMatchPassword = QStringLiteral("This field value must 
 Validator required(const QString& message = kRequiredMessage);
 // Fails on a text with fewer than `length` characters.
 Validator minLength(int length, const QString& message = kMinLengthMessage);
+inline const QString kEmailMessage = QStringLiteral("This field requires a valid email address.");
+// Fails on a text that is not one address of the form name@domain.tld.
+Validator email(const QString& message = kEmailMessage);
 // Fails when the value differs from `other()`.
 Validator equalTo(std::function<QString()> other, const QString& message);
 // Fails when the value equals `other()`.

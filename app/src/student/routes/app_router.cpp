@@ -8,6 +8,8 @@
 #include "providers/auth_provider.h"
 #include "shared/components/placeholder_page.h"
 #include "screens/errors_pages/general.h"
+#include "student/screens/account/account_details.h"
+#include "student/screens/billing/billing_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
 
 namespace ovk::student {
@@ -60,13 +62,17 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   };
   p.deleteFiles = placeholder;
   p.download = [](const RouteState& s, int, int) { return placeholder(s); };
-  p.billing = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
-  p.bookmarks = p.billing;
+  p.billing = [auth](const RouteState& s, const ProfileCard& card) {
+    return new BillingScreen(StudentContext{auth, s.router}, card);
+  };
+  p.bookmarks = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
   p.history = p.billing;
   p.studentHome = p.billing;
   p.programPicker = [](const RouteState& s, const std::optional<QString>&) { return placeholder(s); };
   p.checkout = [](const RouteState& s, const CheckoutArgs&) { return placeholder(s); };
-  p.account = [](const RouteState& s, const std::optional<ProfileCard>&) { return placeholder(s); };
+  p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
+    return new StudentAccountDetails(StudentContext{auth, s.router}, card);
+  };
   p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
   p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
   p.olderShell = [](const RouteState&, QWidget* outlet) { return shellFrame(QStringLiteral("student-shell"), outlet); };

@@ -1,0 +1,98 @@
+#include "student/screens/account/page_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "shared/components/account_menu_button.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+
+namespace ovk::student {
+
+StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<ProfileCard> card,
+                                     std::function<void()> onHome, std::function<void()> onRenew,
+                                     QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("page-header"));
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(12);
+
+  auto* logo = new QLabel(this);
+  logo->setFixedSize(28, 28);
+  logo->setAlignment(Qt::AlignCenter);
+  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(22, 22)));
+  logo->setStyleSheet(theme::badgeSheet(theme::kNavy, theme::kWhite, 14));
+  row->addWidget(logo);
+
+  if (card) {
+    const int days = card->subscription ? card->subscription->daysRemaining : 0;
+    auto* daysLabel = new QLabel(QString::number(days) + QStringLiteral(" Days to go"), this);
+    daysLabel->setObjectName(QStringLiteral("days-to-go"));
+    daysLabel->setFont(theme::font(theme::text::kPanelHeading));
+    daysLabel->setStyleSheet(theme::textSheet(days > kFewDays ? theme::kWhite : theme::kRed));
+    row->addWidget(daysLabel);
+    if (onRenew) {
+      auto* renew = new ActionButton(QStringLiteral("Renew subscription"), theme::kGreen, theme::kWhite, 32,
+                                     theme::text::kButton.pixelSize, this);
+      renew->setObjectName(QStringLiteral("renew"));
+      connect(renew, &BusyButton::triggered, this, onRenew);
+      row->addWidget(renew);
+    }
+  }
+  row->addStretch(1);
+
+  auto* home = new QPushButton(theme::icon(QStringLiteral("home"), theme::color(theme::kWhite), 20),
+                               QStringLiteral("Home"), this);
+  home->setObjectName(QStringLiteral("home"));
+  home->setCursor(Qt::PointingHandCursor);
+  home->setFont(theme::font(theme::text::kButton));
+  home->setStyleSheet(theme::linkSheet(theme::kWhite));
+  connect(home, &QPushButton::clicked, this, [onHome = std::move(onHome)] {
+    if (onHome) onHome();
+  });
+  row->addWidget(home);
+  row->addWidget(
+      new AccountMenuButton(std::move(context), std::move(card), theme::color(theme::kWhite), 30, this));
+}
+
+QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(theme::font(style));
+  label->setStyleSheet(theme::textSheet(color));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QScrollArea* clearScrollArea(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  return scroll;
+}
+
+BusyButton* loadingRing(const QString& name, QWidget* parent) {
+  auto* ring = new BusyButton(BusyButton::Look{QString(), 12, theme::color(theme::kTransparent),
+                                               theme::color(theme::kNavy), theme::color(theme::kTransparent)},
+                              parent);
+  ring->setObjectName(name);
+  ring->setLoading(true);
+  return ring;
+}
+
+bool StudentPageHeader::offersRenewal(const std::optional<ProfileCard>& card) {
+  if (!card) return false;
+  return !card->subscription || card->subscription->source != QStringLiteral("school");
+}
+
+void StudentPageHeader::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), theme::color(theme::kNavy));
+}
+
+}  // namespace ovk::student

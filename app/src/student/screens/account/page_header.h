@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "models/profile_card.h"
+#include "shared/components/style/theme.h"
+#include "student/routes/student_context.h"
+
+class QLabel;
+class QScrollArea;
+
+namespace ovk {
+class BusyButton;
+}
+
+namespace ovk::student {
+
+// Pieces both account pages draw with.
+inline constexpr QRgb kBlack87 = theme::withAlpha(theme::kBlack, 222);
+inline constexpr theme::TextStyle kPageHeading{24, QFont::Bold};
+// A plain-text label in `style` and `color`.
+QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent);
+// A frameless scroll area that lets the ground show through.
+QScrollArea* clearScrollArea(QWidget* parent);
+// A navy ring spinning on its own, for a part that is loading.
+BusyButton* loadingRing(const QString& name, QWidget* parent);
+
+// The navy bar over the account and billing pages: the logo, with a card
+// "<days> Days to go" (red at 7 or fewer) and, when `onRenew` is given,
+// "Renew subscription"; then "Home" and the account menu.
+class StudentPageHeader final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(StudentPageHeader)
+
+ public:
+  static constexpr int kHeight = 48;
+  static constexpr int kFewDays = 7;
+
+  StudentPageHeader(StudentContext context, std::optional<ProfileCard> card, std::function<void()> onHome,
+                    std::function<void()> onRenew, QWidget* parent = nullptr);
+
+  // Renewal is offered for a card unless the school pays for it.
+  static bool offersRenewal(const std::optional<ProfileCard>& card);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace ovk::student
