@@ -4,10 +4,10 @@
 // user's real one, or any text for scripted replies) and a compact text of
 // a result, so one table row can state what an operation gave.
 
+#include "demo_model.h"
 #include "services/app_storage_service.h"
 #include "session_fixture.h"
-
-#include "demo_model.h"
+#include "shared/helpers/result_error.h"
 
 #include <QDateTime>
 #include <QStringList>
