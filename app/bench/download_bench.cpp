@@ -5,6 +5,9 @@
 // late a 16 ms timer of the UI thread fires while our download runs, and the
 // peak resident size, to see that the file is never held in memory. The
 // ratios to curl are printed at the end.
+#include "dev_server.h"
+#include "platform/downloads/download_client.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,18 +18,15 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
-#include <csignal>
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <vector>
-
-#include "dev_server.h"
-#include "platform/downloads/download_client.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ constexpr int kTickMs = 16;
 int serverPort = 0;
 
 QString fileUrl() {
-  return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort) + QStringLiteral("/files/generated/") +
-         QString::number(kBytes);
+  return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort) +
+         QStringLiteral("/files/generated/") + QString::number(kBytes);
 }
 
 double peakMegabytes() {
@@ -111,7 +111,8 @@ void BM_Curl(benchmark::State& state) {
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer wall;
     wall.start();
-    const int rc = QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), target, fileUrl()});
+    const int rc = QProcess::execute(QStringLiteral("curl"),
+                                     {QStringLiteral("-s"), QStringLiteral("-o"), target, fileUrl()});
     curlSide.wallSeconds += wall.nsecsElapsed() / 1e9;
     cpu += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
     curlSide.bytes += kBytes;
@@ -127,14 +128,16 @@ void printRatios() {
   const auto perSecond = [](const Side& s) { return s.bytes / s.wallSeconds; };
   const auto cpuPerGiB = [](const Side& s) { return s.cpuSeconds / (s.bytes / kGiB); };
   std::sort(lateness.begin(), lateness.end());
-  const double p99 = lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
+  const double p99 =
+      lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
   const double worst = lateness.empty() ? 0 : lateness.back();
-  std::printf("\nthroughput, ours / curl:        %.2fx (%.0f / %.0f MiB/s)\n", perSecond(oursSide) / perSecond(curlSide),
-              perSecond(oursSide) / (1024 * 1024), perSecond(curlSide) / (1024 * 1024));
-  std::printf("CPU s per GiB, ours / curl:     %.2fx (%.2f / %.2f)\n", cpuPerGiB(oursSide) / cpuPerGiB(curlSide),
-              cpuPerGiB(oursSide), cpuPerGiB(curlSide));
-  std::printf("UI timer (%d ms) lateness:      max %.1f ms, p99 %.1f ms over %zu ticks\n", kTickMs, worst, p99,
-              lateness.size());
+  std::printf("\nthroughput, ours / curl:        %.2fx (%.0f / %.0f MiB/s)\n",
+              perSecond(oursSide) / perSecond(curlSide), perSecond(oursSide) / (1024 * 1024),
+              perSecond(curlSide) / (1024 * 1024));
+  std::printf("CPU s per GiB, ours / curl:     %.2fx (%.2f / %.2f)\n",
+              cpuPerGiB(oursSide) / cpuPerGiB(curlSide), cpuPerGiB(oursSide), cpuPerGiB(curlSide));
+  std::printf("UI timer (%d ms) lateness:      max %.1f ms, p99 %.1f ms over %zu ticks\n", kTickMs, worst,
+              p99, lateness.size());
 }
 
 // The devserver in a child process, so that its CPU is not the client's.
@@ -171,7 +174,8 @@ int main(int argc, char** argv) {
   {
     QCoreApplication app(argc, argv);
     // The server makes the file on its first request: not part of any figure.
-    QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), fileUrl()});
+    QProcess::execute(QStringLiteral("curl"),
+                      {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), fileUrl()});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,9 @@
 // (so its copies of the body are not counted), received by http::send and
 // parsed by HttpResponse::json(). Reports how far the resident peak rises
 // over the body's size while the reply and its document are held.
+#include "dev_server.h"
+#include "platform/http/http_client.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -12,9 +15,6 @@
 
 #include <cstdio>
 #include <string>
-
-#include "dev_server.h"
-#include "platform/http/http_client.h"
 
 namespace {
 
@@ -39,7 +39,8 @@ std::string recordsBody() {
 std::string textsBody() {
   std::string body = R"({"data":[)";
   const std::string text(64 * 1024, 'x');
-  for (int i = 0; body.size() < kBodyBytes - text.size() - 200; ++i) body += (i > 0 ? ",\"" : "\"") + text + '"';
+  for (int i = 0; body.size() < kBodyBytes - text.size() - 200; ++i)
+    body += (i > 0 ? ",\"" : "\"") + text + '"';
   body += "]}";
   return body;
 }

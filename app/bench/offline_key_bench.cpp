@@ -2,6 +2,8 @@
 // derivation beside libcrypto's PKCS5_PBKDF2_HMAC called directly and beside
 // Qt's QPasswordDigestor (the earlier derivation), in the same run. After the
 // table it prints each one's time over the direct call's.
+#include "services/offline/offline_auth_cache.h"
+
 #include <QByteArray>
 #include <QPasswordDigestor>
 #include <QString>
@@ -12,8 +14,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-
-#include "services/offline/offline_auth_cache.h"
 
 namespace {
 

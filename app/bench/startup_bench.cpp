@@ -42,8 +42,8 @@ constexpr double kMemoryTarget = 3.0;
 }
 
 // A child process; stdout and stderr go to `outFd` and `errFd` when given, else nowhere.
-pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, int errFd = -1,
-            int outFd = -1) {
+pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+            int errFd = -1, int outFd = -1) {
   std::map<std::string, std::string> merged;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -102,7 +102,8 @@ double statusMegabytes(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
   }
   return 0;
 }
@@ -152,7 +153,8 @@ Sample measure(const Program& program, const fs::path& scratch) {
   fs::create_directories(home);
   auto env = program.env;
   env["HOME"] = home.string();
-  for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) env[xdg] = "";
+  for (const char* xdg : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+    env[xdg] = "";
   int fds[2];
   if (pipe(fds) != 0) fail("pipe");
   const auto started = Clock::now();
@@ -190,7 +192,8 @@ std::string startReporting(std::vector<std::string> argv, pid_t& pid, const std:
 std::string startDevServer(pid_t& pid, const fs::path& scratch) {
   const fs::path portFile = scratch / "port";
   pid = spawn({OVK_DEVSERVER_PATH, "--port", "0", "--port-file", portFile.string()}, {});
-  for (int i = 0; i < 200 && !fs::exists(portFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  for (int i = 0; i < 200 && !fs::exists(portFile); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   std::ifstream in(portFile);
   std::string port;
   if (!(in >> port)) fail("the devserver did not start");
@@ -220,13 +223,13 @@ int main(int argc, char** argv) {
   pid_t display = 0;
   pid_t bus = 0;
   pid_t server = 0;
-  const std::string displayName =
-      ":" + startReporting({"/usr/bin/Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                           display, "Xvfb");
+  const std::string displayName = ":" + startReporting({"/usr/bin/Xvfb", "-displayfd", "{fd}", "-screen", "0",
+                                                        "1280x800x24", "-nolisten", "tcp"},
+                                                       display, "Xvfb");
   // A session bus of the run's own, as a desktop has: without one the secret
   // store lookup of the splash depends on what the machine autolaunches.
-  const std::string busAddress =
-      startReporting({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}, bus, "dbus-daemon");
+  const std::string busAddress = startReporting(
+      {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}, bus, "dbus-daemon");
   const std::string baseUrl = startDevServer(server, scratch);
 
   const std::map<std::string, std::string> common = {
@@ -253,8 +256,10 @@ int main(int argc, char** argv) {
   stop(display);
   fs::remove_all(scratch);
 
-  std::printf("Start-up to the first painted frame, %d rounds each (medians; min-max of the time)\n\n", rounds);
-  std::printf("%-12s %10s %15s %9s %10s %10s\n", "program", "time ms", "range ms", "RSS MB", "anon MB", "file MB");
+  std::printf("Start-up to the first painted frame, %d rounds each (medians; min-max of the time)\n\n",
+              rounds);
+  std::printf("%-12s %10s %15s %9s %10s %10s\n", "program", "time ms", "range ms", "RSS MB", "anon MB",
+              "file MB");
   for (const Program* p : {&bare, &app}) {
     const auto times = column(*p, &Sample::ms);
     std::printf("%-12s %10.0f %7.0f-%-7.0f %9.1f %10.1f %10.1f\n", p->name.c_str(), median(times),

@@ -1,5 +1,12 @@
 #include "app_startup.h"
 
+#include "services/connectivity_service.h"
+#include "vorn/boxes/boxes.h"
+#include "vorn/qt_executor.h"
+
+#include <vorn/box_file_error.h>
+#include <vorn/vorn_impl.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -7,12 +14,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtDebug>
-
-#include <vorn/box_file_error.h>
-#include <vorn/vorn_impl.h>
-#include "services/connectivity_service.h"
-#include "vorn/boxes/boxes.h"
-#include "vorn/qt_executor.h"
 
 namespace ovk {
 
@@ -41,11 +42,13 @@ void moveNonFileBoxesAside(const QString& folder) {
 }  // namespace
 
 QString defaultBoxFolder() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Ovk"));
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+      .filePath(QStringLiteral("Ovk"));
 }
 
 QString badBoxFileName(const QString& path, const QDateTime& now) {
-  const QString base = path + QStringLiteral(".bad-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  const QString base =
+      path + QStringLiteral(".bad-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString name = base;
   for (int n = 2; QFile::exists(name); ++n) name = base + QLatin1Char('-') + QString::number(n);
   return name;
@@ -69,10 +72,11 @@ QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder) {
     }
     const QString aside = badBoxFileName(damaged, QDateTime::currentDateTimeUtc());
     if (!QFile::rename(damaged, aside)) {
-      throw vorn::VornError("Cannot move the damaged box file " + damaged.toStdString() + " aside: " +
-                            reason.toStdString());
+      throw vorn::VornError("Cannot move the damaged box file " + damaged.toStdString() +
+                            " aside: " + reason.toStdString());
     }
-    qWarning().noquote() << QStringLiteral("Box file cannot be decoded (") + reason + QStringLiteral("), moved aside to")
+    qWarning().noquote() << QStringLiteral("Box file cannot be decoded (") + reason +
+                                QStringLiteral("), moved aside to")
                          << aside;
   }
   AppEnv::install<vorn::VornImpl>(store);

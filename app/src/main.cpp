@@ -1,16 +1,16 @@
-#include <QApplication>
-#include <QMessageBox>
-
-#include <cstdio>
-#include <exception>
-#include <optional>
-
 #include "app_startup.h"
 #include "constants/build_settings.h"
 #include "constants/settings.h"
 #include "platform/window/app_window.h"
 #include "platform/window/first_frame_report.h"
 #include "wrapper.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <optional>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "splitter.h"
 
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "admin/admin_app.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
 #include "student/student_app.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace ovk {
 
@@ -26,7 +26,8 @@ SplitterWidget::Choice SplitterWidget::getRoute(const std::optional<User>& user)
   const std::optional<QString> name = user->role ? user->role->name : std::nullopt;
   if (name) {
     const QString lower = name->toLower();
-    if (lower == QStringLiteral("school admin") || lower == QStringLiteral("school_admin")) return Choice::AdminApp;
+    if (lower == QStringLiteral("school admin") || lower == QStringLiteral("school_admin"))
+      return Choice::AdminApp;
   }
   return Choice::StudentApp;
 }

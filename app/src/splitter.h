@@ -1,12 +1,12 @@
 #pragma once
 
+#include "models/user.h"
+#include "session/session_hooks.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
-
-#include "models/user.h"
-#include "session/session_hooks.h"
 
 namespace ovk {
 

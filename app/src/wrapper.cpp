@@ -1,7 +1,5 @@
 #include "wrapper.h"
 
-#include <QVBoxLayout>
-
 #include "app_startup.h"
 #include "platform/files/ui/qt_desktop_files.h"
 #include "platform/media/mpv_engine.h"
@@ -21,6 +19,8 @@
 #include "session/app_sign_in_session.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/style/theme.h"
+
+#include <QVBoxLayout>
 
 namespace ovk {
 
@@ -66,8 +66,10 @@ Wrapper::Wrapper(QWidget* parent) : QWidget(parent), _scope(std::make_unique<App
   s.addLazy<LessonDownloadProvider>(made<LessonDownloadProvider>());
   s.addLazy<LessonTrackingProvider>(made<LessonTrackingProvider>());
   s.addLazy<AuthProvider>(made<AuthProvider>());
-  s.addDerived<AppRouter, AuthProvider>([&s](AuthProvider& auth) { return new AppRouter(sessionHooks(auth), &s); });
-  s.addDerived<DownloadProvider, ClassProvider>([](ClassProvider& classes) { return new DownloadProvider(classes); });
+  s.addDerived<AppRouter, AuthProvider>(
+      [&s](AuthProvider& auth) { return new AppRouter(sessionHooks(auth), &s); });
+  s.addDerived<DownloadProvider, ClassProvider>(
+      [](ClassProvider& classes) { return new DownloadProvider(classes); });
 
   _view = new router::RouterView(&s.get<AppRouter>().router(), this);
   connect(&s.replaced<AppRouter>(), &Notifier::changed, this,

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/scope/app_scope.h"
+
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
-
-#include "platform/scope/app_scope.h"
 
 namespace ovk {
 

@@ -1,13 +1,13 @@
 #include "demo_model.h"
 
-#include <chrono>
-#include <ctime>
-#include <random>
-
 #include "dev_server.h"
 #include "model/admin_billing.h"
 #include "model/billing_history_demo.h"
 #include "routes/signed_media.h"
+
+#include <chrono>
+#include <ctime>
+#include <random>
 
 namespace ovk::dev {
 
@@ -30,12 +30,12 @@ std::string isoDaysFromNow(int days) {
 DemoModel::DemoModel() {
   schools.push_back({1, "Sunrise Academy", "SCH-001", "office@sunrise.test", "+254700000100"});
 
-  users.push_back({1, "Amani", "Otieno", "student@ovk.test", "amani", "+254700000001", "student123", "student",
-                   std::nullopt, std::nullopt});
-  users.push_back({2, "Neema", "Wanjiru", "neema@sunrise.test", "neema", "+254700000002", "student123", "student", 1,
-                   "ADM-1001"});
-  users.push_back({3, "Joseph", "Kamau", "admin@ovk.test", "jkamau", "+254700000003", "admin123", "school admin", 1,
-                   std::nullopt});
+  users.push_back({1, "Amani", "Otieno", "student@ovk.test", "amani", "+254700000001", "student123",
+                   "student", std::nullopt, std::nullopt});
+  users.push_back({2, "Neema", "Wanjiru", "neema@sunrise.test", "neema", "+254700000002", "student123",
+                   "student", 1, "ADM-1001"});
+  users.push_back({3, "Joseph", "Kamau", "admin@ovk.test", "jkamau", "+254700000003", "admin123",
+                   "school admin", 1, std::nullopt});
 
   profiles.push_back({"p-1", 1, "Amani", "1234", "2026-01-05T08:00:00Z", 1});
   profiles.push_back({"p-2", 1, "Baraka", std::nullopt, "", 1});
@@ -64,20 +64,20 @@ DemoModel::DemoModel() {
   paymentSchedules.push_back({"ps-g-1", "school monthly", "month", 1, 12000, 1, 50});
   paymentSchedules.push_back({"ps-g-2", "school half-year", "month", 6, 60000, 1, 50});
   paymentSchedules.push_back({"ps-g-3", "school monthly", "month", 1, 40000, 51, 200});
-  subscriptions.push_back({"sub-1", "sub-1-monthly", 1, "pq-1", "mpesa", "ps-1", "+254700000001", "monthly", 1500,
-                           "succeeded", 0, isoDaysFromNow(-6), isoDaysFromNow(24), "{}"});
-  subscriptions.push_back({"sub-2", "sub-2-monthly", 1, "pq-4", "mpesa", "ps-1", "+254700000001", "monthly", 1500,
-                           "succeeded", 0, isoDaysFromNow(-33), isoDaysFromNow(-3), "{}"});
+  subscriptions.push_back({"sub-1", "sub-1-monthly", 1, "pq-1", "mpesa", "ps-1", "+254700000001", "monthly",
+                           1500, "succeeded", 0, isoDaysFromNow(-6), isoDaysFromNow(24), "{}"});
+  subscriptions.push_back({"sub-2", "sub-2-monthly", 1, "pq-4", "mpesa", "ps-1", "+254700000001", "monthly",
+                           1500, "succeeded", 0, isoDaysFromNow(-33), isoDaysFromNow(-3), "{}"});
   for (auto& s : billingHistoryDemo(isoDaysFromNow)) subscriptions.push_back(std::move(s));
 
   schoolStudents.push_back({1, 1, "Neema", "Wanjiru", "ADM-1001", "student123", true});
-  static const char* const firstNames[] = {"Akinyi", "Brian", "Chebet", "David", "Esther", "Faith", "George",
-                                           "Halima", "Ian", "Jane", "Kevin", "Lilian", "Moses", "Njeri",
-                                           "Omondi", "Purity", "Quentin", "Rose", "Samuel"};
+  static const char* const firstNames[] = {
+      "Akinyi", "Brian",  "Chebet", "David", "Esther", "Faith",  "George",  "Halima", "Ian",   "Jane",
+      "Kevin",  "Lilian", "Moses",  "Njeri", "Omondi", "Purity", "Quentin", "Rose",   "Samuel"};
   int studentId = 2;
   for (const char* name : firstNames) {
-    schoolStudents.push_back({studentId, 1, name, "Demo", "ADM-" + std::to_string(1000 + studentId), "student123",
-                              studentId % 5 != 0});
+    schoolStudents.push_back({studentId, 1, name, "Demo", "ADM-" + std::to_string(1000 + studentId),
+                              "student123", studentId % 5 != 0});
     ++studentId;
   }
   teachers.push_back({1, 1, "Grace", "Muthoni", "0711000001", "grace@sunrise.test", "teacher123", true});

@@ -5,13 +5,13 @@
 // the media files it serves itself. Areas add their own fields here (or in
 // model/<area>.h included from here).
 
+#include "model/billing.h"
+#include "model/learning.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "model/billing.h"
-#include "model/learning.h"
 
 namespace ovk::dev {
 

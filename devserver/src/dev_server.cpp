@@ -1,11 +1,14 @@
 #include "dev_server.h"
 
+#include "demo_model.h"
+#include "route_table.h"
+#include "routes/route_modules.h"
+
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,10 +16,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <thread>
-
-#include "demo_model.h"
-#include "route_table.h"
-#include "routes/route_modules.h"
 
 namespace ovk::dev {
 
@@ -54,16 +53,18 @@ void shutdownConnections(int localPort, int remotePort) {
 // `single` false for a header this server does not serve (several ranges or
 // another unit), which then gets the whole body.
 std::optional<std::pair<std::size_t, std::size_t>> parseRange(const std::string& header, std::size_t size,
-                                                               bool& single) {
+                                                              bool& single) {
   single = false;
   const std::string prefix = "bytes=";
-  if (header.compare(0, prefix.size(), prefix) != 0 || header.find(',') != std::string::npos) return std::nullopt;
+  if (header.compare(0, prefix.size(), prefix) != 0 || header.find(',') != std::string::npos)
+    return std::nullopt;
   const std::string byteRange = header.substr(prefix.size());
   const auto dash = byteRange.find('-');
   if (dash == std::string::npos) return std::nullopt;
   const std::string a = byteRange.substr(0, dash), b = byteRange.substr(dash + 1);
   auto number = [](const std::string& s, std::size_t& out) {
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (s.empty() ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
       return false;
     out = std::stoull(s);
     return true;
@@ -273,12 +274,13 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
     // Twenty pieces a second, each followed by its share of the second.
     const std::size_t piece = std::max<std::size_t>(paceNow / 20, 1024);
     const auto gap = std::chrono::milliseconds(std::max<std::size_t>(piece * 1000 / paceNow, 1));
-    res.set_content_provider(body->size(), reply.contentType,
-                             [this, body, piece, gap](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                               const std::size_t n = std::min(piece, body->size() - offset);
-                               if (!sink.write(body->data() + offset, n)) return false;
-                               return sleep(gap);
-                             });
+    res.set_content_provider(
+        body->size(), reply.contentType,
+        [this, body, piece, gap](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+          const std::size_t n = std::min(piece, body->size() - offset);
+          if (!sink.write(body->data() + offset, n)) return false;
+          return sleep(gap);
+        });
     return;
   }
   if (!cut && !stall) {

@@ -1,12 +1,12 @@
 // Media the demo model serves, written by code so the repository holds no
 // binary files.
+#include "demo_model.h"
+
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include "demo_model.h"
 
 namespace ovk::dev {
 
@@ -34,13 +34,13 @@ std::string makeWavTone(double seconds, int sampleRate, double frequency) {
   std::string out = "RIFF";
   putLe(out, 36 + dataBytes, 4);
   out += "WAVEfmt ";
-  putLe(out, 16, 4);                              // format chunk size
-  putLe(out, 1, 2);                               // PCM
-  putLe(out, 1, 2);                               // mono
+  putLe(out, 16, 4);  // format chunk size
+  putLe(out, 1, 2);   // PCM
+  putLe(out, 1, 2);   // mono
   putLe(out, static_cast<std::uint32_t>(sampleRate), 4);
   putLe(out, static_cast<std::uint32_t>(sampleRate * 2), 4);  // byte rate
-  putLe(out, 2, 2);                               // block align
-  putLe(out, 16, 2);                              // bits per sample
+  putLe(out, 2, 2);                                           // block align
+  putLe(out, 16, 2);                                          // bits per sample
   out += "data";
   putLe(out, dataBytes, 4);
   for (std::uint32_t i = 0; i < samples; ++i) {
@@ -61,9 +61,12 @@ std::string makePdf(const std::vector<std::string>& pageTexts) {
   objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
   for (std::size_t i = 0; i < pageCount; ++i) {
     const std::string stream = "BT /F1 24 Tf 72 720 Td (" + pdfLiteral(pageTexts[i]) + ") Tj ET";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-                      "/Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
-    objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "\nendstream");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+        "/Contents " +
+        std::to_string(5 + 2 * i) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream +
+                      "\nendstream");
   }
 
   std::string out = "%PDF-1.4\n";

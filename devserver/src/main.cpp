@@ -2,6 +2,9 @@
 //   ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND]
 // Listens on 127.0.0.1 (port 0 = a free one), writes the bound port into
 // PATH once listening, and stops cleanly on SIGINT or SIGTERM.
+#include "dev_server.h"
+#include "routes/signed_media.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +13,6 @@
 #include <iostream>
 #include <mutex>
 #include <string>
-
-#include "dev_server.h"
-#include "routes/signed_media.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // Routes of the demo model: method + path pattern ("/api/topics/:id") to a
 // handler. Route modules add theirs through register<Area>Routes().
 
+#include "dev_server.h"
+
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "dev_server.h"
 
 namespace ovk::dev {
 

@@ -1,9 +1,8 @@
-#include <httplib.h>
-
-#include <gtest/gtest.h>
-
 #include "dev_server.h"
 #include "routes/signed_media.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
 
 namespace ovk::dev {
 namespace {
@@ -21,7 +20,7 @@ TEST(SignedMediaTest, OnlyAGoodUnexpiredSignatureIsServed) {
   const Row rows[] = {
       {good, 200},
       {good.substr(0, good.size() - 1) + (good.back() == '0' ? "1" : "0"), 403},  // one digit off
-      {"/signed-media/notes-1.pdf", 403},                                        // no signature
+      {"/signed-media/notes-1.pdf", 403},                                         // no signature
       {expired, 403},
       {signedMediaPath("missing.pdf"), 404},
   };

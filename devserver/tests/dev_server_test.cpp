@@ -1,11 +1,12 @@
+#include "dev_server.h"
+
+#include "demo_model.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <future>
 #include <thread>
-
-#include "demo_model.h"
-#include "dev_server.h"
 
 namespace ovk::dev {
 namespace {
@@ -153,8 +154,8 @@ TEST_F(DevServerLib, ByteRangesOfMedia) {
       {"", 200, whole, ""},
       {"bytes=0-3", 206, whole.substr(0, 4), "bytes 0-3/" + size},
       {"bytes=10-", 206, whole.substr(10), "bytes 10-" + std::to_string(whole.size() - 1) + "/" + size},
-      {"bytes=-5", 206, whole.substr(whole.size() - 5), "bytes " + std::to_string(whole.size() - 5) + "-" +
-                                                          std::to_string(whole.size() - 1) + "/" + size},
+      {"bytes=-5", 206, whole.substr(whole.size() - 5),
+       "bytes " + std::to_string(whole.size() - 5) + "-" + std::to_string(whole.size() - 1) + "/" + size},
       {"bytes=0-999999", 206, whole, "bytes 0-" + std::to_string(whole.size() - 1) + "/" + size},
       {"bytes=999999-", 416, "", "bytes */" + size},
       {"bytes=0-1,4-5", 200, whole, ""},  // several ranges: the whole file

@@ -21,7 +21,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const std::string name = run.benchmark_name();
       _times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-      if (auto cold = run.counters.find("cold_ms"); cold != run.counters.end()) _cold[name] = cold->second.value;
+      if (auto cold = run.counters.find("cold_ms"); cold != run.counters.end())
+        _cold[name] = cold->second.value;
       _order.push_back(name);
     }
   }
@@ -42,8 +43,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         auto it = _times.find(theirs);
         if (it == _times.end()) continue;
         if (!header) {
-          std::printf("\nLevelDB time / ours (above 1: faster than LevelDB)\n%-44s %-44s %6s %6s %6s\n", "ours",
-                      "LevelDB", "wall", "cpu", "cold");
+          std::printf("\nLevelDB time / ours (above 1: faster than LevelDB)\n%-44s %-44s %6s %6s %6s\n",
+                      "ours", "LevelDB", "wall", "cpu", "cold");
           header = true;
         }
         const auto& [wall, cpu] = _times[ours];

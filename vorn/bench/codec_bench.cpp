@@ -1,19 +1,20 @@
 // Speed of the frame codec: CRC-32, encoding a batch of frames and decoding a
 // whole file into a keystore.
 
+#include "binary/frame_helper.h"
+
+#include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
+#include <vorn/keystore.h>
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <vorn/binary_writer.h>
-#include "binary/frame_helper.h"
-#include <vorn/keystore.h>
-#include <vorn/crc32.h>
-#include <vorn/record_adapter.h>
-#include <vorn/type_registry.h>
 
 namespace {
 

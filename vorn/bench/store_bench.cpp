@@ -5,6 +5,12 @@
 // open as counters; put latency while a compaction runs. Opens, puts and
 // compactions also report their first, cold round (cold_ms).
 
+#include "backend/console.h"
+#include "util/page_memory.h"
+
+#include <vorn/record_adapter.h>
+#include <vorn/vorn_impl.h>
+
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
@@ -21,11 +27,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "backend/console.h"
-#include <vorn/vorn_impl.h>
-#include <vorn/record_adapter.h>
-#include "util/page_memory.h"
 
 // Heap bytes and their peak while tracking is on, for the memory counters.
 // Off in timed runs: counters shared by every allocating thread would slow
@@ -263,7 +264,8 @@ void VornOpen(benchmark::State& state) {
   const auto mappedPeak = static_cast<std::int64_t>(pages::peakMappedBytes()) - mappedBefore;
   state.counters["peak_MB"] = static_cast<double>(heap::peak.load() + mappedPeak) / 1e6;
   // What the box held when it was open: the counts at stop().
-  state.counters["bytes_per_key"] = static_cast<double>(heap::live.load() + heldPages) / static_cast<double>(n);
+  state.counters["bytes_per_key"] =
+      static_cast<double>(heap::live.load() + heldPages) / static_cast<double>(n);
 }
 BENCHMARK(VornOpen)->Apply(openSizes);
 

@@ -3,16 +3,17 @@
 // decoder sees them; whatever follows the last whole body is appended raw as a
 // damaged tail. Loaded frames must re-encode to bytes that load the same way.
 
+#include "binary/frame_helper.h"
+#include "fuzz_support.h"
+
+#include <vorn/crc32.h>
+#include <vorn/keystore.h>
+#include <vorn/vorn_error.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include "binary/frame_helper.h"
-#include <vorn/keystore.h>
-#include <vorn/crc32.h>
-#include "fuzz_support.h"
-#include <vorn/vorn_error.h>
 
 namespace {
 

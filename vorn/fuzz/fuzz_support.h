@@ -2,6 +2,11 @@
 
 // Shared pieces of the box store's fuzz targets.
 
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,11 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <vorn/binary_reader.h>
-#include <vorn/binary_writer.h>
-#include <vorn/record_adapter.h>
-#include <vorn/type_registry.h>
 
 namespace vorn::fuzz {
 

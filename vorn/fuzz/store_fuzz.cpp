@@ -4,6 +4,11 @@
 // show each acknowledged write; a batch whose outcome the box could not know
 // (a crash, or a failed write it could not cut off) may show old or new values.
 
+#include "backend/console.h"
+#include "io/faulty_file_system.h"
+
+#include <vorn/vorn_impl.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,10 +19,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include "backend/console.h"
-#include <vorn/vorn_impl.h>
-#include "io/faulty_file_system.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // Decodes one typed value from the input; whatever decodes must survive an
 // encode/decode round trip unchanged.
 
+#include "fuzz_support.h"
+
+#include <vorn/vorn_error.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include "fuzz_support.h"
-#include <vorn/vorn_error.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorn;

@@ -1,15 +1,16 @@
+#include "backend/durable_index.h"
+#include "store_test_env.h"
+#include "util/little_endian.h"
+#include "util/page_memory.h"
+
+#include <vorn/box_file_error.h>
+#include <vorn/crc32.h>
+
 #include <cerrno>
 #include <map>
 #include <random>
 #include <set>
 #include <system_error>
-
-#include <vorn/box_file_error.h>
-#include "backend/durable_index.h"
-#include <vorn/crc32.h>
-#include "store_test_env.h"
-#include "util/little_endian.h"
-#include "util/page_memory.h"
 
 namespace vorn::test {
 namespace {
@@ -224,7 +225,8 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     std::vector<std::uint8_t> bytes;
     const char* error;
   } cases[] = {
-      {"pieces apart", concat({slice(0, half), undecodable(500'000, 13), slice(half, end), undecodable(500'001, 14)}),
+      {"pieces apart",
+       concat({slice(0, half), undecodable(500'000, 13), slice(half, end), undecodable(500'001, 14)}),
        "typeId: 13"},
       {"parts apart in one piece",
        concat({slice(0, half), undecodable(500'000, 13), slice(half, half + 40'000), undecodable(500'001, 14),
@@ -234,7 +236,8 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
        concat({slice(0, half), undecodable(500'000, 13), slice(half, end), undecodable(500'001, 14),
                frameBytes(500'000, 1)}),
        "typeId: 14"},
-      {"a key before a value", concat({slice(0, half), badKey(7), slice(half, end), undecodable(500'001, 14)}),
+      {"a key before a value",
+       concat({slice(0, half), badKey(7), slice(half, end), undecodable(500'001, 14)}),
        "Unsupported key type"},
   };
   // A frame failing its CRC in a later part of a piece: the file is cut there.
@@ -253,8 +256,8 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
   const std::vector<std::uint8_t> junk = {3, 0, 0, 0, 9, 9, 9, 9, 9, 9};
   auto tornFrame = frameBytes(1, "torn");
   tornFrame.resize(tornFrame.size() - 3);
-  for (const auto& [name, tail] : {std::pair{"badlength", concat({junk, slice(half, end)})},
-                                   std::pair{"torn", tornFrame}}) {
+  for (const auto& [name, tail] :
+       {std::pair{"badlength", concat({junk, slice(half, end)})}, std::pair{"torn", tornFrame}}) {
     SCOPED_TRACE(name);
     const auto kept = std::string(name) == "torn" ? good : slice(0, half);
     writeFile(home.file(std::string(name) + ".vorn"), concat({kept, tail}));

@@ -1,16 +1,17 @@
+#include "codec_helpers.h"
+#include "test_records.h"
+
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
+#include <vorn/vorn_error.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <vorn/binary_reader.h>
-#include <vorn/binary_writer.h>
-#include <vorn/crc32.h>
-#include "codec_helpers.h"
-#include "test_records.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {
@@ -33,9 +34,9 @@ TEST(BinaryFormat, WorkedRecordExample) {
   tracker->userId = 17;
   tracker->name = "class";
   tracker->id = 3;
-  Bytes expected = hex(
-      "29 03 00 01 00 00 00 00 00 00 31 40 01 04 05 00 00 00 63 6C 61 73 73 02 01 00 00 00 00 00 00 "
-      "08 40");
+  Bytes expected =
+      hex("29 03 00 01 00 00 00 00 00 00 31 40 01 04 05 00 00 00 63 6C 61 73 73 02 01 00 00 00 00 00 00 "
+          "08 40");
   EXPECT_EQ(encodeValue(tracker, &registry), expected);
   auto back = decodeValue(expected, &registry).asRecord<test::IdTracker>();
   ASSERT_TRUE(back);
@@ -128,8 +129,13 @@ TEST(ValueCodec, IntegersReadBackTruncatedAndSaturated) {
     double stored;
     std::int64_t read;
   };
-  const Case cases[] = {{7.0, 7}, {-2.9, -2}, {2.9, 2}, {1e300, kMax}, {-1e300, kMin},
-                        {static_cast<double>(kMax), kMax}, {static_cast<double>(kMin), kMin}};
+  const Case cases[] = {{7.0, 7},
+                        {-2.9, -2},
+                        {2.9, 2},
+                        {1e300, kMax},
+                        {-1e300, kMin},
+                        {static_cast<double>(kMax), kMax},
+                        {static_cast<double>(kMin), kMin}};
   for (const auto& c : cases) {
     BinaryWriter writer;
     writer.writeByte(1);
@@ -211,7 +217,8 @@ struct Node : Record {
 
 TEST(ValueCodec, CyclesAndDeepNestingAreRefusedInsteadOfOverflowingTheStack) {
   TypeRegistry registry;
-  registry.registerAdapter(std::make_shared<RecordAdapter<Node>>(0, std::vector{recordField(0, &Node::next)}));
+  registry.registerAdapter(
+      std::make_shared<RecordAdapter<Node>>(0, std::vector{recordField(0, &Node::next)}));
   auto node = std::make_shared<Node>();
   node->next = node;
   Value nested = Value(List{});

@@ -1,10 +1,11 @@
+#include <vorn/callback.h>
+#include <vorn/future.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <memory>
 #include <string>
-#include <vorn/callback.h>
-#include <vorn/future.h>
 
 namespace vorn {
 namespace {
@@ -17,7 +18,8 @@ TEST(CallbackTest, CapturesSurviveMovesRunOnceAndAreFreedOnce) {
     auto held = std::make_shared<int>(0);
     Callback first;
     if (large) {
-      first = Callback([held, padding = std::array<char, 2 * Callback::kInline>{}] { *held += 1 + padding[0]; });
+      first =
+          Callback([held, padding = std::array<char, 2 * Callback::kInline>{}] { *held += 1 + padding[0]; });
     } else {
       first = Callback([held] { *held += 1; });
     }

@@ -2,13 +2,13 @@
 
 // Byte helpers shared by the box store's codec tests.
 
-#include <cctype>
-#include <functional>
-#include <string>
-
 #include <vorn/binary_reader.h>
 #include <vorn/binary_writer.h>
 #include <vorn/vorn_error.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
 
 namespace vorn::test {
 

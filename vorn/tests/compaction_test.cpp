@@ -1,4 +1,5 @@
 #include "backend/compaction.h"
+
 #include "backend/storage_backend_vm.h"
 #include "store_test_env.h"
 

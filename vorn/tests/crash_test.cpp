@@ -5,6 +5,8 @@
 // The child is this test executable itself, started again with
 // VORN_CRASH_CHILD set; it runs before main() and never returns.
 
+#include "store_test_env.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,8 +18,6 @@
 #include <optional>
 #include <random>
 #include <sstream>
-
-#include "store_test_env.h"
 
 namespace vorn::test {
 namespace {

@@ -1,14 +1,15 @@
+#include "binary/frame_helper.h"
+#include "codec_helpers.h"
+
+#include <vorn/crc32.h>
+#include <vorn/keystore.h>
+#include <vorn/vorn_error.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "binary/frame_helper.h"
-#include <vorn/keystore.h>
-#include "codec_helpers.h"
-#include <vorn/crc32.h>
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {
@@ -87,8 +88,7 @@ TEST(Frames, DamageInsideAFrameWithAGoodCrcFailsTheLoad) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Keystore keystore;
-    EXPECT_EQ(test::messageOf([&] { FrameHelper::framesFromBytes(c.file, keystore, nullptr); }),
-              c.message);
+    EXPECT_EQ(test::messageOf([&] { FrameHelper::framesFromBytes(c.file, keystore, nullptr); }), c.message);
   }
 }
 

@@ -1,3 +1,8 @@
+#include "util/page_memory.h"
+
+#include <vorn/key_index.h>
+#include <vorn/load_arena.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,10 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <vorn/key_index.h>
-#include <vorn/load_arena.h>
-#include "util/page_memory.h"
 
 namespace vorn {
 namespace {

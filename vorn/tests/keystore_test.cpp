@@ -1,3 +1,10 @@
+#include "binary/frame_helper.h"
+#include "codec_helpers.h"
+
+#include <vorn/box_bindable.h>
+#include <vorn/keystore.h>
+#include <vorn/vorn_error.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -5,12 +12,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "binary/frame_helper.h"
-#include <vorn/box_bindable.h>
-#include <vorn/keystore.h>
-#include "codec_helpers.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {
@@ -211,9 +212,11 @@ TEST_F(KeystoreTest, BindingConflictsRefuseTheBatchBeforeAnyChange) {
     std::string message;
   };
   const Case cases[] = {
-      {"other box", {{5, "x"}, {2, elsewhere}},
+      {"other box",
+       {{5, "x"}, {2, elsewhere}},
        "The same instance of an VornObject cannot be stored in two different boxes."},
-      {"other key", {{5, "x"}, {2, here}},
+      {"other key",
+       {{5, "x"}, {2, here}},
        "The same instance of an VornObject cannot be stored with two different keys (\"1\" and \"2\")."},
   };
   for (const auto& c : cases) {
@@ -222,7 +225,9 @@ TEST_F(KeystoreTest, BindingConflictsRefuseTheBatchBeforeAnyChange) {
     EXPECT_FALSE(keystore.containsKey(5));
   }
   auto fresh = std::make_shared<Stored>();
-  EXPECT_EQ(messageOf([&] { put({{"a", fresh}, {"b", fresh}}); }),
+  EXPECT_EQ(messageOf([&] {
+              put({{"a", fresh}, {"b", fresh}});
+            }),
             "The same instance of an VornObject cannot be stored with two different keys (\"a\" and \"b\").");
   EXPECT_EQ(fresh->box, nullptr);
   // Moving an object is fine once the batch has freed its old key.

@@ -1,7 +1,8 @@
 #include "object/vorn_list.h"
-#include <vorn/vorn_object.h>
-#include <vorn/record_adapter.h>
 #include "store_test_env.h"
+
+#include <vorn/record_adapter.h>
+#include <vorn/vorn_object.h>
 
 namespace vorn::test {
 namespace {

@@ -1,14 +1,15 @@
+#include "codec_helpers.h"
+#include "test_records.h"
+
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
+#include <vorn/vorn_error.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "codec_helpers.h"
-#include <vorn/record_adapter.h>
-#include <vorn/type_registry.h>
-#include "test_records.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 namespace {
@@ -47,8 +48,10 @@ TEST(TypeRegistry, TypeIdsAreShiftedAndLimited) {
   EXPECT_EQ(registry.findAdapterForTypeId(32)->adapter->typeId(), 0);
   EXPECT_EQ(registry.findAdapterForTypeId(255)->adapter->typeId(), 223);
   EXPECT_EQ(registry.findAdapterForTypeId(33), nullptr);
-  EXPECT_EQ(messageOf([&] { registry.registerAdapter(test::fileInfoAdapter(224)); }), "TypeId 224 not allowed.");
-  EXPECT_EQ(messageOf([&] { registry.registerAdapter(test::fileInfoAdapter(-1)); }), "TypeId -1 not allowed.");
+  EXPECT_EQ(messageOf([&] { registry.registerAdapter(test::fileInfoAdapter(224)); }),
+            "TypeId 224 not allowed.");
+  EXPECT_EQ(messageOf([&] { registry.registerAdapter(test::fileInfoAdapter(-1)); }),
+            "TypeId -1 not allowed.");
 }
 
 TEST(TypeRegistry, ASecondAdapterForATypeIdIsRefusedAndTheFirstStays) {
@@ -111,8 +114,7 @@ TEST(RecordCodec, FieldsAreReadByIndexWhateverTheirOrder) {
   const Case cases[] = {
       {"no fields", "29 00", std::nullopt, std::nullopt},
       {"unknown index ignored", "29 02 09 03 01 01 04 01000000 61", std::nullopt, "a"},
-      {"index twice keeps the last", "29 02 00 01 000000000000F03F 00 01 0000000000000040", 2,
-       std::nullopt},
+      {"index twice keeps the last", "29 02 00 01 000000000000F03F 00 01 0000000000000040", 2, std::nullopt},
       {"null field", "29 01 01 00", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -156,8 +158,8 @@ TEST(RecordCodec, NestedRecordsListsAndReadOnlyFieldsRoundTrip) {
   note->title = "t";
   note->secret = "never stored";
   EXPECT_EQ(encodeValue(note, &registry), hex("2D 01 00 04 01000000 74"));
-  auto old = decodeValue(hex("2D 02 00 04 01000000 74 06 04 02000000 7077"), &registry)
-                 .asRecord<test::SecretNote>();
+  auto old =
+      decodeValue(hex("2D 02 00 04 01000000 74 06 04 02000000 7077"), &registry).asRecord<test::SecretNote>();
   EXPECT_EQ(old->secret, "pw");
 }
 

@@ -3,6 +3,13 @@
 // Fixtures shared by the store's file-level tests: a temporary home folder,
 // a store on a manual executor, console capture and raw file helpers.
 
+#include "backend/console.h"
+#include "io/faulty_file_system.h"
+
+#include <vorn/binary_writer.h>
+#include <vorn/executor.h>
+#include <vorn/vorn_impl.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "backend/console.h"
-#include <vorn/binary_writer.h>
-#include <vorn/vorn_impl.h>
-#include "io/faulty_file_system.h"
-#include <vorn/executor.h>
 
 namespace vorn {
 // Readable values in test failures.

@@ -2,13 +2,13 @@
 
 // Small record classes and adapters shared by the box store's tests.
 
+#include <vorn/record_adapter.h>
+#include <vorn/type_registry.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <vorn/record_adapter.h>
-#include <vorn/type_registry.h>
 
 namespace vorn::test {
 

@@ -1,12 +1,12 @@
 #include "admin/admin_app.h"
 
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "platform/router/router_view.h"
 #include "platform/scope/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/school_provider.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace ovk::admin {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "admin/routes/app_router.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-#include "admin/routes/app_router.h"
 
 namespace ovk {
 

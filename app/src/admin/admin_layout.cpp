@@ -1,8 +1,8 @@
 #include "admin/admin_layout.h"
 
-#include <QHBoxLayout>
-
 #include "admin/drawer/drawer.h"
+
+#include <QHBoxLayout>
 
 namespace ovk::admin {
 

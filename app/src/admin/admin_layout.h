@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include "admin/routes/app_router.h"
+
+#include <QWidget>
 
 namespace ovk::admin {
 

@@ -1,10 +1,10 @@
 #include "constants/settings.h"
 
+#include "constants/build_settings.h"
+
 #include <QHostAddress>
 #include <QUrl>
 #include <QtGlobal>
-
-#include "constants/build_settings.h"
 
 namespace ovk {
 namespace {

@@ -55,7 +55,8 @@ QString formatIsoDate(const DateTime& value) {
 }
 
 QDateTime toQDateTime(const DateTime& value) {
-  return QDateTime::fromMSecsSinceEpoch(value.millisecondsSinceEpoch(), value.isUtc ? Qt::UTC : Qt::LocalTime);
+  return QDateTime::fromMSecsSinceEpoch(value.millisecondsSinceEpoch(),
+                                        value.isUtc ? Qt::UTC : Qt::LocalTime);
 }
 
 DateTime fromQDateTime(const QDateTime& value) {

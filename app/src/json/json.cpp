@@ -60,7 +60,9 @@ class DepthCheck final : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return open(); }
   bool end_array() override { return close(); }
   // Malformed text is reported by the parse that follows.
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
 
  private:
   bool open() {
@@ -124,13 +126,20 @@ std::string toStd(const QString& text) { return text.toStdString(); }
 
 QString textForm(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::string: return toQString(value.get_ref<const std::string&>());
-    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
-    case Json::value_t::number_float: return realText(value.get<double>());
-    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::null: return QStringLiteral("null");
-    default: return toQString(value.dump());
+    case Json::value_t::string:
+      return toQString(value.get_ref<const std::string&>());
+    case Json::value_t::number_integer:
+      return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+      return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+      return realText(value.get<double>());
+    case Json::value_t::boolean:
+      return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::null:
+      return QStringLiteral("null");
+    default:
+      return toQString(value.dump());
   }
 }
 

@@ -9,10 +9,10 @@
 
 #include "json/iso_date.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QByteArray>
 #include <QString>
+
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <stdexcept>

@@ -2,6 +2,7 @@
 
 #include "json/json.h"
 #include "models/subject.h"
+
 #include <vorn/vorn_object.h>
 
 #include <QString>

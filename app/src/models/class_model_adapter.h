@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/class_model.h"
+
 #include <vorn/record_adapter.h>
 
 namespace ovk {

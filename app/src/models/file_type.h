@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json.h"
+
 #include <vorn/value.h>
 
 #include <QString>

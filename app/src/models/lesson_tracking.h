@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json.h"
+
 #include <vorn/vorn_object.h>
 
 #include <QString>

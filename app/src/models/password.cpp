@@ -13,6 +13,8 @@ json::Json Password::toJson() const {
   return out;
 }
 
-QString Password::secureStoreKey(qint64 userId) { return QStringLiteral("admin_password.") + QString::number(userId); }
+QString Password::secureStoreKey(qint64 userId) {
+  return QStringLiteral("admin_password.") + QString::number(userId);
+}
 
 }  // namespace ovk

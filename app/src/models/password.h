@@ -1,7 +1,8 @@
 #pragma once
 
-#include <vorn/value.h>
 #include "json/json.h"
+
+#include <vorn/value.h>
 
 #include <QString>
 

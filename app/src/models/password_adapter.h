@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/password.h"
+
 #include <vorn/record_adapter.h>
 
 namespace ovk {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vorn/value.h>
 #include "json/json.h"
 #include "models/file_model.h"
+
+#include <vorn/value.h>
 
 #include <memory>
 #include <optional>

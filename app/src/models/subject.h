@@ -1,8 +1,9 @@
 #pragma once
 
-#include <vorn/value.h>
 #include "json/json.h"
 #include "models/topic.h"
+
+#include <vorn/value.h>
 
 #include <QString>
 

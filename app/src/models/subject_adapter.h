@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/subject.h"
+
 #include <vorn/record_adapter.h>
 
 namespace ovk {

@@ -23,11 +23,12 @@ Subscription Subscription::fromJson(const json::Json& json) {
     if (const json::Json* subscriber = json::object(json, "subscriber"))
       s.subscriberSchool = School::fromJson(*subscriber);
   } else if (s.type == QStringLiteral("user")) {
-    if (const json::Json* subscriber = json::object(json, "subscriber")) s.subscriberUser = User::fromJson(*subscriber);
+    if (const json::Json* subscriber = json::object(json, "subscriber"))
+      s.subscriberUser = User::fromJson(*subscriber);
   }
-  const json::Json* plan =
-      json::findFirst(json, {"payment_schedule", "subscription_plan", "plan", "schedule", "payment_schedule_details",
-                             "subscription_plan_details", "paymentSchedule", "subscriptionPlan"});
+  const json::Json* plan = json::findFirst(
+      json, {"payment_schedule", "subscription_plan", "plan", "schedule", "payment_schedule_details",
+             "subscription_plan_details", "paymentSchedule", "subscriptionPlan"});
   if (plan != nullptr && plan->is_object()) s.subscriptionPlan = SubscriptionPlan::fromJson(*plan);
   return s;
 }

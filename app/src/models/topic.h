@@ -1,10 +1,11 @@
 #pragma once
 
-#include <vorn/value.h>
 #include "json/json.h"
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "models/quizz.h"
+
+#include <vorn/value.h>
 
 #include <QString>
 

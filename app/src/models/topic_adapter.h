@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/topic.h"
+
 #include <vorn/record_adapter.h>
 
 namespace ovk::persisted {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "json/json.h"
+
 #include <vorn/vorn_object.h>
 
 #include <QString>
@@ -11,8 +12,8 @@ namespace ovk {
 
 // A user's progress summary of one topic; key "topic-<userId>-<topicId>".
 struct TopicProgressTracker : vorn::VornObject {
-  std::optional<qint64> id;  // the persisted topic
-  std::optional<QString> type;  // "topic"
+  std::optional<qint64> id;      // the persisted topic
+  std::optional<QString> type;   // "topic"
   std::optional<qint64> opened;  // lessons that have a progress tracker
   std::optional<qint64> total;
   std::optional<qint64> userId;

@@ -36,7 +36,8 @@ Transaction Transaction::fromJson(const json::Json& json) {
   t.profileName = json::textOf(json, "profile_name");
   t.amount = amountOf(json, json::firstKey(json, {"amount", "amount_expected"}));
   const json::Json* received = json::find(json, "amount_received");
-  if (received != nullptr && received->is_number()) t.amountReceived = json::truncated(json, "amount_received");
+  if (received != nullptr && received->is_number())
+    t.amountReceived = json::truncated(json, "amount_received");
   t.amountRolledOver = json::textOf(json, "amount_rolled_over");
   t.receiptNo = json::textOf(json, json::firstKey(json, {"mpesa_receipt_no", "reference"}));
   t.phoneNo = json::textOf(json, "phone_no");

@@ -61,7 +61,8 @@ QCoro::Task<std::optional<ErrorModel>> AuthProvider::login(QString username, QSt
 }
 
 QCoro::Task<void> AuthProvider::saveAdminCreds(User user, QString password) {
-  if (!user.id || !user.role || !user.role->name || user.role->name->toLower() != QLatin1String("school admin")) {
+  if (!user.id || !user.role || !user.role->name ||
+      user.role->name->toLower() != QLatin1String("school admin")) {
     co_return;
   }
   AccountRecorder record = _recordAccount;

@@ -32,14 +32,16 @@ ClassProvider::LessonList lessonsOf(const ClassProvider::ClassList& classes) {
 
 // Works on the snapshot it is given, so a tree replaced meanwhile does not
 // disturb the walk.
-QCoro::Task<ClassProvider::LessonList> lessonsWithFilesLocally(std::shared_ptr<const ClassProvider::ClassList> classes) {
+QCoro::Task<ClassProvider::LessonList> lessonsWithFilesLocally(
+    std::shared_ptr<const ClassProvider::ClassList> classes) {
   ClassProvider::LessonList found;
   for (const auto& lesson : lessonsOf(*classes)) {
     const bool present = co_await LessonHelper::hasLocalFile(lesson);
     if (!present) continue;
     lesson->localSize = co_await LessonHelper::space(lesson);
     const auto& classSubject = lesson->classSubject;
-    lesson->className = classSubject && classSubject->classModel ? classSubject->classModel->name : std::nullopt;
+    lesson->className =
+        classSubject && classSubject->classModel ? classSubject->classModel->name : std::nullopt;
     found.push_back(lesson);
   }
   co_return found;
@@ -62,15 +64,16 @@ ClassProvider::ClassProvider(SessionAccess session, QObject* parent)
 
 ClassProvider::~ClassProvider() = default;
 
-void ClassProvider::setClasses(ClassList classes) { _classes = std::make_shared<const ClassList>(std::move(classes)); }
+void ClassProvider::setClasses(ClassList classes) {
+  _classes = std::make_shared<const ClassList>(std::move(classes));
+}
 
 QCoro::Task<void> ClassProvider::startUp() {
   QPointer<ClassProvider> self(this);
   const SessionAccess session = _session;
   const qint64 userId = co_await storedUserId(session);
   if (!self) co_return;
-  const std::shared_ptr<IdTracker> record =
-      remembered_choice::read(remembered_choice::kClass, userId);
+  const std::shared_ptr<IdTracker> record = remembered_choice::read(remembered_choice::kClass, userId);
   const ClassList& classes = *_classes;
   _activeClass = nullptr;
   if (!record) {
@@ -131,8 +134,8 @@ QCoro::Task<void> ClassProvider::deleteLocalFiles(std::vector<qint64> lessonIds)
   QPointer<ClassProvider> self(this);
   const LessonList present = co_await lessonsWithFilesLocally(_classes);
   for (const qint64 id : lessonIds) {
-    const auto it = std::find_if(present.begin(), present.end(),
-                                 [id](const auto& lesson) { return lesson->id == id; });
+    const auto it =
+        std::find_if(present.begin(), present.end(), [id](const auto& lesson) { return lesson->id == id; });
     if (it == present.end() || !(*it)->media) continue;
     const std::optional<QString> slug = (*it)->media->slug;
     co_await FileHelper::remove(slug);

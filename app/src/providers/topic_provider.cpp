@@ -30,7 +30,8 @@ TopicProvider::TopicProvider(SessionAccess session, QObject* parent)
 
 TopicProvider::~TopicProvider() = default;
 
-QCoro::Task<std::shared_ptr<IdTracker>> TopicProvider::startUp(std::vector<std::shared_ptr<persisted::Topic>> topics) {
+QCoro::Task<std::shared_ptr<IdTracker>> TopicProvider::startUp(
+    std::vector<std::shared_ptr<persisted::Topic>> topics) {
   if (topics.empty()) co_return std::shared_ptr<IdTracker>();
   QPointer<TopicProvider> self(this);
   const SessionAccess session = _session;
@@ -90,8 +91,9 @@ QCoro::Task<void> TopicProvider::updateProgress() {
   notifyListeners();
 }
 
-std::shared_ptr<TopicProgressTracker> TopicProvider::updateProgressTracker(qint64 userId, qint64 topicId, qint64 total,
-                                                                           qint64 opened, double percentage) {
+std::shared_ptr<TopicProgressTracker> TopicProvider::updateProgressTracker(qint64 userId, qint64 topicId,
+                                                                           qint64 total, qint64 opened,
+                                                                           double percentage) {
   auto record = std::make_shared<TopicProgressTracker>();
   record->id = topicId;
   record->type = QStringLiteral("topic");

@@ -39,8 +39,9 @@ class TopicProvider final : public Notifier {
   // untracked lessons counting 0. Notifies.
   QCoro::Task<void> updateProgress();
   // Stores the record under "topic-<userId>-<topicId>" and gives it back as stored.
-  static std::shared_ptr<TopicProgressTracker> updateProgressTracker(qint64 userId, qint64 topicId, qint64 total,
-                                                                      qint64 opened, double percentage);
+  static std::shared_ptr<TopicProgressTracker> updateProgressTracker(qint64 userId, qint64 topicId,
+                                                                     qint64 total, qint64 opened,
+                                                                     double percentage);
 
  private:
   SessionAccess _session;

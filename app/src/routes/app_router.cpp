@@ -73,12 +73,12 @@ router::RouterConfig AppRouter::config() {
   };
   const SessionHooks session = _session;
   AppScope* scope = _scope;
-  config.routes.push_back(router::Route::page(kHome, QStringLiteral("home"), [session, scope](const router::RouteState&) {
-    return new SplitterWidget(session, scope);
-  }));
-  config.routes.push_back(router::Route::page(kSplash, QStringLiteral("splash"), [session](const router::RouteState&) {
-    return new SplashScreen(session.onAppStart);
-  }));
+  config.routes.push_back(router::Route::page(
+      kHome, QStringLiteral("home"),
+      [session, scope](const router::RouteState&) { return new SplitterWidget(session, scope); }));
+  config.routes.push_back(router::Route::page(
+      kSplash, QStringLiteral("splash"),
+      [session](const router::RouteState&) { return new SplashScreen(session.onAppStart); }));
   // The builders run when a page is shown, after router() has made _router.
   const auto welcome = [this](const router::RouteState& state) {
     return named(new WelcomeWidget(navigation()), state);
@@ -93,10 +93,11 @@ router::RouterConfig AppRouter::config() {
     return named(new ResetPasswordWidget(navigation()), state);
   };
   config.routes.push_back(router::Route::shell(
-      authenticateShell, {router::Route::page(kAuthenticate, QStringLiteral("auth"), welcome),
-                          router::Route::page(kLogin, QStringLiteral("login"), login),
-                          router::Route::page(kSignUp, QStringLiteral("signUp"), signUp),
-                          router::Route::page(kResetPassword, QStringLiteral("resetPassword"), resetPassword)}));
+      authenticateShell,
+      {router::Route::page(kAuthenticate, QStringLiteral("auth"), welcome),
+       router::Route::page(kLogin, QStringLiteral("login"), login),
+       router::Route::page(kSignUp, QStringLiteral("signUp"), signUp),
+       router::Route::page(kResetPassword, QStringLiteral("resetPassword"), resetPassword)}));
   return config;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "platform/router/router.h"
+#include "screens/authenticate/navigation.h"
+#include "session/session_hooks.h"
+
 #include <QObject>
 
 #include <memory>
 #include <optional>
-
-#include "platform/router/router.h"
-#include "screens/authenticate/navigation.h"
-#include "session/session_hooks.h"
 
 namespace ovk {
 

@@ -36,7 +36,9 @@ QCoro::Task<std::optional<Token>> AppStorageService::token() {
   }
 }
 
-QCoro::Task<bool> AppStorageService::deleteToken() { co_return co_await SecureStorageGate::instance()->remove(kTokenKey); }
+QCoro::Task<bool> AppStorageService::deleteToken() {
+  co_return co_await SecureStorageGate::instance()->remove(kTokenKey);
+}
 
 QCoro::Task<bool> AppStorageService::storeAuthUser(User user) {
   auto gate = SecureStorageGate::instance();
@@ -59,6 +61,8 @@ QCoro::Task<std::optional<User>> AppStorageService::authUser() {
   }
 }
 
-QCoro::Task<bool> AppStorageService::deleteAuthUser() { co_return co_await SecureStorageGate::instance()->remove(kUserKey); }
+QCoro::Task<bool> AppStorageService::deleteAuthUser() {
+  co_return co_await SecureStorageGate::instance()->remove(kUserKey);
+}
 
 }  // namespace ovk

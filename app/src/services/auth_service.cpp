@@ -82,9 +82,9 @@ QCoro::Task<ResultError<std::pair<User, Token>>> AuthService::loginWithUsernameA
   } else {
     const QString code = schoolCode.value_or(QString()).trimmed();
     if (code.isEmpty()) {
-      co_return Failed{ErrorModel::titled(
-          QStringLiteral("School code required"),
-          QStringLiteral("For student admission-number logins we also need the school code your admin shared with you."))};
+      co_return Failed{ErrorModel::titled(QStringLiteral("School code required"),
+                                          QStringLiteral("For student admission-number logins we also need "
+                                                         "the school code your admin shared with you."))};
     }
     body["admission_number"] = identifier.trimmed().toStdString();
     body["school_code"] = code.toUpper().toStdString();
@@ -110,7 +110,8 @@ QCoro::Task<ResultError<std::pair<User, Token>>> AuthService::loginWithUsernameA
     auto b = storage.deleteAuthUser();
     co_await std::move(a);
     co_await std::move(b);
-    co_return Failed{ErrorHelper::failure(Failure::other(QStringLiteral("the session could not be kept in the secure store")))};
+    co_return Failed{ErrorHelper::failure(
+        Failure::other(QStringLiteral("the session could not be kept in the secure store")))};
   }
   cache->storeLogin(identifier, password, *token, *user);  // runs on; the sign-in does not wait
   co_return Succeed<std::pair<User, Token>>{{*user, *token}};
@@ -143,7 +144,8 @@ QCoro::Task<ResultError<User>> AuthService::refreshAuthUser() {
 
 QCoro::Task<ResultError<bool>> AuthService::updateProfile(QString body) {
   auto parsed = Json::parse(body.toStdString(), nullptr, false);
-  if (!parsed.is_discarded() && parsed.is_object() && parsed.contains("email_address") && !parsed.contains("email")) {
+  if (!parsed.is_discarded() && parsed.is_object() && parsed.contains("email_address") &&
+      !parsed.contains("email")) {
     Json email = parsed["email_address"];
     parsed.erase("email_address");
     parsed["email"] = std::move(email);
@@ -166,7 +168,8 @@ QCoro::Task<ResultError<std::optional<QString>>> AuthService::signUp(QString for
   const bool school = type == QLatin1String("school") || type == QLatin1String("group");
   const auto fields = Json::parse(form.toStdString(), nullptr, false);
   if (fields.is_discarded() || !fields.is_object()) {
-    co_return Failed{ErrorHelper::failure(Failure::format(QStringLiteral("sign-up form is not a JSON object")))};
+    co_return Failed{
+        ErrorHelper::failure(Failure::format(QStringLiteral("sign-up form is not a JSON object")))};
   }
   Json body;
   if (school) {
@@ -200,7 +203,7 @@ QCoro::Task<bool> AuthService::logout() {
     // Not awaited: the server's answer changes nothing here.
     http::send(HttpRequest::post(QStringLiteral("/api/logout")).bearer(bearerOf(token)));
   }
-  co_return tokenGone && userGone;
+  co_return tokenGone&& userGone;
 }
 
 }  // namespace ovk

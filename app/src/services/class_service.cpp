@@ -23,7 +23,8 @@ Classes classesOf(const json::Json& body) {
 
 ClassService::ClassService(SessionAccess session) : _session(std::move(session)) {}
 
-QCoro::Task<ResultError<std::vector<std::shared_ptr<ClassModel>>>> ClassService::getClassesWithSubjects() const {
+QCoro::Task<ResultError<std::vector<std::shared_ptr<ClassModel>>>> ClassService::getClassesWithSubjects()
+    const {
   const ResultError<Classes> fetched = co_await service::fetch<Classes>(
       _session, TokenRule::Stored, http::HttpRequest::get(QStringLiteral("/api/classes/with/subjects")),
       service::statusModelRule(), &classesOf);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "services/session_access.h"
+#include "shared/helpers/result_error.h"
+
 #include <QCoro/QCoroTask>
 
 #include <memory>
 #include <vector>
-
-#include "services/session_access.h"
-#include "shared/helpers/result_error.h"
 
 namespace ovk {
 

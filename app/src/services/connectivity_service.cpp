@@ -6,7 +6,8 @@ std::shared_ptr<ConnectivityService> AppEnvFactory<ConnectivityService>::make() 
   return std::make_shared<ConnectivityService>(std::make_unique<SystemConnectivitySource>());
 }
 
-ConnectivityService::ConnectivityService(std::unique_ptr<ConnectivitySource> source) : _source(std::move(source)) {}
+ConnectivityService::ConnectivityService(std::unique_ptr<ConnectivitySource> source)
+    : _source(std::move(source)) {}
 
 bool ConnectivityService::offlineFor(const QList<ConnectionKind>& kinds) {
   for (const auto kind : kinds) {
@@ -35,7 +36,8 @@ void ConnectivityService::refreshFromCurrent() {
 void ConnectivityService::setOffline(bool offline) {
   if (offline == _offline) return;
   _offline = offline;
-  QMetaObject::invokeMethod(this, [this, offline] { Q_EMIT onChange(offline); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, offline] { Q_EMIT onChange(offline); }, Qt::QueuedConnection);
 }
 
 }  // namespace ovk

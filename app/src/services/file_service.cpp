@@ -53,13 +53,15 @@ QCoro::Task<ResultError<FileService::Target>> FileService::prepare(SessionAccess
   co_return Succeed<Target>{{QUrl(url), FileHelper::localPathNow(file->slug), size}};
 }
 
-QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::download(std::shared_ptr<FileModel> file) const {
+QCoro::Task<ResultError<std::shared_ptr<FileModel>>> FileService::download(
+    std::shared_ptr<FileModel> file) const {
   const downloads::DownloadClient client = _client;
   const ResultError<Target> target = co_await prepare(_session, file);
   if (!target) co_return target.failed();
   downloads::TransferOptions options;
   options.expectedSize = target.value().size;
-  const downloads::TransferOutcome outcome = co_await client.download(target.value().url, target.value().path, options);
+  const downloads::TransferOutcome outcome =
+      co_await client.download(target.value().url, target.value().path, options);
   if (!outcome.completed()) {
     co_return Failed{ErrorHelper::failure(
         outcome.failure.value_or(Failure::other(QStringLiteral("The download was stopped"))))};
@@ -72,8 +74,8 @@ QCoro::Task<ResultError<std::shared_ptr<downloads::DownloadRequest>>> FileServic
     std::shared_ptr<FileModel> file) const {
   const ResultError<Target> target = co_await prepare(_session, file);
   if (!target) co_return target.failed();
-  auto request = AppEnv::get<downloads::BackgroundDownloadQueue>().enqueue(target.value().url, target.value().path,
-                                                                           target.value().size);
+  auto request = AppEnv::get<downloads::BackgroundDownloadQueue>().enqueue(
+      target.value().url, target.value().path, target.value().size);
   markDownloaded(*file, target.value().path);
   co_return Succeed<std::shared_ptr<downloads::DownloadRequest>>{std::move(request)};
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
-
-#include <memory>
-
 #include "platform/downloads/download_client.h"
 #include "services/session_access.h"
 #include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
 
 namespace ovk {
 

@@ -102,12 +102,16 @@ std::vector<std::shared_ptr<LessonTracking>> readReply(const Json& body) {
 
 std::optional<QList<ConnectionKind>> systemConnections() { return SystemConnectivitySource().current(); }
 
-ErrorModel thrownModel(const std::exception& e) { return ErrorHelper::failure(Failure::other(QString::fromUtf8(e.what()))); }
+ErrorModel thrownModel(const std::exception& e) {
+  return ErrorHelper::failure(Failure::other(QString::fromUtf8(e.what())));
+}
 
 QCoro::Task<ResultError<bool>> syncOnce(SessionAccess session,
                                         LessonTrackingService::Connections connections) {
   const std::optional<QList<ConnectionKind>> kinds = connections();
-  if (!kinds) co_return Failed{ErrorHelper::failure(Failure::other(QStringLiteral("The network state could not be read.")))};
+  if (!kinds)
+    co_return Failed{
+        ErrorHelper::failure(Failure::other(QStringLiteral("The network state could not be read.")))};
   if (isOffline(*kinds)) {
     co_return Failed{ErrorHelper(503, QStringLiteral("No internet connection. Skipping sync.")).message()};
   }

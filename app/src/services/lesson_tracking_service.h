@@ -4,10 +4,9 @@
 #include "services/session_access.h"
 #include "shared/helpers/result_error.h"
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-
-#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>

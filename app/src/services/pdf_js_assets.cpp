@@ -1,16 +1,15 @@
 #include "services/pdf_js_assets.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <QCoro/QCoroSignal>
-
 #include "platform/downloads/download_client.h"
 #include "platform/files/known_folders.h"
 #include "platform/files/safe_name.h"
 #include "platform/scope/app_env.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace ovk {
 namespace {
@@ -34,9 +33,11 @@ QString writeAtomically(const QString& path, const QByteArray& bytes) {
 
 QString copyAtomically(const QString& from, const QString& to) {
   QFile in(from);
-  if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("Could not read ") + from + QStringLiteral(": ") + in.errorString();
+  if (!in.open(QIODevice::ReadOnly))
+    return QStringLiteral("Could not read ") + from + QStringLiteral(": ") + in.errorString();
   QSaveFile out(to);
-  if (!out.open(QIODevice::WriteOnly)) return QStringLiteral("Could not write ") + to + QStringLiteral(": ") + out.errorString();
+  if (!out.open(QIODevice::WriteOnly))
+    return QStringLiteral("Could not write ") + to + QStringLiteral(": ") + out.errorString();
   while (!in.atEnd()) {
     const QByteArray chunk = in.read(1 << 20);
     if (chunk.isEmpty() && in.error() != QFileDevice::NoError) {
@@ -48,7 +49,8 @@ QString copyAtomically(const QString& from, const QString& to) {
       return QStringLiteral("Could not write ") + to + QStringLiteral(": ") + out.errorString();
     }
   }
-  if (!out.commit()) return QStringLiteral("Could not write ") + to + QStringLiteral(": ") + out.errorString();
+  if (!out.commit())
+    return QStringLiteral("Could not write ") + to + QStringLiteral(": ") + out.errorString();
   return {};
 }
 
@@ -128,7 +130,8 @@ QCoro::Task<void> PdfJsAssets::doDownload(QUrl url, QString key, std::shared_ptr
   };
   const QString scheme = url.scheme().toLower();
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-    finish(failure(withUrl(QStringLiteral("PDF download failed: only http and https addresses are fetched"), url)));
+    finish(failure(
+        withUrl(QStringLiteral("PDF download failed: only http and https addresses are fetched"), url)));
     co_return;
   }
   auto cache = co_await cacheFolder(self);
@@ -154,10 +157,11 @@ QCoro::Task<void> PdfJsAssets::doDownload(QUrl url, QString key, std::shared_ptr
     QByteArray head;
     if (body.open(QIODevice::ReadOnly)) head = body.read(40);
     if (bytesAreActuallyPdf(head)) return {};
-    payloadProblem = withUrl(QStringLiteral("PDF download failed: server returned a non-PDF payload (") +
-                                 QString::number(QFileInfo(temp).size()) + QStringLiteral(" bytes, starts with \"") +
-                                 previewStart(head) + QStringLiteral("\")."),
-                             url);
+    payloadProblem =
+        withUrl(QStringLiteral("PDF download failed: server returned a non-PDF payload (") +
+                    QString::number(QFileInfo(temp).size()) + QStringLiteral(" bytes, starts with \"") +
+                    previewStart(head) + QStringLiteral("\")."),
+                url);
     return payloadProblem;
   };
   const auto outcome = co_await downloads::DownloadClient().download(url, file, std::move(options));
@@ -166,9 +170,11 @@ QCoro::Task<void> PdfJsAssets::doDownload(QUrl url, QString key, std::shared_ptr
   } else if (!payloadProblem.isEmpty()) {
     finish(failure(payloadProblem));
   } else if (outcome.httpStatus != 0 && outcome.httpStatus != 200) {
-    finish(failure(withUrl(QStringLiteral("PDF download failed: HTTP ") + QString::number(outcome.httpStatus), url)));
+    finish(failure(
+        withUrl(QStringLiteral("PDF download failed: HTTP ") + QString::number(outcome.httpStatus), url)));
   } else {
-    finish(failure(outcome.failure ? outcome.failure->detail : withUrl(QStringLiteral("PDF download failed"), url)));
+    finish(failure(outcome.failure ? outcome.failure->detail
+                                   : withUrl(QStringLiteral("PDF download failed"), url)));
   }
 }
 

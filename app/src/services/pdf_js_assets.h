@@ -1,16 +1,15 @@
 #pragma once
 
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
-
-#include "shared/helpers/result_error.h"
 
 namespace ovk {
 

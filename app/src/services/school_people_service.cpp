@@ -35,7 +35,7 @@ typename SchoolPeopleService<Person>::Page pageOf(const Json& body) {
 
 template <typename Person>
 QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> listOf(SchoolPeopleKind kind,
-                                                                           SessionAccess session, int page) {
+                                                                            SessionAccess session, int page) {
   using Page = typename SchoolPeopleService<Person>::Page;
   const ResultError<AdminSession> admin = co_await adminSession(session);
   if (!admin.succeeded()) co_return admin.failed();
@@ -54,9 +54,9 @@ QCoro::Task<ResultError<Person>> createOne(SchoolPeopleKind kind, SessionAccess 
 }
 
 template <typename Person>
-QCoro::Task<ResultError<std::vector<Person>>> createAll(SchoolPeopleKind kind, SessionAccess session,
-                                                        std::vector<QString> texts,
-                                                        typename SchoolPeopleService<Person>::Progress onProgress) {
+QCoro::Task<ResultError<std::vector<Person>>> createAll(
+    SchoolPeopleKind kind, SessionAccess session, std::vector<QString> texts,
+    typename SchoolPeopleService<Person>::Progress onProgress) {
   std::vector<Person> created;
   const int total = static_cast<int>(texts.size());
   for (const QString& text : texts) {
@@ -85,7 +85,8 @@ std::optional<QString> pickFile(const QStringList& extensions) {
   QStringList patterns;
   for (const auto& ext : extensions) patterns << QStringLiteral("*.") % ext;
   return AppEnv::get<DesktopFiles>().openFileName(
-      QStringLiteral("Picker CSV File"), QStringLiteral("CSV files (") % patterns.join(QLatin1Char(' ')) % QLatin1Char(')'));
+      QStringLiteral("Picker CSV File"),
+      QStringLiteral("CSV files (") % patterns.join(QLatin1Char(' ')) % QLatin1Char(')'));
 }
 
 std::vector<QString> bodiesOf(const SchoolPeopleKind& kind, const std::vector<QStringList>& rows,
@@ -114,7 +115,8 @@ QCoro::Task<std::optional<ResultError<std::vector<QString>>>> csvBodies(SchoolPe
   }
   const ResultError<std::vector<QStringList>> rows = CsvDecoder::decode(file.readAll());
   if (!rows) co_return Bodies(rows.failed());
-  co_return Bodies(Succeed<std::vector<QString>>{bodiesOf(kind, rows.value(), schoolIdOf(*user).value_or(QString()))});
+  co_return Bodies(
+      Succeed<std::vector<QString>>{bodiesOf(kind, rows.value(), schoolIdOf(*user).value_or(QString()))});
 }
 
 template <typename Person>
@@ -136,7 +138,8 @@ SchoolPeopleService<Person>::SchoolPeopleService(SchoolPeopleKind kind, SessionA
     : _kind(std::move(kind)), _session(std::move(session)) {}
 
 template <typename Person>
-QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> SchoolPeopleService<Person>::list(int page) const {
+QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> SchoolPeopleService<Person>::list(
+    int page) const {
   return listOf<Person>(_kind, _session, page);
 }
 
@@ -146,8 +149,8 @@ QCoro::Task<ResultError<Person>> SchoolPeopleService<Person>::create(QString jso
 }
 
 template <typename Person>
-QCoro::Task<ResultError<std::vector<Person>>> SchoolPeopleService<Person>::createMany(std::vector<QString> jsonTexts,
-                                                                                      Progress onProgress) const {
+QCoro::Task<ResultError<std::vector<Person>>> SchoolPeopleService<Person>::createMany(
+    std::vector<QString> jsonTexts, Progress onProgress) const {
   return createAll<Person>(_kind, _session, std::move(jsonTexts), std::move(onProgress));
 }
 
@@ -164,12 +167,15 @@ QCoro::Task<ResultError<bool>> SchoolPeopleService<Person>::remove(QString id) c
 
 template <typename Person>
 QCoro::Task<ResultError<bool>> SchoolPeopleService<Person>::updateStatus(QString id, bool status) const {
-  return change(_session, std::move(http::HttpRequest::patch(_kind.statusPath % http::segment(id))
-                                        .json(Json{{"status", status}})));
+  return change(
+      _session,
+      std::move(
+          http::HttpRequest::patch(_kind.statusPath % http::segment(id)).json(Json{{"status", status}})));
 }
 
 template <typename Person>
-QCoro::Task<std::optional<ResultError<std::vector<QString>>>> SchoolPeopleService<Person>::getDataFromCSV() const {
+QCoro::Task<std::optional<ResultError<std::vector<QString>>>> SchoolPeopleService<Person>::getDataFromCSV()
+    const {
   return csvBodies(_kind, _session);
 }
 

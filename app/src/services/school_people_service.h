@@ -8,7 +8,6 @@
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
-
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +19,10 @@
 namespace ovk {
 
 struct SchoolPeopleKind {
-  QString listPath;    // + "{school id}/" + paging query
+  QString listPath;  // + "{school id}/" + paging query
   QString createPath;
-  QString deletePath;  // + "{id}"
-  QString statusPath;  // + "{id}"
+  QString deletePath;    // + "{id}"
+  QString statusPath;    // + "{id}"
   std::string replyKey;  // the created record: this key, else "data", else the reply
   int csvFields;
   // The creation body of one CSV row of exactly csvFields fields.

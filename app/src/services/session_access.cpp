@@ -9,9 +9,13 @@ namespace ovk {
 namespace {
 
 // The coroutines hold their service, which a caller may drop during a wait.
-QCoro::Task<std::optional<Token>> tokenOf(std::shared_ptr<TokenService> tokens) { co_return co_await tokens->token(); }
+QCoro::Task<std::optional<Token>> tokenOf(std::shared_ptr<TokenService> tokens) {
+  co_return co_await tokens->token();
+}
 
-QCoro::Task<std::optional<User>> userOf(std::shared_ptr<TokenService> tokens) { co_return co_await tokens->authUser(); }
+QCoro::Task<std::optional<User>> userOf(std::shared_ptr<TokenService> tokens) {
+  co_return co_await tokens->authUser();
+}
 
 QCoro::Task<std::optional<User>> freshUser() {
   ResultError<User> fresh = co_await AuthService().refreshAuthUser();

@@ -13,7 +13,6 @@
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
-
 #include <QString>
 
 #include <functional>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QTimer>
-
 #include <QCoro/QCoroTask>
+#include <QTimer>
 
 #include <coroutine>
 #include <functional>

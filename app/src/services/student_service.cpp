@@ -11,9 +11,9 @@ SchoolPeopleKind StudentService::kind() {
           4,
           [](const QStringList& f, const QString& schoolId) {
             // The admission number goes under both keys, as the add forms send it.
-            return json::Json{{"first_name", json::toStd(f[0])},       {"last_name", json::toStd(f[1])},
-                              {"school_id", json::toStd(schoolId)},     {"admission_number", json::toStd(f[2])},
-                              {"student_number", json::toStd(f[2])},    {"password", json::toStd(f[3])}};
+            return json::Json{{"first_name", json::toStd(f[0])},     {"last_name", json::toStd(f[1])},
+                              {"school_id", json::toStd(schoolId)},  {"admission_number", json::toStd(f[2])},
+                              {"student_number", json::toStd(f[2])}, {"password", json::toStd(f[3])}};
           }};
 }
 

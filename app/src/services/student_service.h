@@ -17,11 +17,14 @@ class StudentService final {
 
   // GET /api/students/quick-list/{school id}/?itemsPerPage=15&currentPage={page}
   QCoro::Task<ResultError<Page>> schoolStudents(int page) const { return _service.list(page); }
-  QCoro::Task<ResultError<Student>> createStudent(QString jsonText) const { return _service.create(std::move(jsonText)); }
+  QCoro::Task<ResultError<Student>> createStudent(QString jsonText) const {
+    return _service.create(std::move(jsonText));
+  }
   QCoro::Task<ResultError<std::vector<Student>>> createStudents(std::vector<QString> jsonTexts) const {
     return _service.createMany(std::move(jsonTexts));
   }
-  QCoro::Task<std::optional<ResultError<std::vector<Student>>>> createFromCSV(Progress onProgress = {}) const {
+  QCoro::Task<std::optional<ResultError<std::vector<Student>>>> createFromCSV(
+      Progress onProgress = {}) const {
     return _service.createFromCSV(std::move(onProgress));
   }
   QCoro::Task<ResultError<bool>> deleteStudent(QString id) const { return _service.remove(std::move(id)); }

@@ -7,13 +7,12 @@
 #include "platform/scope/app_env.h"
 #include "services/service_support.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QtGlobal>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
 #include <memory>
@@ -101,7 +100,8 @@ QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> SubscriptionApi::li
 }
 
 QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGroupPrices(
-    std::optional<QString> certificationCode, std::optional<QString> educationTrackCode, QString programCode) const {
+    std::optional<QString> certificationCode, std::optional<QString> educationTrackCode,
+    QString programCode) const {
   auto request = http::HttpRequest::get(QStringLiteral("/api/payment-schedules/prices"));
   request.query(QStringLiteral("subscription_type"), QStringLiteral("group"));
   if (educationTrackCode && !educationTrackCode->isEmpty())
@@ -151,11 +151,14 @@ QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QS
         QLatin1Char('.');
   }
   if (status != 200) {
-    co_return QStringLiteral("Receipt download failed (HTTP ") % QString::number(status) % QStringLiteral(").");
+    co_return QStringLiteral("Receipt download failed (HTTP ") % QString::number(status) %
+        QStringLiteral(").");
   }
   const QByteArray bytes = reply->readAll();
-  if (reply->error() != QNetworkReply::NoError) co_return QStringLiteral("Download failed: ") % reply->errorString();
-  if (!bytes.startsWith("%PDF-")) co_return QStringLiteral("Download failed: the receipt is not a PDF document.");
+  if (reply->error() != QNetworkReply::NoError)
+    co_return QStringLiteral("Download failed: ") % reply->errorString();
+  if (!bytes.startsWith("%PDF-"))
+    co_return QStringLiteral("Download failed: the receipt is not a PDF document.");
 
   // Written beside the chosen file and renamed when complete, so an existing
   // file there survives any failure.

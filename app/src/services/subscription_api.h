@@ -6,7 +6,6 @@
 #include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
-
 #include <QList>
 #include <QString>
 
@@ -36,17 +35,17 @@ class SubscriptionApi final {
   explicit SubscriptionApi(SessionAccess session = SessionAccess::standard(), Connections connections = {});
 
   // paymentMethod: "mpesa" or "pesapal".
-  QCoro::Task<ResultError<CreatedSubscription>> create(QString paymentMethod, QString paymentScheduleId,
-                                                       std::optional<QString> phoneNumber = {},
-                                                       std::optional<QString> profileQualificationId = {}) const;
+  QCoro::Task<ResultError<CreatedSubscription>> create(
+      QString paymentMethod, QString paymentScheduleId, std::optional<QString> phoneNumber = {},
+      std::optional<QString> profileQualificationId = {}) const;
   QCoro::Task<ResultError<SubscriptionStatus>> getStatus(QString subscriptionId) const;
   QCoro::Task<ResultError<SubscriptionStatus>> reconcile(QString subscriptionId) const;
   QCoro::Task<ResultError<bool>> setScope(QString subscriptionId, Scope scope) const;
   QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> listSubscriptions(
       std::optional<QString> profileId = {}) const;
-  QCoro::Task<ResultError<std::vector<GroupPriceOption>>> getGroupPrices(std::optional<QString> certificationCode,
-                                                                         std::optional<QString> educationTrackCode,
-                                                                         QString programCode) const;
+  QCoro::Task<ResultError<std::vector<GroupPriceOption>>> getGroupPrices(
+      std::optional<QString> certificationCode, std::optional<QString> educationTrackCode,
+      QString programCode) const;
 
   // Asks where to save (AppEnv's DesktopFiles, starting in the Downloads
   // folder) and saves the receipt there. Gives the saved file's path, or a

@@ -11,9 +11,10 @@ SchoolPeopleKind TeacherService::kind() {
           5,
           [](const QStringList& f, const QString& schoolId) {
             // The file holds the phone number without its leading zero.
-            return json::Json{{"first_name", json::toStd(f[0])},   {"last_name", json::toStd(f[1])},
-                              {"school_id", json::toStd(schoolId)}, {"phone", json::toStd(QLatin1Char('0') + f[2])},
-                              {"email", json::toStd(f[3])},         {"password", json::toStd(f[4])}};
+            return json::Json{
+                {"first_name", json::toStd(f[0])},    {"last_name", json::toStd(f[1])},
+                {"school_id", json::toStd(schoolId)}, {"phone", json::toStd(QLatin1Char('0') + f[2])},
+                {"email", json::toStd(f[3])},         {"password", json::toStd(f[4])}};
           }};
 }
 

@@ -17,11 +17,14 @@ class TeacherService final {
 
   // GET /api/school/teachers/{school id}/?itemsPerPage=15&currentPage={page}
   QCoro::Task<ResultError<Page>> teachers(int page) const { return _service.list(page); }
-  QCoro::Task<ResultError<Teacher>> createTeacher(QString jsonText) const { return _service.create(std::move(jsonText)); }
+  QCoro::Task<ResultError<Teacher>> createTeacher(QString jsonText) const {
+    return _service.create(std::move(jsonText));
+  }
   QCoro::Task<ResultError<std::vector<Teacher>>> createTeachers(std::vector<QString> jsonTexts) const {
     return _service.createMany(std::move(jsonTexts));
   }
-  QCoro::Task<std::optional<ResultError<std::vector<Teacher>>>> createFromCSV(Progress onProgress = {}) const {
+  QCoro::Task<std::optional<ResultError<std::vector<Teacher>>>> createFromCSV(
+      Progress onProgress = {}) const {
     return _service.createFromCSV(std::move(onProgress));
   }
   QCoro::Task<ResultError<bool>> deleteTeacher(QString id) const { return _service.remove(std::move(id)); }

@@ -4,9 +4,8 @@
 #include "models/user.h"
 #include "services/app_storage_service.h"
 
-#include <QDateTime>
-
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 
 #include <chrono>
 #include <optional>

@@ -54,7 +54,8 @@ QCoro::Task<ResultError<QList<QVariantMap>>> AppSignInSession::getCountries() {
   for (const Country& country : result.value()) {
     QVariantMap map;
     const auto fields = country.toJson();
-    for (const auto& item : fields.items()) map.insert(QString::fromStdString(item.key()), toVariant(item.value()));
+    for (const auto& item : fields.items())
+      map.insert(QString::fromStdString(item.key()), toVariant(item.value()));
     maps.append(map);
   }
   co_return Succeed<QList<QVariantMap>>{maps};

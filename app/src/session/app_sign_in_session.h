@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPointer>
-
 #include "session/sign_in_session.h"
+
+#include <QPointer>
 
 namespace ovk {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "models/user.h"
+#include "platform/scope/notifier.h"
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "models/user.h"
-#include "platform/scope/notifier.h"
 
 namespace ovk {
 

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "shared/helpers/error_model.h"
+#include "shared/helpers/result_error.h"
+
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
 
-#include <QCoro/QCoroTask>
-
 #include <optional>
-
-#include "shared/helpers/error_model.h"
-#include "shared/helpers/result_error.h"
 
 namespace ovk {
 

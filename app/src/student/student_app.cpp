@@ -1,8 +1,5 @@
 #include "student/student_app.h"
 
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "platform/router/router_view.h"
 #include "platform/scope/app_scope.h"
 #include "providers/auth_provider.h"
@@ -11,9 +8,13 @@
 #include "providers/topic_provider.h"
 #include "student/student_startup.h"
 
+#include <QTimer>
+#include <QVBoxLayout>
+
 namespace ovk::student {
 
-StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<AuthProvider>)> pages, QWidget* parent)
+StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<AuthProvider>)> pages,
+                       QWidget* parent)
     : QWidget(parent), _scope(scope), _auth(scope.find<AuthProvider>()), _pages(std::move(pages)) {
   setObjectName(QStringLiteral("student-app"));
   _appRouter = new AppRouter(_auth, _pages(_auth), this);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "student/routes/app_router.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-
-#include "student/routes/app_router.h"
 
 namespace ovk {
 
@@ -27,7 +27,8 @@ class StudentApp : public QWidget {
 
  public:
   // `pages` makes the pages of every router (tests give their own).
-  explicit StudentApp(AppScope& scope, std::function<StudentPages(QPointer<AuthProvider>)> pages = defaultStudentPages,
+  explicit StudentApp(AppScope& scope,
+                      std::function<StudentPages(QPointer<AuthProvider>)> pages = defaultStudentPages,
                       QWidget* parent = nullptr);
   ~StudentApp() override;
 

@@ -1,17 +1,17 @@
 #include "student/student_startup.h"
 
-#include <QLoggingCategory>
-#include <QPointer>
-
-#include <cstdint>
-#include <exception>
-
 #include "models/class_model.h"
 #include "models/subject.h"
 #include "providers/class_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
 #include "vorn/boxes/boxes.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <cstdint>
+#include <exception>
 
 namespace ovk::student {
 

@@ -1,12 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <QPushButton>
-#include <QStackedLayout>
+#include "student/screens/payment/components/about_us_dialog.h"
 
 #include "account_fixture.h"
 #include "platform/webview/web_view.h"
 #include "student/flows/promotions_flow.h"
-#include "student/screens/payment/components/about_us_dialog.h"
+
+#include <QPushButton>
+#include <QStackedLayout>
+
+#include <gtest/gtest.h>
 
 namespace ovk::student {
 namespace {

@@ -4,13 +4,13 @@
 // file dialog that answers for the user and a desktop that records what it
 // is asked to open.
 
-#include <QLabel>
-#include <QTemporaryDir>
-
 #include "platform/files/desktop_files.h"
 #include "platform/scope/app_env.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/student_fixture.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
 
 namespace ovk::test {
 

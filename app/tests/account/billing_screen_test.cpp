@@ -1,16 +1,17 @@
-#include <gtest/gtest.h>
-
-#include <QComboBox>
-#include <QToolButton>
-
-#include <cstdlib>
-#include <ctime>
+#include "student/screens/billing/billing_screen.h"
 
 #include "account_fixture.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/billing_history_flow.h"
-#include "student/screens/billing/billing_screen.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 
 namespace ovk::student {
 namespace {

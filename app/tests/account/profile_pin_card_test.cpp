@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "account_fixture.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/landing/components/pin_dialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
 
 namespace ovk::student {
 namespace {

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QSignalSpy>
-
 #include "account_fixture.h"
 #include "services/token_service.h"
 #include "shared/components/buttons/busy_button.h"
@@ -11,6 +6,11 @@
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/account/page_header.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 namespace ovk::student {
 namespace {

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QDialog>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
-
 #include "admin/flows/plan_name.h"
 #include "admin/setting/account_details.h"
 #include "admin_fixture.h"
@@ -19,6 +12,13 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <QPushButton>
-#include <QTableWidget>
-
 #include "admin/billing/list/billing.h"
 #include "admin/components/page_number_bar.h"
 #include "admin_fixture.h"
 #include "json/json.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {

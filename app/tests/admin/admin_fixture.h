@@ -3,12 +3,6 @@
 // The admin side against the devserver: the demo administrator signed in
 // (token and stored user), in a scope of its own, and an AdminApp to drive.
 
-#include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDir>
-#include <QLabel>
-#include <QTest>
-
 #include "admin/admin_app.h"
 #include "platform/router/router_view.h"
 #include "platform/scope/app_scope.h"
@@ -18,6 +12,12 @@
 #include "services/auth_service.h"
 #include "services/learning_fixture.h"
 #include "shared/components/style/theme.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
 
 namespace ovk::test {
 

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <QPushButton>
-
 #include "admin/home/components/info_card.h"
 #include "admin/home/home.h"
 #include "admin_fixture.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
-#include <QTableWidget>
-
 #include "admin/billing/list/billing.h"
 #include "admin/home/home.h"
 #include "admin/setting/account_details.h"
 #include "admin_fixture.h"
+
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {

@@ -1,9 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QMenu>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "admin/admin_layout.h"
 #include "admin/components/app_bar.h"
 #include "admin/drawer/components/drawer_button.h"
@@ -19,6 +13,12 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
+
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "constants/settings.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -17,19 +17,17 @@ TEST_P(BaseUrlValidation, OnlyHttpsOrLoopbackHttp) {
   EXPECT_EQ(s.validate().isEmpty(), GetParam().accepted) << GetParam().url;
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, BaseUrlValidation,
-                         ::testing::Values(BaseUrlCase{"https://api.example.org", true},
-                                           BaseUrlCase{"http://127.0.0.1:8080", true},
-                                           BaseUrlCase{"http://localhost:9000/", true},
-                                           BaseUrlCase{"http://[::1]:9000", true},
-                                           BaseUrlCase{"http://api.example.org", false},
-                                           BaseUrlCase{"http://127.example.org", false},
-                                           BaseUrlCase{"ftp://127.0.0.1", false},
-                                           BaseUrlCase{"not a url", false},
-                                           BaseUrlCase{"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BaseUrlValidation,
+    ::testing::Values(BaseUrlCase{"https://api.example.org", true},
+                      BaseUrlCase{"http://127.0.0.1:8080", true}, BaseUrlCase{"http://localhost:9000/", true},
+                      BaseUrlCase{"http://[::1]:9000", true}, BaseUrlCase{"http://api.example.org", false},
+                      BaseUrlCase{"http://127.example.org", false}, BaseUrlCase{"ftp://127.0.0.1", false},
+                      BaseUrlCase{"not a url", false}, BaseUrlCase{"", false}));
 
 TEST(Settings, TrailingSlashesAreDropped) {
-  EXPECT_EQ(ovk::normalizedBaseUrl(QStringLiteral(" https://a.example//  ")), QStringLiteral("https://a.example"));
+  EXPECT_EQ(ovk::normalizedBaseUrl(QStringLiteral(" https://a.example//  ")),
+            QStringLiteral("https://a.example"));
 }
 
 TEST(Settings, EnvironmentOverridesTheBuildValue) {

@@ -1,14 +1,3 @@
-#include <algorithm>
-#include <atomic>
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-#include <QFile>
-#include <QFileInfo>
-
-#include <gtest/gtest.h>
-
 #include "platform/downloads/download_client.h"
 #include "platform/downloads/download_queue.h"
 #include "platform/files/safe_name.h"
@@ -16,6 +5,17 @@
 #include "platform/scope/app_env.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 
 namespace ovk::downloads {
 namespace {
@@ -68,13 +68,16 @@ TEST_F(DownloadLayerTest, OnlyACompleteVerifiedAnswerTakesTheFinalName) {
     Status expected;
   } cases[] = {
       {"complete", Reply{.status = 200, .body = body, .contentType = "video/mp4"}, Status::Completed},
-      {"cut mid-body", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 1000}, Status::Failed},
-      {"short file cut early", Reply{.status = 200, .body = body.substr(0, 400), .fault = Reply::Fault::CutBody, .faultAfter = 20},
+      {"cut mid-body", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 1000},
+       Status::Failed},
+      {"short file cut early",
+       Reply{.status = 200, .body = body.substr(0, 400), .fault = Reply::Fault::CutBody, .faultAfter = 20},
        Status::Failed},
       {"dropped", Reply{.status = 200, .body = body, .fault = Reply::Fault::DropConnection}, Status::Failed},
       {"not found", Reply{.status = 404, .body = "{}"}, Status::Failed},
       {"206 without a range asked",
-       Reply{.status = 206, .body = body.substr(0, 10), .headers = {{"Content-Range", "bytes 0-9/300000"}}}, Status::Failed},
+       Reply{.status = 206, .body = body.substr(0, 10), .headers = {{"Content-Range", "bytes 0-9/300000"}}},
+       Status::Failed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,9 +92,11 @@ TEST_F(DownloadLayerTest, OnlyACompleteVerifiedAnswerTakesTheFinalName) {
       EXPECT_EQ(leftovers(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("lesson.mp4")});
     } else {
       EXPECT_TRUE(outcome.failure.has_value());
-      EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty()) << leftovers(QFileInfo(target).absolutePath()).join(u' ').toStdString();
+      EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty())
+          << leftovers(QFileInfo(target).absolutePath()).join(u' ').toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(target)));  // no temporary left, nor its folder
+    EXPECT_FALSE(
+        QFileInfo::exists(FileTransfer::partialFolderFor(target)));  // no temporary left, nor its folder
   }
 }
 
@@ -110,28 +115,37 @@ TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
   struct Case {
     const char* name;
     Reply reply;
-    qint64 expectedSize;   // the caller's, -1 when unknown
-    qint64 partial;        // bytes left by an earlier attempt (resumed by range)
+    qint64 expectedSize;  // the caller's, -1 when unknown
+    qint64 partial;       // bytes left by an earlier attempt (resumed by range)
     Status expected;
-    const char* detail;    // a part of the failure's text
+    const char* detail;  // a part of the failure's text
   } cases[] = {
       {"no length, cut", unsized(Framing::Close, 150000), -1, 0, Status::Failed, "did not say how long"},
       {"no length, whole", unsized(Framing::Close), -1, 0, Status::Failed, "did not say how long"},
       {"no length, the caller's size reached", unsized(Framing::Close), 300000, 0, Status::Completed, ""},
-      {"no length, short of the caller's size", unsized(Framing::Close, 150000), 300000, 0, Status::Failed, "ended early"},
-      {"no length, more than the caller's size", unsized(Framing::Close), 1000, 0, Status::Failed, "more than"},
+      {"no length, short of the caller's size", unsized(Framing::Close, 150000), 300000, 0, Status::Failed,
+       "ended early"},
+      {"no length, more than the caller's size", unsized(Framing::Close), 1000, 0, Status::Failed,
+       "more than"},
       {"chunked, ended properly", unsized(Framing::Chunked), -1, 0, Status::Completed, ""},
-      {"206 total, no length", Reply{.status = 200, .body = body, .honourRanges = true, .framing = Framing::Close}, -1,
-       1000, Status::Completed, ""},
-      {"206 total, cut", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 5000,
-                               .honourRanges = true, .framing = Framing::Close},
+      {"206 total, no length",
+       Reply{.status = 200, .body = body, .honourRanges = true, .framing = Framing::Close}, -1, 1000,
+       Status::Completed, ""},
+      {"206 total, cut",
+       Reply{.status = 200,
+             .body = body,
+             .fault = Reply::Fault::CutBody,
+             .faultAfter = 5000,
+             .honourRanges = true,
+             .framing = Framing::Close},
        -1, 1000, Status::Failed, "ended early"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QFile::remove(target);
     QFile::remove(FileTransfer::resumablePathFor(target));
-    if (c.partial > 0) plantPartial(target, QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
+    if (c.partial > 0)
+      plantPartial(target, QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
     server.clearScripts();
     server.script("GET", "/file.mp4", c.reply);
     TransferOptions options;
@@ -144,7 +158,8 @@ TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
     } else {
       EXPECT_FALSE(QFileInfo::exists(target));
       ASSERT_TRUE(outcome.failure.has_value());
-      EXPECT_TRUE(outcome.failure->detail.contains(QLatin1String(c.detail))) << outcome.failure->detail.toStdString();
+      EXPECT_TRUE(outcome.failure->detail.contains(QLatin1String(c.detail)))
+          << outcome.failure->detail.toStdString();
     }
     EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).size() <= 1);
   }
@@ -161,8 +176,11 @@ TEST_F(DownloadLayerTest, ServerNamesNeverMeetTemporaries) {
   const QString folderPath = QFileInfo(target).absolutePath();
   const QString slugLikeTemp = target + QStringLiteral(".part");
   const QString slugLikeOwnTemp = target + QStringLiteral(".0123abcd.part");
-  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeTemp, resume))->completed());
-  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeOwnTemp, resume))->completed());
+  ASSERT_TRUE(test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeTemp, resume))
+                  ->completed());
+  ASSERT_TRUE(
+      test::await(DownloadClient().download(url(QStringLiteral("/other.mp4")), slugLikeOwnTemp, resume))
+          ->completed());
 
   ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
   EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
@@ -173,7 +191,8 @@ TEST_F(DownloadLayerTest, ServerNamesNeverMeetTemporaries) {
   QString longName;
   for (int i = 0; i < 200; ++i) longName += QChar(0x8AB2);  // 600 bytes in UTF-8
   const QString longTarget = pathInside(folderPath, longName).value_or(QString());
-  const auto outcome = test::await(DownloadClient().download(url(QStringLiteral("/file.mp4")), longTarget, resume));
+  const auto outcome =
+      test::await(DownloadClient().download(url(QStringLiteral("/file.mp4")), longTarget, resume));
   ASSERT_TRUE(outcome.has_value());
   EXPECT_TRUE(outcome->completed()) << (outcome->failure ? outcome->failure->detail.toStdString() : "");
   EXPECT_EQ(readAll(longTarget), QByteArray::fromStdString(body));
@@ -218,13 +237,15 @@ TEST_F(DownloadLayerTest, AFailedDownloadKeepsAnEarlierCompleteFile) {
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = "old"}, 1);
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
   server.clearScripts();
-  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 10});
+  server.script("GET", "/file.mp4",
+                Reply{.status = 200, .body = body, .fault = Reply::Fault::CutBody, .faultAfter = 10});
   EXPECT_EQ(download(QStringLiteral("/file.mp4")).status, Status::Failed);
   EXPECT_EQ(readAll(target), QByteArray("old"));
 }
 
 TEST_F(DownloadLayerTest, OnlyHttpAddressesAreFetched) {
-  for (const char* address : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:text/plain,hi", "not a url"}) {
+  for (const char* address :
+       {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:text/plain,hi", "not a url"}) {
     SCOPED_TRACE(address);
     const auto outcome = test::await(DownloadClient().download(QUrl(QString::fromLatin1(address)), target));
     ASSERT_TRUE(outcome.has_value());
@@ -234,13 +255,15 @@ TEST_F(DownloadLayerTest, OnlyHttpAddressesAreFetched) {
 }
 
 TEST_F(DownloadLayerTest, AStalledAnswerCompletesOnceReleased) {
-  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 5000});
+  server.script("GET", "/file.mp4",
+                Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 5000});
   qint64 seen = 0;
   bool done = false;
   TransferOutcome outcome;
   auto job = [&]() -> QCoro::Task<void> {  // named: the coroutine refers to its captures
     const auto progress = [&](qint64 received, qint64) { seen = received; };
-    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, TransferOptions(), progress);
+    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, TransferOptions(),
+                                                 progress);
     done = true;
   };
   auto run = job();
@@ -254,14 +277,15 @@ TEST_F(DownloadLayerTest, AStalledAnswerCompletesOnceReleased) {
 }
 
 TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
-  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 5000});
+  server.script("GET", "/file.mp4",
+                Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 5000});
   auto cancel = std::make_shared<CancelToken>();
   qint64 seen = 0;
   std::optional<TransferOutcome> outcome;
   auto job = [&]() -> QCoro::Task<void> {
     const auto progress = [&](qint64 received, qint64) { seen = received; };
-    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, TransferOptions(), progress,
-                                                 cancel);
+    outcome = co_await DownloadClient().download(url(QStringLiteral("/file.mp4")), target, TransferOptions(),
+                                                 progress, cancel);
   };
   auto run = job();
   ASSERT_TRUE(test::spinUntil([&] { return seen > 0; }));
@@ -303,15 +327,17 @@ TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
 TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
   // The first three stall until released; the fourth is answered at once.
   server.script("GET", "/slow/:n", dev::Handler([this](const dev::RecordedRequest& r) {
-    if (r.path == "/slow/3") return Reply{.status = 200, .body = body};
-    return Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 100};
-  }));
+                  if (r.path == "/slow/3") return Reply{.status = 200, .body = body};
+                  return Reply{
+                      .status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 100};
+                }));
   BackgroundDownloadQueue queue;
   queue.initialize(3);
   std::vector<std::shared_ptr<DownloadRequest>> requests;
   for (int i = 0; i < 4; ++i)
-    requests.push_back(queue.enqueue(url(QStringLiteral("/slow/") + QString::number(i)),
-                                     folder.file(QStringLiteral("q/") + QString::number(i) + QStringLiteral(".bin"))));
+    requests.push_back(
+        queue.enqueue(url(QStringLiteral("/slow/") + QString::number(i)),
+                      folder.file(QStringLiteral("q/") + QString::number(i) + QStringLiteral(".bin"))));
   for (const auto& r : requests) EXPECT_EQ(r->state(), DownloadState::Queued);
   ASSERT_TRUE(test::spinUntil([&] { return queue.runningCount() == 3; }));
   EXPECT_EQ(queue.waitingCount(), 1);
@@ -327,9 +353,12 @@ TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
            QFileInfo(FileTransfer::resumablePathFor(requests[2]->target())).size() >= 100;
   }));
   server.releaseStalls();
-  ASSERT_TRUE(test::spinUntil([&] {
-    return std::all_of(requests.begin() + 1, requests.end(), [](const auto& r) { return !r->isActive(); });
-  }, seconds(20)));
+  ASSERT_TRUE(test::spinUntil(
+      [&] {
+        return std::all_of(requests.begin() + 1, requests.end(),
+                           [](const auto& r) { return !r->isActive(); });
+      },
+      seconds(20)));
 
   std::vector<DownloadState> heard;
   double lastProgress = 0;
@@ -337,7 +366,8 @@ TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
     if (e.kind == DownloadEvent::Kind::State) heard.push_back(e.state);
     if (e.kind == DownloadEvent::Kind::Progress) lastProgress = e.progress;
   });
-  EXPECT_EQ(heard, (std::vector<DownloadState>{DownloadState::Queued, DownloadState::Started, DownloadState::Finished}));
+  EXPECT_EQ(heard, (std::vector<DownloadState>{DownloadState::Queued, DownloadState::Started,
+                                               DownloadState::Finished}));
   EXPECT_EQ(requests[0]->state(), DownloadState::Cancelled);
   EXPECT_FALSE(QFileInfo::exists(requests[0]->target()));
   for (int i = 1; i < 4; ++i) {
@@ -358,9 +388,11 @@ TEST_F(DownloadLayerTest, QueueReportsAFailedTransferAndResumesAPausedOne) {
   // The first answer stalls; later ones serve ranges.
   auto bigCalls = std::make_shared<std::atomic<int>>(0);
   server.script("GET", "/big", dev::Handler([this, bigCalls](const dev::RecordedRequest&) {
-    if ((*bigCalls)++ == 0) return Reply{.status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 2000};
-    return Reply{.status = 200, .body = body, .honourRanges = true};
-  }));
+                  if ((*bigCalls)++ == 0)
+                    return Reply{
+                        .status = 200, .body = body, .fault = Reply::Fault::StallBody, .faultAfter = 2000};
+                  return Reply{.status = 200, .body = body, .honourRanges = true};
+                }));
   BackgroundDownloadQueue queue;
   auto bad = queue.enqueue(url(QStringLiteral("/bad")), folder.file(QStringLiteral("bad.bin")));
   QString error;
@@ -372,7 +404,8 @@ TEST_F(DownloadLayerTest, QueueReportsAFailedTransferAndResumesAPausedOne) {
   EXPECT_FALSE(QFileInfo::exists(bad->target()));
 
   auto big = queue.enqueue(url(QStringLiteral("/big")), folder.file(QStringLiteral("big.bin")));
-  ASSERT_TRUE(test::spinUntil([&] { return QFileInfo(FileTransfer::resumablePathFor(big->target())).size() >= 2000; }));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return QFileInfo(FileTransfer::resumablePathFor(big->target())).size() >= 2000; }));
   big->pause();
   ASSERT_TRUE(test::spinUntil([&] { return big->state() == DownloadState::Paused; }));
   const qint64 kept = QFileInfo(FileTransfer::resumablePathFor(big->target())).size();

@@ -1,17 +1,16 @@
 // Requests from the application's HTTP stack (one QNetworkAccessManager,
 // co_await) reach the devserver as sent, and its faults come back as errors.
+#include "support/dev_server_fixture.h"
+#include "support/test_env.h"
+
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoro/QCoroNetworkReply>
-
 #include <memory>
-
-#include "support/dev_server_fixture.h"
-#include "support/test_env.h"
 
 namespace ovk::test {
 namespace {
@@ -26,8 +25,8 @@ struct Outcome {
 };
 
 // Sends one request and waits for it; `limit` aborts a reply that takes longer.
-QCoro::Task<Outcome> send(QNetworkAccessManager* nam, QNetworkRequest request, QByteArray method, QByteArray body,
-                          std::chrono::milliseconds limit) {
+QCoro::Task<Outcome> send(QNetworkAccessManager* nam, QNetworkRequest request, QByteArray method,
+                          QByteArray body, std::chrono::milliseconds limit) {
   std::unique_ptr<QNetworkReply> reply(nam->sendCustomRequest(request, method, body));
   QTimer timeLimit;
   timeLimit.setSingleShot(true);

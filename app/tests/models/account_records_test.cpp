@@ -16,14 +16,16 @@ namespace {
 using test::RecordCase;
 
 // The scalar part of a user's map form with every field empty but the id.
-#define EMPTY_USER(id)                                                                                        \
-  "\"id\":" id ",\"first_name\":null,\"last_name\":null,\"email\":null,\"username\":null,\"phone_no\":null," \
+#define EMPTY_USER(id)                                                                          \
+  "\"id\":" id                                                                                  \
+  ",\"first_name\":null,\"last_name\":null,\"email\":null,\"username\":null,\"phone_no\":null," \
   "\"status\":null,\"payment_status\":null"
 
 const RecordCase kUserCases[] = {
     {"role given as a text has a name and no id", R"({"role":"school admin"})",
      "{" EMPTY_USER("null") R"(,"role":{"id":null,"name":"school admin"}})"},
-    {"role given as a number has neither", R"({"role":5})", "{" EMPTY_USER("null") R"(,"role":{"id":null,"name":null}})"},
+    {"role given as a number has neither", R"({"role":5})",
+     "{" EMPTY_USER("null") R"(,"role":{"id":null,"name":null}})"},
     {"role object drops a text id, name is text-of", R"({"role":{"id":"7","name":12}})",
      "{" EMPTY_USER("null") R"(,"role":{"id":null,"name":"12"}})"},
     {"id as decimal text is numeric", R"({"id":"17"})", "{" EMPTY_USER("17") "}"},
@@ -51,7 +53,7 @@ TEST(UserRecord, ReadsAndWrites) {
   for (const auto& c : kUserCases) test::expectRecordCase<User>(c);
 }
 
-#define SCHOOL_COUNTS                                                                                     \
+#define SCHOOL_COUNTS                                                                                 \
   "\"students_count\":null,\"teachers_count\":null,\"users_count\":null,\"transactions_count\":null," \
   "\"subscriptions_count\":null,\"notes_count\":null"
 
@@ -83,7 +85,8 @@ const RecordCase kSubscriptionCases[] = {
          "end_date":"2024-06-01T08:00:00.000",)" SUB_TAIL("null") "}"},
     {"subscriber is a user for type user", R"({"type":"user","subscriber":{"id":8}})",
      R"({"id":null,"slug":null,"payment_status":null,"status":null,"state":null,"start_date":null,
-         "end_trial_date":null,"expiry_date":null,"end_date":null,)" SUB_TAIL("\"user\"") R"(,"subscriber":{)" EMPTY_USER("8") "}}"},
+         "end_trial_date":null,"expiry_date":null,"end_date":null,)" SUB_TAIL(
+         "\"user\"") R"(,"subscriber":{)" EMPTY_USER("8") "}}"},
     {"subscriber is not read for another type", R"({"type":"family","subscriber":"whatever"})",
      R"({"id":null,"slug":null,"payment_status":null,"status":null,"state":null,"start_date":null,
          "end_trial_date":null,"expiry_date":null,"end_date":null,)" SUB_TAIL("\"family\"") "}"},
@@ -133,7 +136,8 @@ TEST(SubscriptionPlanRecord, ReadsAndWrites) {
 }
 
 TEST(SubscriptionPlanRecord, CamelCaseKeysAreNotReadBack) {
-  const auto plan = SubscriptionPlan::fromJson(json::parse(std::string_view(R"({"users_min":5,"users_max":50})")));
+  const auto plan =
+      SubscriptionPlan::fromJson(json::parse(std::string_view(R"({"users_min":5,"users_max":50})")));
   const auto again = SubscriptionPlan::fromJson(plan.toJson());
   EXPECT_FALSE(again.usersMin);
   EXPECT_FALSE(again.usersMax);
@@ -145,21 +149,25 @@ const RecordCase kTransactionCases[] = {
     {"amount text cut at the point; received text is empty; status success in any case",
      R"({"id":1,"amount":"1500.75","amount_received":"10","status":"SUCCESS","reference":"QX1"})",
      R"({"id":1,"code":null,"plan_name":null,"profile_name":null,"amount_expected":1500,"amount_received":null,
-         "amount_rolled_over":null,"mpesa_receipt_no":"QX1",)" TX_NAMES R"(,"status":true,"payment_method":null,
+         "amount_rolled_over":null,"mpesa_receipt_no":"QX1",)" TX_NAMES
+     R"(,"status":true,"payment_method":null,
          "currency":null,"date_created":null})"},
     {"amount from amount_expected; numbers truncate; other status text is false",
      R"({"amount_expected":99.9,"amount_received":50.5,"status":"failed","created_at":"2024-01-02T03:04:05Z"})",
      R"({"id":null,"code":null,"plan_name":null,"profile_name":null,"amount_expected":99,"amount_received":50,
-         "amount_rolled_over":null,"mpesa_receipt_no":null,)" TX_NAMES R"(,"status":false,"payment_method":null,
+         "amount_rolled_over":null,"mpesa_receipt_no":null,)" TX_NAMES
+     R"(,"status":false,"payment_method":null,
          "currency":null,"date_created":"2024-01-02T03:04:05.000Z"})"},
     {"a numeric status is empty; a created_at that is no date is empty; text-of fields take numbers",
      R"({"status":1,"created_at":"soon","code":77,"amount":"abc"})",
      R"({"id":null,"code":"77","plan_name":null,"profile_name":null,"amount_expected":null,"amount_received":null,
-         "amount_rolled_over":null,"mpesa_receipt_no":null,)" TX_NAMES R"(,"status":null,"payment_method":null,
+         "amount_rolled_over":null,"mpesa_receipt_no":null,)" TX_NAMES
+     R"(,"status":null,"payment_method":null,
          "currency":null,"date_created":null})"},
     {"date_created is read when created_at is missing", R"({"date_created":"2024-01-02 03:04:05"})",
      R"({"id":null,"code":null,"plan_name":null,"profile_name":null,"amount_expected":null,"amount_received":null,
-         "amount_rolled_over":null,"mpesa_receipt_no":null,)" TX_NAMES R"(,"status":null,"payment_method":null,
+         "amount_rolled_over":null,"mpesa_receipt_no":null,)" TX_NAMES
+     R"(,"status":null,"payment_method":null,
          "currency":null,"date_created":"2024-01-02T03:04:05.000"})"},
     {"a school that is not an object fails", R"({"school":[1]})", nullptr},
 };
@@ -176,8 +184,10 @@ const RecordCase kStudentTeacherCases[] = {
 
 TEST(StudentRecord, ReadsAndWrites) {
   for (const auto& c : kStudentTeacherCases) test::expectRecordCase<Student>(c);
-  EXPECT_EQ(Student::fromJson(json::parse(std::string_view(R"({"id":"A7"})"))).identifier(), QStringLiteral("A7"));
-  EXPECT_EQ(Student::fromJson(json::parse(std::string_view(R"({"id":7})"))).identifier(), QStringLiteral("7"));
+  EXPECT_EQ(Student::fromJson(json::parse(std::string_view(R"({"id":"A7"})"))).identifier(),
+            QStringLiteral("A7"));
+  EXPECT_EQ(Student::fromJson(json::parse(std::string_view(R"({"id":7})"))).identifier(),
+            QStringLiteral("7"));
 }
 
 TEST(TeacherRecord, ReadsAndWrites) {
@@ -206,7 +216,8 @@ TEST(TokenRecord, ExpiryFollowsExpiresInOrSevenDaysOrTheGivenDate) {
   } cases[] = {
       {R"({"token":"abc","expires_in":"3600"})", now.microsecondsSinceEpoch + 3600'000'000LL},
       {R"({"access_token":"abc"})", now.microsecondsSinceEpoch + 7 * 24 * 3600'000'000LL},
-      {R"({"access_token":"abc","expires_in":60,"expiry_date":"2024-01-01T00:00:00Z"})", 1704067200'000'000LL},
+      {R"({"access_token":"abc","expires_in":60,"expiry_date":"2024-01-01T00:00:00Z"})",
+       1704067200'000'000LL},
       {R"({"access_token":"abc","expiry_date":"not a date"})", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -219,8 +230,8 @@ TEST(TokenRecord, ExpiryFollowsExpiresInOrSevenDaysOrTheGivenDate) {
 }
 
 TEST(TokenRecord, WritesLocalExpiryAndReadsItBack) {
-  const Token token =
-      Token::fromJson(json::parse(std::string_view(R"({"access_token":"abc","token_type":"Bearer","expires_in":60,
+  const Token token = Token::fromJson(
+      json::parse(std::string_view(R"({"access_token":"abc","token_type":"Bearer","expires_in":60,
                                                        "expiry_date":"2024-01-01T00:00:00Z"})")));
   const json::Json written = token.toJson();
   EXPECT_FALSE(QString::fromStdString(written["expiry_date"].get<std::string>()).endsWith(QLatin1Char('Z')));

@@ -8,7 +8,8 @@ namespace {
 json::Json parse(const char* text) { return json::parse(std::string_view(text)); }
 
 TEST(JsonRules, StrictGettersFailOnAnotherKind) {
-  const json::Json obj = parse(R"({"int":3,"real":3.0,"text":"3","bool":true,"null":null,"obj":{},"list":[]})");
+  const json::Json obj =
+      parse(R"({"int":3,"real":3.0,"text":"3","bool":true,"null":null,"obj":{},"list":[]})");
   EXPECT_EQ(json::integer(obj, "int"), 3);
   EXPECT_THROW(json::integer(obj, "real"), json::ParseError);
   EXPECT_THROW(json::integer(obj, "text"), json::ParseError);
@@ -29,14 +30,18 @@ TEST(JsonRules, TextFormsAndLenientReads) {
     const char* value;
     const char* text;
   } cases[] = {
-      {"42", "42"},       {"42.0", "42.0"}, {"4.2e1", "42.0"}, {"12.5", "12.5"},   {"-0.25", "-0.25"},
-      {"1e21", "1e+21"},  {"true", "true"}, {"\"x\"", "x"},    {"[1,2]", "[1,2]"}, {"18446744073709551615", "18446744073709551615"},
+      {"42", "42"},       {"42.0", "42.0"},
+      {"4.2e1", "42.0"},  {"12.5", "12.5"},
+      {"-0.25", "-0.25"}, {"1e21", "1e+21"},
+      {"true", "true"},   {"\"x\"", "x"},
+      {"[1,2]", "[1,2]"}, {"18446744073709551615", "18446744073709551615"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(json::textForm(parse(c.value)), QString::fromUtf8(c.text));
   }
-  const json::Json obj = parse(R"({"n":"17","neg":"-4","plus":"+5","bad":"1.5","mixed":"+-1","flagText":"true","flagNum":1})");
+  const json::Json obj =
+      parse(R"({"n":"17","neg":"-4","plus":"+5","bad":"1.5","mixed":"+-1","flagText":"true","flagNum":1})");
   EXPECT_EQ(json::integerOrText(obj, "n"), 17);
   EXPECT_EQ(json::integerOrText(obj, "neg"), -4);
   EXPECT_EQ(json::integerOrText(obj, "plus"), 5);
@@ -83,8 +88,8 @@ TEST(JsonRules, IsoDates) {
 
 TEST(JsonRules, ListsSkipItemsThatAreNotObjects) {
   const auto ids = [](const char* body) {
-    return json::listUnder<qint64>(parse(body), "items",
-                                   [](const json::Json& item) { return json::integer(item, "id").value_or(-1); });
+    return json::listUnder<qint64>(
+        parse(body), "items", [](const json::Json& item) { return json::integer(item, "id").value_or(-1); });
   };
   EXPECT_EQ(ids(R"({"items":[{"id":1},2,"x",null,{"id":3}]})"), (std::vector<qint64>{1, 3}));
   EXPECT_TRUE(ids(R"({"items":null})").empty());

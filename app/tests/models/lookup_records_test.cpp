@@ -14,8 +14,10 @@ TEST(LookupRecords, IdsCodesAndNamesAreTextsWhateverKindArrives) {
     const char* input;
     const char* id;
   } cases[] = {
-      {R"({"id":42})", "42"}, {R"({"id":42.0})", "42.0"}, {R"({"id":4.2e1})", "42.0"}, {R"({"id":12.5})", "12.5"},
-      {R"({"id":true})", "true"}, {R"({"id":"x-1"})", "x-1"}, {R"({"id":null})", ""}, {R"({})", ""},
+      {R"({"id":42})", "42"},      {R"({"id":42.0})", "42.0"},
+      {R"({"id":4.2e1})", "42.0"}, {R"({"id":12.5})", "12.5"},
+      {R"({"id":true})", "true"},  {R"({"id":"x-1"})", "x-1"},
+      {R"({"id":null})", ""},      {R"({})", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -26,8 +28,8 @@ TEST(LookupRecords, IdsCodesAndNamesAreTextsWhateverKindArrives) {
 }
 
 TEST(LookupRecords, ProgramOptionAndLevelCodes) {
-  const auto option = ProgramOption::fromJson(
-      parse(R"({"id":1,"code":"F1","name":"Form 1","certification":{"code":"KCSE","education_track":{"code":8}}})"));
+  const auto option = ProgramOption::fromJson(parse(
+      R"({"id":1,"code":"F1","name":"Form 1","certification":{"code":"KCSE","education_track":{"code":8}}})"));
   EXPECT_EQ(option.certificationCode, QStringLiteral("KCSE"));
   EXPECT_EQ(option.educationTrackCode, QStringLiteral("8"));
   const auto bare = ProgramOption::fromJson(parse(R"({"code":"F1","certification":null})"));
@@ -35,7 +37,8 @@ TEST(LookupRecords, ProgramOptionAndLevelCodes) {
   EXPECT_FALSE(bare.educationTrackCode);
   EXPECT_THROW(ProgramOption::fromJson(parse(R"({"certification":"KCSE"})")), json::ParseError);
 
-  const auto level = ProgramLevel::fromJson(parse(R"({"id":3,"code":"L1","name":"Level 1","program_id":9,"order":2})"));
+  const auto level =
+      ProgramLevel::fromJson(parse(R"({"id":3,"code":"L1","name":"Level 1","program_id":9,"order":2})"));
   EXPECT_EQ(level.programId, QStringLiteral("9"));
   EXPECT_FALSE(ProgramLevel::fromJson(parse(R"({"id":3})")).programId);
 }
@@ -69,7 +72,8 @@ TEST(LookupRecords, WrongKindsFailTheRecord) {
       {R"({"lessons_count":"3"})", [](const json::Json& j) { catalogue::Topic::fromJson(j); }},
       {R"({"media":{"id":1}})", [](const json::Json& j) { catalogue::Topic::fromJson(j); }},
       {R"({"progress":[1]})", [](const json::Json& j) { catalogue::Topic::fromJson(j); }},
-      {R"({"progress":{"fractional_completed":"0.5"}})", [](const json::Json& j) { catalogue::Topic::fromJson(j); }},
+      {R"({"progress":{"fractional_completed":"0.5"}})",
+       [](const json::Json& j) { catalogue::Topic::fromJson(j); }},
       {R"({"progress":{"total":"4"}})", [](const json::Json& j) { catalogue::Topic::fromJson(j); }},
       {R"({"media_summary":{"VIDEO":"2"}})", [](const json::Json& j) { Unit::fromJson(j); }},
       {R"({"media":[{"file_size":"12"}]})", [](const json::Json& j) { catalogue::Lesson::fromJson(j); }},
@@ -152,7 +156,8 @@ TEST(LookupRecords, NotePdfAndTitle) {
     const char* title;
   } cases[] = {
       {R"({"original_filename":"Week1.PDF","content_type":"text/plain"})", true, "Week1.PDF"},
-      {R"({"original_filename":"notes","signed_url":"https://x/doc","content_type":"Application/PDF"})", true, "notes"},
+      {R"({"original_filename":"notes","signed_url":"https://x/doc","content_type":"Application/PDF"})", true,
+       "notes"},
       {R"({"original_filename":"notes.docx","content_type":"application/pdf"})", false, "notes.docx"},
       {R"({"signed_url":"https://x/files/a.pdf?sig=abc"})", true, "Lesson notes"},
       {R"({"original_filename":"","signed_url":"https://x/files/a.txt"})", false, "Lesson notes"},
@@ -176,14 +181,14 @@ TEST(LookupRecords, PaymentSchedulesInBothShapes) {
     const char* currency;
     const char* displayPrice;
   } cases[] = {
-      {R"({"schedule_id":7,"duration":{"unit":"Month","count":1,"seconds":2592000},"price":"1500"})", "7", "Monthly",
-       1500, 2592000, "KES", "KES 1500"},
-      {R"({"schedule_id":"w","duration":{"unit":"week","count":2},"price":200,"currency":"USD"})", "w", "2 Weeks", 200,
-       0, "USD", "USD 200"},
+      {R"({"schedule_id":7,"duration":{"unit":"Month","count":1,"seconds":2592000},"price":"1500"})", "7",
+       "Monthly", 1500, 2592000, "KES", "KES 1500"},
+      {R"({"schedule_id":"w","duration":{"unit":"week","count":2},"price":200,"currency":"USD"})", "w",
+       "2 Weeks", 200, 0, "USD", "USD 200"},
       {R"({"schedule_id":1,"duration":{}})", "1", "0 S", 0, 0, "KES", "KES 0"},
       {R"({"schedule_id":1,"duration":{"unit":"day","count":1}})", "1", "1 Day", 0, 0, "KES", "KES 0"},
-      {R"({"id":3,"name":"Weekly","price":999.5,"duration":604800,"slug":"w"})", "3", "Weekly", 999.5, 604800, "KES",
-       "KES 999.50"},
+      {R"({"id":3,"name":"Weekly","price":999.5,"duration":604800,"slug":"w"})", "3", "Weekly", 999.5, 604800,
+       "KES", "KES 999.50"},
       {R"({"id":4,"price":"abc"})", "4", "", 0, 0, "KES", "KES 0"},
       {R"({"id":5,"price":"Infinity"})", "5", "", 0, 0, "KES", "KES 0"},
   };
@@ -197,7 +202,8 @@ TEST(LookupRecords, PaymentSchedulesInBothShapes) {
     EXPECT_EQ(plan.currency, QString::fromUtf8(c.currency));
     EXPECT_EQ(plan.displayPrice(), QString::fromUtf8(c.displayPrice));
   }
-  EXPECT_EQ(SubscriptionPlanLookup::fromJson(parse(R"({"schedule_id":1,"duration":{},"subscription_type":"individual"})"))
+  EXPECT_EQ(SubscriptionPlanLookup::fromJson(
+                parse(R"({"schedule_id":1,"duration":{},"subscription_type":"individual"})"))
                 .subscriptionType,
             QStringLiteral("individual"));
 }

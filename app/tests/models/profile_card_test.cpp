@@ -1,4 +1,5 @@
 #include "models/profile_card.h"
+
 #include "record_case.h"
 
 #include <gtest/gtest.h>

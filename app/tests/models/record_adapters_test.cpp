@@ -1,6 +1,3 @@
-#include <vorn/binary_reader.h>
-#include <vorn/binary_writer.h>
-#include <vorn/crc32.h>
 #include "models/class_model.h"
 #include "models/id_tracker.h"
 #include "models/lesson_progress_tracker.h"
@@ -11,10 +8,14 @@
 #include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "support/test_env.h"
-#include <vorn/vorn_error.h>
 #include "vorn/boxes/boxes.h"
 #include "vorn/boxes/password_migration.h"
 #include "vorn/qt_executor.h"
+
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
+#include <vorn/vorn_error.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -126,9 +127,10 @@ class RecordAdapters : public ::testing::Test {
   }
   template <typename T>
   vorn::Box<std::shared_ptr<T>> open(const char* name) {
-    auto opened = test::await([](vorn::VornImpl& s, std::string n) -> QCoro::Task<vorn::Box<std::shared_ptr<T>>> {
-      co_return co_await s.openBox<std::shared_ptr<T>>(n);
-    }(*store, name));
+    auto opened =
+        test::await([](vorn::VornImpl& s, std::string n) -> QCoro::Task<vorn::Box<std::shared_ptr<T>>> {
+          co_return co_await s.openBox<std::shared_ptr<T>>(n);
+        }(*store, name));
     EXPECT_TRUE(opened.has_value());
     return opened.value_or(vorn::Box<std::shared_ptr<T>>());
   }
@@ -143,8 +145,8 @@ TEST_F(RecordAdapters, IdTrackerMatchesTheKnownBytes) {
   tracker->userId = 17;
   tracker->name = QStringLiteral("class");
   tracker->id = 3;
-  const Bytes expected =
-      hex("29 03 00 01 00 00 00 00 00 00 31 40 01 04 05 00 00 00 63 6C 61 73 73 02 01 00 00 00 00 00 00 08 40");
+  const Bytes expected = hex(
+      "29 03 00 01 00 00 00 00 00 00 31 40 01 04 05 00 00 00 63 6C 61 73 73 02 01 00 00 00 00 00 00 08 40");
   EXPECT_EQ(encode(vorn::Value(tracker)), expected);
   const auto back = decode<IdTracker>(expected);
   ASSERT_TRUE(back);
@@ -240,11 +242,13 @@ TEST_F(RecordAdapters, CurriculumTreeWritesAndReadsBack) {
   subtopic->title = QStringLiteral("Part 1");
   subtopic->topic = topic;
   subtopic->quizzes = std::vector{quiz};
-  EXPECT_EQ(roundTrip(subtopic)->toJson().dump(), [&] {
-    auto expected = subtopic->toJson();
-    expected["topic"]["video_count"] = nullptr;
-    return expected;
-  }().dump());
+  EXPECT_EQ(roundTrip(subtopic)->toJson().dump(),
+            [&] {
+              auto expected = subtopic->toJson();
+              expected["topic"]["video_count"] = nullptr;
+              return expected;
+            }()
+                .dump());
 }
 
 TEST_F(RecordAdapters, TrackersWriteAndReadBack) {
@@ -308,20 +312,39 @@ TEST_F(RecordAdapters, StoredLayoutEdgeCases) {
 
 TEST_F(RecordAdapters, ReadsBoxFilesWrittenByEarlierVersions) {
   const Bytes fileType = record(12, {{0, integer(2)}, {1, text("PDF")}, {2, text("pdf")}});
-  const Bytes media = record(4, {{0, integer(40)}, {1, text("a.mp4")}, {2, integer(4096)}, {3, text("video/mp4")},
-                                 {4, text("https://f/a.mp4")}, {5, text("video")}, {6, text("/tmp/a.mp4")},
-                                 {7, null()}, {8, dateTime(1'700'000'000'123, false)}, {9, text("a-mp4")},
+  const Bytes media = record(4, {{0, integer(40)},
+                                 {1, text("a.mp4")},
+                                 {2, integer(4096)},
+                                 {3, text("video/mp4")},
+                                 {4, text("https://f/a.mp4")},
+                                 {5, text("video")},
+                                 {6, text("/tmp/a.mp4")},
+                                 {7, null()},
+                                 {8, dateTime(1'700'000'000'123, false)},
+                                 {9, text("a-mp4")},
                                  {10, fileType}});
-  const Bytes lesson = record(6, {{0, integer(30)}, {1, text("Cells")}, {2, media}, {3, null()},
-                                  {4, record(8, {{0, integer(5)}, {1, text("Unit")}})}, {5, text("lesson")},
+  const Bytes lesson = record(6, {{0, integer(30)},
+                                  {1, text("Cells")},
+                                  {2, media},
+                                  {3, null()},
+                                  {4, record(8, {{0, integer(5)}, {1, text("Unit")}})},
+                                  {5, text("lesson")},
                                   {6, null()}});
-  const Bytes topic = record(3, {{0, integer(20)}, {1, text("Biology")}, {2, null()},
-                                 {3, record(7, {{0, integer(9)}, {1, null()}})}, {4, list({lesson})},
-                                 {5, list({})}, {6, integer(1)}, {7, null()}});
-  const Bytes subject = record(2, {{0, integer(10)}, {1, text("Science")}, {2, integer(1)}, {3, list({topic})},
-                                   {4, boolean(false)}});
-  writeBoxFile("classes", {frame(1, record(0, {{0, integer(1)}, {1, text("Form 1")}, {2, integer(1)},
-                                               {3, list({subject})}, {4, boolean(true)}}))});
+  const Bytes topic = record(3, {{0, integer(20)},
+                                 {1, text("Biology")},
+                                 {2, null()},
+                                 {3, record(7, {{0, integer(9)}, {1, null()}})},
+                                 {4, list({lesson})},
+                                 {5, list({})},
+                                 {6, integer(1)},
+                                 {7, null()}});
+  const Bytes subject = record(
+      2, {{0, integer(10)}, {1, text("Science")}, {2, integer(1)}, {3, list({topic})}, {4, boolean(false)}});
+  writeBoxFile("classes", {frame(1, record(0, {{0, integer(1)},
+                                               {1, text("Form 1")},
+                                               {2, integer(1)},
+                                               {3, list({subject})},
+                                               {4, boolean(true)}}))});
   writeBoxFile("idtracker", {});
   writeBoxFile("lessonprogresstracker", {});
   writeBoxFile("passwords", {frame(8, record(13, {{0, integer(8)}, {3, text("a@s.example")}}))});
@@ -347,8 +370,13 @@ TEST_F(RecordAdapters, ReadsBoxFilesWrittenByEarlierVersions) {
 }
 
 TEST_F(RecordAdapters, PasswordMigrationMovesTheSecretOutOfTheBoxFile) {
-  writeBoxFile("passwords", {frame(8, record(13, {{0, integer(8)}, {1, text("Ann")}, {2, null()}, {3, text("a@s.example")},
-                                                  {4, null()}, {5, null()}, {6, text("s3cret-pass")}})),
+  writeBoxFile("passwords", {frame(8, record(13, {{0, integer(8)},
+                                                  {1, text("Ann")},
+                                                  {2, null()},
+                                                  {3, text("a@s.example")},
+                                                  {4, null()},
+                                                  {5, null()},
+                                                  {6, text("s3cret-pass")}})),
                              frame(9, record(13, {{0, integer(9)}, {3, text("b@s.example")}}))});
   auto box = open<Password>(box_names::kPasswords);
   ASSERT_EQ(box.get(8)->password, QStringLiteral("s3cret-pass"));  // read from the earlier layout
@@ -359,7 +387,9 @@ TEST_F(RecordAdapters, PasswordMigrationMovesTheSecretOutOfTheBoxFile) {
     return failWrites && op == MemorySecretBackend::Op::Write;
   };
   auto gate = std::make_shared<SecureStorageGate>(secrets);
-  const auto writer = [gate](QString key, QString value) { return gate->write(std::move(key), std::move(value)); };
+  const auto writer = [gate](QString key, QString value) {
+    return gate->write(std::move(key), std::move(value));
+  };
 
   // A failed secure write leaves the record as it was: nothing is lost.
   EXPECT_EQ(test::await(migrateStoredPasswords(box, writer)), 0);
@@ -367,7 +397,8 @@ TEST_F(RecordAdapters, PasswordMigrationMovesTheSecretOutOfTheBoxFile) {
 
   failWrites = false;
   EXPECT_EQ(test::await(migrateStoredPasswords(box, writer)), 1);
-  EXPECT_EQ(test::await(gate->read(Password::secureStoreKey(8))), std::optional(QStringLiteral("s3cret-pass")));
+  EXPECT_EQ(test::await(gate->read(Password::secureStoreKey(8))),
+            std::optional(QStringLiteral("s3cret-pass")));
   EXPECT_FALSE(box.get(8)->password);
   EXPECT_EQ(box.get(8)->firstName, QStringLiteral("Ann"));
   EXPECT_EQ(box.get(9)->email, QStringLiteral("b@s.example"));

@@ -14,7 +14,7 @@ namespace ovk::test {
 struct RecordCase {
   const char* name;
   const char* input;
-  const char* expected;  // toJson() of the record read; nullptr: ParseError
+  const char* expected;    // toJson() of the record read; nullptr: ParseError
   bool roundTrips = true;  // fromJson(toJson()) gives the same map form
 };
 

@@ -1,10 +1,3 @@
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-
-#include <gtest/gtest.h>
-
 #include "providers/class_provider.h"
 #include "services/class_service.h"
 #include "services/older_flow_fixture.h"
@@ -12,6 +5,13 @@
 #include "shared/helpers/file_helper.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_files_widget.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include <gtest/gtest.h>
 
 namespace ovk::test {
 namespace {

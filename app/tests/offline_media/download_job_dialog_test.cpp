@@ -1,3 +1,13 @@
+#include "student/shared/components/downloads/download_job_dialog.h"
+
+#include "job_fixture.h"
+#include "services/offline_media/lesson_download_job.h"
+#include "services/offline_media/topic_download_job.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+#include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "student/shared/components/downloads/download_progress_views.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -6,15 +16,6 @@
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
-
-#include "job_fixture.h"
-#include "services/offline_media/lesson_download_job.h"
-#include "services/offline_media/topic_download_job.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
-#include "student/shared/components/downloads/download_progress_views.h"
 
 namespace ovk::test {
 namespace {
@@ -35,7 +36,9 @@ class DownloadJobDialogTest : public DownloadJobTest {
     job.preparing = job.paused = job.done = job.alreadyCached = job.diskLow = false;
     job.error.reset();
   }
-  static void settle() { spinUntil([] { return false; }, std::chrono::milliseconds(30)); }
+  static void settle() {
+    spinUntil([] { return false; }, std::chrono::milliseconds(30));
+  }
   template <typename W>
   static W* child(QWidget* d, const char* name) {
     return d->findChild<W*>(QString::fromLatin1(name));
@@ -82,16 +85,18 @@ TEST_F(DownloadJobDialogTest, TopicStatesPickTitleAndButtons) {
     QString pause, close;
   };
   const Row rows[] = {
-      {"preparing", [](TopicDownloadJob& j) { j.preparing = true; }, QStringLiteral("Preparing") + kEllipsis, false,
-       QStringLiteral("Pause"), QStringLiteral("Hide")},
+      {"preparing", [](TopicDownloadJob& j) { j.preparing = true; }, QStringLiteral("Preparing") + kEllipsis,
+       false, QStringLiteral("Pause"), QStringLiteral("Hide")},
       {"downloading", [](TopicDownloadJob&) {}, QStringLiteral("Downloading Media") + kEllipsis, true,
        QStringLiteral("Pause"), QStringLiteral("Hide")},
       {"paused", [](TopicDownloadJob& j) { j.paused = true; }, QStringLiteral("Download paused"), true,
        QStringLiteral("Resume"), QStringLiteral("Hide")},
       {"failed file", [](TopicDownloadJob& j) { j.error = QStringLiteral("HTTP 206"); },
-       QStringLiteral("Error while downloading media."), true, QStringLiteral("Pause"), QStringLiteral("Hide")},
-      {"done", [](TopicDownloadJob& j) { j.done = true; }, QStringLiteral("All media downloaded successfully"), false,
-       QStringLiteral("Pause"), QStringLiteral("Close")},
+       QStringLiteral("Error while downloading media."), true, QStringLiteral("Pause"),
+       QStringLiteral("Hide")},
+      {"done", [](TopicDownloadJob& j) { j.done = true; },
+       QStringLiteral("All media downloaded successfully"), false, QStringLiteral("Pause"),
+       QStringLiteral("Close")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -121,7 +126,8 @@ TEST_F(DownloadJobDialogTest, TopicStatesPickTitleAndButtons) {
   job->notifyListeners();
   settle();
   EXPECT_EQ(child<QLabel>(&dialog, "lowDiskMessage")->text(),
-            QStringLiteral("There is not enough space available on the disk(/dev/sda1). Free up 1.50 KB to proceed."));
+            QStringLiteral(
+                "There is not enough space available on the disk(/dev/sda1). Free up 1.50 KB to proceed."));
   EXPECT_FALSE(shown(child<QLabel>(&dialog, "cachedMessage")));
 }
 
@@ -150,9 +156,9 @@ TEST_F(DownloadJobDialogTest, DetailsToggleAndRows) {
       texts << l->text();
   }
   // No size: 0 % and an endless ring.
-  EXPECT_EQ(texts, (QStringList{QStringLiteral("intro.mp4"), QStringLiteral("Downloaded"), QStringLiteral("AUDIO"),
-                                QStringLiteral("Downloading 0 %"), QStringLiteral("VIDEO"),
-                                QStringLiteral("Not started")}));
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("intro.mp4"), QStringLiteral("Downloaded"),
+                                QStringLiteral("AUDIO"), QStringLiteral("Downloading 0 %"),
+                                QStringLiteral("VIDEO"), QStringLiteral("Not started")}));
   toggle->click();
   EXPECT_FALSE(shown(child<QScrollArea>(&dialog, "detailsPanel")));
 }
@@ -207,9 +213,12 @@ TEST_F(DownloadJobDialogTest, Screenshots) {
   auto job = idleTopicJob(QStringLiteral("4"));
   reset(*job);
   LessonMedia a, b, c;
-  a.id = QStringLiteral("a"), a.originalFilename = QStringLiteral("Fractions intro.mp4"), a.fileSize = 3 << 20;
-  b.id = QStringLiteral("b"), b.originalFilename = QStringLiteral("Adding fractions.mp3"), b.fileSize = 2 << 20;
-  c.id = QStringLiteral("c"), c.originalFilename = QStringLiteral("Worked examples.pdf"), c.fileSize = 1 << 20;
+  a.id = QStringLiteral("a"), a.originalFilename = QStringLiteral("Fractions intro.mp4"),
+  a.fileSize = 3 << 20;
+  b.id = QStringLiteral("b"), b.originalFilename = QStringLiteral("Adding fractions.mp3"),
+  b.fileSize = 2 << 20;
+  c.id = QStringLiteral("c"), c.originalFilename = QStringLiteral("Worked examples.pdf"),
+  c.fileSize = 1 << 20;
   job->medias = {a, b, c};
   job->index = 1;
   job->totalBytes = 6 << 20;

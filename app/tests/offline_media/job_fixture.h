@@ -4,19 +4,18 @@
 // disk-space fake that can hold its answer back, scripted media files and
 // a topic's lesson list.
 
-#include <QDir>
-#include <QFile>
-
-#include <QCoro/QCoroTimer>
-
-#include <nlohmann/json.hpp>
-
 #include "models/lookups/lesson_media.h"
 #include "models/lookups/topic.h"
 #include "platform/files/disk_space.h"
 #include "services/offline_media/medium_fetch.h"
 #include "services/offline_media/offline_cache.h"
 #include "services/session_fixture.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::test {
 
@@ -45,8 +44,11 @@ class DownloadJobTest : public SessionTest {
   // A medium of `bytes` bytes served under /dl/<id>.
   nlohmann::json medium(const std::string& id, std::size_t bytes, bool withSize = true) {
     files[id] = body(bytes);
-    nlohmann::json m{{"id", id}, {"media_type", "VIDEO"}, {"content_type", "video/mp4"},
-                     {"original_filename", id + ".mp4"}, {"signed_url", url(id)}};
+    nlohmann::json m{{"id", id},
+                     {"media_type", "VIDEO"},
+                     {"content_type", "video/mp4"},
+                     {"original_filename", id + ".mp4"},
+                     {"signed_url", url(id)}};
     if (withSize) m["file_size"] = bytes;
     return m;
   }

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "services/offline_media/lesson_download_job.h"
 
 #include "job_fixture.h"
-#include "services/offline_media/lesson_download_job.h"
+
+#include <gtest/gtest.h>
 
 namespace ovk::test {
 namespace {
@@ -35,7 +36,8 @@ TEST_F(LessonDownloadJobTest, StartStates) {
       {"no size, any bytes count", 4000, false, "xy", true, true, false, std::nullopt, 0},
       {"shorter than its size", 4000, true, "xy", true, false, true, std::nullopt, 1},
       {"nothing cached", 4000, true, "", true, false, true, std::nullopt, 1},
-      {"no address", 4000, true, "", false, false, false, QStringLiteral("No download URL available for this lesson."), 0},
+      {"no address", 4000, true, "", false, false, false,
+       QStringLiteral("No download URL available for this lesson."), 0},
   };
   serveFiles();
   int n = 0;

@@ -1,15 +1,16 @@
+#include "services/offline_media/offline_cache.h"
+
+#include "platform/downloads/file_transfer.h"
+#include "services/offline_media/cache_names.h"
+#include "services/offline_media/media_resolver.h"
+#include "support/test_env.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include "platform/downloads/file_transfer.h"
-#include "services/offline_media/cache_names.h"
-#include "services/offline_media/media_resolver.h"
-#include "services/offline_media/offline_cache.h"
-#include "support/test_env.h"
 
 namespace ovk {
 namespace {
@@ -23,7 +24,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class OfflineCacheTest : public ::testing::Test {
  protected:
-  QString media(const QString& profile, const QString& name) { return QDir(*cache.mediaDir(profile)).filePath(name); }
+  QString media(const QString& profile, const QString& name) {
+    return QDir(*cache.mediaDir(profile)).filePath(name);
+  }
 
   test::TempFolder root;
   OfflineCache cache{root.path()};
@@ -61,8 +64,9 @@ TEST_F(OfflineCacheTest, IdsBecomeDistinctNamesInsideTheRoot) {
   EXPECT_NE(offline::cacheName(QStringLiteral("a.b")), offline::cacheName(QStringLiteral("a~2eb")));
   EXPECT_EQ(offline::cacheName(QString(300, QLatin1Char('x'))), std::nullopt);
 
-  const QString hostile[] = {QStringLiteral(".."), QStringLiteral("../../evil"), QStringLiteral("/etc"),
-                             QStringLiteral("a\\..\\b"), QStringLiteral("."), QStringLiteral("x\ny")};
+  const QString hostile[] = {QStringLiteral(".."),   QStringLiteral("../../evil"),
+                             QStringLiteral("/etc"), QStringLiteral("a\\..\\b"),
+                             QStringLiteral("."),    QStringLiteral("x\ny")};
   for (const QString& id : hostile) {
     SCOPED_TRACE(id.toStdString());
     const auto dir = cache.profileDir(id);
@@ -70,12 +74,14 @@ TEST_F(OfflineCacheTest, IdsBecomeDistinctNamesInsideTheRoot) {
     EXPECT_TRUE(dir->startsWith(cache.baseDir() + QLatin1Char('/')));
     const auto file = cache.mediaFile(QStringLiteral("p"), id, std::nullopt, QStringLiteral("x.mp4"));
     ASSERT_TRUE(file);
-    EXPECT_EQ(QFileInfo(*file).absolutePath(), QFileInfo(*cache.mediaDir(QStringLiteral("p"))).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(*file).absolutePath(),
+              QFileInfo(*cache.mediaDir(QStringLiteral("p"))).absoluteFilePath());
   }
   EXPECT_FALSE(cache.profileDir(QString()));
   EXPECT_FALSE(cache.hasContent(QString()));
   // Nothing was created beside the cache's own folder.
-  EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("offline")});
+  EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("offline")});
 }
 
 TEST_F(OfflineCacheTest, FindMediaMatchesTheWholeIdOnly) {
@@ -97,7 +103,8 @@ TEST_F(OfflineCacheTest, ResolvePlaysOnlyNonEmptyFiles) {
   MediaResolver resolver(std::make_shared<OfflineCache>(root.path()));
   const QString profile = QStringLiteral("p");
   const QString url = QStringLiteral("https://cdn.example/m/7.mp4?sig=abc");
-  const QString path = *cache.mediaFile(profile, QStringLiteral("7"), QStringLiteral("video/mp4"), std::nullopt);
+  const QString path =
+      *cache.mediaFile(profile, QStringLiteral("7"), QStringLiteral("video/mp4"), std::nullopt);
   writeFile(path, "");
   EXPECT_EQ(resolver.resolve(QStringLiteral("7"), profile, url).location, url);
   EXPECT_FALSE(resolver.resolve(QStringLiteral("7"), profile, url).isLocal());
@@ -138,7 +145,8 @@ TEST_F(OfflineCacheTest, ManifestDecidesContent) {
     const QString profile = QStringLiteral("p") + QString::number(n++);
     if (!row.manifest.isEmpty())
       writeFile(QDir(*cache.profileDir(profile)).filePath(QStringLiteral("manifest.json")), row.manifest);
-    for (int i = 0; i < row.mediaFiles; ++i) writeFile(media(profile, QString::number(i) + QStringLiteral(".mp4")), "x");
+    for (int i = 0; i < row.mediaFiles; ++i)
+      writeFile(media(profile, QString::number(i) + QStringLiteral(".mp4")), "x");
     EXPECT_EQ(cache.hasContent(profile), row.hasContent);
   }
 }
@@ -160,7 +168,8 @@ TEST_F(OfflineCacheTest, ManifestWriterCountsMediaFiles) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.status + std::to_string(n));
     const QString profile = QStringLiteral("w") + QString::number(n++);
-    for (int i = 0; i < row.files; ++i) writeFile(media(profile, QString::number(i) + QStringLiteral(".mp3")), "x");
+    for (int i = 0; i < row.files; ++i)
+      writeFile(media(profile, QString::number(i) + QStringLiteral(".mp3")), "x");
     ASSERT_TRUE(cache.writeManifest(profile, row.end));
     const auto manifest = cache.readManifest(profile);
     ASSERT_TRUE(manifest);
@@ -177,14 +186,17 @@ TEST_F(OfflineCacheTest, HasContentForANewProfileCreatesItsFolder) {
 }
 
 TEST_F(OfflineCacheTest, IdlePartialFilesGoAfterAWeek) {
-  const QString target = *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
+  const QString target =
+      *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
   const QString stale = downloads::FileTransfer::resumablePathFor(target);
-  const QString fresh = downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
+  const QString fresh =
+      downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
   writeFile(stale, "old");
   writeFile(fresh, "new");
   QFile old(stale);
   ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-8), QFileDevice::FileModificationTime));
+  ASSERT_TRUE(
+      old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-8), QFileDevice::FileModificationTime));
   old.close();
   cache.removeStalePartials();
   EXPECT_FALSE(QFile::exists(stale));

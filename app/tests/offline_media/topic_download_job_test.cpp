@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include "services/offline_media/topic_download_job.h"
 
 #include "job_fixture.h"
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/media_resolver.h"
-#include "services/offline_media/topic_download_job.h"
+
+#include <gtest/gtest.h>
 
 namespace ovk::test {
 namespace {
@@ -57,12 +58,16 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     return r;
   };
   const Case cases[] = {
-      {"cut", faulty(dev::Reply::Fault::CutBody), QStringLiteral("The connection was lost before the download finished.")},
-      {"not found", dev::Reply::text(404, "gone"), QStringLiteral("Download refused by the server (HTTP 404).")},
-      {"expired signature", dev::Reply::text(403, "expired"), QStringLiteral("Download refused by the server (HTTP 403).")},
+      {"cut", faulty(dev::Reply::Fault::CutBody),
+       QStringLiteral("The connection was lost before the download finished.")},
+      {"not found", dev::Reply::text(404, "gone"),
+       QStringLiteral("Download refused by the server (HTTP 404).")},
+      {"expired signature", dev::Reply::text(403, "expired"),
+       QStringLiteral("Download refused by the server (HTTP 403).")},
       {"unasked 206", dev::Reply::text(206, bytes, "video/mp4"), QStringLiteral("HTTP 206")},
       {"other 2xx", dev::Reply::text(203, bytes, "video/mp4"), QStringLiteral("HTTP 203")},
-      {"stall", faulty(dev::Reply::Fault::StallBody), QStringLiteral("The download stalled and was stopped.")},
+      {"stall", faulty(dev::Reply::Fault::StallBody),
+       QStringLiteral("The download stalled and was stopped.")},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -235,7 +240,8 @@ TEST_F(TopicDownloadJobTest, TwoProfilesGetTwoJobsAndTwoFolders) {
 }
 
 TEST_F(TopicDownloadJobTest, AFailedLessonListIsNeverReportedDone) {
-  server.script("GET", "/api/curriculum/topics/1/lessons", dev::Reply::json(500, R"({"message":"Server Error"})"));
+  server.script("GET", "/api/curriculum/topics/1/lessons",
+                dev::Reply::json(500, R"({"message":"Server Error"})"));
   auto job = start(QStringLiteral("p"), QStringLiteral("1"));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
   ASSERT_TRUE(job->error);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/scope/app_env.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "services/connectivity_service.h"
-
 #include "support/test_env.h"
 
 #include <QSignalSpy>
@@ -22,11 +21,18 @@ class FakeSource : public ConnectivitySource {
 
 TEST(Connectivity, KindsToOffline) {
   const std::pair<QList<K>, bool> cases[] = {
-      {{K::Wifi}, false},          {{K::Bluetooth}, true},         {{K::None}, true},
-      {{}, true},                  {{K::Bluetooth, K::Ethernet}, false}, {{K::None, K::Bluetooth}, true},
-      {{K::Mobile}, false},        {{K::Vpn}, false},              {{K::Other}, false},
+      {{K::Wifi}, false},
+      {{K::Bluetooth}, true},
+      {{K::None}, true},
+      {{}, true},
+      {{K::Bluetooth, K::Ethernet}, false},
+      {{K::None, K::Bluetooth}, true},
+      {{K::Mobile}, false},
+      {{K::Vpn}, false},
+      {{K::Other}, false},
   };
-  for (const auto& [kinds, offline] : cases) EXPECT_EQ(ConnectivityService::offlineFor(kinds), offline) << kinds.size();
+  for (const auto& [kinds, offline] : cases)
+    EXPECT_EQ(ConnectivityService::offlineFor(kinds), offline) << kinds.size();
 }
 
 TEST(Connectivity, PublishesOnlyChanges) {

@@ -64,7 +64,8 @@ TEST_F(HttpClientTest, BearerFollowsSameOriginRedirectButNeverAnotherOrigin) {
   other.script("GET", "/api/target", Reply::json(200, R"({"where":"other"})"));
   server.script("GET", "/api/target", Reply::json(200, R"({"where":"same"})"));
   server.script("GET", "/api/same", Reply{302, "", "text/plain", {{"Location", "/api/target"}}});
-  server.script("GET", "/api/away", Reply{307, "", "text/plain", {{"Location", other.baseUrl() + "/api/target"}}});
+  server.script("GET", "/api/away",
+                Reply{307, "", "text/plain", {{"Location", other.baseUrl() + "/api/target"}}});
 
   auto same = send(HttpRequest::get(QStringLiteral("/api/same")).bearer(QStringLiteral("secret")));
   ASSERT_TRUE(same.hasResponse());
@@ -81,9 +82,10 @@ TEST_F(HttpClientTest, BearerFollowsSameOriginRedirectButNeverAnotherOrigin) {
 
 TEST_F(HttpClientTest, NoReplyBecomesTimeoutOrConnectionFailure) {
   server.script("GET", "/api/slow", Reply{200, "{}", "application/json", {}, 3s});
-  server.script("GET", "/api/drop", Reply{200, "{}", "application/json", {}, 0ms, Reply::Fault::DropConnection});
-  server.script("GET", "/api/cut", Reply{200, R"({"long":"body"})", "application/json", {}, 0ms,
-                                         Reply::Fault::CutBody, 4});
+  server.script("GET", "/api/drop",
+                Reply{200, "{}", "application/json", {}, 0ms, Reply::Fault::DropConnection});
+  server.script("GET", "/api/cut",
+                Reply{200, R"({"long":"body"})", "application/json", {}, 0ms, Reply::Fault::CutBody, 4});
 
   auto slow = send(HttpRequest::get(QStringLiteral("/api/slow")).timeout(200ms));
   ASSERT_FALSE(slow.hasResponse());
@@ -109,7 +111,8 @@ TEST_F(HttpClientTest, StatusModelsAndBodyDecoding) {
   server.script("GET", "/api/422", Reply::json(422, R"({"errors":{"email":["taken"]}})"));
   server.script("GET", "/api/latin", Reply::text(200, "caf\xe9", "text/plain"));
   server.script("GET", "/api/utf8", Reply::text(200, "caf\xc3\xa9", "application/json"));
-  server.script("GET", "/api/charset", Reply::text(200, "\"caf\xe9\"", "application/json; charset=ISO-8859-1"));
+  server.script("GET", "/api/charset",
+                Reply::text(200, "\"caf\xe9\"", "application/json; charset=ISO-8859-1"));
 
   const auto html = send(HttpRequest::get(QStringLiteral("/api/html")));
   ASSERT_TRUE(html.hasResponse());
@@ -160,7 +163,9 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
   }
 }
 
-std::string nested(int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); }
+std::string nested(int depth) {
+  return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
 
 bool isFormatFailure(const ErrorModel& model) {
   return model.code == 10061 && model.failure() != nullptr && model.failure()->kind == Failure::Kind::Format;
@@ -173,7 +178,8 @@ TEST(HttpResponseTest, RefusesJsonNestedPastTheLimit) {
     int depth;
     bool parses;
   };
-  const Case cases[] = {{100, true}, {ovk::json::kMaxDepth, true}, {ovk::json::kMaxDepth + 1, false}, {100000, false}};
+  const Case cases[] = {
+      {100, true}, {ovk::json::kMaxDepth, true}, {ovk::json::kMaxDepth + 1, false}, {100000, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.depth);
     const QByteArray body = QByteArray::fromStdString(nested(c.depth));
@@ -248,8 +254,8 @@ TEST_F(HttpClientTest, ReplyBodyLongerThanTheCapFails) {
 TEST_F(HttpClientTest, DeadlineCoversTheWholeExchange) {
   // Each hop alone is within the default; the two together are not.
   http::SendLimits::defaultTimeLimit = 500ms;
-  server.script("GET", "/api/stalled", Reply{200, R"({"long":"body"})", "application/json", {}, 0ms,
-                                             Reply::Fault::StallBody, 4});
+  server.script("GET", "/api/stalled",
+                Reply{200, R"({"long":"body"})", "application/json", {}, 0ms, Reply::Fault::StallBody, 4});
   server.script("GET", "/api/slow", Reply{200, "{}", "application/json", {}, 150ms});
   server.script("GET", "/api/slow-hop", Reply{302, "", "text/plain", {{"Location", "/api/slow"}}, 400ms});
   struct Case {
@@ -284,7 +290,8 @@ TEST_F(HttpClientTest, RedirectsByStatusAndMethod) {
     server.script("GET", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
     server.script("POST", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
     server.script("PUT", "/api/from", Reply{status, "", "text/plain", {{"Location", "/api/target"}}});
-    for (const auto method : {HttpRequest::Method::Get, HttpRequest::Method::Post, HttpRequest::Method::Put}) {
+    for (const auto method :
+         {HttpRequest::Method::Get, HttpRequest::Method::Post, HttpRequest::Method::Put}) {
       auto request = HttpRequest::toUrl(method, QUrl(QString::fromStdString(server.baseUrl() + "/api/from")));
       if (method != HttpRequest::Method::Get) request.json(json{{"pay", 1}});
       const bool follows = method == HttpRequest::Method::Get || status == 307 || status == 308;
@@ -305,8 +312,8 @@ TEST_F(HttpClientTest, RedirectsByStatusAndMethod) {
 // A subscription that is sent twice pushes a second payment prompt: a POST
 // whose connection drops before the reply reaches the server once, and fails.
 TEST_F(HttpClientTest, PostWhoseConnectionDropsIsSentOnce) {
-  server.script("POST", "/api/subscriptions", Reply{200, "{}", "application/json", {}, 0ms,
-                                                    Reply::Fault::DropConnection});
+  server.script("POST", "/api/subscriptions",
+                Reply{200, "{}", "application/json", {}, 0ms, Reply::Fault::DropConnection});
   server.script("GET", "/api/warm", Reply::json(200, "{}"));
   for (const bool reused : {false, true}) {
     SCOPED_TRACE(reused ? "kept-alive connection" : "new connection");

@@ -1,5 +1,4 @@
 #include "platform/secure_storage/keychain_secret_backend.h"
-
 #include "support/test_env.h"
 
 #include <QTemporaryDir>

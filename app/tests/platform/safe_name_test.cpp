@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/files/safe_name.h"
+
+#include <gtest/gtest.h>
 
 namespace ovk {
 namespace {
@@ -18,7 +18,8 @@ TEST(SafeNameTest, LongNamesAreCutToTheByteLimitBetweenCharacters) {
       {"two-byte letters after one ASCII", QLatin1Char('a') + QString(150, QChar(0xE9)),
        QLatin1Char('a') + QString(99, QChar(0xE9))},
       {"surrogate pairs", emoji.repeated(100), emoji.repeated(50)},
-      {"a pair that would cross the limit", QString(197, QLatin1Char('a')) + emoji, QString(197, QLatin1Char('a'))},
+      {"a pair that would cross the limit", QString(197, QLatin1Char('a')) + emoji,
+       QString(197, QLatin1Char('a'))},
       {"short CJK unchanged", QString(10, QChar(0x8AB2)), QString(10, QChar(0x8AB2))},
   };
   for (const Case& c : cases) {

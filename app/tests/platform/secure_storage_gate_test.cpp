@@ -1,6 +1,6 @@
-#include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 
+#include "platform/secure_storage/memory_secret_backend.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +16,13 @@ using Op = MemorySecretBackend::Op;
 class SecureStorageGateTest : public ::testing::Test {
  protected:
   SecureStorageGateTest()
-      : backend(std::make_shared<MemorySecretBackend>()), gate(std::make_shared<SecureStorageGate>(backend)) {}
+      : backend(std::make_shared<MemorySecretBackend>()),
+        gate(std::make_shared<SecureStorageGate>(backend)) {}
 
   std::optional<QString> read(const QString& key) { return test::await(gate->read(key)).value(); }
-  bool write(const QString& key, const QString& value) { return test::await(gate->write(key, value)).value(); }
+  bool write(const QString& key, const QString& value) {
+    return test::await(gate->write(key, value)).value();
+  }
 
   std::shared_ptr<MemorySecretBackend> backend;
   std::shared_ptr<SecureStorageGate> gate;
@@ -98,7 +101,8 @@ TEST_F(SecureStorageGateTest, SplitsLongValuesAndLeavesNoPartsBehind) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write(QStringLiteral("user"), c.value));
     EXPECT_EQ(read(QStringLiteral("user")), c.value);
-    for (const auto& stored : backend->entries) EXPECT_LE(stored.toUtf8().size(), SecureStorageGate::kChunkBytes);
+    for (const auto& stored : backend->entries)
+      EXPECT_LE(stored.toUtf8().size(), SecureStorageGate::kChunkBytes);
   }
   // Back to a short value: no part entries remain; removal leaves only the index.
   EXPECT_EQ(backend->entries.size(), 2);

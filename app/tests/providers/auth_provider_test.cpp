@@ -15,10 +15,11 @@ class AuthProviderTest : public test::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    provider = std::make_unique<AuthProvider>(AuthService(), [this](std::shared_ptr<Password> p) -> QCoro::Task<void> {
-      remembered.push_back(p);
-      co_return;
-    });
+    provider = std::make_unique<AuthProvider>(AuthService(),
+                                              [this](std::shared_ptr<Password> p) -> QCoro::Task<void> {
+                                                remembered.push_back(p);
+                                                co_return;
+                                              });
     spy = std::make_unique<QSignalSpy>(provider.get(), &Notifier::changed);
   }
   std::optional<ErrorModel> login(const char* user, const char* password) {

@@ -28,14 +28,16 @@ Json topicJson(int id, std::vector<int> lessonIds) {
 
 // Class 7: subjects 21 (topics 301, 302) and 22; class 8: subject 23 (topic 401).
 void storeTree() {
-  const Json seven{{"id", 7},
-                   {"name", "Grade 4"},
-                   {"subjects", Json::array({Json{{"id", 21}, {"topics", Json::array({topicJson(301, {1, 2}),
-                                                                                       topicJson(302, {3})})}},
-                                             Json{{"id", 22}, {"topics", Json::array()}}})}};
-  const Json eight{{"id", 8},
-                   {"name", "Grade 5"},
-                   {"subjects", Json::array({Json{{"id", 23}, {"topics", Json::array({topicJson(401, {4})})}}})}};
+  const Json seven{
+      {"id", 7},
+      {"name", "Grade 4"},
+      {"subjects",
+       Json::array({Json{{"id", 21}, {"topics", Json::array({topicJson(301, {1, 2}), topicJson(302, {3})})}},
+                    Json{{"id", 22}, {"topics", Json::array()}}})}};
+  const Json eight{
+      {"id", 8},
+      {"name", "Grade 5"},
+      {"subjects", Json::array({Json{{"id", 23}, {"topics", Json::array({topicJson(401, {4})})}}})}};
   auto box = Boxes::classModels();
   (void)box.put(8, ClassModel::fromJson(eight));
   (void)box.put(7, ClassModel::fromJson(seven));
@@ -55,10 +57,11 @@ class ContentTreeProvidersTest : public test::OlderFlowTest {
     TopicProvider topics;
     EXPECT_TRUE(test::await(classes.startUp()));
     const auto active = classes.activeClass();
-    EXPECT_TRUE(test::await(subjects.startUp(active ? *active->subjects : std::vector<std::shared_ptr<Subject>>{})));
+    EXPECT_TRUE(
+        test::await(subjects.startUp(active ? *active->subjects : std::vector<std::shared_ptr<Subject>>{})));
     const auto subject = subjects.activeSubject();
-    const auto tracker =
-        test::await(topics.startUp(subject ? *subject->topics : std::vector<std::shared_ptr<persisted::Topic>>{}));
+    const auto tracker = test::await(
+        topics.startUp(subject ? *subject->topics : std::vector<std::shared_ptr<persisted::Topic>>{}));
     return {idOf(active), idOf(subject), idOf(topics.activeTopic()), tracker ? idOf(*tracker) : std::nullopt};
   }
 };
@@ -150,7 +153,8 @@ TEST_F(ContentTreeProvidersTest, TopicProgressIsTheMeanOfItsLessons) {
   EXPECT_EQ(none->opened, 0);
   EXPECT_EQ(none->percentage, 0.0);
 
-  auto lessonProgress = Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
+  auto lessonProgress =
+      Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
   auto half = std::make_shared<LessonProgressTracker>();
   half->percentage = 50.0;
   (void)lessonProgress.put("17-2", half);

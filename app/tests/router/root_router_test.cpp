@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "routes/app_router.h"
 #include "splitter.h"
+
+#include <gtest/gtest.h>
 
 namespace ovk {
 namespace {
@@ -28,15 +28,22 @@ TEST(RootRouterTest, RedirectsBySessionState) {
     const char* shown;
   };
   const Case cases[] = {
-      {false, false, "/home", "/splash"},         {false, false, "/login", "/splash"},
-      {false, false, "/splash", "/splash"},       {false, false, "/nowhere", "/splash"},
-      {true, false, "/sign-up", "/sign-up"},      {true, false, "/login", "/login"},
+      {false, false, "/home", "/splash"},
+      {false, false, "/login", "/splash"},
+      {false, false, "/splash", "/splash"},
+      {false, false, "/nowhere", "/splash"},
+      {true, false, "/sign-up", "/sign-up"},
+      {true, false, "/login", "/login"},
       {true, false, "/reset-password", "/reset-password"},
       {true, false, "/authenticate", "/authenticate"},
-      {true, false, "/splash", "/authenticate"},  {true, false, "/home", "/authenticate"},
-      {true, false, "/nowhere", "/authenticate"}, {true, true, "/login", "/home"},
-      {true, true, "/splash", "/home"},           {true, true, "/home", "/home"},
-      {true, true, "/nowhere", "/home"},          {false, true, "/login", "/login"},
+      {true, false, "/splash", "/authenticate"},
+      {true, false, "/home", "/authenticate"},
+      {true, false, "/nowhere", "/authenticate"},
+      {true, true, "/login", "/home"},
+      {true, true, "/splash", "/home"},
+      {true, true, "/home", "/home"},
+      {true, true, "/nowhere", "/home"},
+      {false, true, "/login", "/login"},
       {false, true, "/splash", "/splash"},
   };
   for (const Case& c : cases) {

@@ -1,12 +1,13 @@
+#include "platform/router/router.h"
+
+#include "platform/router/location.h"
+#include "platform/router/router_view.h"
+#include "support/test_env.h"
+
 #include <QLabel>
 #include <QPointer>
 
 #include <gtest/gtest.h>
-
-#include "platform/router/location.h"
-#include "platform/router/router.h"
-#include "platform/router/router_view.h"
-#include "support/test_env.h"
 
 namespace ovk::router {
 namespace {
@@ -50,7 +51,8 @@ TEST(RouterTest, MatchesLocations) {
       {"/", "home", {}, {}},
       {"/notes/Maths%20notes", "notes", {{QStringLiteral("title"), QStringLiteral("Maths notes")}}, {}},
       {"/notes/x/", "notes", {{QStringLiteral("title"), QStringLiteral("x")}}, {}},
-      {"/a/1/b/2?q=a%2Bb&q=second&z=", "two",
+      {"/a/1/b/2?q=a%2Bb&q=second&z=",
+       "two",
        {{QStringLiteral("x"), QStringLiteral("1")}, {QStringLiteral("y"), QStringLiteral("2")}},
        {{QStringLiteral("q"), QStringLiteral("a+b")}, {QStringLiteral("z"), QString()}}},
       {"/topic/42#top", "topic", {{QStringLiteral("topicId"), QStringLiteral("42")}}, {}},
@@ -81,9 +83,10 @@ TEST(RouterTest, MatchesLocations) {
 
 TEST(RouterTest, NamedLocations) {
   Router router(table());
-  EXPECT_EQ(router.namedLocation(QStringLiteral("notes"), {{QStringLiteral("title"), QStringLiteral("a/b c")}},
-                                 {{QStringLiteral("k"), QStringLiteral("1+1")}}),
-            QStringLiteral("/notes/a%2Fb%20c?k=1%2B1"));
+  EXPECT_EQ(
+      router.namedLocation(QStringLiteral("notes"), {{QStringLiteral("title"), QStringLiteral("a/b c")}},
+                           {{QStringLiteral("k"), QStringLiteral("1+1")}}),
+      QStringLiteral("/notes/a%2Fb%20c?k=1%2B1"));
   EXPECT_EQ(router.namedLocation(QStringLiteral("lesson")), QStringLiteral("/lesson/show"));
   EXPECT_EQ(router.namedLocation(QStringLiteral("notes")), std::nullopt);
   EXPECT_EQ(router.namedLocation(QStringLiteral("missing")), std::nullopt);
@@ -212,7 +215,8 @@ TEST(RouterTest, RedirectLimit) {
     int errors = 0;
     QObject::connect(&router, &Router::error, [&] { ++errors; });
     router.go(QStringLiteral("/r/") + QString::number(c.hops));
-    EXPECT_EQ(router.location(), c.reaches ? QStringLiteral("/r/0") : QStringLiteral("/r/") + QString::number(c.hops - 5));
+    EXPECT_EQ(router.location(),
+              c.reaches ? QStringLiteral("/r/0") : QStringLiteral("/r/") + QString::number(c.hops - 5));
     EXPECT_EQ(router.current().error.isEmpty(), c.reaches);
     EXPECT_EQ(errors, c.reaches ? 0 : 1);
   }
@@ -268,7 +272,8 @@ TEST(RouterTest, RefreshRerunsTheRedirect) {
 
 TEST(LocationTest, FillAndParseAgree) {
   const Params params{{QStringLiteral("title"), QStringLiteral("50% off?#&")}};
-  const auto location = fillPattern(QStringLiteral("/notes/:title"), params, {{QStringLiteral("a b"), QStringLiteral("=&")}});
+  const auto location =
+      fillPattern(QStringLiteral("/notes/:title"), params, {{QStringLiteral("a b"), QStringLiteral("=&")}});
   ASSERT_TRUE(location.has_value());
   EXPECT_EQ(matchPattern(QStringLiteral("/notes/:title"), parseLocation(*location).path), params);
   EXPECT_EQ(parseLocation(*location).query, Params({{QStringLiteral("a b"), QStringLiteral("=&")}}));
@@ -277,9 +282,8 @@ TEST(LocationTest, FillAndParseAgree) {
 // The view follows the router a turn later; pages that left are deleted.
 TEST(RouterViewTest, FollowsTheStackAndDefersDeletion) {
   RouterConfig config;
-  config.routes.push_back(Route::page(QStringLiteral("/"), QStringLiteral("home"), [](const RouteState& s) {
-    return new QLabel(s.name);
-  }));
+  config.routes.push_back(Route::page(QStringLiteral("/"), QStringLiteral("home"),
+                                      [](const RouteState& s) { return new QLabel(s.name); }));
   config.routes.push_back(Route::page(QStringLiteral("/p/:n"), QStringLiteral("p"), [](const RouteState& s) {
     return new QLabel(s.pathParameters.value(QStringLiteral("n")));
   }));

@@ -1,10 +1,11 @@
+#include "platform/scope/app_scope.h"
+
+#include "support/test_env.h"
+
 #include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include "platform/scope/app_scope.h"
-#include "support/test_env.h"
 
 namespace ovk {
 namespace {
@@ -29,9 +30,18 @@ TEST(AppScopeTest, LazyAndDerivedEntries) {
   {
     AppScope scope;
     int made = 0;
-    scope.addLazy<Source>([&] { events << QStringLiteral("Source"); return new Source; });
-    scope.addDerived<Derived, Source>([&](Source&) { events << QStringLiteral("Derived"); return new Derived(++made); });
-    scope.addLazy<Other>([&] { events << QStringLiteral("Other"); return new Other; });
+    scope.addLazy<Source>([&] {
+      events << QStringLiteral("Source");
+      return new Source;
+    });
+    scope.addDerived<Derived, Source>([&](Source&) {
+      events << QStringLiteral("Derived");
+      return new Derived(++made);
+    });
+    scope.addLazy<Other>([&] {
+      events << QStringLiteral("Other");
+      return new Other;
+    });
     EXPECT_TRUE(events.isEmpty());  // nothing made before its first lookup
     EXPECT_EQ(scope.find<QTimer>(), nullptr);
 
@@ -53,7 +63,8 @@ TEST(AppScopeTest, LazyAndDerivedEntries) {
     events.clear();
   }
   // Deleted in reverse order of registration.
-  EXPECT_EQ(events, QStringList({QStringLiteral("~Other"), QStringLiteral("~Derived"), QStringLiteral("~Source")}));
+  EXPECT_EQ(events,
+            QStringList({QStringLiteral("~Other"), QStringLiteral("~Derived"), QStringLiteral("~Source")}));
 }
 
 TEST(AppScopeTest, MisuseIsReported) {

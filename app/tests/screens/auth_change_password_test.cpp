@@ -15,10 +15,12 @@ class ChangePasswordTest : public test::AuthPageTest {
  protected:
   void SetUp() override {
     AuthPageTest::SetUp();
-    ASSERT_FALSE(test::await(auth->login(QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"))).value());
+    ASSERT_FALSE(
+        test::await(auth->login(QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"))).value());
     host.resize(1280, 800);
     host.show();
-    dialog = ResetPasswordForm::dialog(session, [this] { successes.append(dialog ? dialog->isVisible() : false); }, &host);
+    dialog = ResetPasswordForm::dialog(
+        session, [this] { successes.append(dialog ? dialog->isVisible() : false); }, &host);
     form = static_cast<ResetPasswordForm*>(dialog->form());
     dialog->show();
   }
@@ -70,7 +72,8 @@ TEST_F(ChangePasswordTest, ServerMessageShownAndClearedOnTap) {
 }
 
 TEST_F(ChangePasswordTest, WrongCurrentPasswordTitlesTheSnackBar) {
-  server.script("POST", "/api/users/change-password", Reply::json(401, R"({"message":"Wrong password given."})"), 1);
+  server.script("POST", "/api/users/change-password",
+                Reply::json(401, R"({"message":"Wrong password given."})"), 1);
   fill("admin999", "password1", "password1");
   press(dialog->submitButton());
   // Shown in the dialog's own window, where the user is looking.

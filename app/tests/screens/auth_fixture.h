@@ -3,16 +3,16 @@
 // The signed-out pages against the devserver: the application's sign-in
 // state and services, an in-memory secure store, and a small router.
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QTest>
-
 #include "platform/router/router.h"
 #include "providers/auth_provider.h"
 #include "screens/authenticate/navigation.h"
-#include "session/app_sign_in_session.h"
 #include "services/session_fixture.h"
+#include "session/app_sign_in_session.h"
 #include "shared/components/style/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace ovk::test {
 
@@ -26,11 +26,11 @@ class AuthPageTest : public SessionTest {
     router::RouterConfig config;
     config.initialLocation = QStringLiteral("/authenticate");
     for (const char* name : {"auth", "login", "signUp"}) {
-      const QString path = QString::fromLatin1(name) == QLatin1String("auth") ? QStringLiteral("/authenticate")
-                                                                              : QLatin1Char('/') + QLatin1String(name);
-      config.routes.push_back(router::Route::page(path, QLatin1String(name), [](const router::RouteState& s) {
-        return new QLabel(s.name);
-      }));
+      const QString path = QString::fromLatin1(name) == QLatin1String("auth")
+                               ? QStringLiteral("/authenticate")
+                               : QLatin1Char('/') + QLatin1String(name);
+      config.routes.push_back(router::Route::page(
+          path, QLatin1String(name), [](const router::RouteState& s) { return new QLabel(s.name); }));
     }
     router = std::make_unique<router::Router>(config);
   }

@@ -1,12 +1,11 @@
-#include <QListWidget>
-
-#include <QCoro/QCoroTimer>
-
 #include "auth_fixture.h"
 #include "screens/authenticate/login.h"
 #include "shared/components/alert/alert.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
+
+#include <QCoro/QCoroTimer>
+#include <QListWidget>
 
 namespace ovk {
 namespace {
@@ -32,7 +31,9 @@ class LoginTest : public test::AuthPageTest {
     if (!school.isEmpty()) type(page->schoolCodeField()->lineEdit(), school);
     press(page->loginButton());
   }
-  bool finished() { return test::spinUntil([&] { return !page->isLoading(); }); }
+  bool finished() {
+    return test::spinUntil([&] { return !page->isLoading(); });
+  }
 
   std::unique_ptr<LoginWidget> page;
 };
@@ -69,7 +70,8 @@ TEST_F(LoginTest, OutcomesOfASignIn) {
       {"admin@ovk.test", "admin123", "", Reply::json(500, R"({"message":"down"})"), wrong, false},
       {"admin@ovk.test", "admin123", "", dropped(), wrong, false},
       // A 422 about a key no field reads still says something.
-      {"ADM-1001", "student123", "NOPE", std::nullopt, QStringLiteral("The selected school code is invalid."), false},
+      {"ADM-1001", "student123", "NOPE", std::nullopt, QStringLiteral("The selected school code is invalid."),
+       false},
       {"ADM-1001", "student123", "sch-001", std::nullopt, none, true},
   };
   for (const auto& c : cases) {
@@ -91,7 +93,8 @@ TEST_F(LoginTest, OutcomesOfASignIn) {
 
 TEST_F(LoginTest, ServerPasswordMessageUnderFieldUntilTapped) {
   server.script("POST", "/api/login",
-                Reply::json(422, R"({"message":"bad","errors":{"password":["The password is too weak."]}})"), 1);
+                Reply::json(422, R"({"message":"bad","errors":{"password":["The password is too weak."]}})"),
+                1);
   signIn(QStringLiteral("admin@ovk.test"), QStringLiteral("x"));
   ASSERT_TRUE(finished());
   EXPECT_EQ(page->passwordField()->errorText(), QStringLiteral("The password is too weak."));

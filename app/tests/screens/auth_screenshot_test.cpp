@@ -1,14 +1,14 @@
 // Renders the signed-out pages at 1280x800 into the build folder for review
 // by eye (nothing is compared).
-#include <QCoreApplication>
-#include <QDir>
-
 #include "auth_fixture.h"
 #include "screens/authenticate/authenticate.h"
 #include "screens/authenticate/login.h"
 #include "screens/authenticate/sign_up/sign_up.h"
 #include "screens/authenticate/welcome.h"
 #include "screens/errors_pages/general.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace ovk {
 namespace {
@@ -33,7 +33,8 @@ TEST_F(ScreenshotTest, SignedOutPages) {
   auto* signUp = new SignUpWidget(session, navigation());
   test::spinUntil([&] { return signUp->view() == SignUpWidget::View::Form; });
   shoot(signUp, QStringLiteral("sign_up"));
-  shoot(new GeneralError([]() -> QCoro::Task<bool> { co_return false; }), QStringLiteral("general_error"), false);
+  shoot(new GeneralError([]() -> QCoro::Task<bool> { co_return false; }), QStringLiteral("general_error"),
+        false);
 }
 
 }  // namespace

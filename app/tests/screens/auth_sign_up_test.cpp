@@ -29,7 +29,9 @@ class SignUpTest : public test::AuthPageTest {
     page->resize(1280, 730);
     page->show();
   }
-  bool formShown() { return test::spinUntil([&] { return page->view() == SignUpWidget::View::Form; }); }
+  bool formShown() {
+    return test::spinUntil([&] { return page->view() == SignUpWidget::View::Form; });
+  }
   void fillAccount(const char* type) {
     page->accountTypeField()->choose(QString::fromLatin1(type));
     page->schoolNameField()->setText(QStringLiteral("Hill School"));
@@ -102,14 +104,15 @@ TEST_F(SignUpTest, IndividualSignsUpThenSignsIn) {
   EXPECT_EQ(sent.value("phone_number", ""), "+254712345678");  // typed with its leading 0
   EXPECT_EQ(sent.value("email", ""), "new@ovk.test");
   EXPECT_EQ(keysOf(page->toJsonData().toStdString()),
-            (std::vector<std::string>{"school_name", "country", "country_id", "first_name", "last_name", "phone",
-                                      "email", "password", "confirm_password"}));
+            (std::vector<std::string>{"school_name", "country", "country_id", "first_name", "last_name",
+                                      "phone", "email", "password", "confirm_password"}));
 }
 
 TEST_F(SignUpTest, ServerMessagesGoToTheirStep) {
   ASSERT_TRUE(formShown());
   server.script("POST", "/api/create-school",
-                Reply::json(422, R"({"errors":{"school_name":["Name taken."],"email":["Email taken."]}})"), 1);
+                Reply::json(422, R"({"errors":{"school_name":["Name taken."],"email":["Email taken."]}})"),
+                1);
   fillAccount("School");
   press(page->nextButton());
   fillProfile();
@@ -124,7 +127,8 @@ TEST_F(SignUpTest, ServerMessagesGoToTheirStep) {
   EXPECT_EQ(page->emailField()->errorText(), QStringLiteral("Email taken."));
 
   // A message under a key no field reads shows in the card's alert.
-  server.script("POST", "/api/create-school", Reply::json(422, R"({"errors":{"type":["Unknown type."]}})"), 1);
+  server.script("POST", "/api/create-school", Reply::json(422, R"({"errors":{"type":["Unknown type."]}})"),
+                1);
   press(page->emailField()->lineEdit());
   press(page->submitButton());
   ASSERT_TRUE(test::spinUntil([&] { return !page->isLoading(); }));

@@ -1,8 +1,8 @@
 #include "services/auth_service.h"
 
 #include "providers/auth_provider.h"
-#include "services/session_fixture.h"
 #include "services/school_test_session.h"
+#include "services/session_fixture.h"
 
 namespace ovk {
 namespace {
@@ -20,8 +20,9 @@ class AuthServiceTest : public test::SessionTest {
     return std::move(*r);
   }
   ResultError<std::pair<User, Token>> login(const char* id, const char* password,
-                                             std::optional<QString> code = std::nullopt) {
-    return run(AuthService().loginWithUsernameAndPassword(QString::fromUtf8(id), QString::fromUtf8(password), code));
+                                            std::optional<QString> code = std::nullopt) {
+    return run(
+        AuthService().loginWithUsernameAndPassword(QString::fromUtf8(id), QString::fromUtf8(password), code));
   }
 };
 
@@ -33,7 +34,8 @@ TEST_F(AuthServiceTest, SignInSendsTheRightBodyAndKeepsTheSession) {
     const char* body;
   };
   const Case cases[] = {
-      {"admin@ovk.test", QStringLiteral("ignored"), "admin123", R"({"email":"admin@ovk.test","password":"admin123"})"},
+      {"admin@ovk.test", QStringLiteral("ignored"), "admin123",
+       R"({"email":"admin@ovk.test","password":"admin123"})"},
       {"  ADM-1001 ", QStringLiteral(" sch-001  "), "student123",
        R"({"admission_number":"ADM-1001","school_code":"SCH-001","password":"student123"})"},
   };
@@ -73,7 +75,8 @@ TEST_F(AuthServiceTest, SignInFailuresMapToModels) {
   };
   const Case cases[] = {
       {"401", Reply::json(401, R"({"message":"Invalid credentials"})"), 401},
-      {"422", Reply::json(422, R"({"message":"bad","errors":{"email":["The email field is required."]}})"), 422},
+      {"422", Reply::json(422, R"({"message":"bad","errors":{"email":["The email field is required."]}})"),
+       422},
       {"500", Reply::json(500, R"({"message":"boom"})"), 10061},
       {"not JSON", Reply::text(502, "<html>bad gateway</html>", "text/html"), 10061},
       {"200 without user", Reply::json(200, R"({"access_token":"x"})"), 10061},
@@ -134,8 +137,9 @@ TEST_F(AuthServiceTest, SessionRepliesOfTheWrongKindFail) {
 
 TEST_F(AuthServiceTest, NameThatIsNoUtf8IsKeptReplacedAndReportedOnce) {
   server.script("POST", "/api/login",
-                Reply::json(200, "{\"user\":{\"id\":1,\"first_name\":\"Jo\xff\",\"last_name\":\"K\xfe\"},"
-                                 "\"access_token\":\"secret-token\"}"),
+                Reply::json(200,
+                            "{\"user\":{\"id\":1,\"first_name\":\"Jo\xff\",\"last_name\":\"K\xfe\"},"
+                            "\"access_token\":\"secret-token\"}"),
                 1);
   test::ConsoleCapture console;
   const auto result = login("admin@ovk.test", "admin123");
@@ -176,7 +180,8 @@ TEST_F(AuthServiceTest, SignInFailsWhenTheSessionCannotBeKept) {
 
 TEST_F(AuthServiceTest, RefreshAndCurrentUser) {
   ASSERT_TRUE(login("admin@ovk.test", "admin123").succeeded());
-  const QString access = QString::fromStdString(Json::parse(stored("access_token")->toStdString())["access_token"]);
+  const QString access =
+      QString::fromStdString(Json::parse(stored("access_token")->toStdString())["access_token"]);
 
   const auto refreshed = run(AuthService().refresh(access));
   ASSERT_TRUE(refreshed.succeeded());
@@ -214,16 +219,20 @@ TEST_F(AuthServiceTest, ProfileAndPasswordChanges) {
   ASSERT_TRUE(updated.succeeded());
   const auto patch = server.lastRequest("/api/auth/me");
   EXPECT_EQ(patch->method, "PATCH");
-  EXPECT_EQ(keysOf(patch->body), (std::vector<std::string>{"first_name", "last_name", "phone_number", "email"}));
+  EXPECT_EQ(keysOf(patch->body),
+            (std::vector<std::string>{"first_name", "last_name", "phone_number", "email"}));
   EXPECT_TRUE(patch->header("Authorization"));
 
   const auto token = run(AppStorageService().token());
   const auto changed = run(AuthService().resetPassword(
-      QStringLiteral(R"({"current_password":"nope","new_password":"abcdef","confirm_password":"abcdef"})"), token));
+      QStringLiteral(R"({"current_password":"nope","new_password":"abcdef","confirm_password":"abcdef"})"),
+      token));
   EXPECT_EQ(changed.error().code, 422);
   EXPECT_TRUE((*changed.error().errorsJson())["errors"].contains("current_password"));
   const auto ok = run(AuthService().resetPassword(
-      QStringLiteral(R"({"current_password":"admin123","new_password":"abcdef","confirm_password":"abcdef"})"), token));
+      QStringLiteral(
+          R"({"current_password":"admin123","new_password":"abcdef","confirm_password":"abcdef"})"),
+      token));
   EXPECT_TRUE(ok.succeeded());
   EXPECT_EQ(server.lastRequest("/api/users/change-password")->header("Authorization"),
             "Bearer " + token->accessToken->toStdString());
@@ -231,15 +240,15 @@ TEST_F(AuthServiceTest, ProfileAndPasswordChanges) {
 
 TEST_F(AuthServiceTest, SignUpBodiesAndReplies) {
   const auto individual = run(AuthService().signUp(
-      QStringLiteral(R"({"first_name":"A","last_name":"B","phone":"+254711","country":"1","email":"new@ovk.test",)"
-                     R"("password":"secret1","confirm_password":"secret1"})"),
+      QStringLiteral(
+          R"({"first_name":"A","last_name":"B","phone":"+254711","country":"1","email":"new@ovk.test",)"
+          R"("password":"secret1","confirm_password":"secret1"})"),
       QStringLiteral("Individual")));
   ASSERT_TRUE(individual.succeeded());
   EXPECT_TRUE(individual.value().has_value()) << "the new profile's id";
   const auto reg = server.lastRequest("/api/auth/register");
-  EXPECT_EQ(reg->body,
-            R"({"first_name":"A","last_name":"B","email":"new@ovk.test","password":"secret1",)"
-            R"("phone_number":"+254711","country_code":"1"})");
+  EXPECT_EQ(reg->body, R"({"first_name":"A","last_name":"B","email":"new@ovk.test","password":"secret1",)"
+                       R"("phone_number":"+254711","country_code":"1"})");
 
   const auto school = run(AuthService().signUp(
       QStringLiteral(R"({"school_name":"S","email":"s@ovk.test","password":"secret1","phone":"+2547"})"),
@@ -250,8 +259,8 @@ TEST_F(AuthServiceTest, SignUpBodiesAndReplies) {
             (std::vector<std::string>{"school_name", "email", "password", "phone", "type"}));
   EXPECT_EQ(Json::parse(server.lastRequest("/api/create-school")->body)["type"], "group");
 
-  const auto taken = run(AuthService().signUp(QStringLiteral(R"({"email":"new@ovk.test","password":"secret1"})"),
-                                              QStringLiteral("individual")));
+  const auto taken = run(AuthService().signUp(
+      QStringLiteral(R"({"email":"new@ovk.test","password":"secret1"})"), QStringLiteral("individual")));
   EXPECT_EQ(taken.error().code, 422);
 
   AuthService::signUpTimeLimit = 200ms;

@@ -33,26 +33,66 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
     std::optional<bool> value;  // nothing: Failed with `code`
     int code;
   } cases[] = {
-      {"isBookmarked true", "GET", {200, R"({"bookmarked":true})"},
-       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); }, true, 0},
-      {"isBookmarked text true is false", "GET", {200, R"({"bookmarked":"true"})"},
-       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); }, false, 0},
-      {"isBookmarked 404 fails", "GET", {404, R"({})"},
-       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); }, {}, 10061},
-      {"isBookmarked array body fails", "GET", {200, R"([])"},
-       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); }, {}, 10061},
-      {"add 201", "POST", {201, R"({})"},
-       [] { return BookmarksService().add(QStringLiteral("l?2"), QStringLiteral("p/1")); }, true, 0},
-      {"add 202 fails", "POST", {202, R"({})"},
-       [] { return BookmarksService().add(QStringLiteral("l?2"), QStringLiteral("p/1")); }, {}, 10061},
-      {"add 422", "POST", {422, R"({"errors":{}})"},
-       [] { return BookmarksService().add(QStringLiteral("l?2"), QStringLiteral("p/1")); }, {}, 422},
-      {"remove 404 is removed", "DELETE", {404, R"({})"},
-       [] { return BookmarksService().remove(QStringLiteral("l?2"), QStringLiteral("p/1")); }, true, 0},
-      {"remove 401", "DELETE", {401, R"({"message":"Unauthenticated."})"},
-       [] { return BookmarksService().remove(QStringLiteral("l?2"), QStringLiteral("p/1")); }, {}, 401},
-      {"remove 500", "DELETE", {500, "<html/>", "text/html"},
-       [] { return BookmarksService().remove(QStringLiteral("l?2"), QStringLiteral("p/1")); }, {}, 10061},
+      {"isBookmarked true",
+       "GET",
+       {200, R"({"bookmarked":true})"},
+       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       true,
+       0},
+      {"isBookmarked text true is false",
+       "GET",
+       {200, R"({"bookmarked":"true"})"},
+       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       false,
+       0},
+      {"isBookmarked 404 fails",
+       "GET",
+       {404, R"({})"},
+       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       {},
+       10061},
+      {"isBookmarked array body fails",
+       "GET",
+       {200, R"([])"},
+       [] { return BookmarksService().isBookmarked(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       {},
+       10061},
+      {"add 201",
+       "POST",
+       {201, R"({})"},
+       [] { return BookmarksService().add(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       true,
+       0},
+      {"add 202 fails",
+       "POST",
+       {202, R"({})"},
+       [] { return BookmarksService().add(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       {},
+       10061},
+      {"add 422",
+       "POST",
+       {422, R"({"errors":{}})"},
+       [] { return BookmarksService().add(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       {},
+       422},
+      {"remove 404 is removed",
+       "DELETE",
+       {404, R"({})"},
+       [] { return BookmarksService().remove(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       true,
+       0},
+      {"remove 401",
+       "DELETE",
+       {401, R"({"message":"Unauthenticated."})"},
+       [] { return BookmarksService().remove(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       {},
+       401},
+      {"remove 500",
+       "DELETE",
+       {500, "<html/>", "text/html"},
+       [] { return BookmarksService().remove(QStringLiteral("l?2"), QStringLiteral("p/1")); },
+       {},
+       10061},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,8 +101,10 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
     server.script(c.method, one, c.reply);
     const auto result = test::await(c.call(), 15s).value();
     ASSERT_EQ(result.succeeded(), c.value.has_value());
-    if (c.value) EXPECT_EQ(result.value(), *c.value);
-    else EXPECT_EQ(result.error().code, c.code);
+    if (c.value)
+      EXPECT_EQ(result.value(), *c.value);
+    else
+      EXPECT_EQ(result.error().code, c.code);
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, c.method);
@@ -80,7 +122,8 @@ TEST_F(BookmarksServiceTest, ListsBookmarks) {
     std::optional<std::size_t> count;  // nothing: Failed 10061
   } cases[] = {
       {R"({"bookmarks":[{"id":1,"created_at":"2024-01-01T00:00:00Z","lesson":{"id":7,"name":"Cells",
-          "topic":{"id":"t","unit":{"id":3,"program_level":{"id":9,"code":"L1","program":{"name":"x"}}}}}},2,null]})", 1},
+          "topic":{"id":"t","unit":{"id":3,"program_level":{"id":9,"code":"L1","program":{"name":"x"}}}}}},2,null]})",
+       1},
       {R"({"bookmarks":[{"id":1}]})", 1},
       {R"({"bookmarks":null})", 0},
       {R"({"bookmarks":[{"id":1,"lesson":"Cells"}]})", {}},
@@ -99,9 +142,11 @@ TEST_F(BookmarksServiceTest, ListsBookmarks) {
     ASSERT_EQ(result.value().size(), *c.count);
   }
   server.clearScripts();
-  server.script("GET", "/api/bookmarks/profiles/p1", dev::Reply{200, R"({"bookmarks":[{"id":1,"lesson":{"id":7,
+  server.script("GET", "/api/bookmarks/profiles/p1",
+                dev::Reply{200, R"({"bookmarks":[{"id":1,"lesson":{"id":7,
       "topic":{"unit":{"program_level":{"id":9,"code":"L1"}}}}}]})"});
-  const auto entry = test::await(BookmarksService().listForProfile(QStringLiteral("p1")), 15s).value().value().at(0);
+  const auto entry =
+      test::await(BookmarksService().listForProfile(QStringLiteral("p1")), 15s).value().value().at(0);
   EXPECT_EQ(entry.lessonId, QStringLiteral("7"));
   EXPECT_EQ(entry.levelCode, QStringLiteral("L1"));
   EXPECT_EQ(entry.topicId, QString());
@@ -113,7 +158,10 @@ TEST_F(BookmarksServiceTest, WithoutTokenFailsWith401AndSendsNothing) {
   ASSERT_FALSE(result.succeeded());
   EXPECT_EQ(result.error().code, 401);
   storeToken(QString());
-  EXPECT_EQ(test::await(BookmarksService().add(QStringLiteral("1"), QStringLiteral("p1")), 15s).value().error().code,
+  EXPECT_EQ(test::await(BookmarksService().add(QStringLiteral("1"), QStringLiteral("p1")), 15s)
+                .value()
+                .error()
+                .code,
             401);
   EXPECT_TRUE(server.requests().empty());
 }

@@ -31,7 +31,8 @@ TEST(CountryService, ReadsEveryBodyShape) {
   const auto ug = CountryService::countriesFromJson(QStringLiteral(R"([{"country_code":"UG","id":7}])"))[0];
   EXPECT_EQ(ug.id, QStringLiteral("7"));
   EXPECT_EQ(ug.code, QStringLiteral("UG"));
-  EXPECT_EQ(CountryService::countriesFromJson(QStringLiteral(R"([{"code":"KE"}])"))[0].id, QStringLiteral("KE"));
+  EXPECT_EQ(CountryService::countriesFromJson(QStringLiteral(R"([{"code":"KE"}])"))[0].id,
+            QStringLiteral("KE"));
   EXPECT_THROW(CountryService::countriesFromJson(QStringLiteral(R"([1,{"code":"KE"}])")), json::ParseError);
 }
 

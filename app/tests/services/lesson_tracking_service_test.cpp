@@ -28,7 +28,8 @@ class LessonTrackingServiceTest : public test::OlderFlowTest {
   void add(qint64 lessonId, const char* type) {
     ASSERT_TRUE(test::await(service().addLessonTrack(lessonId, QString::fromLatin1(type))));
   }
-  static std::shared_ptr<LessonTracking> track(qint64 user, qint64 lesson, const char* type, std::optional<bool> deleted) {
+  static std::shared_ptr<LessonTracking> track(qint64 user, qint64 lesson, const char* type,
+                                               std::optional<bool> deleted) {
     auto t = std::make_shared<LessonTracking>();
     t->userId = user;
     t->lessonId = lesson;
@@ -41,7 +42,8 @@ class LessonTrackingServiceTest : public test::OlderFlowTest {
   static std::vector<std::string> stored() {
     std::vector<std::string> out;
     for (const auto& t : Boxes::lessonTracking().values()) {
-      out.push_back(std::to_string(*t->userId) + ":" + std::to_string(*t->lessonId) + ":" + t->type->toStdString());
+      out.push_back(std::to_string(*t->userId) + ":" + std::to_string(*t->lessonId) + ":" +
+                    t->type->toStdString());
     }
     return out;
   }
@@ -56,7 +58,8 @@ TEST_F(LessonTrackingServiceTest, OneRecordPerLessonAndTypeAndTheDeletedOnesHidd
   add(5, "bookmark");
   (void)Boxes::lessonTracking().add(track(1, 6, "history", true));
   (void)Boxes::lessonTracking().add(track(2, 7, "history", false));  // another user's
-  EXPECT_EQ(stored(), (std::vector<std::string>{"1:5:history", "1:5:bookmark", "1:6:history", "2:7:history"}));
+  EXPECT_EQ(stored(),
+            (std::vector<std::string>{"1:5:history", "1:5:bookmark", "1:6:history", "2:7:history"}));
   const auto again = Boxes::lessonTracking().values().at(0);
   EXPECT_GE(again->updatedAt->microsecondsSinceEpoch, first->microsecondsSinceEpoch);
   EXPECT_FALSE(again->updatedAt->isUtc);
@@ -81,9 +84,8 @@ TEST_F(LessonTrackingServiceTest, SyncSendsTheUsersTracksAndKeepsTheServersList)
   const auto sent = server.lastRequest(kSync);
   ASSERT_TRUE(sent);
   EXPECT_EQ(sent->header("Authorization"), "Bearer " + access);
-  EXPECT_EQ(sent->body,
-            R"({"tracks":[{"lesson_id":5,"user_id":1,"type":"history","is_deleted":false},)"
-            R"({"lesson_id":6,"user_id":1,"type":"bookmark","is_deleted":true}]})");
+  EXPECT_EQ(sent->body, R"({"tracks":[{"lesson_id":5,"user_id":1,"type":"history","is_deleted":false},)"
+                        R"({"lesson_id":6,"user_id":1,"type":"bookmark","is_deleted":true}]})");
   // The server dropped the deleted bookmark; the other user is untouched.
   EXPECT_EQ(stored(), (std::vector<std::string>{"2:7:history", "1:5:history"}));
   const auto fromServer = Boxes::lessonTracking().values().at(1);
@@ -123,11 +125,20 @@ TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {
       {"unauthenticated", {ConnectionKind::Wifi}, true, dev::Reply::json(401, R"({"message":"x"})"), 401},
       {"not JSON", {ConnectionKind::Wifi}, true, dev::Reply::text(200, "<html>"), 10061},
       {"data missing", {ConnectionKind::Wifi}, true, dev::Reply::json(200, R"({"items":[]})"), 10061},
-      {"a time missing", {ConnectionKind::Wifi}, true,
-       dev::Reply::json(200, R"({"data":[{"lesson_id":1,"user_id":1,"type":"history","updated_at":"2024-01-01T00:00:00Z"},)"
-                             R"({"lesson_id":2,"user_id":1,"type":"history"}]})"), 10061},
-      {"a time unreadable", {ConnectionKind::Wifi}, true,
-       dev::Reply::json(200, R"({"data":[{"lesson_id":1,"user_id":1,"type":"history","updated_at":"soon"}]})"), 10061},
+      {"a time missing",
+       {ConnectionKind::Wifi},
+       true,
+       dev::Reply::json(
+           200,
+           R"({"data":[{"lesson_id":1,"user_id":1,"type":"history","updated_at":"2024-01-01T00:00:00Z"},)"
+           R"({"lesson_id":2,"user_id":1,"type":"history"}]})"),
+       10061},
+      {"a time unreadable",
+       {ConnectionKind::Wifi},
+       true,
+       dev::Reply::json(200,
+                        R"({"data":[{"lesson_id":1,"user_id":1,"type":"history","updated_at":"soon"}]})"),
+       10061},
   };
   add(5, "history");
   for (const auto& c : cases) {
@@ -172,8 +183,8 @@ TEST_F(LessonTrackingServiceTest, TracksAddedWhileASyncIsOutSurviveIt) {
   ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() == 1; }));
   auto secondRun = run(service(), second);  // waits for the first one
 
-  add(7, "history");   // new while the reply is on its way
-  add(6, "history");   // changed meanwhile: the local one is newer
+  add(7, "history");  // new while the reply is on its way
+  add(6, "history");  // changed meanwhile: the local one is newer
   test::spinUntil([] { return false; }, 200ms);
   EXPECT_EQ(server.requests().size(), 1u);
   server.releaseStalls();

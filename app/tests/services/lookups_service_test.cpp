@@ -22,19 +22,22 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
     Call call;
     const char* result;
   } cases[] = {
-      {"/api/lookups/education-tracks", "", []() -> QCoro::Task<QString> {
+      {"/api/lookups/education-tracks", "",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getEducationTracks();
          co_return listOutcome(r, [](auto& t) -> QString { return t.code + u':' + t.name; });
        },
        "CBC:Competency Based Curriculum"},
-      {"/api/lookups/certifications", "education_track_id=1", []() -> QCoro::Task<QString> {
+      {"/api/lookups/certifications", "education_track_id=1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getCertifications(QStringLiteral("1"));
          co_return listOutcome(r, [](auto& c) -> QString { return c.code; });
        },
        "PRIMARY"},
-      {"/api/lookups/programs", "certification_id=1", []() -> QCoro::Task<QString> {
+      {"/api/lookups/programs", "certification_id=1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getPrograms(QStringLiteral("1"));
          co_return listOutcome(r, [](const ProgramOption& p) -> QString {
@@ -43,7 +46,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          });
        },
        "UPPER-PRIMARY/PRIMARY/CBC"},
-      {"/api/lookups/program-levels", "program_id=1", []() -> QCoro::Task<QString> {
+      {"/api/lookups/program-levels", "program_id=1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getProgramLevels(QStringLiteral("1"));
          co_return listOutcome(r, [](const ProgramLevel& l) -> QString {
@@ -51,19 +55,22 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          });
        },
        "G4@1"},
-      {"/api/lookups/program-levels", "certification_code=PRIMARY", []() -> QCoro::Task<QString> {
+      {"/api/lookups/program-levels", "certification_code=PRIMARY",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getProgramLevelsByCertification(QStringLiteral("PRIMARY"));
          co_return listOutcome(r, nameOf<ProgramLevel>);
        },
        "Grade 4"},
-      {"/api/lookups/units", "program_id=1", []() -> QCoro::Task<QString> {
+      {"/api/lookups/units", "program_id=1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getUnits(QStringLiteral("1"));
          co_return listOutcome(r, nameOf<Unit>);
        },
        "Mathematics,Science"},
-      {"/api/lookups/units", "program_level_id=1", []() -> QCoro::Task<QString> {
+      {"/api/lookups/units", "program_level_id=1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getUnitsByLevel(QStringLiteral("1"));
          co_return listOutcome(r, [](const Unit& u) -> QString {
@@ -72,7 +79,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          });
        },
        "Mathematics:1/1,Science:1/0"},
-      {"/api/lookups/topics", "unit_id=1", []() -> QCoro::Task<QString> {
+      {"/api/lookups/topics", "unit_id=1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getTopics(QStringLiteral("1"));
          co_return listOutcome(r, [](const catalogue::Topic& t) -> QString {
@@ -81,7 +89,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
        },
        "Fractions"},
       {"/api/payment-schedules/prices",
-       "education_track_code=CBC&certification_code=PRIMARY&program_code=UPPER-PRIMARY&subscription_type=" "individual",
+       "education_track_code=CBC&certification_code=PRIMARY&program_code=UPPER-PRIMARY&subscription_type="
+       "individual",
        []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getPricesForProgram(QStringLiteral("PRIMARY"), QStringLiteral("CBC"),
@@ -91,7 +100,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          });
        },
        "ps-1 Monthly KES 1500,ps-2 4 Months KES 5000"},
-      {"/api/curriculum/units/1/topics", "profile_id=p-1", []() -> QCoro::Task<QString> {
+      {"/api/curriculum/units/1/topics", "profile_id=p-1",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getUnitTopicsWithProgress(QStringLiteral("p-1"), QStringLiteral("1"));
          co_return listOutcome(r, [](const catalogue::Topic& t) -> QString {
@@ -100,7 +110,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          });
        },
        "Fractions 0.5 syllabus"},
-      {"/api/curriculum/topics/1/lessons", "", []() -> QCoro::Task<QString> {
+      {"/api/curriculum/topics/1/lessons", "",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getTopicLessons(QStringLiteral("1"));
          co_return listOutcome(r, [](const catalogue::Lesson& l) -> QString {
@@ -109,7 +120,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          });
        },
        "What is a fraction? audio,Adding fractions notes"},
-      {"/api/curriculum/lessons/1/notes", "", []() -> QCoro::Task<QString> {
+      {"/api/curriculum/lessons/1/notes", "",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getLessonNotes(QStringLiteral("1"));
          co_return listOutcome(r, [](const LessonNote& n) -> QString {
@@ -118,7 +130,8 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
        },
        "notes-1.pdf pdf"},
       // Hostile ids stay inside their segment and their query value.
-      {"/api/curriculum/units/1%2F..%2F2%3Fx/topics", "profile_id=p-1%26unit_id%3D2", []() -> QCoro::Task<QString> {
+      {"/api/curriculum/units/1%2F..%2F2%3Fx/topics", "profile_id=p-1%26unit_id%3D2",
+       []() -> QCoro::Task<QString> {
          const LookupsService s;
          const auto r = co_await s.getUnitTopicsWithProgress(QStringLiteral("p-1&unit_id=2"),
                                                              QStringLiteral("1/../2?x"));
@@ -171,14 +184,18 @@ TEST_F(LookupsServiceTest, ReadsRepliesAndFailures) {
   } cases[] = {
       {"empty object", {200, R"({})"}, ""},
       {"null list", {200, R"({"units":null})"}, ""},
-      {"items that are not objects skipped", {200, R"({"units":[3,"x",{"id":1,"name":"A"},null,{"name":7}]})"}, "A,7"},
+      {"items that are not objects skipped",
+       {200, R"({"units":[3,"x",{"id":1,"name":"A"},null,{"name":7}]})"},
+       "A,7"},
       {"list that is an object", {200, R"({"units":{"id":1}})"}, "error 10061"},
       {"body that is an array", {200, R"([{"id":1}])"}, "error 10061"},
       {"nested value of the wrong kind", {200, R"({"units":[{"id":1,"media_summary":[]}]})"}, "error 10061"},
       {"not JSON", {200, "units", "text/plain"}, "error 10061"},
       {"401", {401, R"({"message":"Unauthenticated."})"}, "error 401"},
       {"422", {422, R"({"errors":{"program_id":["bad"]}})"}, "error 422"},
-      {"500 with html keeps the text", {500, "<html>oops</html>", "text/html"}, "error 10061: <html>oops</html>"},
+      {"500 with html keeps the text",
+       {500, "<html>oops</html>", "text/html"},
+       "error 10061: <html>oops</html>"},
       {"401 with html", {401, "<html>sign in</html>", "text/html"}, "error 401: <html>sign in</html>"},
       {"dropped connection", {.fault = dev::Reply::Fault::DropConnection}, "error 10057"},
   };

@@ -17,8 +17,8 @@ class OfflineAuthCacheTest : public test::SessionTest {
     user.email = QString::fromLatin1(identifier);
     Token token;
     token.accessToken = QStringLiteral("tok");
-    ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeLogin(QString::fromLatin1(identifier),
-                                                                      QStringLiteral("pa55word"), token, user)));
+    ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeLogin(
+        QString::fromLatin1(identifier), QStringLiteral("pa55word"), token, user)));
   }
 };
 
@@ -31,11 +31,14 @@ TEST_F(OfflineAuthCacheTest, StoresASaltedSlowCheckValue) {
     EXPECT_EQ(v.size(), 44);
     EXPECT_TRUE(v.endsWith(QLatin1Char('=')) && !v.endsWith(QLatin1String("==")));
   }
-  EXPECT_EQ(hash, OfflineAuthCache::hashPassword(QStringLiteral("pa55word"), salt, OfflineAuthCache::iterations));
-  EXPECT_NE(hash, OfflineAuthCache::hashPassword(QStringLiteral("pa55word"), salt, OfflineAuthCache::iterations + 1));
+  EXPECT_EQ(hash,
+            OfflineAuthCache::hashPassword(QStringLiteral("pa55word"), salt, OfflineAuthCache::iterations));
+  EXPECT_NE(hash, OfflineAuthCache::hashPassword(QStringLiteral("pa55word"), salt,
+                                                 OfflineAuthCache::iterations + 1));
   for (const QString& value : store->entries) EXPECT_FALSE(value.contains(QStringLiteral("pa55word")));
   EXPECT_TRUE(nlohmann::ordered_json::parse(stored("offline.auth.user")->toStdString()).is_object());
-  EXPECT_EQ(nlohmann::ordered_json::parse(stored("offline.auth.token")->toStdString())["access_token"], "tok");
+  EXPECT_EQ(nlohmann::ordered_json::parse(stored("offline.auth.token")->toStdString())["access_token"],
+            "tok");
 
   storeLogin("admin@ovk.test");  // the same identifier again
   EXPECT_NE(*stored("offline.auth.password_salt"), salt);

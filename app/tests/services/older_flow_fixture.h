@@ -5,12 +5,12 @@
 // signed-in user whose id owns the local records.
 
 #include "app_startup.h"
-#include <vorn/vorn_impl.h>
+#include "demo_model.h"
 #include "services/app_storage_service.h"
 #include "session_fixture.h"
 #include "vorn/boxes/boxes.h"
 
-#include "demo_model.h"
+#include <vorn/vorn_impl.h>
 
 #include <QDateTime>
 
@@ -20,9 +20,12 @@ namespace ovk::test {
 
 class OlderFlowTest : public SessionTest {
  protected:
-  static constexpr const char* kBoxNames[] = {box_names::kLessonTracking,        box_names::kClasses,
-                                              box_names::kIdTracker,             box_names::kPasswords,
-                                              box_names::kLessonProgressTracker, box_names::kTopicProgressTracker};
+  static constexpr const char* kBoxNames[] = {box_names::kLessonTracking,
+                                              box_names::kClasses,
+                                              box_names::kIdTracker,
+                                              box_names::kPasswords,
+                                              box_names::kLessonProgressTracker,
+                                              box_names::kTopicProgressTracker};
 
   void SetUp() override {
     SessionTest::SetUp();
@@ -65,7 +68,8 @@ class OlderFlowTest : public SessionTest {
     }
     User user;
     user.id = id;
-    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user), std::chrono::seconds(15)).value_or(false));
+    ASSERT_TRUE(
+        test::await(AppStorageService().storeAuthUser(user), std::chrono::seconds(15)).value_or(false));
   }
   // Stores a token the devserver knows for its demo user.
   std::string signIn(int demoUserId) {

@@ -1,6 +1,5 @@
-#include "services/service_support.h"
-
 #include "services/school_test_session.h"
+#include "services/service_support.h"
 #include "services/session_fixture.h"
 
 #include <gtest/gtest.h>

@@ -41,9 +41,8 @@ class ConsoleCapture {
  public:
   ConsoleCapture() {
     lines().clear();
-    _previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-      lines() << message;
-    });
+    _previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines() << message; });
   }
   ~ConsoleCapture() { qInstallMessageHandler(_previous); }
   static QStringList& lines() {

@@ -11,7 +11,6 @@
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 namespace ovk::test {

@@ -1,8 +1,8 @@
 #include "services/student_service.h"
 
-#include <QFile>
-
 #include "school_test_session.h"
+
+#include <QFile>
 
 namespace ovk::test {
 namespace {
@@ -107,10 +107,11 @@ TEST_F(StudentServiceTest, StatusAndDelete) {
 }
 
 TEST_F(StudentServiceTest, CsvImportCreatesUsableRowsInOrder) {
-  pick("First,Last,Adm,Password\n"
-       "Ann,Otieno,ADM-2001,pw1\n"
-       "Too,Many,ADM-2002,pw2,extra\n"
-       "\"Bo, Jr\",\"a\"\",\"\"school_id\"\":\"\"9\",ADM-2003,pw3\n");
+  pick(
+      "First,Last,Adm,Password\n"
+      "Ann,Otieno,ADM-2001,pw1\n"
+      "Too,Many,ADM-2002,pw2,extra\n"
+      "\"Bo, Jr\",\"a\"\",\"\"school_id\"\":\"\"9\",ADM-2003,pw3\n");
   std::vector<std::pair<int, int>> progress;
   const auto imported =
       await(signedIn().createFromCSV([&](int done, int total) { progress.emplace_back(done, total); }), 5s);
@@ -122,10 +123,12 @@ TEST_F(StudentServiceTest, CsvImportCreatesUsableRowsInOrder) {
   std::vector<std::string> bodies;
   for (const auto& r : server.requests())
     if (r.path == "/api/students/quick-create") bodies.push_back(r.body);
-  EXPECT_EQ(bodies, (std::vector<std::string>{
-                        R"({"first_name":"Ann","last_name":"Otieno","school_id":"1","admission_number":"ADM-2001","student_number":"ADM-2001","password":"pw1"})",
-                        // a quote in a field stays inside its value
-                        R"({"first_name":"Bo, Jr","last_name":"a\",\"school_id\":\"9","school_id":"1","admission_number":"ADM-2003","student_number":"ADM-2003","password":"pw3"})"}));
+  EXPECT_EQ(
+      bodies,
+      (std::vector<std::string>{
+          R"({"first_name":"Ann","last_name":"Otieno","school_id":"1","admission_number":"ADM-2001","student_number":"ADM-2001","password":"pw1"})",
+          // a quote in a field stays inside its value
+          R"({"first_name":"Bo, Jr","last_name":"a\",\"school_id\":\"9","school_id":"1","admission_number":"ADM-2003","student_number":"ADM-2003","password":"pw3"})"}));
 }
 
 TEST_F(StudentServiceTest, CsvImportOutcomes) {
@@ -145,7 +148,8 @@ TEST_F(StudentServiceTest, CsvImportOutcomes) {
     server.clearRequests();
     files->answer.reset();
     if (c.file) pick(*c.file);
-    const StudentService service(session(signIn(3), c.signedInUser ? std::optional(userOfSchool(1)) : std::nullopt));
+    const StudentService service(
+        session(signIn(3), c.signedInUser ? std::optional(userOfSchool(1)) : std::nullopt));
     const auto imported = await(service.createFromCSV(), 5s);
     ASSERT_TRUE(imported) << c.name;
     if (!c.code) {

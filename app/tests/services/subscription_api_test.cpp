@@ -1,8 +1,8 @@
 #include "services/subscription_api.h"
 
-#include <QFile>
-
 #include "school_test_session.h"
+
+#include <QFile>
 
 namespace ovk::test {
 namespace {
@@ -58,8 +58,9 @@ TEST_F(SubscriptionApiTest, RequestsAsSent) {
        },
        "POST", "/api/subscriptions/sub-1/scope", "",
        R"({"education_track_code":"KE","certification_code":"CBC","program_level_code":"G4","program_level_id":"7"})"},
-      {"list of a profile", [&]() -> QCoro::Task<void> { co_await a.listSubscriptions(QStringLiteral("p-1")); },
-       "GET", "/api/subscriptions", "profile_id=p-1", ""},
+      {"list of a profile",
+       [&]() -> QCoro::Task<void> { co_await a.listSubscriptions(QStringLiteral("p-1")); }, "GET",
+       "/api/subscriptions", "profile_id=p-1", ""},
       {"list of the account", [&]() -> QCoro::Task<void> { co_await a.listSubscriptions(); }, "GET",
        "/api/subscriptions", "", ""},
       {"group prices",
@@ -69,7 +70,9 @@ TEST_F(SubscriptionApiTest, RequestsAsSent) {
        "GET", "/api/payment-schedules/prices",
        "subscription_type=group&education_track_code=KE&certification_code=CBC&program_code=P%2B1", ""},
       {"group prices without the optional codes",
-       [&]() -> QCoro::Task<void> { co_await a.getGroupPrices(QString(), std::nullopt, QStringLiteral("P1")); },
+       [&]() -> QCoro::Task<void> {
+         co_await a.getGroupPrices(QString(), std::nullopt, QStringLiteral("P1"));
+       },
        "GET", "/api/payment-schedules/prices", "subscription_type=group&program_code=P1", ""},
   };
   for (const auto& c : cases) {
@@ -126,7 +129,8 @@ TEST_F(SubscriptionApiTest, RecordsReadFromReplies) {
   EXPECT_EQ(created.value().slug, QString());
   EXPECT_FALSE(created.value().redirectUrl || created.value().checkoutRequestId);
 
-  server.script("GET", "/api/subscriptions/:id/status", Reply::json(200, R"({"state":null,"transaction":{"status":"ok"}})"));
+  server.script("GET", "/api/subscriptions/:id/status",
+                Reply::json(200, R"({"state":null,"transaction":{"status":"ok"}})"));
   const auto status = awaited(signedIn().getStatus(QStringLiteral("s")));
   ASSERT_TRUE(status);
   EXPECT_EQ(status.value().state, QStringLiteral("pending"));
@@ -160,8 +164,11 @@ TEST_F(SubscriptionApiTest, GroupPricesFromTheDemoAndFromOddReplies) {
   EXPECT_EQ(demo.value()[1].durationLabel(), QStringLiteral("6 months"));
   EXPECT_EQ(demo.value()[0].min, 1);
 
-  server.script("GET", "/api/payment-schedules/prices",
-                Reply::json(200, R"({"prices":[{"schedule_id":5,"price":"1500.50","duration":{"count":2.9}},{"price":"x"}]})"), 1);
+  server.script(
+      "GET", "/api/payment-schedules/prices",
+      Reply::json(
+          200, R"({"prices":[{"schedule_id":5,"price":"1500.50","duration":{"count":2.9}},{"price":"x"}]})"),
+      1);
   const auto odd = awaited(signedIn().getGroupPrices(std::nullopt, std::nullopt, QStringLiteral("P1")));
   ASSERT_TRUE(odd);
   ASSERT_EQ(odd.value().size(), 2u);
@@ -192,7 +199,8 @@ TEST_F(SubscriptionApiTest, WithoutASessionNothingIsSent) {
     EXPECT_EQ(awaited(a.listSubscriptions()).error().code, 401);
     EXPECT_EQ(awaited(a.getGroupPrices({}, {}, QStringLiteral("P"))).error().code, 401);
   }
-  const auto none = awaited(signedIn().setScope(QStringLiteral("s"), {QString(), QString(), QString(), {}, {}}));
+  const auto none =
+      awaited(signedIn().setScope(QStringLiteral("s"), {QString(), QString(), QString(), {}, {}}));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none.value());
   EXPECT_TRUE(server.requests().empty());
@@ -230,12 +238,14 @@ TEST_F(SubscriptionApiTest, FailuresCarryStatusUrlAndReplyAndAreLogged) {
       {Reply::text(500, longBody), 10061,
        QStringLiteral("HTTP 500 from ") + url + QStringLiteral(" — ") + QString(240, QLatin1Char('x')) +
            QStringLiteral("…"),
-       QStringLiteral("SubscriptionApi HTTP 500 ") + url + QStringLiteral(": ") + QString::fromStdString(longBody)},
+       QStringLiteral("SubscriptionApi HTTP 500 ") + url + QStringLiteral(": ") +
+           QString::fromStdString(longBody)},
       {Reply::text(500, ""), 10061, QStringLiteral("HTTP 500 from ") + url,
        QStringLiteral("SubscriptionApi HTTP 500 ") + url + QStringLiteral(": ")},
       {Reply::json(401, R"({"message":"Unauthenticated."})"), 401,
        QStringLiteral("HTTP 401 from ") + url + QStringLiteral(R"( — {"message":"Unauthenticated."})"),
-       QStringLiteral("SubscriptionApi HTTP 401 ") + url + QStringLiteral(R"(: {"message":"Unauthenticated."})")},
+       QStringLiteral("SubscriptionApi HTTP 401 ") + url +
+           QStringLiteral(R"(: {"message":"Unauthenticated."})")},
   };
   for (const auto& c : cases) {
     server.script("GET", "/api/subscriptions/:id/status", c.reply, 1);
@@ -255,13 +265,15 @@ TEST_F(SubscriptionApiTest, FailuresCarryStatusUrlAndReplyAndAreLogged) {
   ASSERT_FALSE(dropped);
   EXPECT_EQ(dropped.error().code, 10057);
   ASSERT_EQ(ConsoleCapture::lines().size(), 1);
-  EXPECT_TRUE(ConsoleCapture::lines()[0].startsWith(QStringLiteral("SubscriptionApi error (no HTTP response): ")));
+  EXPECT_TRUE(
+      ConsoleCapture::lines()[0].startsWith(QStringLiteral("SubscriptionApi error (no HTTP response): ")));
   EXPECT_EQ(dropped.error().message, ConsoleCapture::lines()[0].mid(42));
 }
 
 TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
   const QString token = signIn(1);
-  const QString target = files->answer.emplace(QDir::home().filePath(QStringLiteral("Downloads/receipt.pdf")));
+  const QString target =
+      files->answer.emplace(QDir::home().filePath(QStringLiteral("Downloads/receipt.pdf")));
   const QByteArray earlier = "an earlier file";
   Reply redirect = Reply::json(302, "");
   redirect.headers = {{"Location", "http://elsewhere.invalid/receipt.pdf"}};
@@ -275,21 +287,56 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
     QString result;              // "" = the chosen path
     bool requestSent;
   } cases[] = {
-      {"offline", {ConnectionKind::None}, token, false, {},
-       QStringLiteral("No internet connection. Please check your connection."), false},
-      {"no connection kinds", {}, token, false, {},
-       QStringLiteral("No internet connection. Please check your connection."), false},
-      {"signed out", {ConnectionKind::Bluetooth}, std::nullopt, false, {},
-       QStringLiteral("You are signed out. Please sign in again."), false},
+      {"offline",
+       {ConnectionKind::None},
+       token,
+       false,
+       {},
+       QStringLiteral("No internet connection. Please check your connection."),
+       false},
+      {"no connection kinds",
+       {},
+       token,
+       false,
+       {},
+       QStringLiteral("No internet connection. Please check your connection."),
+       false},
+      {"signed out",
+       {ConnectionKind::Bluetooth},
+       std::nullopt,
+       false,
+       {},
+       QStringLiteral("You are signed out. Please sign in again."),
+       false},
       {"cancelled", {ConnectionKind::Wifi}, token, true, {}, QStringLiteral("Download cancelled."), false},
-      {"404", {ConnectionKind::Wifi}, token, false, Reply::json(404, "{}"),
-       QStringLiteral("Receipt download failed (HTTP 404)."), true},
-      {"redirect not followed", {ConnectionKind::Wifi}, token, false, redirect,
-       QStringLiteral("Receipt download failed (HTTP 302)."), true},
-      {"5xx", {ConnectionKind::Wifi}, token, false, Reply::text(503, "down"),
-       QStringLiteral("Download failed: the server answered HTTP 503."), true},
-      {"200 that is no PDF", {ConnectionKind::Wifi}, token, false, Reply::text(200, "<html>", "text/html"),
-       QStringLiteral("Download failed: the receipt is not a PDF document."), true},
+      {"404",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       Reply::json(404, "{}"),
+       QStringLiteral("Receipt download failed (HTTP 404)."),
+       true},
+      {"redirect not followed",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       redirect,
+       QStringLiteral("Receipt download failed (HTTP 302)."),
+       true},
+      {"5xx",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       Reply::text(503, "down"),
+       QStringLiteral("Download failed: the server answered HTTP 503."),
+       true},
+      {"200 that is no PDF",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       Reply::text(200, "<html>", "text/html"),
+       QStringLiteral("Download failed: the receipt is not a PDF document."),
+       true},
       {"200 with the demo receipt", {ConnectionKind::Ethernet}, token, false, {}, QString(), true},
   };
   for (const auto& c : cases) {
@@ -303,8 +350,9 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
     if (c.reply) server.script("GET", "/api/subscriptions/:id/receipt", *c.reply);
     const std::optional<QString> answer = files->answer;
     if (c.cancel) files->answer.reset();
-    const QString out = awaited(
-        api(c.token, c.kinds).downloadReceipt(QStringLiteral("sub-1"), QStringLiteral("../OVK-receipt-sub/1.pdf")));
+    const QString out =
+        awaited(api(c.token, c.kinds)
+                    .downloadReceipt(QStringLiteral("sub-1"), QStringLiteral("../OVK-receipt-sub/1.pdf")));
     files->answer = answer;
     EXPECT_EQ(out, c.result.isEmpty() ? target : c.result) << c.name;
     EXPECT_EQ(server.requests().size(), c.requestSent ? 1u : 0u) << c.name;
@@ -320,7 +368,8 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
   }
   // The suggested name became one safe component inside the Downloads folder.
   ASSERT_FALSE(files->asked.isEmpty());
-  EXPECT_EQ(QFileInfo(files->asked.last()).dir().absolutePath(), QDir::home().filePath(QStringLiteral("Downloads")));
+  EXPECT_EQ(QFileInfo(files->asked.last()).dir().absolutePath(),
+            QDir::home().filePath(QStringLiteral("Downloads")));
   EXPECT_FALSE(QFileInfo(files->asked.last()).fileName().contains(QLatin1Char('/')));
 }
 

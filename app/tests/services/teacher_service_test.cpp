@@ -1,7 +1,7 @@
 #include "services/teacher_service.h"
-#include "shared/helpers/csv_decoder.h"
 
 #include "school_test_session.h"
+#include "shared/helpers/csv_decoder.h"
 
 namespace ovk::test {
 namespace {
@@ -19,9 +19,10 @@ TEST_F(TeacherServiceTest, TeacherPathsAgainstTheDemo) {
   EXPECT_EQ(page->value().first.size(), 3u);
   EXPECT_EQ(server.requests().back().path, "/api/school/teachers/1/");
 
-  const auto created = await(signedIn().createTeacher(QStringLiteral(
-                                 R"({"first_name":"Tom","last_name":"Oduor","school_id":"1","phone":"0722000000","email":"tom@sunrise.test","password":"pw"})")),
-                             5s);
+  const auto created = await(
+      signedIn().createTeacher(QStringLiteral(
+          R"({"first_name":"Tom","last_name":"Oduor","school_id":"1","phone":"0722000000","email":"tom@sunrise.test","password":"pw"})")),
+      5s);
   ASSERT_TRUE(created && *created);
   EXPECT_EQ(server.requests().back().path, "/api/create-teacher");
   const QString id = created->value().id.toText();
@@ -34,13 +35,18 @@ TEST_F(TeacherServiceTest, TeacherPathsAgainstTheDemo) {
 
 TEST_F(TeacherServiceTest, CsvRowsOfFiveFieldsWithThePhoneZero) {
   const auto decoded = CsvDecoder::decode(
-      "\xEF\xBB\xBF" "First;Last;Phone;Email;Password\nAmina;Ali;712345678;amina@x.test;pw1\n"
+      "\xEF\xBB\xBF"
+      "First;Last;Phone;Email;Password\nAmina;Ali;712345678;amina@x.test;pw1\n"
       "Ben;Kip;0712345678;ben@x.test;pw2\nShort;Row;1;2\n");
   ASSERT_TRUE(decoded);
   const auto bodies = signedIn().service().bodiesFromRows(decoded.value(), QStringLiteral("1"));
-  EXPECT_EQ(bodies, (std::vector<QString>{
-                        QStringLiteral(R"({"first_name":"Amina","last_name":"Ali","school_id":"1","phone":"0712345678","email":"amina@x.test","password":"pw1"})"),
-                        QStringLiteral(R"({"first_name":"Ben","last_name":"Kip","school_id":"1","phone":"00712345678","email":"ben@x.test","password":"pw2"})")}));
+  EXPECT_EQ(
+      bodies,
+      (std::vector<QString>{
+          QStringLiteral(
+              R"({"first_name":"Amina","last_name":"Ali","school_id":"1","phone":"0712345678","email":"amina@x.test","password":"pw1"})"),
+          QStringLiteral(
+              R"({"first_name":"Ben","last_name":"Kip","school_id":"1","phone":"00712345678","email":"ben@x.test","password":"pw2"})")}));
 }
 
 }  // namespace

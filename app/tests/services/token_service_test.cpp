@@ -30,8 +30,8 @@ class TokenServiceTest : public test::SessionTest {
     return access;
   }
   QString signIn() {
-    auto r = test::await(AuthService().loginWithUsernameAndPassword(QStringLiteral("admin@ovk.test"),
-                                                                    QStringLiteral("admin123"), std::nullopt));
+    auto r = test::await(AuthService().loginWithUsernameAndPassword(
+        QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"), std::nullopt));
     return r && r->succeeded() ? *r->value().second.accessToken : QString();
   }
   std::optional<Token> token() { return test::await(TokenService().token()).value(); }
@@ -69,7 +69,8 @@ TEST_F(TokenServiceTest, UnreadableExpiryOrMissingTokenStillRefreshes) {
   const auto got = token();  // refused by the server: the old token comes back
   ASSERT_TRUE(got);
   EXPECT_FALSE(got->accessToken.has_value());
-  EXPECT_EQ(server.lastRequest("/api/refresh")->header("Authorization"), "Bearer");  // the server trims the space
+  EXPECT_EQ(server.lastRequest("/api/refresh")->header("Authorization"),
+            "Bearer");  // the server trims the space
 
   store->entries.clear();
   EXPECT_FALSE(token().has_value());
@@ -79,8 +80,9 @@ TEST_F(TokenServiceTest, ConcurrentCallersShareOneRefresh) {
   storeTokenExpiringIn(3);
   server.clearRequests();
   server.script("POST", "/api/refresh", Reply::json(200, R"({"access_token":"fresh","expires_in":3600})"));
-  server.script("POST", "/api/refresh", Reply{200, R"({"access_token":"fresh","expires_in":3600})",
-                                              "application/json", {}, 300ms}, 1);
+  server.script("POST", "/api/refresh",
+                Reply{200, R"({"access_token":"fresh","expires_in":3600})", "application/json", {}, 300ms},
+                1);
   TokenService a, b, c;
   auto ta = a.token();
   auto tb = b.token();
@@ -96,8 +98,8 @@ TEST_F(TokenServiceTest, ConcurrentCallersShareOneRefresh) {
 
 TEST_F(TokenServiceTest, SignOutWinsOverARefreshUnderWay) {
   storeTokenExpiringIn(3);
-  server.script("POST", "/api/refresh", Reply{200, R"({"access_token":"late","expires_in":3600})",
-                                              "application/json", {}, 300ms}, 1);
+  server.script("POST", "/api/refresh",
+                Reply{200, R"({"access_token":"late","expires_in":3600})", "application/json", {}, 300ms}, 1);
   TokenService tokens;
   auto pending = tokens.token();
   ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/refresh") == 1; }));

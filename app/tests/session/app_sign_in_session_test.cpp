@@ -1,4 +1,5 @@
 #include "session/app_sign_in_session.h"
+
 #include "providers/auth_provider.h"
 #include "services/older_flow_fixture.h"
 

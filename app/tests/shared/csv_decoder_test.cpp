@@ -24,15 +24,23 @@ TEST(CsvDecoder, InputsToRows) {
       {"tab, CR", "a\tb\r1\t2\r", {row({"a", "b"}), row({"1", "2"})}},
       {"vertical bar", "a|b|c\n1|2|3", {row({"a", "b", "c"}), row({"1", "2", "3"})}},
       {"no separator at all: comma", "alone\nrow", {row({"alone"}), row({"row"})}},
-      {"consistent counts beat a one-off", "a;b;c,d\n1;2;3\n4;5;6",
+      {"consistent counts beat a one-off",
+       "a;b;c,d\n1;2;3\n4;5;6",
        {row({"a", "b", "c,d"}), row({"1", "2", "3"}), row({"4", "5", "6"})}},
       {"tie goes to the earlier candidate", "a,b;c", {row({"a", "b;c"})}},
       {"sep= names it and is no row", "sep=;\na;b,c\n1;2,3", {row({"a", "b,c"}), row({"1", "2,3"})}},
       {"sep= is trimmed", "sep= | \r\na|b", {row({"a", "b"})}},
       {"sep= names a tab", "sep=\t\na\tb", {row({"a", "b"})}},
-      {"byte order mark skipped", "\xEF\xBB\xBF" "a;b\n1;2", {row({"a", "b"}), row({"1", "2"})}},
-      {"byte order mark before sep=", "\xEF\xBB\xBF" "sep=,\na,b", {row({"a", "b"})}},
-      {"quotes keep separators, breaks and doubled quotes", "\"x,y\",\"line\nbreak\",\"say \"\"hi\"\"\"\n",
+      {"byte order mark skipped",
+       "\xEF\xBB\xBF"
+       "a;b\n1;2",
+       {row({"a", "b"}), row({"1", "2"})}},
+      {"byte order mark before sep=",
+       "\xEF\xBB\xBF"
+       "sep=,\na,b",
+       {row({"a", "b"})}},
+      {"quotes keep separators, breaks and doubled quotes",
+       "\"x,y\",\"line\nbreak\",\"say \"\"hi\"\"\"\n",
        {row({"x,y", "line\nbreak", "say \"hi\""})}},
       {"empty quoted field", "\"\",b", {row({"", "b"})}},
       {"blank rows dropped", "a,b\n\n,\n\r\n1,2\n,,\n", {row({"a", "b"}), row({"1", "2"})}},
@@ -48,7 +56,8 @@ TEST(CsvDecoder, InputsToRows) {
 }
 
 TEST(CsvDecoder, MalformedUtf8Fails) {
-  for (const QByteArray& bad : {QByteArray("a,b\n\xC3\x28,1"), QByteArray("\xFF"), QByteArray("ok,\xE2\x82")}) {
+  for (const QByteArray& bad :
+       {QByteArray("a,b\n\xC3\x28,1"), QByteArray("\xFF"), QByteArray("ok,\xE2\x82")}) {
     const auto result = CsvDecoder::decode(bad);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, 10061);

@@ -19,24 +19,28 @@ struct Case {
 TEST(ErrorHelper, MapsCodesAndFailuresToModels) {
   const json body = json::parse(R"({"message":"nope"})");
   const Case cases[] = {
-      {"401 wins over a socket failure", 401, Failure::connection(QStringLiteral("refused")), 401, "Unauthenticated",
-       "danger"},
+      {"401 wins over a socket failure", 401, Failure::connection(QStringLiteral("refused")), 401,
+       "Unauthenticated", "danger"},
       {"422 is help", 422, body, 422, "Form validation error!", "help"},
       {"500 with a socket failure", 500, Failure::connection(QStringLiteral("lost")), 10057,
        "Server connection failed.", "danger"},
       {"500 with a body", 500, body, 10061, "An error has occurred.", "danger"},
       {"404 with a body", 404, body, 10061, "An error has occurred.", "danger"},
-      {"10057 given directly without a failure", 10057, QStringLiteral("x"), 10061, "An error has occurred.", "danger"},
-      {"10060 given directly without a failure", 10060, std::monostate{}, 10061, "An error has occurred.", "danger"},
-      {"no code, time-out", std::nullopt, Failure::timeout(QStringLiteral("t")), 10060, "Request timed out.", "danger"},
-      {"no code, format failure", std::nullopt, Failure::format(QStringLiteral("f")), 10061, "An error has occurred.",
+      {"10057 given directly without a failure", 10057, QStringLiteral("x"), 10061, "An error has occurred.",
        "danger"},
-      {"no code, text", std::nullopt, QStringLiteral("Malformed /me response"), 10061, "An error has occurred.",
+      {"10060 given directly without a failure", 10060, std::monostate{}, 10061, "An error has occurred.",
        "danger"},
-      {"10061 wins over a time-out", 10061, Failure::timeout(QStringLiteral("t")), 10061, "An error has occurred.",
+      {"no code, time-out", std::nullopt, Failure::timeout(QStringLiteral("t")), 10060, "Request timed out.",
        "danger"},
+      {"no code, format failure", std::nullopt, Failure::format(QStringLiteral("f")), 10061,
+       "An error has occurred.", "danger"},
+      {"no code, text", std::nullopt, QStringLiteral("Malformed /me response"), 10061,
+       "An error has occurred.", "danger"},
+      {"10061 wins over a time-out", 10061, Failure::timeout(QStringLiteral("t")), 10061,
+       "An error has occurred.", "danger"},
       {"10062 empty file", 10062, std::monostate{}, 10062, "File cannot be empty.", "danger"},
-      {"10063 pdf", 10063, Failure::connection(QStringLiteral("c")), 10063, "Unhandled PDF Exception.", "danger"},
+      {"10063 pdf", 10063, Failure::connection(QStringLiteral("c")), 10063, "Unhandled PDF Exception.",
+       "danger"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,12 +1,13 @@
+#include "shared/helpers/file_helper.h"
+
+#include "platform/files/desktop_files.h"
+#include "platform/files/safe_name.h"
+#include "support/test_env.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-#include "platform/files/desktop_files.h"
-#include "platform/files/safe_name.h"
-#include "shared/helpers/file_helper.h"
-#include "support/test_env.h"
 
 namespace ovk {
 namespace {
@@ -20,13 +21,19 @@ void writeBytes(const QString& path, int count) {
 
 TEST(SafeNameTest, ServerNamesStayInsideTheirFolder) {
   const std::pair<const char*, const char*> cases[] = {
-      {"lesson-1.mp4", "lesson-1.mp4"}, {"../../etc/passwd", ".._.._etc_passwd"}, {"..", "_"},
-      {".", "_"},                       {"", "_"},                                {"a\\b:c", "a_b_c"},
+      {"lesson-1.mp4", "lesson-1.mp4"},
+      {"../../etc/passwd", ".._.._etc_passwd"},
+      {"..", "_"},
+      {".", "_"},
+      {"", "_"},
+      {"a\\b:c", "a_b_c"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(safeFileName(QString::fromUtf8(in)), QLatin1String(out)) << in;
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(safeFileName(QString::fromUtf8(in)), QLatin1String(out)) << in;
   EXPECT_EQ(safeFileName(QString(300, QLatin1Char('a'))).size(), 200);
   const QString folder = QDir::tempPath() + QStringLiteral("/box");
-  EXPECT_EQ(pathInside(folder, QStringLiteral("../x")), QDir::toNativeSeparators(folder + QStringLiteral("/.._x")));
+  EXPECT_EQ(pathInside(folder, QStringLiteral("../x")),
+            QDir::toNativeSeparators(folder + QStringLiteral("/.._x")));
 }
 
 TEST(FileHelperTest, PathsPresenceAndDeletion) {

@@ -1,14 +1,14 @@
-#include <QSignalSpy>
-#include <QTest>
-#include <QVBoxLayout>
-
-#include <gtest/gtest.h>
-
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/laravel_errors.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
 
 namespace ovk {
 namespace {
@@ -26,7 +26,8 @@ TEST(LaravelErrorsTest, WithoutMapAnswersNothing) {
 }
 
 TEST(LaravelErrorsTest, FirstMessageUntilCleared) {
-  auto errors = LaravelErrors::fromBody(Json::parse(R"({"message":"x","errors":{"email":["taken","invalid"]}})"));
+  auto errors =
+      LaravelErrors::fromBody(Json::parse(R"({"message":"x","errors":{"email":["taken","invalid"]}})"));
   EXPECT_EQ(errors.get(QStringLiteral("email")), QStringLiteral("taken"));
   errors.clear(QStringLiteral("email"));
   EXPECT_EQ(errors.get(QStringLiteral("email")), std::nullopt);
@@ -104,7 +105,8 @@ TEST_F(FormKitTest, ServerMessageAfterOwnChecksAndClearedOnTap) {
   email->setText(QStringLiteral("a@b.c"));
   school->setText(QStringLiteral("Hill"));
   EXPECT_TRUE(form->validate());
-  errors = LaravelErrors::fromBody(Json::parse(R"({"errors":{"email":["The email has already been taken."]}})"));
+  errors =
+      LaravelErrors::fromBody(Json::parse(R"({"errors":{"email":["The email has already been taken."]}})"));
   EXPECT_FALSE(form->validate());
   EXPECT_EQ(email->errorText(), QStringLiteral("The email has already been taken."));
   EXPECT_EQ(school->errorText(), std::nullopt);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/phone/phone_numbers.h"
+
+#include <gtest/gtest.h>
 
 namespace ovk {
 namespace {
@@ -20,7 +20,8 @@ TEST(PhoneTest, E164WithAndWithoutTrunkPrefix) {
   for (const auto& c : cases) {
     EXPECT_EQ(PhoneNumbers::toE164(QLatin1String(c.region), QLatin1String(c.national)), QLatin1String(c.e164))
         << c.national;
-    EXPECT_TRUE(PhoneNumbers::isValidMobile(QLatin1String(c.region), QLatin1String(c.national))) << c.national;
+    EXPECT_TRUE(PhoneNumbers::isValidMobile(QLatin1String(c.region), QLatin1String(c.national)))
+        << c.national;
   }
 }
 

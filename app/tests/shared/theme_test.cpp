@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "shared/components/style/theme.h"
 
 #include "shared/components/alert/alert.h"
-#include "shared/components/style/theme.h"
 #include "shared/helpers/custom_snack_bar_type.h"
+
+#include <gtest/gtest.h>
 
 namespace ovk {
 namespace {

@@ -1,3 +1,17 @@
+#include "models/class_model.h"
+#include "platform/media/mpv_engine.h"
+#include "platform/router/router_view.h"
+#include "platform/webview/web_schemes.h"
+#include "platform/webview/web_view.h"
+#include "platform/window/app_window.h"
+#include "support/test_env.h"
+#include "vorn/boxes/boxes.h"
+#include "wrapper.h"
+
+#include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
+#include <vorn/vorn_impl.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,24 +22,11 @@
 #include <gtest/gtest.h>
 #include <mpv/client.h>
 
-#include <vorn/binary_writer.h>
-#include <vorn/vorn_impl.h>
-#include <vorn/crc32.h>
-#include "platform/media/mpv_engine.h"
-#include "platform/router/router_view.h"
-#include "platform/webview/web_schemes.h"
-#include "platform/webview/web_view.h"
-#include "platform/window/app_window.h"
-#include "support/test_env.h"
-#include "models/class_model.h"
-#include "vorn/boxes/boxes.h"
-#include "wrapper.h"
-
 namespace ovk {
 namespace {
 
-const char* const kBoxFiles[] = {"lessontracking", "classes", "idtracker",
-                                 "passwords", "lessonprogresstracker", "topicprogresstracker"};
+const char* const kBoxFiles[] = {
+    "lessontracking", "classes", "idtracker", "passwords", "lessonprogresstracker", "topicprogresstracker"};
 
 // The error text of a failed start, or the empty text.
 QCoro::Task<QString> start(AppWindow& window, QString folder, QPointer<Wrapper>& shown) {
@@ -76,8 +77,10 @@ TEST_F(StartupTest, OpensTheBoxesAndShowsTheWindowAndTheSignInPages) {
 
   for (const char* name : kBoxFiles) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(QFile::exists(QDir(boxFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".vorn"))));
-    EXPECT_TRUE(QFile::exists(QDir(boxFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".lock"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(boxFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".vorn"))));
+    EXPECT_TRUE(
+        QFile::exists(QDir(boxFolder()).filePath(QString::fromLatin1(name) + QStringLiteral(".lock"))));
   }
   EXPECT_NO_THROW(Boxes::classModels());
 
@@ -88,7 +91,9 @@ TEST_F(StartupTest, OpensTheBoxesAndShowsTheWindowAndTheSignInPages) {
   EXPECT_FALSE(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
 
   // The splash reads the stored session; with none, the sign-in pages follow.
-  auto page = [&] { return wrapper->view().currentPage() ? wrapper->view().currentPage()->objectName() : QString(); };
+  auto page = [&] {
+    return wrapper->view().currentPage() ? wrapper->view().currentPage()->objectName() : QString();
+  };
   EXPECT_EQ(page(), QStringLiteral("splash"));
   ASSERT_TRUE(test::spinUntil([&] { return page() == QStringLiteral("auth"); })) << page().toStdString();
 }

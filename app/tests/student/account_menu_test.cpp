@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QMenu>
-#include <QWidgetAction>
-
 #include "shared/components/account_menu_button.h"
 #include "shared/components/progress_bar.h"
 #include "student/flows/account_menu_model.h"
@@ -10,13 +5,19 @@
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 #include "student_fixture.h"
 
+#include <QMenu>
+#include <QWidgetAction>
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 
 namespace ovk::student {
 namespace {
 
-ProfileCard card(const char* id, const char* name, std::optional<SubscriptionSummary> subscription = std::nullopt) {
+ProfileCard card(const char* id, const char* name,
+                 std::optional<SubscriptionSummary> subscription = std::nullopt) {
   ProfileCard c;
   c.profile.id = QString::fromUtf8(id);
   c.profile.name = QString::fromUtf8(name);
@@ -35,12 +36,18 @@ QString describe(const std::vector<AccountMenuEntry>& entries) {
   QStringList out;
   for (const auto& e : entries) {
     switch (e.kind) {
-      case AccountMenuEntry::Kind::Divider: out << QStringLiteral("-"); break;
-      case AccountMenuEntry::Kind::Heading: out << QStringLiteral("[") + e.label + u']'; break;
+      case AccountMenuEntry::Kind::Divider:
+        out << QStringLiteral("-");
+        break;
+      case AccountMenuEntry::Kind::Heading:
+        out << QStringLiteral("[") + e.label + u']';
+        break;
       case AccountMenuEntry::Kind::Profile:
         out << (e.current ? QStringLiteral("*") : QString()) + e.label + QStringLiteral(": ") + e.status;
         break;
-      case AccountMenuEntry::Kind::Action: out << e.label; break;
+      case AccountMenuEntry::Kind::Action:
+        out << e.label;
+        break;
     }
   }
   return out.join(u'|');
@@ -49,7 +56,8 @@ QString describe(const std::vector<AccountMenuEntry>& entries) {
 class AccountMenu : public test::StudentTest {};
 
 TEST_F(AccountMenu, EntriesWithAndWithoutACard) {
-  const std::vector<ProfileCard> cards{card("p-1", "Amani", subscription("active", 12)), card("p-2", "Baraka")};
+  const std::vector<ProfileCard> cards{card("p-1", "Amani", subscription("active", 12)),
+                                       card("p-2", "Baraka")};
   const char* plain = "My profile|-|Billing|Bookmarks|History|-|Change password|Sign out";
   struct Case {
     const char* name;
@@ -60,10 +68,12 @@ TEST_F(AccountMenu, EntriesWithAndWithoutACard) {
       {"no cards", std::nullopt, {}, plain},
       {"a card but no list", cards[0], {}, plain},
       {"without a card none is current", std::nullopt, cards,
-       "My profile|-|[SWITCH PROFILE]|Amani: 12 days remaining|Baraka: No subscription — tap to add|-|Billing|Bookmarks|"
+       "My profile|-|[SWITCH PROFILE]|Amani: 12 days remaining|Baraka: No subscription — tap to "
+       "add|-|Billing|Bookmarks|"
        "History|-|Change password|Sign out"},
       {"the page's own profile", cards[0], cards,
-       "My profile|-|[SWITCH PROFILE]|*Amani: Active — tap to leave|Baraka: No subscription — tap to add|-|Billing|"
+       "My profile|-|[SWITCH PROFILE]|*Amani: Active — tap to leave|Baraka: No subscription — tap to "
+       "add|-|Billing|"
        "Bookmarks|History|-|Change password|Sign out"},
   };
   for (const auto& c : cases) {
@@ -103,11 +113,16 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
     const char* route;
     const char* extraProfile;  // "" for none
   } cases[] = {
-      {"My profile", true, "profile", "p-1"},   {"My profile", false, "profile", ""},
-      {"Billing", true, "billing", "p-1"},      {"Billing", false, "home", ""},
-      {"Bookmarks", true, "bookmarks", "p-1"},  {"Bookmarks", false, "home", ""},
-      {"History", true, "history", "p-1"},      {"History", false, "home", ""},
-      {"Amani", true, "home", ""},              {"Baraka", false, "home", ""},
+      {"My profile", true, "profile", "p-1"},
+      {"My profile", false, "profile", ""},
+      {"Billing", true, "billing", "p-1"},
+      {"Billing", false, "home", ""},
+      {"Bookmarks", true, "bookmarks", "p-1"},
+      {"Bookmarks", false, "home", ""},
+      {"History", true, "history", "p-1"},
+      {"History", false, "home", ""},
+      {"Amani", true, "home", ""},
+      {"Baraka", false, "home", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.entry) + (c.withCard ? " with a card" : " without"));
@@ -132,13 +147,15 @@ TEST_F(AccountMenu, AFailingServerWithoutStoredCardsLeavesOutTheProfiles) {
   signIn();
   server.script("GET", "/api/profiles/cards", dev::Reply::json(500, R"({"message":"Boom"})"));
   AppRouter app(auth, defaultStudentPages(auth));
-  AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kWhite), 30);
+  AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kWhite),
+                           30);
   ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") == 1; }));
   test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
   std::unique_ptr<QMenu> menu(button.makeMenu());
   QStringList shown;
   for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
-  EXPECT_EQ(shown.join(u'|'), QStringLiteral("My profile|-|Billing|Bookmarks|History|-|Change password|Sign out"));
+  EXPECT_EQ(shown.join(u'|'),
+            QStringLiteral("My profile|-|Billing|Bookmarks|History|-|Change password|Sign out"));
   EXPECT_EQ(button.toolTip(), QStringLiteral("Account menu"));
 }
 
@@ -147,8 +164,8 @@ TEST_F(AccountMenu, ScreenshotOfTheOpenMenu) {
   AppRouter app(auth, defaultStudentPages(auth));
   QWidget page;
   page.resize(1280, 800);
-  AccountMenuButton button(StudentContext{auth, &app.router()}, card("p-1", "Amani"), theme::color(theme::kNavy), 30,
-                           &page);
+  AccountMenuButton button(StudentContext{auth, &app.router()}, card("p-1", "Amani"),
+                           theme::color(theme::kNavy), 30, &page);
   button.move(1200, 10);
   page.show();
   ASSERT_TRUE(test::spinUntil([&] { return button.cards().cards().size() == 3; }));
@@ -186,7 +203,12 @@ TEST(ProgressBar, FillsItsShareOfTheWidth) {
   struct Case {
     double value;
     int filled;
-  } cases[] = {{0, 0},   {0.5, 100}, {1.3, 200}, {1, 200}, {-0.2, 0}, {std::numeric_limits<double>::quiet_NaN(), 0},
+  } cases[] = {{0, 0},
+               {0.5, 100},
+               {1.3, 200},
+               {1, 200},
+               {-0.2, 0},
+               {std::numeric_limits<double>::quiet_NaN(), 0},
                {std::numeric_limits<double>::infinity(), 200}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "student/flows/pin_rules.h"
+#include "student/screens/landing/components/pin_dialogs.h"
+#include "student_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "student/flows/pin_rules.h"
-#include "student/screens/landing/components/pin_dialogs.h"
-#include "student_fixture.h"
+#include <gtest/gtest.h>
 
 namespace ovk::student {
 namespace {
@@ -36,12 +36,14 @@ class PinDialog : public test::StudentTest {
   }
   static QString boxes(PinBoxes* row) {
     QString out;
-    for (int i = 0; i < 4; ++i) out += row->box(i)->text().isEmpty() ? QStringLiteral("_") : row->box(i)->text();
+    for (int i = 0; i < 4; ++i)
+      out += row->box(i)->text().isEmpty() ? QStringLiteral("_") : row->box(i)->text();
     return out;
   }
   // Waits for the dialog to close or to show an error; its result or error.
   static QString outcome(PinDialogShell& dialog, QSignalSpy& finished) {
-    test::spinUntil([&] { return !finished.isEmpty() || (!dialog.busy() && dialog.errorLabel()->isVisibleTo(&dialog)); });
+    test::spinUntil(
+        [&] { return !finished.isEmpty() || (!dialog.busy() && dialog.errorLabel()->isVisibleTo(&dialog)); });
     if (!finished.isEmpty()) return QStringLiteral("closed %1").arg(finished.first().first().toInt());
     return dialog.errorLabel()->text();
   }
@@ -77,7 +79,8 @@ TEST_F(PinDialog, BoxRulesForTypingPastingAndBackspace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PinTexts before = texts(c.before);
-    const auto edit = c.typed ? pinBoxEdited(before, c.index, QString::fromUtf8(c.typed)) : pinBackspace(before, c.index);
+    const auto edit =
+        c.typed ? pinBoxEdited(before, c.index, QString::fromUtf8(c.typed)) : pinBackspace(before, c.index);
     EXPECT_EQ(describe(edit), QString::fromUtf8(c.result));
   }
 }
@@ -120,8 +123,9 @@ TEST_F(PinDialog, CreatesAPinOnceBothRowsAgree) {
 
 TEST_F(PinDialog, ACreationRefusedKeepsTheDigitsAndShowsTheMessage) {
   signIn();
-  server.script("POST", "/api/profiles/p-2/pin",
-                dev::Reply::json(422, R"({"message":"The PIN must be 4 digits.","errors":{"pin":["4 digits"]}})"));
+  server.script(
+      "POST", "/api/profiles/p-2/pin",
+      dev::Reply::json(422, R"({"message":"The PIN must be 4 digits.","errors":{"pin":["4 digits"]}})"));
   CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
   QSignalSpy finished(&dialog, &QDialog::finished);
   dialog.open();
@@ -143,8 +147,10 @@ TEST_F(PinDialog, VerifiesAndExplainsARefusal) {
   } cases[] = {
       {"the right PIN", std::nullopt, "1234", "closed 1"},
       {"a wrong PIN with attempts", std::nullopt, "0000", "Wrong PIN — 4 attempts remaining."},
-      {"attempts as text", dev::Reply::json(401, R"({"attempts_remaining":"3"})"), "0000", "Wrong PIN, try again."},
-      {"no attempts", dev::Reply::json(401, R"({"message":"Incorrect PIN."})"), "0000", "Wrong PIN, try again."},
+      {"attempts as text", dev::Reply::json(401, R"({"attempts_remaining":"3"})"), "0000",
+       "Wrong PIN, try again."},
+      {"no attempts", dev::Reply::json(401, R"({"message":"Incorrect PIN."})"), "0000",
+       "Wrong PIN, try again."},
       {"no PIN on the server", dev::Reply::json(409, R"({"message":"No PIN"})"), "0000", "closed 2"},
       {"too many attempts", dev::Reply::json(429, R"({"retry_after":60})"), "0000",
        "Too many attempts. Try again in a few minutes."},

@@ -1,8 +1,3 @@
-#include <gtest/gtest.h>
-
-#include <QLineEdit>
-#include <QPushButton>
-
 #include "demo_model.h"
 #include "platform/router/router.h"
 #include "shared/components/inputs/form_input.h"
@@ -11,6 +6,11 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
 
 namespace ovk::student {
 namespace {
@@ -55,7 +55,8 @@ class ProfileChooser : public test::StudentTest {
     return ids.join(u',');
   }
   bool waitShown(const char* expected) {
-    const bool ok = test::spinUntil([&] { return shown() == QString::fromUtf8(expected); }, std::chrono::seconds(5));
+    const bool ok =
+        test::spinUntil([&] { return shown() == QString::fromUtf8(expected); }, std::chrono::seconds(5));
     if (!ok) ADD_FAILURE() << "shown: " << shown().toStdString() << " expected: " << expected;
     return ok;
   }
@@ -73,7 +74,8 @@ class ProfileChooser : public test::StudentTest {
   template <typename Dialog>
   Dialog* dialog() const {
     Dialog* d = nullptr;
-    test::spinUntil([&] { return (d = screen->findChild<Dialog*>()) && d->isVisible(); }, std::chrono::seconds(3));
+    test::spinUntil([&] { return (d = screen->findChild<Dialog*>()) && d->isVisible(); },
+                    std::chrono::seconds(3));
     return d;
   }
   static void enterDigits(PinBoxes* row, const char* pin) {
@@ -147,11 +149,16 @@ TEST_F(ProfileChooser, ServerFailures) {
   } cases[] = {
       {"401 without cards", false, dev::Reply::json(401, R"({"message":"Unauthenticated."})"), "error-body",
        "Your session has expired.", true},
-      {"server error without cards", false, dev::Reply::json(500, R"({"message":"Boom"})"), "error-body", nullptr,
+      {"server error without cards", false, dev::Reply::json(500, R"({"message":"Boom"})"), "error-body",
+       nullptr, false},
+      {"dropped connection without cards",
+       false,
+       {.fault = dev::Reply::Fault::DropConnection},
+       "error-body",
+       nullptr,
        false},
-      {"dropped connection without cards", false, {.fault = dev::Reply::Fault::DropConnection}, "error-body", nullptr,
-       false},
-      {"server error with a stored card", true, dev::Reply::json(500, R"({"message":"Boom"})"), "p-9", nullptr, false},
+      {"server error with a stored card", true, dev::Reply::json(500, R"({"message":"Boom"})"), "p-9",
+       nullptr, false},
   };
   signIn();
   for (auto& c : cases) {
@@ -160,7 +167,8 @@ TEST_F(ProfileChooser, ServerFailures) {
     server.clearScripts();
     server.script("GET", "/api/profiles/cards", c.reply);
     open();
-    ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") > 0 && !screen->flow().state().loading; }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return requestsTo("/api/profiles/cards") > 0 && !screen->flow().state().loading; }));
     test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(shown(), QString::fromUtf8(c.shown));
     if (QString::fromUtf8(c.shown) == QLatin1String("error-body")) {
@@ -220,14 +228,16 @@ TEST_F(ProfileChooser, AddsAProfileAndOpensItsProgrammePicker) {
   EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(), std::chrono::seconds(3));
   EXPECT_TRUE(waitShown("p-1,p-2,p-4,p-5"));
   const auto created = server.requests();
-  EXPECT_TRUE(std::any_of(created.begin(), created.end(),
-                          [](const auto& r) { return r.path == "/api/profiles" && r.body == R"({"name":"Brian"})"; }));
+  EXPECT_TRUE(std::any_of(created.begin(), created.end(), [](const auto& r) {
+    return r.path == "/api/profiles" && r.body == R"({"name":"Brian"})";
+  }));
 }
 
 TEST_F(ProfileChooser, ACreationRefusedShowsTheServersMessage) {
   signIn();
-  server.script("POST", "/api/profiles",
-                dev::Reply::json(422, R"({"message":"The name has already been taken.","errors":{"name":["taken"]}})"));
+  server.script(
+      "POST", "/api/profiles",
+      dev::Reply::json(422, R"({"message":"The name has already been taken.","errors":{"name":["taken"]}})"));
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
   screen->addProfile();
@@ -257,7 +267,8 @@ TEST_F(ProfileChooser, AnAnswerStartedBeforeAReloadIsDropped) {
   dev::Reply slow = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-slow","name":"Slow"}}]})");
   slow.delay = std::chrono::milliseconds(600);
   server.script("GET", "/api/profiles/cards", slow, 1);
-  server.script("GET", "/api/profiles/cards", dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-new","name":"New"}}]})"));
+  server.script("GET", "/api/profiles/cards",
+                dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-new","name":"New"}}]})"));
   screen->flow().refreshFromNetwork();
   test::spinUntil([&] { return requestsTo("/api/profiles/cards") >= 2; });
   screen->reload();
@@ -296,7 +307,8 @@ TEST_F(ProfileChooser, ACardOpensThroughItsPinOneSelectionAtATime) {
 
 TEST_F(ProfileChooser, NoPinOnTheServerContinuesIntoCreatingOneAndASelectionFailureIsShown) {
   signIn();
-  server.script("POST", "/api/profiles/p-1/verify-pin", dev::Reply::json(409, R"({"message":"No PIN yet."})"));
+  server.script("POST", "/api/profiles/p-1/verify-pin",
+                dev::Reply::json(409, R"({"message":"No PIN yet."})"));
   server.script("POST", "/api/profiles/p-1/pin", dev::Reply::json(201, R"({"message":"PIN saved."})"));
   server.script("POST", "/api/profiles/select", dev::Reply::json(500, R"({"message":"Selection failed"})"));
   open();
@@ -316,10 +328,12 @@ TEST_F(ProfileChooser, NoPinOnTheServerContinuesIntoCreatingOneAndASelectionFail
 }
 
 TEST_F(ProfileChooser, WhatACardTileShows) {
-  const auto make = [](std::optional<qint64> units, const char* programName, std::optional<const char*> status,
-                       qint64 days, const char* source, qint64 done, qint64 total) {
+  const auto make = [](std::optional<qint64> units, const char* programName,
+                       std::optional<const char*> status, qint64 days, const char* source, qint64 done,
+                       qint64 total) {
     ProfileCard c;
-    if (units) c.program = ProgramSummary{QStringLiteral("1"), std::nullopt, QString::fromUtf8(programName), *units};
+    if (units)
+      c.program = ProgramSummary{QStringLiteral("1"), std::nullopt, QString::fromUtf8(programName), *units};
     if (status) {
       SubscriptionSummary s;
       if (**status) s.status = QString::fromUtf8(*status);

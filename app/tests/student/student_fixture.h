@@ -4,6 +4,14 @@
 // connectivity watcher fed by the test, and an offline cache whose answers
 // the test sets.
 
+#include "models/school.h"
+#include "platform/connectivity/connectivity_source.h"
+#include "providers/auth_provider.h"
+#include "services/connectivity_service.h"
+#include "services/learning_fixture.h"
+#include "services/offline_media/offline_cache.h"
+#include "shared/components/style/theme.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
@@ -12,14 +20,6 @@
 #include <QTest>
 
 #include <set>
-
-#include "platform/connectivity/connectivity_source.h"
-#include "models/school.h"
-#include "providers/auth_provider.h"
-#include "services/connectivity_service.h"
-#include "services/learning_fixture.h"
-#include "services/offline_media/offline_cache.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk::test {
 

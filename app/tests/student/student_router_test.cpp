@@ -1,5 +1,4 @@
-#include <gtest/gtest.h>
-
+#include "app_startup.h"
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "platform/router/router_view.h"
@@ -7,15 +6,16 @@
 #include "providers/class_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
-
-#include <QVBoxLayout>
 #include "student/routes/app_router.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/student_app.h"
 #include "student/student_startup.h"
-#include "app_startup.h"
-#include "vorn/boxes/boxes.h"
 #include "student_fixture.h"
+#include "vorn/boxes/boxes.h"
+
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
 
 namespace ovk::student {
 namespace {
@@ -45,7 +45,9 @@ StudentPages recordingPages() {
   StudentPages p;
   p.chooser = [](const RouteState&) { return page(QStringLiteral("chooser")); };
   p.deleteFiles = [](const RouteState&) { return page(QStringLiteral("delete-files")); };
-  p.download = [](const RouteState&, int c, int s) { return page(QStringLiteral("download(%1,%2)").arg(c).arg(s)); };
+  p.download = [](const RouteState&, int c, int s) {
+    return page(QStringLiteral("download(%1,%2)").arg(c).arg(s));
+  };
   const auto withCard = [](const char* kind) {
     return [kind](const RouteState&, const ProfileCard& card) {
       return page(QString::fromLatin1(kind) + u'(' + card.profile.id + u')');
@@ -78,7 +80,9 @@ StudentPages recordingPages() {
   p.lessonShow = [](const RouteState&, const std::shared_ptr<persisted::Lesson>& l) {
     return page(QStringLiteral("lesson-show(%1)").arg(l->id.value_or(0)));
   };
-  p.lessonViewShell = [](const RouteState&, QWidget* outlet) { return shell(QStringLiteral("lesson-view"), outlet); };
+  p.lessonViewShell = [](const RouteState&, QWidget* outlet) {
+    return shell(QStringLiteral("lesson-view"), outlet);
+  };
   p.lessonFileViewer = [](const RouteState&, const std::shared_ptr<FileModel>& file) {
     return page(QStringLiteral("viewer(") + fileText(file) + u')');
   };
@@ -172,7 +176,8 @@ TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
     SCOPED_TRACE(std::string(c.location) + " -> " + c.page);
     app.router().go(QString::fromUtf8(c.location), c.extra);
     EXPECT_TRUE(app.router().current().error.isEmpty()) << app.router().current().error.toStdString();
-    EXPECT_TRUE(test::spinUntil([&] { return shown(view) == QString::fromUtf8(c.page); }, std::chrono::seconds(2)))
+    EXPECT_TRUE(
+        test::spinUntil([&] { return shown(view) == QString::fromUtf8(c.page); }, std::chrono::seconds(2)))
         << shown(view).toStdString();
   }
 }
@@ -219,8 +224,10 @@ TEST_F(StudentRouter, ASessionChangeReturnsTheAppToTheChooser) {
   LessonPlayerArgs args;
   args.lesson.id = QStringLiteral("L1");
   app.appRouter().router().go(QStringLiteral("/lesson-player"), args);
-  ASSERT_TRUE(test::spinUntil([&] { return app.view().currentPage() &&
-                                           app.view().currentPage()->objectName() == QLatin1String("lesson-player"); }));
+  ASSERT_TRUE(test::spinUntil([&] {
+    return app.view().currentPage() &&
+           app.view().currentPage()->objectName() == QLatin1String("lesson-player");
+  }));
   QPointer<router::Router> old = &app.appRouter().router();
   provider->notifyListeners();
   provider->notifyListeners();  // coalesced with the first

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "dev_server.h"
+
 #include <QString>
 
 #include <gtest/gtest.h>
-
-#include "dev_server.h"
 
 namespace ovk::test {
 

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QString>
-
-#include <QCoro/QCoroTask>
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,8 @@
 // GoogleTest main for the application's tests: a QApplication on the
 // offscreen platform, with HOME and the XDG folders moved into a temporary
 // folder so that no test touches the real Documents or application folders.
+#include "support/test_env.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -8,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "support/test_env.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,10 +1,11 @@
+#include "support/test_env.h"
 #include "vorn/qt_executor.h"
 
-#include "support/test_env.h"
 #include <vorn/future.h>
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,7 +32,8 @@ TEST(FutureAwait, QCoroTaskAwaitsValuesAndErrorsOfTheQtExecutor) {
 
   auto failing = [](vorn::Executor& ex) -> QCoro::Task<QString> {
     vorn::Promise<void> promise;
-    ex.post([promise]() mutable { promise.setError(std::make_exception_ptr(std::runtime_error("disk full"))); });
+    ex.post(
+        [promise]() mutable { promise.setError(std::make_exception_ptr(std::runtime_error("disk full"))); });
     try {
       co_await promise.future();
     } catch (const std::runtime_error& e) {

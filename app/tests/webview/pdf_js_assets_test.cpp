@@ -1,16 +1,17 @@
+#include "services/pdf_js_assets.h"
+
+#include "constants/settings.h"
+#include "platform/files/known_folders.h"
+#include "platform/webview/web_view.h"
+#include "support/dev_server_fixture.h"
+#include "support/test_env.h"
+#include "webview/web_test_util.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-
-#include "constants/settings.h"
-#include "platform/files/known_folders.h"
-#include "platform/webview/web_view.h"
-#include "services/pdf_js_assets.h"
-#include "support/dev_server_fixture.h"
-#include "support/test_env.h"
-#include "webview/web_test_util.h"
 
 namespace ovk {
 namespace {
@@ -18,7 +19,9 @@ namespace {
 using dev::Reply;
 using std::chrono::seconds;
 
-QString failureText(const ResultError<QString>& r) { return r ? QString() : r.error().message.value_or(QString()); }
+QString failureText(const ResultError<QString>& r) {
+  return r ? QString() : r.error().message.value_or(QString());
+}
 std::string text(const ResultError<QString>& r) { return failureText(r).toStdString(); }
 
 class PdfJsAssetsTest : public test::DevServerTest {
@@ -30,7 +33,8 @@ class PdfJsAssetsTest : public test::DevServerTest {
     return n;
   }
   QString cached(const QUrl& u) const {
-    return QDir(KnownFolders::support()).filePath(QStringLiteral("pdfjs/cache/") + PdfJsAssets::cacheNameFor(u));
+    return QDir(KnownFolders::support())
+        .filePath(QStringLiteral("pdfjs/cache/") + PdfJsAssets::cacheNameFor(u));
   }
   ResultError<QString> download(const QUrl& u) { return *test::await(assets->downloadPdf(u)); }
 
@@ -39,8 +43,11 @@ class PdfJsAssetsTest : public test::DevServerTest {
 };
 
 TEST_F(PdfJsAssetsTest, SharesOneDownloadAndReusesTheCachedCopy) {
-  server.script("GET", "/notes.pdf", Reply{.status = 200, .body = pdf.toStdString(), .contentType = "application/pdf",
-                                           .delay = std::chrono::milliseconds(100)});
+  server.script("GET", "/notes.pdf",
+                Reply{.status = 200,
+                      .body = pdf.toStdString(),
+                      .contentType = "application/pdf",
+                      .delay = std::chrono::milliseconds(100)});
   const QUrl u = url(QStringLiteral("/notes.pdf?sig=abc"));
   auto first = assets->downloadPdf(u);
   auto second = assets->downloadPdf(u);
@@ -60,7 +67,8 @@ TEST_F(PdfJsAssetsTest, SharesOneDownloadAndReusesTheCachedCopy) {
 }
 
 TEST_F(PdfJsAssetsTest, ReplacesACachedCopyThatIsNotAPdf) {
-  server.script("GET", "/short.pdf", Reply{.status = 200, .body = pdf.toStdString(), .contentType = "application/pdf"});
+  server.script("GET", "/short.pdf",
+                Reply{.status = 200, .body = pdf.toStdString(), .contentType = "application/pdf"});
   for (const QByteArray& broken : {QByteArray("%PD"), QByteArray("<html>not a pdf</html>")}) {
     const QUrl u = url(QStringLiteral("/short.pdf?v=") + QString::number(broken.size()));
     ASSERT_TRUE(test::await(assets->ensureExtracted()).value());
@@ -78,11 +86,14 @@ TEST_F(PdfJsAssetsTest, ReplacesACachedCopyThatIsNotAPdf) {
 
 TEST_F(PdfJsAssetsTest, FailuresNameStatusOrPayloadWithoutTheSignatureAndAreRetried) {
   server.script("GET", "/missing.pdf", Reply{.status = 404, .body = "gone", .contentType = "text/plain"});
-  server.script("GET", "/page.pdf", Reply{.status = 200, .body = "<html>\n<body>Sign in</body></html>", .contentType = "text/html"});
+  server.script(
+      "GET", "/page.pdf",
+      Reply{.status = 200, .body = "<html>\n<body>Sign in</body></html>", .contentType = "text/html"});
   const QUrl missing = url(QStringLiteral("/missing.pdf?signature=s3cr3t"));
   const auto notFound = download(missing);
   ASSERT_FALSE(notFound);
-  EXPECT_TRUE(failureText(notFound).startsWith(QStringLiteral("PDF download failed: HTTP 404"))) << text(notFound);
+  EXPECT_TRUE(failureText(notFound).startsWith(QStringLiteral("PDF download failed: HTTP 404")))
+      << text(notFound);
   EXPECT_TRUE(failureText(notFound).contains(QStringLiteral("/missing.pdf")));
   EXPECT_FALSE(failureText(notFound).contains(QStringLiteral("s3cr3t")));
   EXPECT_FALSE(download(missing));
@@ -91,8 +102,9 @@ TEST_F(PdfJsAssetsTest, FailuresNameStatusOrPayloadWithoutTheSignatureAndAreRetr
   const QUrl page = url(QStringLiteral("/page.pdf?signature=s3cr3t"));
   const auto html = download(page);
   ASSERT_FALSE(html);
-  EXPECT_TRUE(failureText(html).startsWith(QStringLiteral(
-      "PDF download failed: server returned a non-PDF payload (34 bytes, starts with \"<html>.<body>Sign in</body></html>\").")))
+  EXPECT_TRUE(failureText(html).startsWith(
+      QStringLiteral("PDF download failed: server returned a non-PDF payload (34 bytes, starts with "
+                     "\"<html>.<body>Sign in</body></html>\").")))
       << text(html);
   EXPECT_FALSE(failureText(html).contains(QStringLiteral("s3cr3t")));
   EXPECT_FALSE(QFileInfo::exists(cached(page)));
@@ -104,15 +116,20 @@ TEST_F(PdfJsAssetsTest, FailuresNameStatusOrPayloadWithoutTheSignatureAndAreRetr
 
 TEST_F(PdfJsAssetsTest, APartialDownloadIsNeverReused) {
   // The latest script answers first: one cut answer, then whole ones.
-  server.script("GET", "/cut.pdf", Reply{.status = 200, .body = pdf.toStdString(), .contentType = "application/pdf"});
   server.script("GET", "/cut.pdf",
-                Reply{.status = 200, .body = pdf.toStdString(), .contentType = "application/pdf",
-                      .fault = Reply::Fault::CutBody, .faultAfter = 20},
+                Reply{.status = 200, .body = pdf.toStdString(), .contentType = "application/pdf"});
+  server.script("GET", "/cut.pdf",
+                Reply{.status = 200,
+                      .body = pdf.toStdString(),
+                      .contentType = "application/pdf",
+                      .fault = Reply::Fault::CutBody,
+                      .faultAfter = 20},
                 1);
   const QUrl u = url(QStringLiteral("/cut.pdf"));
   EXPECT_FALSE(download(u));
   EXPECT_FALSE(QFileInfo::exists(cached(u)));
-  EXPECT_TRUE(QDir(QFileInfo(cached(u)).absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(
+      QDir(QFileInfo(cached(u)).absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
   ASSERT_TRUE(download(u));
   EXPECT_EQ(getsOf("/cut.pdf"), 2);
   QFile file(cached(u));
@@ -168,7 +185,8 @@ TEST(PdfViewer, RendersAPdfOfTheCache) {
   view.show();  // a hidden view gets no animation frames, which rendering waits for
   view.initialize();
   ASSERT_TRUE(view.mapVirtualHost(settings().pdfViewerHost, dir.value()));
-  const QUrl address(QStringLiteral("https://") + settings().pdfViewerHost + QStringLiteral("/viewer.html?file=") +
+  const QUrl address(QStringLiteral("https://") + settings().pdfViewerHost +
+                     QStringLiteral("/viewer.html?file=") +
                      QString::fromLatin1(QUrl::toPercentEncoding(relative.value())));
   const auto loaded = test::await(view.loadUrl(address), seconds(30));
   ASSERT_TRUE(loaded.has_value());
@@ -176,12 +194,14 @@ TEST(PdfViewer, RendersAPdfOfTheCache) {
   QString status;
   const bool settled = (test::spinUntil(
       [&] {
-        const auto s = test::evaluate(view, QStringLiteral("window.viewerState ? viewerState.status : 'none'"));
+        const auto s =
+            test::evaluate(view, QStringLiteral("window.viewerState ? viewerState.status : 'none'"));
         status = s ? s->toString() : QString();
         return status == QLatin1String("ready") || status == QLatin1String("error");
       },
       seconds(30)));
-  const auto page = test::evaluate(view, QStringLiteral("JSON.stringify(window.viewerState) + ' ' + document.body.innerText"));
+  const auto page = test::evaluate(
+      view, QStringLiteral("JSON.stringify(window.viewerState) + ' ' + document.body.innerText"));
   ASSERT_TRUE(settled) << (page ? page->toString().toStdString() : std::string("no answer"));
   const auto error = test::evaluate(view, QStringLiteral("String(viewerState.error)"));
   ASSERT_EQ(status, QStringLiteral("ready")) << (error ? error->toString().toStdString() : std::string());
@@ -189,7 +209,8 @@ TEST(PdfViewer, RendersAPdfOfTheCache) {
   EXPECT_EQ(test::evaluate(view, QStringLiteral("document.querySelectorAll('canvas').length"))->toInt(), 2);
 
   // A file outside the cache folder is not opened.
-  const QUrl outside(QStringLiteral("https://") + settings().pdfViewerHost + QStringLiteral("/viewer.html?file=") +
+  const QUrl outside(QStringLiteral("https://") + settings().pdfViewerHost +
+                     QStringLiteral("/viewer.html?file=") +
                      QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("../secret.pdf"))));
   ASSERT_TRUE(*test::await(view.loadUrl(outside), seconds(30)));
   EXPECT_EQ(test::evaluate(view, QStringLiteral("viewerState.status"))->toString(), QStringLiteral("error"));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/webview/web_view.h"
+#include "support/test_env.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -7,9 +10,6 @@
 
 #include <chrono>
 #include <optional>
-
-#include "platform/webview/web_view.h"
-#include "support/test_env.h"
 
 namespace ovk::test {
 

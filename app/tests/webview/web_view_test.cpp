@@ -32,7 +32,9 @@ struct Messages {
   explicit Messages(WebView& view) {
     QObject::connect(&view, &WebView::webMessageReceived, &view, [this](const QVariant& m) { list << m; });
   }
-  bool waitFor(int count) { return test::spinUntil([&] { return list.size() >= count; }, std::chrono::seconds(20)); }
+  bool waitFor(int count) {
+    return test::spinUntil([&] { return list.size() >= count; }, std::chrono::seconds(20));
+  }
   QVariantList list;
 };
 
@@ -86,11 +88,13 @@ TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
 
 TEST(WebSchemes, MapsOnlyVirtualHostsOverHttps) {
   const QString host = settings().pdfViewerHost;
-  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf"))),
+  EXPECT_EQ(toWebViewUrl(
+                QUrl(QStringLiteral("https://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf"))),
             QUrl(QStringLiteral("ovk-local://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf")));
   EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("http://") + host + QStringLiteral("/x"))),
             QUrl(QStringLiteral("http://") + host + QStringLiteral("/x")));
-  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://cdn.example/x.mp4"))), QUrl(QStringLiteral("https://cdn.example/x.mp4")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://cdn.example/x.mp4"))),
+            QUrl(QStringLiteral("https://cdn.example/x.mp4")));
   EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://files.test/x")), {QStringLiteral("files.test")}),
             QUrl(QStringLiteral("ovk-local://files.test/x")));
 }
@@ -129,7 +133,8 @@ TEST(WebView, ServesMappedFilesWithTypesAndRanges) {
   view.initialize();
   Messages messages(view);
   ASSERT_TRUE(view.mapVirtualHost(QStringLiteral("files.test"), served));
-  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))), std::chrono::seconds(30));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))),
+                                  std::chrono::seconds(30));
   ASSERT_TRUE(loaded.has_value());
   EXPECT_TRUE(*loaded);
   ASSERT_TRUE(messages.waitFor(1));
@@ -253,10 +258,13 @@ TEST(WebView, RemoteViewCannotReachLocalFilesNorPostMessages) {
   WebView view(WebView::Kind::Remote);
   view.initialize();
   EXPECT_FALSE(view.mapVirtualHost(QStringLiteral("files.test"), root.path()));
-  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("ovk-local://files.test/index.html"))), std::chrono::seconds(30));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("ovk-local://files.test/index.html"))),
+                                  std::chrono::seconds(30));
   ASSERT_TRUE(loaded.has_value());
   EXPECT_FALSE(*loaded);
-  ASSERT_TRUE(test::await(view.loadHtml(QStringLiteral("<html><body></body></html>")), std::chrono::seconds(30)).has_value());
+  ASSERT_TRUE(
+      test::await(view.loadHtml(QStringLiteral("<html><body></body></html>")), std::chrono::seconds(30))
+          .has_value());
   const auto hasBridge = test::evaluate(view, QStringLiteral("typeof window.ovk"));
   ASSERT_TRUE(hasBridge.has_value());
   EXPECT_EQ(hasBridge->toString(), QStringLiteral("undefined"));

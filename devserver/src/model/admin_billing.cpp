@@ -1,10 +1,10 @@
 #include "model/admin_billing.h"
 
+#include "demo_model.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-
-#include "demo_model.h"
 
 namespace ovk::dev {
 

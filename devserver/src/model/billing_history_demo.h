@@ -1,10 +1,10 @@
 #pragma once
 
+#include "model/billing.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "model/billing.h"
 
 namespace ovk::dev {
 

@@ -1,8 +1,8 @@
 // The administrator's subscription as the account page reads it: the
 // school's current subscription in the user replies and its plan's duration.
-#include <nlohmann/json.hpp>
-
 #include "routes/route_modules.h"
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::dev {
 

@@ -31,8 +31,12 @@ Reply validationError(const std::string& field, const std::string& message) {
 }
 
 Json schoolJson(const DemoSchool& school) {
-  return Json{{"id", school.id},       {"name", school.name},         {"school_code", school.code},
-              {"phone_no", school.phoneNo}, {"email", school.email}, {"status", true}};
+  return Json{{"id", school.id},
+              {"name", school.name},
+              {"school_code", school.code},
+              {"phone_no", school.phoneNo},
+              {"email", school.email},
+              {"status", true}};
 }
 
 Json userJson(DemoModel& model, const DemoUser& user) {
@@ -48,10 +52,12 @@ Json userJson(DemoModel& model, const DemoUser& user) {
   if (user.schoolId) {
     if (const DemoSchool* school = model.schoolById(*user.schoolId)) {
       out["school"] = schoolJson(*school);
-      if (!school->subscriptionId.empty()) out["school"]["subscription"] = schoolSubscriptionJson(model, *school);
+      if (!school->subscriptionId.empty())
+        out["school"]["subscription"] = schoolSubscriptionJson(model, *school);
     }
   }
-  if (user.admissionNumber) out["student"] = Json{{"id", user.id}, {"no", *user.admissionNumber}, {"status", true}};
+  if (user.admissionNumber)
+    out["student"] = Json{{"id", user.id}, {"no", *user.admissionNumber}, {"status", true}};
   return out;
 }
 
@@ -100,7 +106,9 @@ Reply registerUser(DemoModel& model, const RecordedRequest& request, bool school
     return validationError("password", "The password must be at least 6 characters.");
   }
   DemoUser user;
-  user.id = 1 + std::max_element(model.users.begin(), model.users.end(), [](auto& a, auto& b) { return a.id < b.id; })->id;
+  user.id = 1 + std::max_element(model.users.begin(), model.users.end(), [](auto& a, auto& b) {
+                  return a.id < b.id;
+                })->id;
   user.firstName = textField(body, "first_name");
   user.lastName = textField(body, "last_name");
   user.email = email;
@@ -174,7 +182,8 @@ void registerAuthRoutes(RouteTable& routes, DemoModel& model) {
       return validationError("current_password", "The current password is incorrect.");
     }
     const std::string next = textField(body, "new_password");
-    if (next.size() < 6) return validationError("new_password", "The new password must be at least 6 characters.");
+    if (next.size() < 6)
+      return validationError("new_password", "The new password must be at least 6 characters.");
     if (next != textField(body, "confirm_password")) {
       return validationError("confirm_password", "The password confirmation does not match.");
     }
@@ -182,8 +191,10 @@ void registerAuthRoutes(RouteTable& routes, DemoModel& model) {
     return messageReply(200, "Password changed");
   });
 
-  routes.post("/api/auth/register", [&model](const RecordedRequest& r) { return registerUser(model, r, false); });
-  routes.post("/api/create-school", [&model](const RecordedRequest& r) { return registerUser(model, r, true); });
+  routes.post("/api/auth/register",
+              [&model](const RecordedRequest& r) { return registerUser(model, r, false); });
+  routes.post("/api/create-school",
+              [&model](const RecordedRequest& r) { return registerUser(model, r, true); });
 
   routes.post("/api/logout", [&model](const RecordedRequest& r) {
     if (!model.userFor(r)) return unauthenticated();

@@ -1,8 +1,8 @@
 // The older content tree: every class with its subjects, topics and lessons
 // and their file records, in one answer.
-#include <nlohmann/json.hpp>
-
 #include "routes/route_modules.h"
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::dev {
 
@@ -13,7 +13,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json lesson(const RecordedRequest& r, int id, const std::string& title, int mediaFile) {
-  return Json{{"id", id}, {"title", title}, {"type", "topic"}, {"media", demoFileJson(r, mediaFile)}, {"audio_notes", nullptr}};
+  return Json{{"id", id},
+              {"title", title},
+              {"type", "topic"},
+              {"media", demoFileJson(r, mediaFile)},
+              {"audio_notes", nullptr}};
 }
 
 Json classTree(const RecordedRequest& r) {
@@ -22,11 +26,16 @@ Json classTree(const RecordedRequest& r) {
                  {"notes", demoFileJson(r, 102)},
                  {"syllabus", demoFileJson(r, 104)},
                  {"lessons_count", 2},
-                 {"lessons", Json::array({lesson(r, 9001, "What is a fraction?", 101), lesson(r, 9002, "Decimals", 103)})}};
+                 {"lessons", Json::array({lesson(r, 9001, "What is a fraction?", 101),
+                                          lesson(r, 9002, "Decimals", 103)})}};
   Json maths{{"id", 21}, {"name", "Mathematics"}, {"topics_count", 1}, {"topics", Json::array({fractions})}};
   Json science{{"id", 22}, {"name", "Science"}, {"topics_count", 0}, {"topics", Json::array()}};
-  return Json::array({Json{{"id", 7}, {"name", "Grade 4"}, {"subjects_count", 2}, {"subjects", Json::array({maths, science})}},
-                      Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
+  return Json::array(
+      {Json{{"id", 7},
+            {"name", "Grade 4"},
+            {"subjects_count", 2},
+            {"subjects", Json::array({maths, science})}},
+       Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
 }
 
 }  // namespace

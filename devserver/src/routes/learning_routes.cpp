@@ -3,14 +3,14 @@
 // last activity, bookmarks, and the account's profiles with their PINs and
 // qualifications. Every profile route answers only for the signed-in
 // user's own profiles (404 for another's).
+#include "routes/route_modules.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-
-#include <nlohmann/json.hpp>
-
-#include "routes/route_modules.h"
 
 namespace ovk::dev {
 namespace {
@@ -147,7 +147,8 @@ Json fileJson(const DemoModel& model, const RecordedRequest& request, const std:
   if (!f || (announced != model.announcedSizes.end() && announced->second < 0))
     out["file_size"] = Json();
   else
-    out["file_size"] = announced != model.announcedSizes.end() ? Json(announced->second) : Json(f->bytes.size());
+    out["file_size"] =
+        announced != model.announcedSizes.end() ? Json(announced->second) : Json(f->bytes.size());
   out["signed_url"] = DemoModel::mediaUrl(request, file);
   return out;
 }

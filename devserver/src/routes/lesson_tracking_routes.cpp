@@ -1,5 +1,7 @@
 // The older lesson flow's history and bookmarks: the client sends every
 // track it holds and gets the user's whole list back.
+#include "routes/route_modules.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -7,8 +9,6 @@
 #include <map>
 #include <memory>
 #include <utility>
-
-#include "routes/route_modules.h"
 
 namespace ovk::dev {
 
@@ -27,8 +27,9 @@ std::string isoNowUtc() {
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(micros));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<long long>(micros));
   return text;
 }
 
@@ -61,7 +62,8 @@ void registerLessonTrackingRoutes(RouteTable& routes, DemoModel& model) {
     }
     Json data = Json::array();
     for (const auto& [key, updatedAt] : mine) {
-      data.push_back(Json{{"lesson_id", key.first}, {"user_id", user->id}, {"type", key.second}, {"updated_at", updatedAt}});
+      data.push_back(Json{
+          {"lesson_id", key.first}, {"user_id", user->id}, {"type", key.second}, {"updated_at", updatedAt}});
     }
     return jsonReply(200, Json{{"data", data}}.dump());
   });

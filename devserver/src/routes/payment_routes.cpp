@@ -1,11 +1,11 @@
 // Subscriptions and payments: creation with a mobile-money push or a card
 // checkout page, status polling and reconciliation, programme scope, the
 // billing list, school price options and PDF receipts.
-#include <algorithm>
+#include "routes/route_modules.h"
 
 #include <nlohmann/json.hpp>
 
-#include "routes/route_modules.h"
+#include <algorithm>
 
 namespace ovk::dev {
 
@@ -69,17 +69,20 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
     const std::string method = text(body, "payment_method");
-    if (method != "mpesa" && method != "pesapal") return validation("payment_method", "The payment method is invalid.");
+    if (method != "mpesa" && method != "pesapal")
+      return validation("payment_method", "The payment method is invalid.");
     const DemoPaymentSchedule* schedule = findSchedule(model, text(body, "payment_schedule_id"));
     if (!schedule) return validation("payment_schedule_id", "The selected payment schedule is invalid.");
     const std::string phone = text(body, "phone_number");
-    if (method == "mpesa" && phone.empty()) return validation("phone_number", "The phone number field is required.");
+    if (method == "mpesa" && phone.empty())
+      return validation("phone_number", "The phone number field is required.");
 
     DemoSubscription s;
     s.id = "sub-" + std::to_string(++model.nextId);
     s.slug = s.id + "-" + schedule->name;
     s.userId = user->id;
-    if (body.contains("profile_qualification_id")) s.profileQualificationId = text(body, "profile_qualification_id");
+    if (body.contains("profile_qualification_id"))
+      s.profileQualificationId = text(body, "profile_qualification_id");
     s.paymentMethod = method;
     s.paymentScheduleId = schedule->id;
     s.phoneNumber = phone;
@@ -103,8 +106,10 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     for (auto& s : model.subscriptions) {
       if (s.id != request.param("id")) continue;
       s.state = "succeeded";
-      return Reply::text(200, "<!doctype html><title>Card checkout</title><h1>Demo card checkout</h1>"
-                              "<p>Payment received.</p>", "text/html");
+      return Reply::text(200,
+                         "<!doctype html><title>Card checkout</title><h1>Demo card checkout</h1>"
+                         "<p>Payment received.</p>",
+                         "text/html");
     }
     return Reply::text(404, "<!doctype html><title>Not found</title>", "text/html");
   });
@@ -157,29 +162,32 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     if (request.queryParam("subscription_type") == "group") {
       for (const auto& p : model.paymentSchedules) {
         if (!p.groupMin) continue;
-        prices.push_back({{"schedule_id", p.id},
-                          {"duration", {{"unit", p.unit}, {"count", p.count}}},
-                          {"group_range",
-                           {{"label", std::to_string(*p.groupMin) + "-" + std::to_string(*p.groupMax) + " learners"},
-                            {"min", *p.groupMin},
-                            {"max", *p.groupMax}}},
-                          {"price", p.price},
-                          {"currency", "KES"}});
+        prices.push_back(
+            {{"schedule_id", p.id},
+             {"duration", {{"unit", p.unit}, {"count", p.count}}},
+             {"group_range",
+              {{"label", std::to_string(*p.groupMin) + "-" + std::to_string(*p.groupMax) + " learners"},
+               {"min", *p.groupMin},
+               {"max", *p.groupMax}}},
+             {"price", p.price},
+             {"currency", "KES"}});
       }
     } else if (request.queryParam("subscription_type") == "individual") {
       // A programme's own schedules; an unknown programme has none.
       const auto code = request.queryParam("program_code");
       const auto& programs = model.learning.programs;
-      const bool known = code && std::any_of(programs.begin(), programs.end(),
-                                             [&](const DemoProgram& program) { return program.code == *code; });
+      const bool known =
+          code && std::any_of(programs.begin(), programs.end(),
+                              [&](const DemoProgram& program) { return program.code == *code; });
       for (const auto& p : model.paymentSchedules) {
         if (!known || p.groupMin) continue;
         const int days = p.unit == "month" ? 30 : p.unit == "week" ? 7 : p.unit == "year" ? 365 : 1;
-        prices.push_back({{"schedule_id", p.id},
-                          {"subscription_type", "individual"},
-                          {"duration", {{"unit", p.unit}, {"count", p.count}, {"seconds", p.count * days * 86400}}},
-                          {"price", p.price},
-                          {"currency", "KES"}});
+        prices.push_back(
+            {{"schedule_id", p.id},
+             {"subscription_type", "individual"},
+             {"duration", {{"unit", p.unit}, {"count", p.count}, {"seconds", p.count * days * 86400}}},
+             {"price", p.price},
+             {"currency", "KES"}});
       }
     }
     return jsonReply(200, Json{{"prices", prices}}.dump());
@@ -193,10 +201,11 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     // An expired subscription was paid for, so it keeps its receipt.
     if (s->state != "succeeded" && s->state != "expired")
       return messageReply(404, "No receipt for an unpaid subscription.");
-    return Reply::text(200,
-                       makePdf({"OVK receipt " + s->slug,
-                                "Plan " + s->plan + ", KES " + std::to_string(static_cast<long long>(s->amount))}),
-                       "application/pdf");
+    return Reply::text(
+        200,
+        makePdf({"OVK receipt " + s->slug,
+                 "Plan " + s->plan + ", KES " + std::to_string(static_cast<long long>(s->amount))}),
+        "application/pdf");
   });
 }
 

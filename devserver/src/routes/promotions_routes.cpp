@@ -1,8 +1,8 @@
 // Public promotions of the programmes (no token needed) and their
 // categories, filtered by the query keys the client sends.
-#include <nlohmann/json.hpp>
-
 #include "routes/route_modules.h"
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::dev {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "demo_model.h"
 #include "route_table.h"
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::dev {
 
@@ -13,7 +13,7 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model);
 // Helpers shared by the route modules.
 Reply jsonReply(int status, const std::string& json);
 Reply messageReply(int status, const std::string& message);  // {"message": "..."}
-Reply unauthenticated();                                      // 401 {"message": "Unauthenticated."}
+Reply unauthenticated();                                     // 401 {"message": "Unauthenticated."}
 
 // The school's current subscription as the user and school replies carry it,
 // or null when it has none (routes/admin_routes.cpp).

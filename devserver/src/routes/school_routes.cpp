@@ -1,10 +1,10 @@
 // The administrator's school: its record, billing transactions, and the
 // paged students and teachers with creation, deletion and status.
+#include "routes/route_modules.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-
-#include "routes/route_modules.h"
 
 namespace ovk::dev {
 
@@ -18,14 +18,16 @@ constexpr int kDefaultPerPage = 15;
 std::optional<Reply> refuseUnlessAdminOf(DemoModel& model, const RecordedRequest& request, int schoolId) {
   const DemoUser* user = model.userFor(request);
   if (!user) return unauthenticated();
-  if (user->role != "school admin" || user->schoolId != schoolId) return messageReply(403, "This action is unauthorized.");
+  if (user->role != "school admin" || user->schoolId != schoolId)
+    return messageReply(403, "This action is unauthorized.");
   return std::nullopt;
 }
 
 std::optional<Reply> refuseUnlessAdmin(DemoModel& model, const RecordedRequest& request, int& schoolId) {
   const DemoUser* user = model.userFor(request);
   if (!user) return unauthenticated();
-  if (user->role != "school admin" || !user->schoolId) return messageReply(403, "This action is unauthorized.");
+  if (user->role != "school admin" || !user->schoolId)
+    return messageReply(403, "This action is unauthorized.");
   schoolId = *user->schoolId;
   return std::nullopt;
 }
@@ -44,7 +46,8 @@ Json page(const std::vector<Json>& items, const RecordedRequest& request) {
   const int current = std::clamp(number(request.queryParam("currentPage").value_or(""), 1), 1, lastPage);
   Json data = Json::array();
   const int first = (current - 1) * perPage;
-  for (int i = first; i < std::min(total, first + perPage); ++i) data.push_back(items[static_cast<std::size_t>(i)]);
+  for (int i = first; i < std::min(total, first + perPage); ++i)
+    data.push_back(items[static_cast<std::size_t>(i)]);
   return Json{{"data", data},
               {"meta",
                {{"current_page", current},
@@ -79,8 +82,10 @@ Json schoolJson(const DemoModel& model, const DemoSchool& school) {
 
 Json userJson(int id, const std::string& first, const std::string& last, const std::string& email,
               const std::string& phone, const char* role) {
-  return Json{{"id", id},   {"first_name", first},     {"last_name", last}, {"email", email.empty() ? Json() : Json(email)},
-              {"username", Json()}, {"phone_no", phone.empty() ? Json() : Json(phone)}, {"role", role}};
+  return Json{{"id", id},           {"first_name", first},
+              {"last_name", last},  {"email", email.empty() ? Json() : Json(email)},
+              {"username", Json()}, {"phone_no", phone.empty() ? Json() : Json(phone)},
+              {"role", role}};
 }
 
 Json studentJson(const DemoSchoolStudent& s) {
@@ -91,21 +96,23 @@ Json studentJson(const DemoSchoolStudent& s) {
 }
 
 Json teacherJson(const DemoTeacher& t) {
-  return Json{{"id", t.id}, {"status", t.status}, {"user", userJson(2000 + t.id, t.firstName, t.lastName, t.email, t.phone, "teacher")}};
+  return Json{{"id", t.id},
+              {"status", t.status},
+              {"user", userJson(2000 + t.id, t.firstName, t.lastName, t.email, t.phone, "teacher")}};
 }
 
 Json transactionJson(const DemoModel& model, const DemoTransaction& t) {
   Json out{{"id", t.id},
-              {"code", t.code},
-              {"plan_name", t.planName},
-              {"amount", t.amount},
-              {"amount_received", t.success ? Json(t.amount) : Json(0)},
-              {"mpesa_receipt_no", t.receiptNo.empty() ? Json() : Json(t.receiptNo)},
-              {"phone_no", t.phoneNo},
-              {"status", t.success ? "success" : "failed"},
-              {"payment_method", t.paymentMethod},
-              {"currency", "KES"},
-              {"created_at", t.createdAt}};
+           {"code", t.code},
+           {"plan_name", t.planName},
+           {"amount", t.amount},
+           {"amount_received", t.success ? Json(t.amount) : Json(0)},
+           {"mpesa_receipt_no", t.receiptNo.empty() ? Json() : Json(t.receiptNo)},
+           {"phone_no", t.phoneNo},
+           {"status", t.success ? "success" : "failed"},
+           {"payment_method", t.paymentMethod},
+           {"currency", "KES"},
+           {"created_at", t.createdAt}};
   if (t.planName.empty()) out.erase("plan_name");
   if (!t.subscriptionId.empty()) out["subscription"] = transactionSubscriptionJson(model, t.subscriptionId);
   return out;
@@ -202,17 +209,20 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
-    if (auto invalid = requireFields(body, {"first_name", "last_name", "admission_number", "password"})) return *invalid;
+    if (auto invalid = requireFields(body, {"first_name", "last_name", "admission_number", "password"}))
+      return *invalid;
     const std::string number = field(body, "admission_number");
     for (const auto& s : model.schoolStudents) {
       if (s.schoolId == schoolId && s.admissionNumber == number) {
-        return jsonReply(422, Json{{"message", "The given data was invalid."},
-                                   {"errors", {{"admission_number", {"The admission number has already been taken."}}}}}
-                                  .dump());
+        return jsonReply(
+            422, Json{{"message", "The given data was invalid."},
+                      {"errors", {{"admission_number", {"The admission number has already been taken."}}}}}
+                     .dump());
       }
     }
-    DemoSchoolStudent s{++model.nextId, schoolId, field(body, "first_name"), field(body, "last_name"), number,
-                        field(body, "password"), true};
+    DemoSchoolStudent s{
+        ++model.nextId,          schoolId, field(body, "first_name"), field(body, "last_name"), number,
+        field(body, "password"), true};
     model.schoolStudents.push_back(s);
     return jsonReply(201, Json{{"message", "Student created."}, {"student", studentJson(s)}}.dump());
   });
@@ -222,7 +232,8 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
     const Json body = Json::parse(request.body, nullptr, false);
     if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
-    if (auto invalid = requireFields(body, {"first_name", "last_name", "phone", "email", "password"})) return *invalid;
+    if (auto invalid = requireFields(body, {"first_name", "last_name", "phone", "email", "password"}))
+      return *invalid;
     const std::string email = field(body, "email");
     for (const auto& t : model.teachers) {
       if (t.email == email) {
@@ -231,8 +242,8 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
                                   .dump());
       }
     }
-    DemoTeacher t{++model.nextId, schoolId, field(body, "first_name"), field(body, "last_name"), field(body, "phone"),
-                  email, field(body, "password"), true};
+    DemoTeacher t{++model.nextId,       schoolId, field(body, "first_name"), field(body, "last_name"),
+                  field(body, "phone"), email,    field(body, "password"),   true};
     model.teachers.push_back(t);
     return jsonReply(201, Json{{"message", "Teacher created."}, {"teacher", teacherJson(t)}}.dump());
   });

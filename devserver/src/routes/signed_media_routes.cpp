@@ -2,12 +2,12 @@
 // "expires" time and a "sig" over the file and that time, as the media
 // store of the real back end hands out. A wrong or expired signature is
 // refused with 403, so clients meet the same failure as with stale links.
+#include "routes/route_modules.h"
+#include "routes/signed_media.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-
-#include "routes/route_modules.h"
-#include "routes/signed_media.h"
 
 namespace ovk::dev {
 
@@ -39,7 +39,8 @@ std::string mediaSignature(const std::string& file, std::int64_t expires) {
 
 std::string signedMediaPath(const std::string& file, std::chrono::seconds lifetime) {
   const std::int64_t expires = nowSeconds() + lifetime.count();
-  return "/signed-media/" + file + "?expires=" + std::to_string(expires) + "&sig=" + mediaSignature(file, expires);
+  return "/signed-media/" + file + "?expires=" + std::to_string(expires) +
+         "&sig=" + mediaSignature(file, expires);
 }
 
 void registerSignedMediaRoutes(RouteTable& routes, DemoModel& model) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <vorn/executor.h>
+#include <vorn/file_system.h>
+
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <vorn/file_system.h>
-#include <vorn/executor.h>
 
 namespace vorn {
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <vorn/frame.h>
-#include <vorn/key.h>
-#include <vorn/value.h>
 
 namespace vorn {
 
@@ -31,7 +31,7 @@ class BinaryReader {
   void skip(std::size_t count);
 
   std::uint8_t readByte();
-  bool readBool();       // any non-zero byte is true
+  bool readBool();         // any non-zero byte is true
   std::int64_t readInt();  // 8-byte double, truncated; saturates, fails if not finite
   double readDouble();
   std::uint32_t readUint32();

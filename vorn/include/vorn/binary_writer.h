@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +11,6 @@
 #include <span>
 #include <string_view>
 #include <vector>
-
-#include <vorn/frame.h>
-#include <vorn/key.h>
-#include <vorn/value.h>
 
 namespace vorn {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vorn/box_base.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,8 +10,6 @@
 #include <typeindex>
 #include <utility>
 #include <vector>
-
-#include <vorn/box_base.h>
 
 namespace vorn {
 

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <vorn/future.h>
+#include <vorn/key.h>
+#include <vorn/keystore.h>
+#include <vorn/storage_backend.h>
+#include <vorn/value.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,12 +13,6 @@
 #include <typeindex>
 #include <utility>
 #include <vector>
-
-#include <vorn/storage_backend.h>
-#include <vorn/key.h>
-#include <vorn/value.h>
-#include <vorn/keystore.h>
-#include <vorn/future.h>
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include <vorn/key.h>
+
+#include <optional>
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include <vorn/vorn_error.h>
+
+#include <string>
 
 namespace vorn {
 

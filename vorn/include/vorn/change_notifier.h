@@ -1,10 +1,10 @@
 #pragma once
 
+#include <vorn/box_event.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <vorn/box_event.h>
 
 namespace vorn {
 

@@ -11,8 +11,7 @@ namespace vorn {
 class Crc32 {
  public:
   static std::uint32_t compute(std::span<const std::uint8_t> bytes);
-  static std::uint32_t compute(std::span<const std::uint8_t> bytes, std::size_t offset,
-                               std::size_t length) {
+  static std::uint32_t compute(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t length) {
     return compute(bytes.subspan(offset, length));
   }
   // Continues a running CRC: update(update(0, a), b) == compute(a + b).

@@ -13,9 +13,7 @@ struct DateTime {
   static DateTime fromMillisecondsSinceEpoch(std::int64_t ms, bool utc = false) {
     return DateTime{ms * 1000, utc};
   }
-  static DateTime fromMicrosecondsSinceEpoch(std::int64_t us, bool utc = false) {
-    return DateTime{us, utc};
-  }
+  static DateTime fromMicrosecondsSinceEpoch(std::int64_t us, bool utc = false) { return DateTime{us, utc}; }
 
   // Rounded towards negative infinity, so sub-millisecond parts before the epoch
   // still land on the earlier millisecond.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <vorn/callback.h>
+
 #include <cstddef>
 #include <deque>
-
-#include <vorn/callback.h>
 
 namespace vorn {
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vorn/key.h>
+#include <vorn/value.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <vorn/key.h>
-#include <vorn/value.h>
-
 namespace vorn {
 
 // One log record of a box file: a key with its new value, or its deletion.
 struct Frame {
   Key key;
-  Value value;                         // null in a deletion frame
+  Value value;  // null in a deletion frame
   bool deleted = false;
   std::optional<std::uint32_t> length;  // encoded size, set when encoded or read
   std::int64_t offset = -1;             // file offset, -1 until written or read

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vorn/callback.h>
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -12,8 +14,6 @@
 #include <utility>
 #include <variant>
 #include <vector>
-
-#include <vorn/callback.h>
 
 namespace vorn {
 

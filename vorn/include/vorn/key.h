@@ -21,8 +21,8 @@ class Key {
 
   Key() : _value(std::int64_t{0}) {}
   template <std::integral I>
-    requires(!std::same_as<I, bool> && !std::same_as<I, char>)
-  Key(I value) : _value(toInt64(value)) {}  // NOLINT: implicit on purpose
+  requires(!std::same_as<I, bool> && !std::same_as<I, char>) Key(I value)
+      : _value(toInt64(value)) {}  // NOLINT: implicit on purpose
   Key(std::string value) : _value(std::move(value)) {}
   Key(std::string_view value) : _value(std::string(value)) {}
   Key(const char* value) : _value(std::string(value)) {}
@@ -46,8 +46,7 @@ class Key {
   template <class I>
   static std::int64_t toInt64(I value) {
     if constexpr (std::is_unsigned_v<I> && sizeof(I) >= sizeof(std::int64_t)) {
-      if (value > static_cast<std::make_unsigned_t<std::int64_t>>(
-                      std::numeric_limits<std::int64_t>::max())) {
+      if (value > static_cast<std::make_unsigned_t<std::int64_t>>(std::numeric_limits<std::int64_t>::max())) {
         return std::numeric_limits<std::int64_t>::max();  // out of range either way
       }
     }

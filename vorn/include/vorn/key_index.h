@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-#include <vector>
-
 #include <vorn/frame.h>
 #include <vorn/key.h>
 #include <vorn/load_arena.h>
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
 
 namespace vorn {
 

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <vorn/change_notifier.h>
+#include <vorn/frame.h>
+#include <vorn/key.h>
+#include <vorn/key_index.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <vorn/frame.h>
-#include <vorn/key.h>
-#include <vorn/change_notifier.h>
-#include <vorn/key_index.h>
 
 namespace vorn {
 

@@ -24,7 +24,7 @@ namespace vorn {
 // heap as usual. Freeing finds out by the address where memory came from.
 class LoadArena {
  public:
-  struct Cursor;  // a thread's place in its current block
+  struct Cursor;                                                   // a thread's place in its current block
   static constexpr std::size_t kBlockSize = std::size_t{2} << 20;  // also its alignment
   // Larger allocations always come from the heap.
   static constexpr std::size_t kLargest = 16 << 10;

@@ -1,16 +1,16 @@
 #pragma once
 
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/load_arena.h>
+#include <vorn/record_fields.h>
+#include <vorn/type_adapter.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <vorn/binary_reader.h>
-#include <vorn/binary_writer.h>
-#include <vorn/record_fields.h>
-#include <vorn/type_adapter.h>
-#include <vorn/load_arena.h>
 
 namespace vorn {
 
@@ -32,8 +32,8 @@ RecordField<T> recordField(std::uint8_t index, F T::*member) {
 
 // A field inherited from a base class: recordField<Derived>(0, &Base::id).
 template <class T, class B, class F>
-  requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>)
-RecordField<T> recordField(std::uint8_t index, F B::*member) {
+requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) RecordField<T> recordField(std::uint8_t index,
+                                                                                      F B::*member) {
   return {index, [member](const T& r) { return FieldCodec<F>::toValue(r.*member); },
           [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); }};
 }
@@ -72,8 +72,9 @@ RecordField<T> recordField(std::uint8_t index, Getter getter, Setter setter) {
 template <class T>
 class RecordAdapter : public TypeAdapter<T> {
  public:
-  RecordAdapter(int typeId, std::vector<RecordField<T>> fields,
-                std::function<std::shared_ptr<T>()> make = [] { return makeLoaded<T>(); })
+  RecordAdapter(
+      int typeId, std::vector<RecordField<T>> fields,
+      std::function<std::shared_ptr<T>()> make = [] { return makeLoaded<T>(); })
       : _typeId(typeId),
         _fields(std::move(fields)),
         _written(static_cast<std::size_t>(std::count_if(

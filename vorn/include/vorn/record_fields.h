@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vorn/date_time.h>
+#include <vorn/value.h>
+#include <vorn/vorn_error.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,10 +13,6 @@
 #include <typeinfo>
 #include <utility>
 #include <vector>
-
-#include <vorn/value.h>
-#include <vorn/date_time.h>
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 
@@ -33,8 +33,7 @@ class RecordFields {
   // The field count as stored; more than 255 fields is a VornError.
   static std::size_t checkCount(std::size_t count);
   // Writes the count byte and the pairs in the order given.
-  static void write(BinaryWriter& writer,
-                    const std::vector<std::pair<std::uint8_t, Value>>& fields);
+  static void write(BinaryWriter& writer, const std::vector<std::pair<std::uint8_t, Value>>& fields);
 
  private:
   using Field = std::pair<std::uint8_t, Value>;
@@ -46,8 +45,7 @@ class RecordFields {
   std::vector<Field> _more;
 };
 
-[[noreturn]] void throwFieldKindError(std::uint8_t index, const std::type_info& record,
-                                      const Value& value);
+[[noreturn]] void throwFieldKindError(std::uint8_t index, const std::type_info& record, const Value& value);
 
 // How a C++ field type maps to a stored value. Supported: integers, bool,
 // double, std::string, DateTime, records by shared_ptr, lists of records by
@@ -132,9 +130,7 @@ struct FieldCodec<std::vector<std::shared_ptr<R>>, std::enable_if_t<std::is_base
 
 template <class F>
 struct FieldCodec<std::optional<F>> {
-  static Value toValue(const std::optional<F>& v) {
-    return v ? FieldCodec<F>::toValue(*v) : Value();
-  }
+  static Value toValue(const std::optional<F>& v) { return v ? FieldCodec<F>::toValue(*v) : Value(); }
   static std::optional<std::optional<F>> fromValue(const Value& v) {
     auto inner = FieldCodec<F>::fromValue(v);
     if (!inner) return std::nullopt;

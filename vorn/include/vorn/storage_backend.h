@@ -1,11 +1,11 @@
 #pragma once
 
+#include <vorn/frame.h>
+#include <vorn/future.h>
+
 #include <exception>
 #include <string>
 #include <vector>
-
-#include <vorn/frame.h>
-#include <vorn/future.h>
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <vorn/value.h>
+
 #include <memory>
 #include <type_traits>
-
-#include <vorn/value.h>
 
 namespace vorn {
 

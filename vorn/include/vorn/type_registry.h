@@ -1,15 +1,15 @@
 #pragma once
 
+#include <vorn/key.h>
+#include <vorn/type_adapter.h>
+#include <vorn/value.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include <vorn/key.h>
-#include <vorn/value.h>
-#include <vorn/type_adapter.h>
 
 namespace vorn {
 
@@ -41,7 +41,7 @@ class TypeRegistry {
         internal);
   }
   template <class A>
-    requires std::is_base_of_v<AnyTypeAdapter, A>
+  requires std::is_base_of_v<AnyTypeAdapter, A>
   void registerAdapter(std::shared_ptr<A> adapter, bool internal = false) {
     using T = typename decltype(adapterClass(adapter.get()))::type;
     registerAdapter<T>(std::shared_ptr<const TypeAdapter<T>>(std::move(adapter)), internal);
@@ -66,7 +66,7 @@ class TypeRegistry {
   void add(ResolvedAdapter entry, bool internal);
   static void warnUnrestrictedType();
 
-  std::vector<ResolvedAdapter> _entries;       // registration order
+  std::vector<ResolvedAdapter> _entries;      // registration order
   std::array<std::int16_t, 256> _byTypeByte;  // index into _entries, -1 when free
 };
 

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <vorn/big_int.h>
+#include <vorn/date_time.h>
+#include <vorn/key.h>
+
 #include <concepts>
-#include <iosfwd>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <variant>
 #include <vector>
-
-#include <vorn/key.h>
-#include <vorn/big_int.h>
-#include <vorn/date_time.h>
 
 namespace vorn {
 
@@ -62,8 +62,8 @@ using IntList = std::vector<std::int64_t>;
 using DoubleList = std::vector<double>;
 using BoolList = std::vector<bool>;
 using StringList = std::vector<std::string>;
-using List = std::vector<Value>;      // elements of any kind, nulls allowed
-using Map = std::vector<MapEntry>;    // entries in insertion order
+using List = std::vector<Value>;    // elements of any kind, nulls allowed
+using Map = std::vector<MapEntry>;  // entries in insertion order
 using RecordPtr = std::shared_ptr<Record>;
 using VornListPtr = std::shared_ptr<VornListValue>;
 
@@ -71,52 +71,57 @@ using VornListPtr = std::shared_ptr<VornListValue>;
 // them as doubles, so magnitudes beyond 2^53 lose precision.
 class Value {
  public:
-  using Storage = std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes,
-                               IntList, DoubleList, BoolList, StringList, List, Map, VornListPtr,
-                               DateTime, DateTimeWithoutTZ, BigInt, RecordPtr>;
+  using Storage = std::variant<std::monostate, std::int64_t, double, bool, std::string, Bytes, IntList,
+                               DoubleList, BoolList, StringList, List, Map, VornListPtr, DateTime,
+                               DateTimeWithoutTZ, BigInt, RecordPtr>;
 
   Value() = default;
   Value(std::nullptr_t) {}  // NOLINT
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  Value(I i) : _storage(static_cast<std::int64_t>(i)) {}  // NOLINT
-  Value(bool b) : _storage(b) {}                          // NOLINT
-  Value(double d) : _storage(d) {}                        // NOLINT
-  Value(float f) : _storage(static_cast<double>(f)) {}    // NOLINT
-  Value(std::string s) : _storage(std::move(s)) {}        // NOLINT
-  Value(std::string_view s) : _storage(std::string(s)) {}  // NOLINT
-  Value(const char* s) : _storage(std::string(s)) {}      // NOLINT
-  Value(Bytes v) : _storage(std::move(v)) {}              // NOLINT
-  Value(IntList v) : _storage(std::move(v)) {}            // NOLINT
-  Value(DoubleList v) : _storage(std::move(v)) {}         // NOLINT
-  Value(BoolList v) : _storage(std::move(v)) {}           // NOLINT
-  Value(StringList v) : _storage(std::move(v)) {}         // NOLINT
-  Value(List v) : _storage(std::move(v)) {}               // NOLINT
-  Value(Map v) : _storage(std::move(v)) {}                // NOLINT
-  Value(DateTime v) : _storage(v) {}                      // NOLINT
-  Value(DateTimeWithoutTZ v) : _storage(v) {}             // NOLINT
-  Value(BigInt v) : _storage(std::move(v)) {}             // NOLINT
+  requires(!std::same_as<I, bool>) Value(I i) : _storage(static_cast<std::int64_t>(i)) {}  // NOLINT
+  Value(bool b) : _storage(b) {}                                                           // NOLINT
+  Value(double d) : _storage(d) {}                                                         // NOLINT
+  Value(float f) : _storage(static_cast<double>(f)) {}                                     // NOLINT
+  Value(std::string s) : _storage(std::move(s)) {}                                         // NOLINT
+  Value(std::string_view s) : _storage(std::string(s)) {}                                  // NOLINT
+  Value(const char* s) : _storage(std::string(s)) {}                                       // NOLINT
+  Value(Bytes v) : _storage(std::move(v)) {}                                               // NOLINT
+  Value(IntList v) : _storage(std::move(v)) {}                                             // NOLINT
+  Value(DoubleList v) : _storage(std::move(v)) {}                                          // NOLINT
+  Value(BoolList v) : _storage(std::move(v)) {}                                            // NOLINT
+  Value(StringList v) : _storage(std::move(v)) {}                                          // NOLINT
+  Value(List v) : _storage(std::move(v)) {}                                                // NOLINT
+  Value(Map v) : _storage(std::move(v)) {}                                                 // NOLINT
+  Value(DateTime v) : _storage(v) {}                                                       // NOLINT
+  Value(DateTimeWithoutTZ v) : _storage(v) {}                                              // NOLINT
+  Value(BigInt v) : _storage(std::move(v)) {}                                              // NOLINT
   // A null pointer becomes the null value.
   template <class T>
-    requires std::derived_from<T, VornListValue>
-  Value(std::shared_ptr<T> list) {  // NOLINT
+  requires std::derived_from<T, VornListValue> Value(std::shared_ptr<T> list) {  // NOLINT
     if (list) _storage = VornListPtr(std::move(list));
   }
   template <class T>
-    requires std::derived_from<T, Record>
-  Value(std::shared_ptr<T> record) {  // NOLINT
+  requires std::derived_from<T, Record> Value(std::shared_ptr<T> record) {  // NOLINT
     if (record) _storage = RecordPtr(std::move(record));
   }
 
   bool isNull() const { return std::holds_alternative<std::monostate>(_storage); }
   template <class T>
-  bool is() const { return std::holds_alternative<T>(_storage); }
+  bool is() const {
+    return std::holds_alternative<T>(_storage);
+  }
   template <class T>
-  const T& get() const { return std::get<T>(_storage); }
+  const T& get() const {
+    return std::get<T>(_storage);
+  }
   template <class T>
-  T& get() { return std::get<T>(_storage); }
+  T& get() {
+    return std::get<T>(_storage);
+  }
   template <class T>
-  const T* getIf() const { return std::get_if<T>(&_storage); }
+  const T* getIf() const {
+    return std::get_if<T>(&_storage);
+  }
 
   // The record as T, or null when the value is no record of that class.
   template <class T>
@@ -134,9 +139,7 @@ class Value {
 };
 
 // Records and VornLists compare by identity, everything else by content.
-inline bool operator==(const MapEntry& a, const MapEntry& b) {
-  return a.key == b.key && a.value == b.value;
-}
+inline bool operator==(const MapEntry& a, const MapEntry& b) { return a.key == b.key && a.value == b.value; }
 inline bool operator==(const Value& a, const Value& b) { return a._storage == b._storage; }
 
 // A readable text for diagnostics, e.g. in Frame texts.

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <vorn/backend_manager.h>
+#include <vorn/box.h>
+#include <vorn/box_base.h>
+#include <vorn/executor.h>
+#include <vorn/file_system.h>
+#include <vorn/future.h>
+#include <vorn/type_registry.h>
+
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <vorn/backend_manager.h>
-#include <vorn/box.h>
-#include <vorn/box_base.h>
-#include <vorn/file_system.h>
-#include <vorn/type_registry.h>
-#include <vorn/executor.h>
-#include <vorn/future.h>
 
 namespace vorn {
 

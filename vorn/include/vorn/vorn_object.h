@@ -1,13 +1,13 @@
 #pragma once
 
+#include <vorn/box_bindable.h>
+#include <vorn/future.h>
+#include <vorn/key.h>
+#include <vorn/value.h>
+
 #include <memory>
 #include <optional>
 #include <unordered_map>
-
-#include <vorn/key.h>
-#include <vorn/value.h>
-#include <vorn/box_bindable.h>
-#include <vorn/future.h>
 
 namespace vorn {
 

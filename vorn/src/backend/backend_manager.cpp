@@ -1,7 +1,7 @@
-#include <vorn/backend_manager.h>
-
 #include "backend/console.h"
 #include "backend/storage_backend_vm.h"
+
+#include <vorn/backend_manager.h>
 #include <vorn/vorn_error.h>
 
 namespace vorn {

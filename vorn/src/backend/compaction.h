@@ -1,11 +1,11 @@
 #pragma once
 
+#include <vorn/file_system.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include <vorn/file_system.h>
 
 namespace vorn {
 

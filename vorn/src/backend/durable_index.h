@@ -1,12 +1,13 @@
 #pragma once
 
+#include "util/page_memory.h"
+
+#include <vorn/key.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <vorn/key.h>
-#include "util/page_memory.h"
 
 namespace vorn {
 

@@ -1,21 +1,22 @@
 #include "backend/storage_backend_vm.h"
 
+#include "backend/compaction.h"
+#include "backend/console.h"
+#include "binary/frame_helper.h"
+#include "util/little_endian.h"
+#include "util/worker_pool.h"
+
+#include <vorn/binary_reader.h>
+#include <vorn/binary_writer.h>
+#include <vorn/box_file_error.h>
+#include <vorn/keystore.h>
+#include <vorn/load_arena.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
 #include <optional>
-
-#include <vorn/box_file_error.h>
-#include "backend/compaction.h"
-#include "backend/console.h"
-#include <vorn/binary_reader.h>
-#include <vorn/binary_writer.h>
-#include "binary/frame_helper.h"
-#include <vorn/keystore.h>
-#include "util/little_endian.h"
-#include <vorn/load_arena.h>
-#include "util/worker_pool.h"
 
 namespace vorn {
 
@@ -63,7 +64,8 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // allocations, far less than the arena's first block.
   std::optional<LoadArena> arena;
   if (size >= kArenaLoad) arena.emplace();
-  const auto threads = static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
+  const auto threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
   WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
   FrameHelper::Scan scan;
   const std::uint64_t end = indexKeys(pool, scan);
@@ -82,8 +84,8 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   _writeOffset = end;
 }
 
-std::size_t StorageBackendVm::wholeFrames(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& starts,
-                                         bool& badLength) {
+std::size_t StorageBackendVm::wholeFrames(std::span<const std::uint8_t> bytes,
+                                          std::vector<std::uint32_t>& starts, bool& badLength) {
   starts.clear();
   badLength = false;
   std::size_t whole = 0;
@@ -101,9 +103,9 @@ std::size_t StorageBackendVm::wholeFrames(std::span<const std::uint8_t> bytes, s
 // CRCs and read their keys, each part stopping at its first damaged or
 // undecodable frame.
 struct StorageBackendVm::KeyPiece {
-  std::uint64_t base = 0;   // its file offset
-  std::size_t bytes = 0;    // that its whole frames take
-  bool badLength = false;   // what follows them cannot be a frame
+  std::uint64_t base = 0;  // its file offset
+  std::size_t bytes = 0;   // that its whole frames take
+  bool badLength = false;  // what follows them cannot be a frame
   std::vector<std::uint32_t> starts;
   std::vector<Key> keys;
   std::vector<std::uint8_t> deleted;

@@ -1,21 +1,22 @@
 #pragma once
 
+#include "backend/durable_index.h"
+#include "binary/frame_helper.h"
+#include "util/read_write_sync.h"
+
+#include <vorn/binary_writer.h>
+#include <vorn/executor.h>
+#include <vorn/file_system.h>
+#include <vorn/key.h>
+#include <vorn/key_index.h>
+#include <vorn/storage_backend.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "backend/durable_index.h"
-#include <vorn/storage_backend.h>
-#include "binary/frame_helper.h"
-#include <vorn/binary_writer.h>
-#include <vorn/key.h>
-#include <vorn/key_index.h>
-#include <vorn/file_system.h>
-#include <vorn/executor.h>
-#include "util/read_write_sync.h"
 
 namespace vorn {
 

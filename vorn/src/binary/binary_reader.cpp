@@ -1,17 +1,17 @@
+#include "adapters/builtin_adapters.h"
+#include "binary/nesting_guard.h"
+#include "binary/type_bytes.h"
+#include "util/little_endian.h"
+#include "util/utf8.h"
+
 #include <vorn/binary_reader.h>
+#include <vorn/crc32.h>
+#include <vorn/type_registry.h>
+#include <vorn/vorn_error.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "adapters/builtin_adapters.h"
-#include "binary/nesting_guard.h"
-#include "binary/type_bytes.h"
-#include <vorn/crc32.h>
-#include <vorn/type_registry.h>
-#include "util/little_endian.h"
-#include "util/utf8.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 
@@ -161,22 +161,38 @@ Value BinaryReader::read() {
   NestingGuard guard(_depth);
   std::uint8_t typeByte = readByte();
   switch (static_cast<TypeByte>(typeByte)) {
-    case TypeByte::Null: return Value();
-    case TypeByte::Int: return Value(readInt());
-    case TypeByte::Double: return Value(readDouble());
-    case TypeByte::Bool: return Value(readBool());
-    case TypeByte::String: return Value(readString());
-    case TypeByte::ByteList: return Value(readByteList());
-    case TypeByte::IntList: return Value(readIntList());
-    case TypeByte::DoubleList: return Value(readDoubleList());
-    case TypeByte::BoolList: return Value(readBoolList());
-    case TypeByte::StringList: return Value(readStringList());
-    case TypeByte::List: return Value(readList());
-    case TypeByte::Map: return Value(readMap());
-    case TypeByte::VornList: return Value(readVornList());
-    case TypeByte::DateTimeWithoutTZ: return Value(builtin::readDateTimeWithoutTZ(*this));
-    case TypeByte::BigInt: return Value(builtin::readBigInt(*this));
-    case TypeByte::DateTime: return Value(builtin::readDateTime(*this));
+    case TypeByte::Null:
+      return Value();
+    case TypeByte::Int:
+      return Value(readInt());
+    case TypeByte::Double:
+      return Value(readDouble());
+    case TypeByte::Bool:
+      return Value(readBool());
+    case TypeByte::String:
+      return Value(readString());
+    case TypeByte::ByteList:
+      return Value(readByteList());
+    case TypeByte::IntList:
+      return Value(readIntList());
+    case TypeByte::DoubleList:
+      return Value(readDoubleList());
+    case TypeByte::BoolList:
+      return Value(readBoolList());
+    case TypeByte::StringList:
+      return Value(readStringList());
+    case TypeByte::List:
+      return Value(readList());
+    case TypeByte::Map:
+      return Value(readMap());
+    case TypeByte::VornList:
+      return Value(readVornList());
+    case TypeByte::DateTimeWithoutTZ:
+      return Value(builtin::readDateTimeWithoutTZ(*this));
+    case TypeByte::BigInt:
+      return Value(builtin::readBigInt(*this));
+    case TypeByte::DateTime:
+      return Value(builtin::readDateTime(*this));
   }
   return Value(readRecord(typeByte));
 }

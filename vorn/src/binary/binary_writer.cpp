@@ -1,17 +1,17 @@
+#include "adapters/builtin_adapters.h"
+#include "binary/nesting_guard.h"
+#include "binary/type_bytes.h"
+#include "util/little_endian.h"
+#include "util/utf8.h"
+
 #include <vorn/binary_writer.h>
+#include <vorn/crc32.h>
+#include <vorn/type_registry.h>
+#include <vorn/vorn_error.h>
 
 #include <bit>
 #include <cstring>
 #include <limits>
-
-#include "adapters/builtin_adapters.h"
-#include "binary/nesting_guard.h"
-#include "binary/type_bytes.h"
-#include <vorn/crc32.h>
-#include <vorn/type_registry.h>
-#include "util/little_endian.h"
-#include "util/utf8.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 

@@ -1,12 +1,13 @@
 #include "binary/frame_helper.h"
 
-#include <algorithm>
-
 #include "backend/durable_index.h"
+#include "util/little_endian.h"
+
 #include <vorn/binary_reader.h>
 #include <vorn/keystore.h>
-#include "util/little_endian.h"
 #include <vorn/load_arena.h>
+
+#include <algorithm>
 
 namespace vorn {
 
@@ -71,7 +72,9 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
 void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                    std::span<const std::uint32_t> starts, const DurableIndex& live,
                                    const TypeRegistry* registry, LoadedRun& out) {
-  const auto before = [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) { return compareKeys(a.key, b.key) < 0; };
+  const auto before = [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) {
+    return compareKeys(a.key, b.key) < 0;
+  };
   bool sorted = true;
   for (std::size_t i = 0; i < starts.size(); ++i) {
     FramePtr frame = decodeLive(bytes, starts[i], base, live, registry);

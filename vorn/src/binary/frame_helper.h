@@ -1,11 +1,11 @@
 #pragma once
 
+#include <vorn/frame.h>
+#include <vorn/keystore.h>
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-#include <vorn/frame.h>
-#include <vorn/keystore.h>
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
+#include "util/utf8.h"
+
 #include <vorn/key.h>
+#include <vorn/vorn_error.h>
 
 #include <ostream>
-
-#include "util/utf8.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 

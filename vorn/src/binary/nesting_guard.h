@@ -1,6 +1,7 @@
 #pragma once
 
 #include "binary/type_bytes.h"
+
 #include <vorn/vorn_error.h>
 
 namespace vorn {

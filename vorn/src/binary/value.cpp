@@ -84,9 +84,7 @@ std::string toString(const Value& value) {
       return "DateTimeWithoutTZ(" + std::to_string(d.microsecondsSinceEpoch) + ")";
     }
     std::string operator()(const BigInt& b) const { return b.toString(); }
-    std::string operator()(const RecordPtr& r) const {
-      return "Instance of '" + recordTypeName(*r) + "'";
-    }
+    std::string operator()(const RecordPtr& r) const { return "Instance of '" + recordTypeName(*r) + "'"; }
   };
   return std::visit(Visitor{}, value.storage());
 }

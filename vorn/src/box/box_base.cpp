@@ -1,5 +1,4 @@
 #include <vorn/box_base.h>
-
 #include <vorn/box_file_error.h>
 #include <vorn/vorn_impl.h>
 

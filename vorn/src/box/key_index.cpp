@@ -7,8 +7,9 @@
 namespace vorn {
 
 std::size_t KeyIndex::blockFor(const Key& key) const {
-  const auto it = std::partition_point(_blocks.begin(), _blocks.end(),
-                                       [&](const Block& block) { return compareKeys(block.back().key, key) < 0; });
+  const auto it = std::partition_point(_blocks.begin(), _blocks.end(), [&](const Block& block) {
+    return compareKeys(block.back().key, key) < 0;
+  });
   return static_cast<std::size_t>(it - _blocks.begin());
 }
 

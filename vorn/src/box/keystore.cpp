@@ -1,11 +1,10 @@
+#include <vorn/box_bindable.h>
 #include <vorn/keystore.h>
+#include <vorn/vorn_error.h>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
-
-#include <vorn/box_bindable.h>
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 
@@ -16,9 +15,8 @@ namespace {
 }
 
 [[noreturn]] void throwTwoKeys(const Key& bound, const Key& key) {
-  throw VornError(
-      "The same instance of an VornObject cannot be stored with two different keys (\"" +
-      bound.toString() + "\" and \"" + key.toString() + "\").");
+  throw VornError("The same instance of an VornObject cannot be stored with two different keys (\"" +
+                  bound.toString() + "\" and \"" + key.toString() + "\").");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
+#include "backend/compaction.h"
+#include "backend/storage_backend_vm.h"
+#include "object/vorn_list.h"
+
+#include <vorn/box_file_error.h>
 #include <vorn/vorn_impl.h>
 
 #include <cxxabi.h>
 
 #include <cstdlib>
-
-#include <vorn/box_file_error.h>
-#include "backend/compaction.h"
-#include "backend/storage_backend_vm.h"
-#include "object/vorn_list.h"
 
 namespace vorn {
 

@@ -1,9 +1,9 @@
+#include "util/little_endian.h"
+
 #include <vorn/crc32.h>
 
 #include <array>
 #include <cstring>
-
-#include "util/little_endian.h"
 
 namespace vorn {
 
@@ -40,9 +40,9 @@ std::uint32_t Crc32::update(std::uint32_t crc, std::span<const std::uint8_t> byt
     std::uint32_t d = le::load32(p + 8);
     std::uint32_t e = le::load32(p + 12);
     c = t[15][a & 0xFF] ^ t[14][(a >> 8) & 0xFF] ^ t[13][(a >> 16) & 0xFF] ^ t[12][a >> 24] ^
-        t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^
-        t[7][d & 0xFF] ^ t[6][(d >> 8) & 0xFF] ^ t[5][(d >> 16) & 0xFF] ^ t[4][d >> 24] ^
-        t[3][e & 0xFF] ^ t[2][(e >> 8) & 0xFF] ^ t[1][(e >> 16) & 0xFF] ^ t[0][e >> 24];
+        t[11][b & 0xFF] ^ t[10][(b >> 8) & 0xFF] ^ t[9][(b >> 16) & 0xFF] ^ t[8][b >> 24] ^ t[7][d & 0xFF] ^
+        t[6][(d >> 8) & 0xFF] ^ t[5][(d >> 16) & 0xFF] ^ t[4][d >> 24] ^ t[3][e & 0xFF] ^
+        t[2][(e >> 8) & 0xFF] ^ t[1][(e >> 16) & 0xFF] ^ t[0][e >> 24];
     p += 16;
     n -= 16;
   }

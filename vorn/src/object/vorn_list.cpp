@@ -1,9 +1,9 @@
 #include "object/vorn_list.h"
 
-#include <algorithm>
-
-#include <vorn/vorn_impl.h>
 #include <vorn/vorn_error.h>
+#include <vorn/vorn_impl.h>
+
+#include <algorithm>
 
 namespace vorn {
 

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <vorn/key.h>
+#include <vorn/value.h>
+#include <vorn/vorn_object.h>
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <vorn/key.h>
-#include <vorn/value.h>
-#include <vorn/vorn_object.h>
 
 namespace vorn {
 

@@ -1,8 +1,8 @@
-#include <vorn/vorn_object.h>
+#include "object/vorn_list.h"
 
 #include <vorn/box_base.h>
-#include "object/vorn_list.h"
 #include <vorn/vorn_error.h>
+#include <vorn/vorn_object.h>
 
 namespace vorn {
 

@@ -1,7 +1,6 @@
-#include <vorn/record_fields.h>
-
 #include <vorn/binary_reader.h>
 #include <vorn/binary_writer.h>
+#include <vorn/record_fields.h>
 
 namespace vorn {
 
@@ -54,8 +53,7 @@ std::size_t RecordFields::checkCount(std::size_t count) {
   return count;
 }
 
-void RecordFields::write(BinaryWriter& writer,
-                         const std::vector<std::pair<std::uint8_t, Value>>& fields) {
+void RecordFields::write(BinaryWriter& writer, const std::vector<std::pair<std::uint8_t, Value>>& fields) {
   writer.writeByte(static_cast<std::uint8_t>(checkCount(fields.size())));
   for (const auto& [index, value] : fields) {
     writer.writeByte(index);

@@ -1,9 +1,9 @@
+#include "binary/type_bytes.h"
+
 #include <vorn/type_registry.h>
+#include <vorn/vorn_error.h>
 
 #include <cstdio>
-
-#include "binary/type_bytes.h"
-#include <vorn/vorn_error.h>
 
 namespace vorn {
 

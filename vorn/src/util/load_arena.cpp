@@ -1,11 +1,11 @@
+#include "util/page_memory.h"
+
 #include <vorn/load_arena.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <new>
-
-#include "util/page_memory.h"
 
 namespace vorn {
 

@@ -1,10 +1,10 @@
 #include "util/page_memory.h"
 
+#include "io/system_memory.h"
+
 #include <atomic>
 #include <cstdint>
 #include <new>
-
-#include "io/system_memory.h"
 
 namespace vorn::pages {
 

@@ -1,8 +1,8 @@
 #include "admin/components/app_bar.h"
 
-#include <QLabel>
-
 #include "shared/components/style/theme.h"
+
+#include <QLabel>
 
 namespace ovk::admin {
 

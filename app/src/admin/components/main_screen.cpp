@@ -1,9 +1,9 @@
 #include "admin/components/main_screen.h"
 
-#include <QVBoxLayout>
-
 #include "admin/components/app_bar.h"
 #include "shared/components/style/theme.h"
+
+#include <QVBoxLayout>
 
 namespace ovk::admin {
 

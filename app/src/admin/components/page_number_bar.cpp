@@ -1,11 +1,11 @@
 #include "admin/components/page_number_bar.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
 #include <algorithm>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk::admin {
 

@@ -1,9 +1,5 @@
 #include "admin/drawer/drawer.h"
 
-#include <QPointer>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "admin/drawer/components/drawer_button.h"
 #include "admin/drawer/components/drawer_header.h"
 #include "providers/auth_provider.h"
@@ -11,6 +7,10 @@
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace ovk::admin {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QFrame>
-
 #include "admin/routes/app_router.h"
+
+#include <QFrame>
 
 class QToolButton;
 

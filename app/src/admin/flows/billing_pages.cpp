@@ -1,8 +1,8 @@
 #include "admin/flows/billing_pages.h"
 
-#include <QPointer>
-
 #include "shared/helpers/number_extension.h"
+
+#include <QPointer>
 
 namespace ovk::admin {
 

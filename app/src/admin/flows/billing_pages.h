@@ -1,17 +1,17 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-
-#include <optional>
-#include <vector>
-
 #include "json/iso_date.h"
 #include "models/paginated.h"
 #include "models/subscription.h"
 #include "models/transaction.h"
 #include "services/school_service.h"
 #include "shared/helpers/error_model.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace ovk::admin {
 

@@ -1,10 +1,10 @@
 #include "admin/flows/plan_name.h"
 
-#include <QDebug>
-
 #include "platform/http/http_request.h"
 #include "services/service_support.h"
 #include "services/session_access.h"
+
+#include <QDebug>
 
 namespace ovk::admin {
 

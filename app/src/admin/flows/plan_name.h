@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QString>
-
-#include <QCoro/QCoroTask>
-
-#include <optional>
-
 #include "json/json.h"
 #include "models/subscription.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
 
 namespace ovk::admin {
 

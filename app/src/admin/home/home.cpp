@@ -1,15 +1,15 @@
 #include "admin/home/home.h"
 
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QStackedWidget>
-#include <QTimer>
-
 #include "admin/components/main_screen.h"
 #include "admin/home/components/info_card.h"
 #include "providers/school_provider.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
 
 namespace ovk::admin {
 

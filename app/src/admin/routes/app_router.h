@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/router/router.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
-
-#include "platform/router/router.h"
 
 class QWidget;
 

@@ -1,16 +1,5 @@
 #include "admin/setting/account_details.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "admin/components/main_screen.h"
 #include "admin/flows/plan_name.h"
 #include "models/school.h"
@@ -28,6 +17,17 @@
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
 #include "shared/helpers/days_to_go.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace ovk::admin {
 

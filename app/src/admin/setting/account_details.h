@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
-
 #include "admin/routes/app_router.h"
 #include "shared/form/laravel_errors.h"
+
+#include <QWidget>
 
 class QLabel;
 

@@ -27,12 +27,9 @@ bool urlEndsWith(const std::optional<QString>& signedUrl, const std::array<const
 
 LessonMedia LessonMedia::fromJson(const json::Json& json) {
   json::requireObject(json, "medium");
-  return {json::textOr(json, "id"),
-          json::textOr(json, "media_type"),
-          json::textOf(json, "content_type"),
-          json::textOf(json, "original_filename"),
-          json::truncated(json, "file_size"),
-          json::textOf(json, "signed_url")};
+  return {json::textOr(json, "id"),           json::textOr(json, "media_type"),
+          json::textOf(json, "content_type"), json::textOf(json, "original_filename"),
+          json::truncated(json, "file_size"), json::textOf(json, "signed_url")};
 }
 
 std::vector<LessonMedia> LessonMedia::listUnder(const json::Json& json, std::string_view key) {
@@ -58,12 +55,14 @@ bool LessonMedia::isNotes() const {
 
 LessonNote LessonNote::fromJson(const json::Json& json) {
   json::requireObject(json, "lesson note");
-  return {json::textOr(json, "id"), json::textOf(json, "content_type"), json::textOf(json, "original_filename"),
-          json::truncated(json, "file_size"), json::textOf(json, "signed_url")};
+  return {json::textOr(json, "id"), json::textOf(json, "content_type"),
+          json::textOf(json, "original_filename"), json::truncated(json, "file_size"),
+          json::textOf(json, "signed_url")};
 }
 
 QString LessonNote::displayFilename() const {
-  return originalFilename && !originalFilename->isEmpty() ? *originalFilename : QStringLiteral("Lesson notes");
+  return originalFilename && !originalFilename->isEmpty() ? *originalFilename
+                                                          : QStringLiteral("Lesson notes");
 }
 
 QString LessonNote::extension() const {

@@ -14,7 +14,8 @@ Certification Certification::fromJson(const json::Json& json) {
 
 ProgramOption ProgramOption::fromJson(const json::Json& json) {
   json::requireObject(json, "program");
-  ProgramOption option{json::textOr(json, "id"), json::textOr(json, "code"), json::textOr(json, "name"), {}, {}};
+  ProgramOption option{
+      json::textOr(json, "id"), json::textOr(json, "code"), json::textOr(json, "name"), {}, {}};
   if (const json::Json* certification = json::object(json, "certification")) {
     option.certificationCode = json::textOf(*certification, "code");
     if (const json::Json* track = json::object(*certification, "education_track"))

@@ -12,7 +12,8 @@ qint64 firstCount(const json::Json& json, std::string_view key, std::string_view
 }
 
 std::optional<LessonMedia> firstOfType(const std::vector<LessonMedia>& media, const QString& type) {
-  const auto it = std::find_if(media.begin(), media.end(), [&](const LessonMedia& m) { return m.mediaType == type; });
+  const auto it =
+      std::find_if(media.begin(), media.end(), [&](const LessonMedia& m) { return m.mediaType == type; });
   if (it == media.end()) return std::nullopt;
   return *it;
 }
@@ -25,7 +26,9 @@ TopicProgress TopicProgress::fromJson(const json::Json& json) {
           json::real(json, "fractional_completed")};
 }
 
-TopicProgress TopicProgress::withFractional(std::optional<double> value) const { return {completed, total, value}; }
+TopicProgress TopicProgress::withFractional(std::optional<double> value) const {
+  return {completed, total, value};
+}
 
 double TopicProgress::fraction() const {
   if (total == 0) return 0;
@@ -43,7 +46,8 @@ Topic Topic::fromJson(const json::Json& json) {
   topic.name = json::textOr(json, "name");
   topic.lessonsCount = json::truncated(json, "lessons_count").value_or(0);
   topic.mediaSummary = MediaSummary::under(json, "media_summary");
-  if (const json::Json* progress = json::object(json, "progress")) topic.progress = TopicProgress::fromJson(*progress);
+  if (const json::Json* progress = json::object(json, "progress"))
+    topic.progress = TopicProgress::fromJson(*progress);
   topic.media = LessonMedia::listUnder(json, "media");
   return topic;
 }
@@ -54,7 +58,9 @@ Topic Topic::withProgress(std::optional<TopicProgress> value) const {
   return copy;
 }
 
-std::optional<LessonMedia> Topic::syllabusMedia() const { return firstOfType(media, QStringLiteral("SYLLABUS")); }
+std::optional<LessonMedia> Topic::syllabusMedia() const {
+  return firstOfType(media, QStringLiteral("SYLLABUS"));
+}
 std::optional<LessonMedia> Topic::notesMedia() const { return firstOfType(media, QStringLiteral("NOTES")); }
 
 }  // namespace catalogue

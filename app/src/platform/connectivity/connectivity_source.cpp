@@ -9,13 +9,18 @@ namespace {
 
 ConnectionKind kindOf(QNetworkInterface::InterfaceType type) {
   switch (type) {
-    case QNetworkInterface::Ethernet: return ConnectionKind::Ethernet;
-    case QNetworkInterface::Ieee80211: return ConnectionKind::Wifi;
+    case QNetworkInterface::Ethernet:
+      return ConnectionKind::Ethernet;
+    case QNetworkInterface::Ieee80211:
+      return ConnectionKind::Wifi;
     case QNetworkInterface::Ieee80216:
-    case QNetworkInterface::Phonet: return ConnectionKind::Mobile;
+    case QNetworkInterface::Phonet:
+      return ConnectionKind::Mobile;
     case QNetworkInterface::Virtual:
-    case QNetworkInterface::Ppp: return ConnectionKind::Vpn;
-    default: return ConnectionKind::Other;
+    case QNetworkInterface::Ppp:
+      return ConnectionKind::Vpn;
+    default:
+      return ConnectionKind::Other;
   }
 }
 
@@ -32,11 +37,16 @@ QList<ConnectionKind> interfaceKinds() {
 
 ConnectionKind kindOf(QNetworkInformation::TransportMedium medium) {
   switch (medium) {
-    case QNetworkInformation::TransportMedium::Ethernet: return ConnectionKind::Ethernet;
-    case QNetworkInformation::TransportMedium::WiFi: return ConnectionKind::Wifi;
-    case QNetworkInformation::TransportMedium::Cellular: return ConnectionKind::Mobile;
-    case QNetworkInformation::TransportMedium::Bluetooth: return ConnectionKind::Bluetooth;
-    default: return ConnectionKind::Other;
+    case QNetworkInformation::TransportMedium::Ethernet:
+      return ConnectionKind::Ethernet;
+    case QNetworkInformation::TransportMedium::WiFi:
+      return ConnectionKind::Wifi;
+    case QNetworkInformation::TransportMedium::Cellular:
+      return ConnectionKind::Mobile;
+    case QNetworkInformation::TransportMedium::Bluetooth:
+      return ConnectionKind::Bluetooth;
+    default:
+      return ConnectionKind::Other;
   }
 }
 
@@ -60,9 +70,12 @@ std::optional<QList<ConnectionKind>> SystemConnectivitySource::current() {
   if (_hasBackend) {
     const auto* info = QNetworkInformation::instance();
     switch (info->reachability()) {
-      case QNetworkInformation::Reachability::Disconnected: return QList<ConnectionKind>{ConnectionKind::None};
-      case QNetworkInformation::Reachability::Unknown: break;  // the interfaces tell
-      default: return QList<ConnectionKind>{kindOf(info->transportMedium())};
+      case QNetworkInformation::Reachability::Disconnected:
+        return QList<ConnectionKind>{ConnectionKind::None};
+      case QNetworkInformation::Reachability::Unknown:
+        break;  // the interfaces tell
+      default:
+        return QList<ConnectionKind>{kindOf(info->transportMedium())};
     }
   }
   return interfaceKinds();

@@ -2,11 +2,11 @@
 
 #include <QCoro/QCoroSignal>
 
-
 namespace ovk::downloads {
 
 QCoro::Task<TransferOutcome> DownloadClient::download(QUrl url, QString target, TransferOptions options,
-                                                      Progress onProgress, std::shared_ptr<CancelToken> cancel) const {
+                                                      Progress onProgress,
+                                                      std::shared_ptr<CancelToken> cancel) const {
   if (cancel && cancel->isCancelled()) {
     TransferOutcome outcome;
     outcome.status = TransferOutcome::Status::Cancelled;

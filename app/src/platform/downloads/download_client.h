@@ -1,16 +1,15 @@
 #pragma once
 
+#include "platform/downloads/file_transfer.h"
+
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include <QCoro/QCoroTask>
-
 #include <functional>
 #include <memory>
-
-#include "platform/downloads/file_transfer.h"
 
 namespace ovk::downloads {
 
@@ -42,7 +41,8 @@ class DownloadClient {
   DownloadClient() = default;
 
   QCoro::Task<TransferOutcome> download(QUrl url, QString target, TransferOptions options = {},
-                                        Progress onProgress = {}, std::shared_ptr<CancelToken> cancel = {}) const;
+                                        Progress onProgress = {},
+                                        std::shared_ptr<CancelToken> cancel = {}) const;
 };
 
 }  // namespace ovk::downloads

@@ -1,16 +1,17 @@
 #include "platform/downloads/download_queue.h"
 
+#include "platform/downloads/file_transfer.h"
+
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/downloads/file_transfer.h"
-
 namespace ovk::downloads {
 
-DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target, qint64 expectedSize)
+DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QString target,
+                                 qint64 expectedSize)
     : _queue(queue),
       _id(QUuid::createUuid().toString(QUuid::WithoutBraces)),
       _url(std::move(url)),
@@ -20,7 +21,8 @@ DownloadRequest::DownloadRequest(BackgroundDownloadQueue* queue, QUrl url, QStri
 }
 
 bool DownloadRequest::isActive() const {
-  return _state == DownloadState::Queued || _state == DownloadState::Started || _state == DownloadState::Resumed;
+  return _state == DownloadState::Queued || _state == DownloadState::Started ||
+         _state == DownloadState::Resumed;
 }
 
 void DownloadRequest::cancel() {
@@ -33,7 +35,8 @@ void DownloadRequest::resume() {
   if (_queue) _queue->resume(this);
 }
 
-QMetaObject::Connection DownloadRequest::listen(QObject* context, std::function<void(const DownloadEvent&)> listener) {
+QMetaObject::Connection DownloadRequest::listen(QObject* context,
+                                                std::function<void(const DownloadEvent&)> listener) {
   for (const DownloadEvent& e : _history) listener(e);
   if (_progress > 0 && isActive()) listener({DownloadEvent::Kind::Progress, _state, _progress, {}});
   return connect(this, &DownloadRequest::event, context, std::move(listener));
@@ -91,11 +94,13 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
   connect(transfer, &FileTransfer::progress, raw, [raw](qint64 received, qint64 total) {
     if (total <= 0) return;
     // One event per whole percent: enough for a bar, cheap for listeners.
-    const double fraction = std::floor(100.0 * static_cast<double>(received) / static_cast<double>(total)) / 100.0;
+    const double fraction =
+        std::floor(100.0 * static_cast<double>(received) / static_cast<double>(total)) / 100.0;
     if (fraction > raw->progress()) raw->record({DownloadEvent::Kind::Progress, raw->state(), fraction, {}});
   });
   connect(transfer, &FileTransfer::finished, this, [this, transfer](const TransferOutcome& outcome) {
-    auto it = std::find_if(_running.begin(), _running.end(), [transfer](const Running& r) { return r.transfer == transfer; });
+    auto it = std::find_if(_running.begin(), _running.end(),
+                           [transfer](const Running& r) { return r.transfer == transfer; });
     if (it == _running.end()) return;
     std::shared_ptr<DownloadRequest> request = it->request;
     _running.erase(it);
@@ -124,8 +129,8 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
   transfer->start();
 }
 
-std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::take(std::deque<std::shared_ptr<DownloadRequest>>& list,
-                                                               DownloadRequest* request) {
+std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::take(
+    std::deque<std::shared_ptr<DownloadRequest>>& list, DownloadRequest* request) {
   auto it = std::find_if(list.begin(), list.end(), [request](const auto& r) { return r.get() == request; });
   if (it == list.end()) return nullptr;
   auto found = *it;
@@ -140,7 +145,8 @@ void BackgroundDownloadQueue::cancel(DownloadRequest* request) {
       return;
     }
   }
-  auto pausedIt = std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
+  auto pausedIt =
+      std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
   std::shared_ptr<DownloadRequest> found;
   if (pausedIt != _paused.end()) {
     found = *pausedIt;
@@ -167,7 +173,8 @@ void BackgroundDownloadQueue::pause(DownloadRequest* request) {
 }
 
 void BackgroundDownloadQueue::resume(DownloadRequest* request) {
-  auto it = std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
+  auto it =
+      std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
   if (it == _paused.end()) return;
   auto found = *it;
   _paused.erase(it);

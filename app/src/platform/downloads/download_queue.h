@@ -107,7 +107,8 @@ class BackgroundDownloadQueue : public QObject {
   void cancel(DownloadRequest* request);
   void pause(DownloadRequest* request);
   void resume(DownloadRequest* request);
-  std::shared_ptr<DownloadRequest> take(std::deque<std::shared_ptr<DownloadRequest>>& list, DownloadRequest* request);
+  std::shared_ptr<DownloadRequest> take(std::deque<std::shared_ptr<DownloadRequest>>& list,
+                                        DownloadRequest* request);
 
   bool _initialized = false;
   int _slots = kDefaultSlots;

@@ -18,11 +18,11 @@
 #include <unistd.h>
 #endif
 
+#include "platform/downloads/download_thread.h"
+
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-
-#include "platform/downloads/download_thread.h"
 
 namespace ovk::downloads {
 namespace {
@@ -179,7 +179,8 @@ TransferJob::~TransferJob() {
 
 void TransferJob::start(QNetworkAccessManager& manager) {
   const QString scheme = _url.scheme().toLower();
-  if (!_url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || _url.host().isEmpty()) {
+  if (!_url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+      _url.host().isEmpty()) {
     fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded")));
     return;
   }
@@ -206,8 +207,8 @@ void TransferJob::start(QNetworkAccessManager& manager) {
     _file.setFileName(_tempPath);
     resume = keepsForResume() && _file.exists() && _file.size() > 0;
     // Unbuffered: the blocks are large already, and each goes out at once.
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
-                                     (resume ? QIODevice::Append : QIODevice::Truncate);
+    const QIODevice::OpenMode mode =
+        QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
     if (!_file.open(mode)) {
       fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
       return;
@@ -239,7 +240,8 @@ void TransferJob::onMetaData() {
   const QVariant statusAttr = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttr.isValid()) return;
   _status = statusAttr.toInt();
-  if (_status >= 300 && _status < 400 && _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+  if (_status >= 300 && _status < 400 &&
+      _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
     return;  // the manager follows it
   _headersRead = true;
 
@@ -339,7 +341,8 @@ void TransferJob::tellProgress() {
   _reported = _received;
   FileTransfer* owner = _owner;
   const qint64 received = _received, total = _expected;
-  QMetaObject::invokeMethod(owner, [owner, received, total] { owner->onJobProgress(received, total); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      owner, [owner, received, total] { owner->onJobProgress(received, total); }, Qt::QueuedConnection);
 }
 
 void TransferJob::onFinished() {
@@ -350,7 +353,8 @@ void TransferJob::onFinished() {
     // The reply's own error text holds the whole address (a signed query too).
     fail(networkFailure(_reply->error(), QStringLiteral("Download of ") + FileTransfer::displayUrl(_url) +
                                              QStringLiteral(" failed (network error ") +
-                                             QString::number(static_cast<int>(_reply->error())) + QLatin1Char(')')),
+                                             QString::number(static_cast<int>(_reply->error())) +
+                                             QLatin1Char(')')),
          _status);
     return;
   }
@@ -383,7 +387,8 @@ void TransferJob::onFinished() {
     }
   }
   std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(_tempPath.toStdU16String()), std::filesystem::path(_target.toStdU16String()), ec);
+  std::filesystem::rename(std::filesystem::path(_tempPath.toStdU16String()),
+                          std::filesystem::path(_target.toStdU16String()), ec);
   if (ec) {
     fail(Failure::other(QStringLiteral("Could not save ") + _target));
     return;
@@ -442,7 +447,8 @@ void TransferJob::end(TransferOutcome outcome, bool tell) {
   releaseTemp();
   if (!tell) return;
   FileTransfer* owner = _owner;
-  QMetaObject::invokeMethod(owner, [owner, ended = *_outcome] { owner->onJobEnded(ended); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      owner, [owner, ended = *_outcome] { owner->onJobEnded(ended); }, Qt::QueuedConnection);
 }
 
 void TransferJob::discardTemp() {
@@ -464,7 +470,8 @@ FileTransfer::~FileTransfer() {
   // The job settles the file as the transfer allows (kept for resuming or
   // dropped); no call of it can reach this object afterwards.
   if (_job && DownloadThread::get())
-    QMetaObject::invokeMethod(_job, [this] { delete _job.data(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _job, [this] { delete _job.data(); }, Qt::BlockingQueuedConnection);
 }
 
 QString FileTransfer::displayUrl(const QUrl& url) {
@@ -519,7 +526,8 @@ void FileTransfer::stop(Stop how) {
   outcome.status = how == Stop::Cancel ? TransferOutcome::Status::Cancelled : TransferOutcome::Status::Paused;
   // Waits for the download thread, which never waits for this one.
   if (_job && DownloadThread::get())
-    QMetaObject::invokeMethod(_job, [this, how, &outcome] { outcome = _job->stop(how); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _job, [this, how, &outcome] { outcome = _job->stop(how); }, Qt::BlockingQueuedConnection);
   onJobEnded(outcome);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/helpers/error_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,16 +11,14 @@
 #include <functional>
 #include <optional>
 
-#include "shared/helpers/error_model.h"
-
 namespace ovk::downloads {
 
 // How one transfer ended.
 struct TransferOutcome {
   enum class Status { Completed, Failed, Cancelled, Paused };
   Status status = Status::Failed;
-  int httpStatus = 0;        // 0 when no reply arrived
-  qint64 bytes = 0;          // the size of the complete file (Completed)
+  int httpStatus = 0;              // 0 when no reply arrived
+  qint64 bytes = 0;                // the size of the complete file (Completed)
   std::optional<Failure> failure;  // Failed: what went wrong (no signed query in it)
 
   bool completed() const { return status == Status::Completed; }

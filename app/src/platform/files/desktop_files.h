@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/scope/app_env.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-#include "platform/scope/app_env.h"
 
 namespace ovk {
 
@@ -40,7 +40,9 @@ bool isOpenableDocument(const QString& path);
 // Until start-up installs the desktop one: chooses nothing, opens nothing.
 class NoDesktopFiles : public DesktopFiles {
  public:
-  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return std::nullopt; }
+  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
   std::optional<QString> openFileName(const QString&, const QString&) override { return std::nullopt; }
   bool openWithAssociatedApp(const QString&) override { return false; }
 };

@@ -18,11 +18,17 @@ QString nearestExisting(const QString& path) {
 
 }  // namespace
 
-QString KnownFolders::support() { return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation); }
+QString KnownFolders::support() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
 
-QString KnownFolders::documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+QString KnownFolders::documents() {
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
-QString KnownFolders::downloads() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+QString KnownFolders::downloads() {
+  return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
 
 std::optional<qint64> KnownFolders::freeSpace(const QString& path) {
   QStorageInfo storage(nearestExisting(path));

@@ -11,8 +11,8 @@ namespace {
 constexpr int kMaxBytes = 200;
 
 bool unsafe(QChar c) {
-  return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control ||
-         c.isNull();
+  return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+         c.category() == QChar::Other_Control || c.isNull();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/scope/app_env.h"
 
+#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,8 +10,6 @@
 #include <QTimer>
 
 #include <cstring>
-
-#include <QCoro/QCoroNetworkReply>
 
 namespace ovk::http {
 namespace {
@@ -35,7 +34,8 @@ bool isRedirect(int status) {
 
 // Network-layer errors (1..99) and proxy errors (101..199) mean no usable reply.
 bool isConnectionError(QNetworkReply::NetworkError e) {
-  return e != QNetworkReply::NoError && e != QNetworkReply::OperationCanceledError && static_cast<int>(e) < 200;
+  return e != QNetworkReply::NoError && e != QNetworkReply::OperationCanceledError &&
+         static_cast<int>(e) < 200;
 }
 
 // POST and PATCH may act twice when sent twice (a second payment prompt).
@@ -52,7 +52,8 @@ class OneShotBody final : public QIODevice {
 
   bool isSequential() const override { return true; }
   bool reset() override {
-    if (_reply == nullptr || !_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
+    if (_reply == nullptr || !_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+      return false;
     _read = 0;
     return true;
   }
@@ -126,13 +127,14 @@ QNetworkRequest makeRequest(const HttpRequest& req, const Hop& hop) {
   // Qt's own transfer time-out reports a user cancel; the time limit is ours.
   qr.setTransferTimeout(0);
   for (const auto& h : req.headers()) {
-    if (hop.body.isEmpty() && hop.verb == "GET" && h.first.compare("Content-Type", Qt::CaseInsensitive) == 0 &&
-        h.second != "application/json") {
+    if (hop.body.isEmpty() && hop.verb == "GET" &&
+        h.first.compare("Content-Type", Qt::CaseInsensitive) == 0 && h.second != "application/json") {
       continue;
     }
     qr.setRawHeader(h.first, h.second);
   }
-  if (hop.withBearer && req.bearerToken()) qr.setRawHeader("Authorization", "Bearer " + req.bearerToken()->toUtf8());
+  if (hop.withBearer && req.bearerToken())
+    qr.setRawHeader("Authorization", "Bearer " + req.bearerToken()->toUtf8());
   if (!isIdempotent(hop.verb)) {
     // Qt would otherwise copy the body into a buffer it can rewind.
     qr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
@@ -183,8 +185,8 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
 
   for (int hops = 0;; ++hops) {
     QPointer<QNetworkReply> reply = start(client->manager(), request, hop);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
+        reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
     const auto connection = QObject::connect(&deadline, &QTimer::timeout, reply.data(), [&timedOut, reply] {
       timedOut = true;
       if (reply) reply->abort();
@@ -198,18 +200,22 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     QObject::disconnect(connection);
     body.finish();
 
-    if (timedOut) co_return Failure::timeout(QStringLiteral("no reply within %1 ms").arg(qint64(limit.count())));
+    if (timedOut)
+      co_return Failure::timeout(QStringLiteral("no reply within %1 ms").arg(qint64(limit.count())));
     if (body.tooLarge()) {
-      co_return Failure::format(QStringLiteral("the reply is larger than %1 bytes").arg(SendLimits::maxReplyBytes));
+      co_return Failure::format(
+          QStringLiteral("the reply is larger than %1 bytes").arg(SendLimits::maxReplyBytes));
     }
     const auto error = reply->error();
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionError(error)) co_return Failure::connection(reply->errorString());
     if (error == QNetworkReply::ContentReSendError) {
       co_return Failure::connection(
-          QStringLiteral("the connection was lost before the reply; a %1 is not sent again").arg(QLatin1String(hop.verb)));
+          QStringLiteral("the connection was lost before the reply; a %1 is not sent again")
+              .arg(QLatin1String(hop.verb)));
     }
-    if (error == QNetworkReply::OperationCanceledError) co_return Failure::other(QStringLiteral("request cancelled"));
+    if (error == QNetworkReply::OperationCanceledError)
+      co_return Failure::other(QStringLiteral("request cancelled"));
     if (!statusAttr.isValid()) co_return Failure::other(reply->errorString());
 
     HttpResponse response;
@@ -221,8 +227,10 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     if (!isRedirect(response.status) || !location) co_return response;
     if (hops >= kMaxRedirects) co_return Failure::other(QStringLiteral("too many redirects"));
     const QUrl next = hop.url.resolved(QUrl::fromEncoded(*location));
-    if (!next.isValid() || !isHttpScheme(next)) co_return Failure::other(QStringLiteral("redirect to a non-http address"));
-    if (hop.url.scheme().toLower() == QLatin1String("https") && next.scheme().toLower() != QLatin1String("https")) {
+    if (!next.isValid() || !isHttpScheme(next))
+      co_return Failure::other(QStringLiteral("redirect to a non-http address"));
+    if (hop.url.scheme().toLower() == QLatin1String("https") &&
+        next.scheme().toLower() != QLatin1String("https")) {
       co_return Failure::other(QStringLiteral("redirect from https to http refused"));
     }
     // A 301, 302 or 303 would turn another method into a GET elsewhere, and

@@ -4,7 +4,6 @@
 #include "platform/http/http_response.h"
 
 #include <QCoro/QCoroTask>
-
 #include <QtGlobal>
 
 #include <chrono>

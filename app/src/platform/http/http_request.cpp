@@ -4,9 +4,7 @@
 
 namespace ovk::http {
 
-QString segment(const QString& value) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
+QString segment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
 HttpRequest::HttpRequest(Method method, QString path) : _method(method), _path(std::move(path)) {
   _headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
@@ -64,11 +62,16 @@ HttpRequest& HttpRequest::timeout(std::chrono::milliseconds limit) {
 
 QByteArray HttpRequest::verb() const {
   switch (_method) {
-    case Method::Get: return "GET";
-    case Method::Post: return "POST";
-    case Method::Put: return "PUT";
-    case Method::Patch: return "PATCH";
-    case Method::Delete: return "DELETE";
+    case Method::Get:
+      return "GET";
+    case Method::Post:
+      return "POST";
+    case Method::Put:
+      return "PUT";
+    case Method::Patch:
+      return "PATCH";
+    case Method::Delete:
+      return "DELETE";
   }
   return "GET";
 }

@@ -17,7 +17,8 @@ std::pair<QByteArray, QByteArray> splitContentType(const QByteArray& value) {
     const QByteArray p = parts[i].trimmed();
     if (p.toLower().startsWith("charset=")) {
       charset = p.mid(8).trimmed();
-      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"')) charset = charset.mid(1).chopped(1);
+      if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+        charset = charset.mid(1).chopped(1);
     }
   }
   if (!charset.isEmpty() && !QStringDecoder(charset.constData()).isValid()) charset.clear();
@@ -31,8 +32,9 @@ bool isJsonMime(const QByteArray& mime) { return mime == "application/json" || m
 // would more than double the memory a large reply needs.
 QByteArray utf8Body(const HttpResponse& response) {
   const auto [mime, charset] = splitContentType(response.header("Content-Type").value_or(QByteArray()));
-  const bool utf8 = charset.isEmpty() ? isJsonMime(mime)
-                                      : QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8;
+  const bool utf8 = charset.isEmpty()
+                        ? isJsonMime(mime)
+                        : QStringConverter::encodingForName(charset.constData()) == QStringConverter::Utf8;
   return utf8 ? response.bytes : response.text().toUtf8();
 }
 
@@ -40,8 +42,10 @@ ResultError<nlohmann::ordered_json> parseBody(const QByteArray& utf8, int status
   try {
     return Succeed<nlohmann::ordered_json>{json::parse(utf8)};
   } catch (const json::ParseError& e) {
-    return Failed{ErrorHelper::failure(Failure::format(
-        QStringLiteral("reply body (status %1) is not JSON: %2").arg(status).arg(QString::fromUtf8(e.what()))))};
+    return Failed{
+        ErrorHelper::failure(Failure::format(QStringLiteral("reply body (status %1) is not JSON: %2")
+                                                 .arg(status)
+                                                 .arg(QString::fromUtf8(e.what()))))};
   }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/phone/country_sheet.h"
 
+#include "platform/phone/phone_numbers.h"
+#include "shared/components/style/theme.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,9 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include "platform/phone/phone_numbers.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 
@@ -49,18 +49,16 @@ CountrySheet::CountrySheet(QWidget* window, std::function<void(const PhoneCountr
   _list->setStyleSheet(theme::listSheet(theme::kTransparent, theme::kWhite, std::nullopt,
                                         QStringLiteral("8px 4px"), theme::kWhiteSelected));
   for (const PhoneCountry& c : PhoneNumbers::countries()) {
-    auto* item = new QListWidgetItem(c.name % QStringLiteral("  (+") % QString::number(c.dialCode) % QLatin1Char(')'),
-                                     _list);
+    auto* item = new QListWidgetItem(
+        c.name % QStringLiteral("  (+") % QString::number(c.dialCode) % QLatin1Char(')'), _list);
     item->setData(Qt::UserRole, c.region);
   }
   column->addWidget(_list, 1);
   connect(_search, &QLineEdit::textChanged, this, &CountrySheet::filter);
-  connect(_list, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    choose(item->data(Qt::UserRole).toString());
-  });
-  connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    choose(item->data(Qt::UserRole).toString());
-  });
+  connect(_list, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { choose(item->data(Qt::UserRole).toString()); });
+  connect(_list, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { choose(item->data(Qt::UserRole).toString()); });
   window->installEventFilter(this);
   place();
 }

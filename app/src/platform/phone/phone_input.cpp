@@ -1,14 +1,14 @@
 #include "platform/phone/phone_input.h"
 
+#include "platform/phone/country_sheet.h"
+#include "platform/phone/phone_numbers.h"
+#include "shared/components/style/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include "platform/phone/country_sheet.h"
-#include "platform/phone/phone_numbers.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {

@@ -23,7 +23,8 @@ QString englishName(const QString& region) {
 
 std::optional<PhoneNumber> parse(const QString& region, const QString& national) {
   PhoneNumber number;
-  if (util().Parse(national.trimmed().toStdString(), region.toStdString(), &number) != PhoneNumberUtil::NO_PARSING_ERROR) {
+  if (util().Parse(national.trimmed().toStdString(), region.toStdString(), &number) !=
+      PhoneNumberUtil::NO_PARSING_ERROR) {
     return std::nullopt;
   }
   return number;

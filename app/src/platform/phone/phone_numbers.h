@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/form/validators.h"
+
 #include <QList>
 #include <QString>
-
-#include "shared/form/validators.h"
 
 namespace ovk {
 

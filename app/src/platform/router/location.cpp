@@ -8,9 +8,7 @@ namespace ovk::router {
 
 namespace {
 
-QStringList segments(const QString& path) {
-  return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
+QStringList segments(const QString& path) { return path.split(QLatin1Char('/'), Qt::SkipEmptyParts); }
 
 }  // namespace
 

@@ -24,8 +24,8 @@ struct RouteState {
   QMap<QString, QString> pathParameters;
   QMap<QString, QString> queryParameters;
   std::any extra;
-  QString error;        // why no route matched (the error page only)
-  quint64 pageId = 0;   // unique for every page made, never reused
+  QString error;       // why no route matched (the error page only)
+  quint64 pageId = 0;  // unique for every page made, never reused
   QPointer<Router> router;
 };
 

@@ -1,10 +1,10 @@
 #include "platform/router/router.h"
 
+#include "platform/router/location.h"
+
 #include <QCoro/QCoroSignal>
 
 #include <deque>
-
-#include "platform/router/location.h"
 
 namespace ovk::router {
 
@@ -15,8 +15,8 @@ quint64 nextPageId() {
   return ++last;
 }
 
-bool findRoute(const std::vector<Route>& routes, const QString& path,
-               std::vector<const Route*>& shells, const Route*& found, QMap<QString, QString>& params) {
+bool findRoute(const std::vector<Route>& routes, const QString& path, std::vector<const Route*>& shells,
+               const Route*& found, QMap<QString, QString>& params) {
   for (const Route& r : routes) {
     if (r.isShell) {
       shells.push_back(&r);

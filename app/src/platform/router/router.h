@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include "platform/router/route.h"
+#include "platform/scope/notifier.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <any>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "platform/router/route.h"
-#include "platform/scope/notifier.h"
 
 namespace ovk::router {
 

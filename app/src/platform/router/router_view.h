@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/router/router.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <unordered_map>
 #include <unordered_set>
-
-#include "platform/router/router.h"
 
 class QStackedWidget;
 

@@ -11,8 +11,7 @@ AppScope::~AppScope() {
   for (auto it = _entries.rbegin(); it != _entries.rend(); ++it) delete (*it)->object.data();
 }
 
-void AppScope::add(std::type_index type, std::function<QObject*()> make,
-                   std::function<Notifier*()> source) {
+void AppScope::add(std::type_index type, std::function<QObject*()> make, std::function<Notifier*()> source) {
   if (has(type)) throw std::logic_error(std::string("AppScope: registered twice: ") + type.name());
   auto e = std::make_unique<Entry>(Entry{type, std::move(make), std::move(source), {}, nullptr});
   e->replaced = std::make_unique<Notifier>();

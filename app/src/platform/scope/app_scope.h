@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scope/notifier.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -8,8 +10,6 @@
 #include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include "platform/scope/notifier.h"
 
 namespace ovk {
 
@@ -29,7 +29,8 @@ class AppScope : public QObject {
   template <typename T>
   void addLazy(std::function<T*()> make) {
     static_assert(std::is_base_of_v<QObject, T>);
-    add(typeid(T), [make = std::move(make)]() -> QObject* { return make(); }, nullptr);
+    add(
+        typeid(T), [make = std::move(make)]() -> QObject* { return make(); }, nullptr);
   }
 
   // `make` receives the current source object.
@@ -37,8 +38,8 @@ class AppScope : public QObject {
   void addDerived(std::function<T*(Source&)> make) {
     static_assert(std::is_base_of_v<QObject, T>);
     static_assert(std::is_base_of_v<Notifier, Source>);
-    add(typeid(T),
-        [this, make = std::move(make)]() -> QObject* { return make(get<Source>()); },
+    add(
+        typeid(T), [this, make = std::move(make)]() -> QObject* { return make(get<Source>()); },
         [this]() -> Notifier* { return &get<Source>(); });
   }
 

@@ -8,7 +8,6 @@
 #endif
 
 #include <QCoro/QCoroSignal>
-
 #include <qt6keychain/keychain.h>
 
 namespace ovk {
@@ -86,7 +85,8 @@ QCoro::Task<SecretStatus> KeychainSecretBackend::remove(QString key) {
   if (_fallback) co_return co_await _fallback->remove(key);
   auto job = makeJob<QKeychain::DeletePasswordJob>(_service, key);
   co_await run(job.get());
-  if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) co_return SecretStatus{};
+  if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+    co_return SecretStatus{};
   if (noStore(job->error())) co_return co_await _fallback->remove(key);
   co_return SecretStatus::failed(job->errorString());
 }

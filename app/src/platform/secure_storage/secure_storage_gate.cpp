@@ -27,7 +27,8 @@ QList<QByteArray> splitUtf8(const QByteArray& bytes, int limit) {
   qsizetype start = 0;
   while (start < bytes.size()) {
     qsizetype end = std::min(bytes.size(), start + limit);
-    while (end < bytes.size() && end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    while (end < bytes.size() && end > start && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+      --end;
     parts.append(bytes.mid(start, end - start));
     start = end;
   }
@@ -111,7 +112,8 @@ QCoro::Task<SecretRead> SecureStorageGate::readJoined(QString key) {
   for (int i = 1; i <= parts; ++i) {
     const SecretRead part = co_await _backend->read(chunkKey(key, i));
     if (!part.status.ok) co_return part;
-    if (!part.value) co_return SecretRead{SecretStatus::failed(QStringLiteral("a stored part is missing")), {}};
+    if (!part.value)
+      co_return SecretRead{SecretStatus::failed(QStringLiteral("a stored part is missing")), {}};
     joined += part.value->toUtf8();
   }
   co_return SecretRead{{}, QString::fromUtf8(joined)};

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/scope/app_env.h"
 #include "platform/secure_storage/secret_backend.h"
 #include "platform/secure_storage/serial_queue.h"
-#include "platform/scope/app_env.h"
 
 #include <QList>
 #include <QPair>

@@ -151,8 +151,8 @@ std::optional<LocalWebFile> LocalSchemeHandler::resolve(const QUrl& url) const {
   const QStringList segments = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   if (segments.isEmpty()) return std::nullopt;
   for (const QString& segment : segments) {
-    if (segment == QLatin1String("..") || segment == QLatin1String(".") || segment.contains(QLatin1Char('\\')) ||
-        segment.contains(QChar(0)))
+    if (segment == QLatin1String("..") || segment == QLatin1String(".") ||
+        segment.contains(QLatin1Char('\\')) || segment.contains(QChar(0)))
       return std::nullopt;
   }
   const QString joined = QDir(*folder).filePath(segments.join(QLatin1Char('/')));
@@ -194,18 +194,18 @@ void LocalSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 
 QByteArray mimeTypeForLocalFile(const QString& path) {
   static const QHash<QString, QByteArray> known = {
-      {QStringLiteral("html"), "text/html"},        {QStringLiteral("htm"), "text/html"},
-      {QStringLiteral("js"), "text/javascript"},    {QStringLiteral("mjs"), "text/javascript"},
-      {QStringLiteral("css"), "text/css"},          {QStringLiteral("json"), "application/json"},
-      {QStringLiteral("pdf"), "application/pdf"},   {QStringLiteral("mp4"), "video/mp4"},
-      {QStringLiteral("m4v"), "video/mp4"},         {QStringLiteral("webm"), "video/webm"},
-      {QStringLiteral("ogv"), "video/ogg"},         {QStringLiteral("mp3"), "audio/mpeg"},
-      {QStringLiteral("m4a"), "audio/mp4"},         {QStringLiteral("aac"), "audio/aac"},
-      {QStringLiteral("wav"), "audio/wav"},         {QStringLiteral("ogg"), "audio/ogg"},
-      {QStringLiteral("oga"), "audio/ogg"},         {QStringLiteral("opus"), "audio/ogg"},
-      {QStringLiteral("flac"), "audio/flac"},       {QStringLiteral("png"), "image/png"},
-      {QStringLiteral("jpg"), "image/jpeg"},        {QStringLiteral("jpeg"), "image/jpeg"},
-      {QStringLiteral("svg"), "image/svg+xml"},     {QStringLiteral("txt"), "text/plain"},
+      {QStringLiteral("html"), "text/html"},      {QStringLiteral("htm"), "text/html"},
+      {QStringLiteral("js"), "text/javascript"},  {QStringLiteral("mjs"), "text/javascript"},
+      {QStringLiteral("css"), "text/css"},        {QStringLiteral("json"), "application/json"},
+      {QStringLiteral("pdf"), "application/pdf"}, {QStringLiteral("mp4"), "video/mp4"},
+      {QStringLiteral("m4v"), "video/mp4"},       {QStringLiteral("webm"), "video/webm"},
+      {QStringLiteral("ogv"), "video/ogg"},       {QStringLiteral("mp3"), "audio/mpeg"},
+      {QStringLiteral("m4a"), "audio/mp4"},       {QStringLiteral("aac"), "audio/aac"},
+      {QStringLiteral("wav"), "audio/wav"},       {QStringLiteral("ogg"), "audio/ogg"},
+      {QStringLiteral("oga"), "audio/ogg"},       {QStringLiteral("opus"), "audio/ogg"},
+      {QStringLiteral("flac"), "audio/flac"},     {QStringLiteral("png"), "image/png"},
+      {QStringLiteral("jpg"), "image/jpeg"},      {QStringLiteral("jpeg"), "image/jpeg"},
+      {QStringLiteral("svg"), "image/svg+xml"},   {QStringLiteral("txt"), "text/plain"},
   };
   const QString suffix = QFileInfo(path).suffix().toLower();
   const auto it = known.constFind(suffix);

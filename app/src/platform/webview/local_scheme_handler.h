@@ -11,8 +11,8 @@ namespace ovk {
 
 // A file of a mapped folder that a local-scheme address names.
 struct LocalWebFile {
-  QString path;          // absolute, canonical
-  QByteArray mimeType;   // what the page is told it is
+  QString path;         // absolute, canonical
+  QByteArray mimeType;  // what the page is told it is
 };
 
 // Answers the local scheme (see web_schemes.h) of one web profile: each

@@ -1,9 +1,9 @@
 #include "platform/webview/web_schemes.h"
 
+#include "constants/settings.h"
+
 #include <QStringList>
 #include <QWebEngineUrlScheme>
-
-#include "constants/settings.h"
 
 namespace ovk {
 

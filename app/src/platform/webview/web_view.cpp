@@ -1,5 +1,10 @@
 #include "platform/webview/web_view.h"
 
+#include "platform/webview/local_scheme_handler.h"
+#include "platform/webview/web_message_bridge.h"
+#include "platform/webview/web_schemes.h"
+
+#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
@@ -10,12 +15,6 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-#include <QCoro/QCoroSignal>
-
-#include "platform/webview/local_scheme_handler.h"
-#include "platform/webview/web_message_bridge.h"
-#include "platform/webview/web_schemes.h"
 
 Q_LOGGING_CATEGORY(lcWebView, "ovk.webview", QtWarningMsg)
 
@@ -143,7 +142,8 @@ bool WebView::mapVirtualHost(const QString& host, const QString& folder) {
 QCoro::Task<bool> WebView::loadUrl(const QUrl& url) {
   initialize();
   const QUrl target = _kind == Kind::Local ? toWebViewUrl(url, _mappedHosts) : url;
-  if (_kind == Kind::Remote && target.scheme() != QLatin1String("https") && target.scheme() != QLatin1String("http"))
+  if (_kind == Kind::Remote && target.scheme() != QLatin1String("https") &&
+      target.scheme() != QLatin1String("http"))
     co_return false;
   _page->load(target);
   co_return co_await waitForLoad();

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
-
-#include <QCoro/QCoroTask>
 
 class QWebChannel;
 class QWebEnginePage;

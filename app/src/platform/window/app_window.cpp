@@ -5,9 +5,7 @@
 
 namespace ovk {
 
-AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("OVK"));
-}
+AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) { setWindowTitle(QStringLiteral("OVK")); }
 
 void AppWindow::showWhenReady() { QTimer::singleShot(0, this, &AppWindow::becomeReady); }
 

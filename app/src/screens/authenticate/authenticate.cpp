@@ -1,9 +1,9 @@
 #include "screens/authenticate/authenticate.h"
 
-#include <QPainter>
-
 #include "screens/authenticate/components/auth_header.h"
 #include "shared/components/style/theme.h"
+
+#include <QPainter>
 
 namespace ovk {
 namespace {

@@ -1,10 +1,5 @@
 #include "screens/authenticate/login.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
-#include <QVBoxLayout>
-
 #include "screens/authenticate/components/auth_card.h"
 #include "screens/authenticate/components/title.h"
 #include "shared/components/alert/alert.h"
@@ -13,6 +8,11 @@
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
 namespace ovk {
 namespace {
 
@@ -20,8 +20,8 @@ const QString kInvalidCredentials = QStringLiteral("Invalid credentials");
 const QString kSomethingWrong = QStringLiteral("Something went wrong, please try again later.");
 constexpr int kFieldWidth = 450;
 
-QCoro::Task<void> runLogin(QPointer<LoginWidget> page, std::shared_ptr<SignInSession> session, QString identifier,
-                           QString password, std::optional<QString> schoolCode,
+QCoro::Task<void> runLogin(QPointer<LoginWidget> page, std::shared_ptr<SignInSession> session,
+                           QString identifier, QString password, std::optional<QString> schoolCode,
                            std::function<void(LoginWidget*, std::optional<ErrorModel>)> done) {
   auto failure = co_await session->login(std::move(identifier), std::move(password), std::move(schoolCode));
   if (page) done(page, std::move(failure));
@@ -51,8 +51,10 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   auto* schoolColumn = new QVBoxLayout(_schoolBlock);
   schoolColumn->setContentsMargins(0, 0, 0, 0);
   schoolColumn->setSpacing(4);
-  _schoolCode = new FormInput({QStringLiteral("School code"), QStringLiteral("business"), true, 5, 100}, _schoolBlock);
-  auto* note = new QLabel(QStringLiteral("Provided by your school admin (e.g. OVK_TEST_ACADE)."), _schoolBlock);
+  _schoolCode =
+      new FormInput({QStringLiteral("School code"), QStringLiteral("business"), true, 5, 100}, _schoolBlock);
+  auto* note =
+      new QLabel(QStringLiteral("Provided by your school admin (e.g. OVK_TEST_ACADE)."), _schoolBlock);
   note->setFont(theme::font(theme::text::kFieldNote));
   note->setStyleSheet(theme::fieldMessageSheet(theme::kWhiteDimmed));
   schoolColumn->addWidget(_schoolCode);
@@ -84,9 +86,8 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   _accounts->setStyleSheet(
       theme::listSheet(theme::kWhite, theme::kNavy, theme::kNavy, QStringLiteral("10px")));
   _accounts->setLayoutDirection(Qt::LeftToRight);
-  connect(_accounts, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    chooseAccount(_accounts->row(item));
-  });
+  connect(_accounts, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { chooseAccount(_accounts->row(item)); });
   connect(_identifier, &FormField::tapped, this, &LoginWidget::openAccountsMenu);
 
   connect(_identifier->lineEdit(), &QLineEdit::textChanged, this, &LoginWidget::rebuild);
@@ -113,7 +114,8 @@ void LoginWidget::rebuild() {
 
 void LoginWidget::openAccountsMenu() {
   // Filtering by the typed text with empty entry labels: entries only while empty.
-  _shownAccounts = _identifier->text().isEmpty() ? _session->rememberedAccounts() : QList<RememberedAccount>();
+  _shownAccounts =
+      _identifier->text().isEmpty() ? _session->rememberedAccounts() : QList<RememberedAccount>();
   _accounts->clear();
   if (_shownAccounts.isEmpty()) return;
   for (const RememberedAccount& account : _shownAccounts) {
@@ -147,7 +149,8 @@ void LoginWidget::fillAccount(const RememberedAccount& account) {
   _password->setText(QString());
   if (!account.id) return;
   // The secure store answers later; only the latest choice may fill the field.
-  [](QPointer<LoginWidget> page, std::shared_ptr<SignInSession> session, qint64 id, quint64 choice) -> QCoro::Task<void> {
+  [](QPointer<LoginWidget> page, std::shared_ptr<SignInSession> session, qint64 id,
+     quint64 choice) -> QCoro::Task<void> {
     auto stored = co_await session->storedPassword(id);
     if (!page || page->_accountChoice != choice) co_return;
     page->_password->setText(stored.value_or(QString()));

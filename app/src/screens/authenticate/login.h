@@ -1,14 +1,14 @@
 #pragma once
 
+#include "screens/authenticate/navigation.h"
+#include "session/sign_in_session.h"
+#include "shared/form/laravel_errors.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
-
-#include "screens/authenticate/navigation.h"
-#include "session/sign_in_session.h"
-#include "shared/form/laravel_errors.h"
 
 class QFrame;
 class QLabel;

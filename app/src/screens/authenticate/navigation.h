@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/router/router.h"
+
 #include <QPointer>
 #include <QString>
-
-#include "platform/router/router.h"
 
 namespace ovk {
 

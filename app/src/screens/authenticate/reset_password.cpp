@@ -1,13 +1,13 @@
 #include "screens/authenticate/reset_password.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "screens/authenticate/components/auth_card.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/style/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace ovk {
 

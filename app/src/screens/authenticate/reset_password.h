@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include "screens/authenticate/navigation.h"
+
+#include <QWidget>
 
 namespace ovk {
 

@@ -1,12 +1,12 @@
 #include "screens/authenticate/welcome.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "screens/authenticate/components/auth_card.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace ovk {
 namespace {
@@ -18,7 +18,8 @@ QLabel* paragraph(const QString& text, const theme::TextStyle& style, QRgb color
   label->setAlignment(Qt::AlignCenter);
   label->setTextFormat(Qt::RichText);
   label->setStyleSheet(theme::textSheet(color));
-  label->setText(QStringLiteral("<div style=\"line-height:150%;\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
+  label->setText(QStringLiteral("<div style=\"line-height:150%;\">") + text.toHtmlEscaped() +
+                 QStringLiteral("</div>"));
   label->setAccessibleName(text);
   return label;
 }

@@ -1,14 +1,14 @@
 #include "screens/errors_pages/general.h"
 
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {
@@ -29,7 +29,8 @@ GeneralError::GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* p
   column->setContentsMargins(20, 20, 20, 80);  // the body is 60 less than the page, plus its padding
   column->setSpacing(6);
   column->addStretch(1);
-  column->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 150, this), 0, Qt::AlignHCenter);
+  column->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 150, this), 0,
+                    Qt::AlignHCenter);
   column->addWidget(
       redText(QStringLiteral("Oops! An error has occurred."), theme::text::kErrorHeading, this));
   column->addWidget(redText(QStringLiteral("Something went wrong, please try again later."),

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
-
 #include <QCoro/QCoroTask>
+#include <QWidget>
 
 #include <functional>
 

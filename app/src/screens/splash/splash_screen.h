@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
-
-#include <QCoro/QCoroTask>
 
 namespace ovk {
 

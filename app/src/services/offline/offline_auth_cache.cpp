@@ -3,10 +3,9 @@
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "services/session_generation.h"
 
+#include <QCoro/QCoroFuture>
 #include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <openssl/evp.h>
 
@@ -43,8 +42,8 @@ QString OfflineAuthCache::hashPassword(const QString& password, const QString& s
 QCoro::Task<void> OfflineAuthCache::storeLogin(QString identifier, QString password, Token token, User user) {
   const quint64 generation = SessionGeneration::current();
   const QString salt = newSalt();
-  QFuture<QString> hashing =
-      QtConcurrent::run([password, salt, rounds = iterations] { return hashPassword(password, salt, rounds); });
+  QFuture<QString> hashing = QtConcurrent::run(
+      [password, salt, rounds = iterations] { return hashPassword(password, salt, rounds); });
   const QString hash = co_await hashing;
   // Built one by one: g++ 12 frees the members of a braced array inside a
   // coroutine too early.

@@ -36,7 +36,8 @@ std::optional<QString> cacheName(const QString& id) {
   return QString::fromLatin1(name);
 }
 
-QString extensionFor(const std::optional<QString>& contentType, const std::optional<QString>& originalFilename) {
+QString extensionFor(const std::optional<QString>& contentType,
+                     const std::optional<QString>& originalFilename) {
   QString file = originalFilename.value_or(QString());
   file = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
   file = file.mid(file.lastIndexOf(QLatin1Char('\\')) + 1);
@@ -49,13 +50,13 @@ QString extensionFor(const std::optional<QString>& contentType, const std::optio
   }
   // Tested in this order: "mpeg4" before "mpeg".
   static const std::array<std::pair<const char*, const char*>, 8> kByType{{{"pdf", ".pdf"},
-                                                                            {"mp4", ".mp4"},
-                                                                            {"mpeg4", ".mp4"},
-                                                                            {"mpeg", ".mp3"},
-                                                                            {"webm", ".webm"},
-                                                                            {"ogg", ".ogg"},
-                                                                            {"wav", ".wav"},
-                                                                            {"html", ".html"}}};
+                                                                           {"mp4", ".mp4"},
+                                                                           {"mpeg4", ".mp4"},
+                                                                           {"mpeg", ".mp3"},
+                                                                           {"webm", ".webm"},
+                                                                           {"ogg", ".ogg"},
+                                                                           {"wav", ".wav"},
+                                                                           {"html", ".html"}}};
   const QString type = contentType.value_or(QString()).toLower();
   for (const auto& [part, ext] : kByType)
     if (type.contains(QLatin1String(part))) return QLatin1String(ext);

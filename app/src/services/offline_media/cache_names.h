@@ -16,6 +16,7 @@ std::optional<QString> cacheName(const QString& id);
 // The extension (with its dot) of a medium's file: the original file name's
 // own when it is 1 to 5 ASCII letters or digits (lower-cased), else the one
 // the content type implies, ".bin" when none does.
-QString extensionFor(const std::optional<QString>& contentType, const std::optional<QString>& originalFilename);
+QString extensionFor(const std::optional<QString>& contentType,
+                     const std::optional<QString>& originalFilename);
 
 }  // namespace ovk::offline

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/downloads/file_transfer.h"
+#include "platform/scope/notifier.h"
+
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
-
-#include "platform/downloads/file_transfer.h"
-#include "platform/scope/notifier.h"
 
 namespace ovk {
 

@@ -1,18 +1,19 @@
 #include "services/offline_media/lesson_download_job.h"
 
-#include <QFileInfo>
-
-#include <map>
-
 #include "platform/scope/app_env.h"
 #include "services/offline_media/medium_fetch.h"
 #include "services/offline_media/offline_cache.h"
+
+#include <QFileInfo>
+
+#include <map>
 
 namespace ovk {
 
 using offline::MediumFetch;
 
-std::shared_ptr<LessonDownloadJob> LessonDownloadJob::getOrCreate(const LessonMedia& media, const QString& profileId) {
+std::shared_ptr<LessonDownloadJob> LessonDownloadJob::getOrCreate(const LessonMedia& media,
+                                                                  const QString& profileId) {
   static std::map<std::pair<QString, QString>, std::shared_ptr<LessonDownloadJob>> jobs;
   auto& job = jobs[{profileId, media.id}];
   if (!job) {
@@ -48,7 +49,7 @@ QCoro::Task<void> LessonDownloadJob::init() {
   preparing = false;
   notifyListeners();
   if (paused) co_return;  // a pause during the checks holds the transfer
-  _initRunning = false;  // the loop takes over
+  _initRunning = false;   // the loop takes over
   co_await self->transfer();
 }
 

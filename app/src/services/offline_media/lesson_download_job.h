@@ -1,15 +1,14 @@
 #pragma once
 
+#include "models/lookups/lesson_media.h"
+#include "services/offline_media/download_job.h"
+
+#include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
-
-#include "models/lookups/lesson_media.h"
-#include "services/offline_media/download_job.h"
 
 namespace ovk {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/scope/app_env.h"
+#include "services/offline_media/offline_cache.h"
+
 #include <QString>
 
 #include <memory>
 #include <optional>
-
-#include "platform/scope/app_env.h"
-#include "services/offline_media/offline_cache.h"
 
 namespace ovk {
 

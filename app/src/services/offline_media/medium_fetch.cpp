@@ -1,13 +1,13 @@
 #include "services/offline_media/medium_fetch.h"
 
+#include "services/offline_media/cache_names.h"
+
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <memory>
-
-#include "services/offline_media/cache_names.h"
 
 namespace ovk::offline {
 
@@ -52,7 +52,8 @@ QString transferErrorText(const TransferOutcome& outcome) {
       if (status == 206) return QStringLiteral("HTTP 206");
       return QStringLiteral("Download failed");
     case Failure::Kind::Other:
-      if (failure.detail.startsWith(QLatin1String("Could not"))) return QStringLiteral("Could not save the file.");
+      if (failure.detail.startsWith(QLatin1String("Could not")))
+        return QStringLiteral("Could not save the file.");
       return QStringLiteral("Download failed");
   }
   return QStringLiteral("Download failed");
@@ -77,8 +78,8 @@ struct LeaseHolder {
 
 }  // namespace
 
-QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString target, std::function<bool()> paused,
-                                                   Progress progress,
+QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString target,
+                                                   std::function<bool()> paused, Progress progress,
                                                    std::shared_ptr<QPointer<FileTransfer>> running) {
   // Another job (or a transfer still winding down) writes this file: wait
   // for it, then look at what it left.
@@ -110,8 +111,9 @@ QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString ta
   options.expectedSize = expected > 0 ? expected : -1;
   options.idleTimeout = idleTimeout;
   options.accept = [expected](const QString& temp) {
-    return QFileInfo(temp).size() >= std::max<qint64>(expected, 1) ? QString()
-                                                                    : QStringLiteral("The file is shorter than its size");
+    return QFileInfo(temp).size() >= std::max<qint64>(expected, 1)
+               ? QString()
+               : QStringLiteral("The file is shorter than its size");
   };
   const QFileInfo kept(FileTransfer::resumablePathFor(target));
   if (kept.isFile() && progress) progress(kept.size(), -1);

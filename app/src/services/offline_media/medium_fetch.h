@@ -1,19 +1,18 @@
 #pragma once
 
+#include "models/lookups/lesson_media.h"
+#include "platform/downloads/file_transfer.h"
+
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
 
-#include <QCoro/QCoroTask>
-
 #include <chrono>
 #include <functional>
 #include <optional>
-
-#include "models/lookups/lesson_media.h"
-#include "platform/downloads/file_transfer.h"
 
 namespace ovk::offline {
 
@@ -47,8 +46,8 @@ class MediumFetch {
   enum class Result { Done, AlreadyComplete, Paused, Failed };
   struct Outcome {
     Result result = Result::Failed;
-    qint64 bytes = 0;  // the file's bytes (Done, AlreadyComplete)
-    QString error;     // Failed
+    qint64 bytes = 0;           // the file's bytes (Done, AlreadyComplete)
+    QString error;              // Failed
     bool freshAddress = false;  // Failed: the address was refused or has expired
   };
 
@@ -62,7 +61,8 @@ class MediumFetch {
   // Fetches `media` into `target` unless `paused()` holds once the lease is
   // taken. `running` points at the transfer while it runs, for a pause.
   static QCoro::Task<Outcome> run(LessonMedia media, QString target, std::function<bool()> paused,
-                                  Progress progress, std::shared_ptr<QPointer<downloads::FileTransfer>> running);
+                                  Progress progress,
+                                  std::shared_ptr<QPointer<downloads::FileTransfer>> running);
 
   // The cached file is complete: at least one byte, and at least the
   // expected size when there is one.

@@ -1,5 +1,10 @@
 #include "services/offline_media/offline_cache.h"
 
+#include "platform/downloads/file_transfer.h"
+#include "platform/files/known_folders.h"
+#include "platform/files/safe_name.h"
+#include "services/offline_media/cache_names.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -7,14 +12,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "platform/downloads/file_transfer.h"
-#include "platform/files/known_folders.h"
-#include "platform/files/safe_name.h"
-#include "services/offline_media/cache_names.h"
-
 namespace ovk {
 
-OfflineCache::OfflineCache(QString supportRoot) : _base(QDir(supportRoot).filePath(QStringLiteral("offline"))) {}
+OfflineCache::OfflineCache(QString supportRoot)
+    : _base(QDir(supportRoot).filePath(QStringLiteral("offline"))) {}
 
 std::shared_ptr<OfflineCache> AppEnvFactory<OfflineCache>::make() {
   auto cache = std::make_shared<OfflineCache>(KnownFolders::support());
@@ -128,8 +129,10 @@ void OfflineCache::removeStalePartials(std::chrono::hours idle) const {
   const QStringList profiles = QDir(_base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& profile : profiles) {
     const QString media = QDir(QDir(_base).filePath(profile)).filePath(QStringLiteral("media"));
-    const QString partial = downloads::FileTransfer::partialFolderFor(QDir(media).filePath(QStringLiteral("x")));
-    const QFileInfoList files = QDir(partial).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString partial =
+        downloads::FileTransfer::partialFolderFor(QDir(media).filePath(QStringLiteral("x")));
+    const QFileInfoList files =
+        QDir(partial).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo& file : files)
       if (file.lastModified().toUTC() < cutoff) QFile::remove(file.absoluteFilePath());
   }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "json/json.h"
+#include "platform/scope/app_env.h"
+
 #include <QString>
 
 #include <chrono>
 #include <optional>
-
-#include "json/json.h"
-#include "platform/scope/app_env.h"
 
 namespace ovk {
 

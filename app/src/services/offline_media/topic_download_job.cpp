@@ -1,20 +1,20 @@
 #include "services/offline_media/topic_download_job.h"
 
+#include "platform/scope/app_env.h"
+#include "services/offline_media/medium_fetch.h"
+#include "services/offline_media/offline_cache.h"
+
 #include <QFileInfo>
 
 #include <cmath>
 #include <map>
-
-#include "platform/scope/app_env.h"
-#include "services/offline_media/medium_fetch.h"
-#include "services/offline_media/offline_cache.h"
 
 namespace ovk {
 
 using offline::MediumFetch;
 
 std::shared_ptr<TopicDownloadJob> TopicDownloadJob::getOrCreate(const QString& profileId,
-                                                               const catalogue::Topic& topic) {
+                                                                const catalogue::Topic& topic) {
   static std::map<std::pair<QString, QString>, std::shared_ptr<TopicDownloadJob>> jobs;
   auto& job = jobs[{profileId, topic.id}];
   if (!job) {
@@ -88,7 +88,7 @@ QCoro::Task<void> TopicDownloadJob::init() {
   const bool low = co_await self->checkDiskSpace(total);
   if (low) co_return;
   if (paused) co_return;  // a pause during the checks holds the first transfer
-  _initRunning = false;  // the loop takes over
+  _initRunning = false;   // the loop takes over
   co_await self->transfer();
 }
 
@@ -139,7 +139,8 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
     doneBytes += currentBytes;
     currentBytes = 0;
     ++index;
-    if (fetched.result == MediumFetch::Result::Done) cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
+    if (fetched.result == MediumFetch::Result::Done)
+      cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
     notifyListeners();
   }
   _transferring = false;

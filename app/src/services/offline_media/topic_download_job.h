@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QPointer>
-#include <QString>
+#include "models/lookups/lesson_media.h"
+#include "models/lookups/topic.h"
+#include "services/lookups_service.h"
+#include "services/offline_media/download_job.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/topic.h"
-#include "services/offline_media/download_job.h"
-#include "services/lookups_service.h"
 
 namespace ovk {
 
@@ -23,7 +22,8 @@ namespace ovk {
 class TopicDownloadJob final : public DownloadJob, public std::enable_shared_from_this<TopicDownloadJob> {
   Q_OBJECT
  public:
-  static std::shared_ptr<TopicDownloadJob> getOrCreate(const QString& profileId, const catalogue::Topic& topic);
+  static std::shared_ptr<TopicDownloadJob> getOrCreate(const QString& profileId,
+                                                       const catalogue::Topic& topic);
 
   const QString profileId;
   const catalogue::Topic topic;

@@ -1,16 +1,16 @@
 #include "shared/components/account_menu_button.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QVBoxLayout>
-#include <QWidgetAction>
-
 #include "session/app_sign_in_session.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace ovk {
 
@@ -48,20 +48,25 @@ QWidget* profileRow(const AccountMenuEntry& entry, QWidget* parent) {
   layout->addWidget(picture);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* name = textLabel(entry.label, theme::textFont(14, QFont::DemiBold), entry.current ? theme::kNavy : kBlack, row);
+  auto* name = textLabel(entry.label, theme::textFont(14, QFont::DemiBold),
+                         entry.current ? theme::kNavy : kBlack, row);
   name->setTextFormat(Qt::PlainText);
   texts->addWidget(name);
   texts->addWidget(textLabel(entry.status, theme::textFont(12), entry.current ? kGrey : theme::kRed, row));
   layout->addLayout(texts, 1);
-  if (entry.current) layout->addWidget(new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), 20, row));
+  if (entry.current)
+    layout->addWidget(new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), 20, row));
   return row;
 }
 
 }  // namespace
 
-AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card, QColor color,
-                                     int iconSize, QWidget* parent)
-    : QToolButton(parent), _context(std::move(context)), _card(std::move(card)), _cards(new student::AccountMenuCards(this)) {
+AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card,
+                                     QColor color, int iconSize, QWidget* parent)
+    : QToolButton(parent),
+      _context(std::move(context)),
+      _card(std::move(card)),
+      _cards(new student::AccountMenuCards(this)) {
   setObjectName(QStringLiteral("account-menu"));
   setIcon(theme::icon(QStringLiteral("account_circle_outlined"), color, iconSize));
   setIconSize(QSize(iconSize, iconSize));
@@ -150,11 +155,14 @@ void AccountMenuButton::run(AccountAction action) {
 void AccountMenuButton::changePassword() {
   QPointer<AuthProvider> auth = _context.auth;
   auto session = std::make_shared<AppSignInSession>(auth.data());
-  PopupForm* dialog = ResetPasswordForm::dialog(session, [auth] {
-    [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-      if (a) co_await a->logout();
-    }(auth);
-  }, window());
+  PopupForm* dialog = ResetPasswordForm::dialog(
+      session,
+      [auth] {
+        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+          if (a) co_await a->logout();
+        }(auth);
+      },
+      window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

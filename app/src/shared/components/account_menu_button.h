@@ -1,13 +1,13 @@
 #pragma once
 
+#include "models/profile_card.h"
+#include "student/flows/account_menu_model.h"
+#include "student/routes/student_context.h"
+
 #include <QColor>
 #include <QToolButton>
 
 #include <optional>
-
-#include "models/profile_card.h"
-#include "student/flows/account_menu_model.h"
-#include "student/routes/student_context.h"
 
 class QMenu;
 
@@ -23,8 +23,8 @@ class AccountMenuButton : public QToolButton {
   Q_OBJECT
 
  public:
-  AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card, QColor color, int iconSize,
-                    QWidget* parent = nullptr);
+  AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card, QColor color,
+                    int iconSize, QWidget* parent = nullptr);
 
   // A new menu of the current entries (what a press opens).
   QMenu* makeMenu();

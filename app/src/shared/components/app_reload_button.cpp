@@ -12,8 +12,8 @@ std::function<void(QWidget*)>& restartHandler() {
 
 }  // namespace
 
-AppReloadButton::AppReloadButton(QColor color, std::function<void()> onPressed, int size, const QString& tooltip,
-                                 QWidget* parent)
+AppReloadButton::AppReloadButton(QColor color, std::function<void()> onPressed, int size,
+                                 const QString& tooltip, QWidget* parent)
     : QToolButton(parent), _onPressed(std::move(onPressed)) {
   setIcon(theme::icon(QStringLiteral("refresh"), color, size));
   setIconSize(QSize(size, size));

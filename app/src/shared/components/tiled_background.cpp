@@ -1,8 +1,8 @@
 #include "shared/components/tiled_background.h"
 
-#include <QPainter>
-
 #include "shared/components/style/theme.h"
+
+#include <QPainter>
 
 namespace ovk {
 
@@ -11,7 +11,9 @@ constexpr int kTileSize = 120;  // the pattern's own size
 }
 
 TiledBackground::TiledBackground(double opacity, QWidget* parent)
-    : QWidget(parent), _opacity(opacity), _tile(theme::image(QStringLiteral("ovkbg.svg"), QSize(kTileSize, kTileSize))) {
+    : QWidget(parent),
+      _opacity(opacity),
+      _tile(theme::image(QStringLiteral("ovkbg.svg"), QSize(kTileSize, kTileSize))) {
   setAutoFillBackground(false);
 }
 

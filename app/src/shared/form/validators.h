@@ -1,13 +1,13 @@
 #pragma once
 
+#include "shared/form/laravel_errors.h"
+
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
-
-#include "shared/form/laravel_errors.h"
 
 namespace ovk {
 
@@ -19,8 +19,10 @@ using Validator = std::function<std::optional<QString>(const QString& value)>;
 namespace validators {
 
 inline const QString kRequiredMessage = QStringLiteral("This field cannot be empty.");
-inline const QString kMinLengthMessage = QStringLiteral("Value must have a length greater than or equal to 8.");
-inline const QString kMustMatchPassword = QStringLiteral("This field value must be same as the password value.");
+inline const QString kMinLengthMessage =
+    QStringLiteral("Value must have a length greater than or equal to 8.");
+inline const QString kMustMatchPassword =
+    QStringLiteral("This field value must be same as the password value.");
 
 // Fails on a value that is empty after trimming blanks.
 Validator required(const QString& message = kRequiredMessage);

@@ -14,7 +14,8 @@ namespace {
 std::pair<qsizetype, int> nextBreak(const QString& text, qsizetype from) {
   for (qsizetype i = from; i < text.size(); ++i) {
     if (text[i] == QLatin1Char('\n')) return {i, 1};
-    if (text[i] == QLatin1Char('\r')) return {i, i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 2 : 1};
+    if (text[i] == QLatin1Char('\r'))
+      return {i, i + 1 < text.size() && text[i + 1] == QLatin1Char('\n') ? 2 : 1};
   }
   return {text.size(), 0};
 }
@@ -23,8 +24,8 @@ std::vector<QStringList> parseRows(const QString& text, qsizetype start, const Q
   std::vector<QStringList> rows;
   QStringList row;
   QString field;
-  bool quoted = false;      // inside a quoted part of the field
-  bool fieldStart = true;   // nothing of the field read yet
+  bool quoted = false;     // inside a quoted part of the field
+  bool fieldStart = true;  // nothing of the field read yet
   auto endField = [&] {
     row << field;
     field.clear();
@@ -80,8 +81,8 @@ std::vector<QStringList> parseRows(const QString& text, qsizetype start, const Q
 }  // namespace
 
 QString CsvDecoder::detectSeparator(const QString& text) {
-  static const std::array<QString, 4> candidates = {QStringLiteral(","), QStringLiteral(";"), QStringLiteral("\t"),
-                                                    QStringLiteral("|")};
+  static const std::array<QString, 4> candidates = {QStringLiteral(","), QStringLiteral(";"),
+                                                    QStringLiteral("\t"), QStringLiteral("|")};
   std::array<int, 4> score{};
   std::array<bool, 4> seen{};
   std::array<std::optional<qsizetype>, 4> lastCount{};

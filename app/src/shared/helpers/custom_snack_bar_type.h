@@ -12,13 +12,17 @@ struct CustomSnackBarType {
   quint32 color = 0;
   QString icon;
 
-  static CustomSnackBarType danger() { return {QStringLiteral("danger"), 0xFF912020u, QStringLiteral("report")}; }
+  static CustomSnackBarType danger() {
+    return {QStringLiteral("danger"), 0xFF912020u, QStringLiteral("report")};
+  }
   static CustomSnackBarType success() {
     return {QStringLiteral("success"), 0xFF116D5Au, QStringLiteral("check_circle")};
   }
   static CustomSnackBarType help() { return {QStringLiteral("help"), 0xFF223462u, QStringLiteral("help")}; }
 
-  friend bool operator==(const CustomSnackBarType& a, const CustomSnackBarType& b) { return a.name == b.name; }
+  friend bool operator==(const CustomSnackBarType& a, const CustomSnackBarType& b) {
+    return a.name == b.name;
+  }
 };
 
 }  // namespace ovk

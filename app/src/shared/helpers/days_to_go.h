@@ -1,11 +1,11 @@
 #pragma once
 
+#include "json/iso_date.h"
+#include "models/user.h"
+
 #include <QDateTime>
 
 #include <optional>
-
-#include "json/iso_date.h"
-#include "models/user.h"
 
 namespace ovk {
 

@@ -16,7 +16,9 @@ class ErrorHelper {
   ErrorModel message() const;
 
   // The failure model: something thrown while sending or reading, no code.
-  static ErrorModel failure(Failure failure) { return ErrorHelper(std::nullopt, std::move(failure)).message(); }
+  static ErrorModel failure(Failure failure) {
+    return ErrorHelper(std::nullopt, std::move(failure)).message();
+  }
   // The status model: a reply status the operation does not accept, with the
   // decoded body.
   static ErrorModel status(int code, nlohmann::ordered_json body) {

@@ -31,7 +31,8 @@ ErrorModel ErrorMessagesEn::e422() {
 }
 
 ErrorModel ErrorMessagesEn::socketException() {
-  return make(10057, "Server connection failed.", "Unable to connect to Server.", CustomSnackBarType::danger());
+  return make(10057, "Server connection failed.", "Unable to connect to Server.",
+              CustomSnackBarType::danger());
 }
 
 ErrorModel ErrorMessagesEn::timeoutException() {

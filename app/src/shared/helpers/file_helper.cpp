@@ -1,12 +1,12 @@
 #include "shared/helpers/file_helper.h"
 
+#include "platform/files/known_folders.h"
+#include "platform/files/safe_name.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
-#include "platform/files/known_folders.h"
-#include "platform/files/safe_name.h"
 
 namespace ovk {
 

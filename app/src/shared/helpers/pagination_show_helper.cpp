@@ -4,7 +4,8 @@
 
 namespace ovk {
 
-int PaginationShowHelper::get(std::optional<int> lastPage, std::optional<int> perPage, std::optional<int> total) {
+int PaginationShowHelper::get(std::optional<int> lastPage, std::optional<int> perPage,
+                              std::optional<int> total) {
   if (!lastPage || *lastPage <= 5) return lastPage.value_or(0) - 1;
   // A per-page of 0 (or less) would divide by zero; it counts as 1 like an absent one.
   const int per = perPage && *perPage > 0 ? *perPage : 1;

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QUrl>
 
-
 namespace ovk {
 
 struct UrlHelper {

@@ -5,7 +5,8 @@
 namespace ovk {
 
 QStringList AppLocales::billingHeaders() {
-  return {QStringLiteral("Code"), QStringLiteral("Item Name"), QStringLiteral("Amount"), QStringLiteral("Date Created")};
+  return {QStringLiteral("Code"), QStringLiteral("Item Name"), QStringLiteral("Amount"),
+          QStringLiteral("Date Created")};
 }
 
 QStringList AppLocales::studentsTH() {
@@ -19,8 +20,12 @@ QStringList AppLocales::studentsHeaders() {
 }
 
 QStringList AppLocales::teachersTH() {
-  return {QStringLiteral("#"),           QStringLiteral("First Name"),    QStringLiteral("Last Name"),
-          QStringLiteral("Phone Number"), QStringLiteral("Email Address"), QStringLiteral("Password"),
+  return {QStringLiteral("#"),
+          QStringLiteral("First Name"),
+          QStringLiteral("Last Name"),
+          QStringLiteral("Phone Number"),
+          QStringLiteral("Email Address"),
+          QStringLiteral("Password"),
           QString()};
 }
 
@@ -36,8 +41,8 @@ QList<QVariantMap> AppLocales::userAccountTypes() {
 }
 
 QString AppLocales::labelLowDiskSpaceMessage(const QString& drive, qint64 bytes) {
-  return QStringLiteral("There is not enough space available on the disk(") % drive % QStringLiteral("). Free up ") %
-         FileFormatter::shortSize(bytes) % QStringLiteral(" to proceed.");
+  return QStringLiteral("There is not enough space available on the disk(") % drive %
+         QStringLiteral("). Free up ") % FileFormatter::shortSize(bytes) % QStringLiteral(" to proceed.");
 }
 
 }  // namespace ovk

@@ -1,9 +1,9 @@
 #include "student/flows/account_menu_model.h"
 
-#include <QPointer>
-
 #include "services/offline/offline_auth_cache.h"
 #include "services/profile_service.h"
+
+#include <QPointer>
 
 namespace ovk::student {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "models/profile_card.h"
+
 #include <QObject>
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-#include "models/profile_card.h"
 
 namespace ovk::student {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "models/subscription_api_records.h"
+#include "services/subscription_api.h"
+#include "shared/helpers/error_model.h"
+
 #include <QObject>
 
 #include <array>
 #include <optional>
 #include <vector>
-
-#include "models/subscription_api_records.h"
-#include "services/subscription_api.h"
-#include "shared/helpers/error_model.h"
 
 namespace ovk::student {
 

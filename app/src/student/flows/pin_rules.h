@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/helpers/error_model.h"
+
 #include <QString>
 
 #include <array>
 #include <optional>
-
-#include "shared/helpers/error_model.h"
 
 namespace ovk::student {
 

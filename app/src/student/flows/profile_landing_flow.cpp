@@ -1,10 +1,10 @@
 #include "student/flows/profile_landing_flow.h"
 
-#include <QPointer>
-
 #include "services/connectivity_service.h"
 #include "services/offline/offline_auth_cache.h"
 #include "services/offline_media/offline_cache.h"
+
+#include <QPointer>
 
 namespace ovk::student {
 
@@ -43,8 +43,9 @@ CardView CardView::of(const ProfileCard& card) {
   view.unitsText = QString::number(units) + (units == 1 ? QStringLiteral(" unit") : QStringLiteral(" units"));
   if (card.progress && card.progress->totalLessons != 0)
     view.progress = static_cast<double>(card.progress->completedLessons) / card.progress->totalLessons;
-  view.daysText = card.subscription ? QString::number(card.subscription->daysRemaining) + QStringLiteral(" days to go")
-                                    : QStringLiteral("No subscription");
+  view.daysText = card.subscription
+                      ? QString::number(card.subscription->daysRemaining) + QStringLiteral(" days to go")
+                      : QStringLiteral("No subscription");
   view.expired = isExpired(card.subscription);
   return view;
 }

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "models/profile_card.h"
+#include "services/profile_service.h"
+#include "shared/helpers/error_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
 
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "models/profile_card.h"
-#include "services/profile_service.h"
-#include "shared/helpers/error_model.h"
 
 namespace ovk::student {
 

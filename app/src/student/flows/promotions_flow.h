@@ -1,14 +1,14 @@
 #pragma once
 
+#include "models/promotion.h"
+#include "services/promotions_service.h"
+#include "shared/helpers/error_model.h"
+
 #include <QObject>
 #include <QString>
 
 #include <optional>
 #include <vector>
-
-#include "models/promotion.h"
-#include "services/promotions_service.h"
-#include "shared/helpers/error_model.h"
 
 namespace ovk::student {
 

@@ -1,11 +1,11 @@
 #include "student/flows/subscription_panel_flow.h"
 
+#include "platform/files/desktop_files.h"
+#include "platform/scope/app_env.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-
-#include "platform/files/desktop_files.h"
-#include "platform/scope/app_env.h"
 
 namespace ovk::student {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "json/iso_date.h"
+#include "models/subscription_api_records.h"
+#include "services/subscription_api.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-#include "json/iso_date.h"
-#include "models/subscription_api_records.h"
-#include "services/subscription_api.h"
 
 namespace ovk::student {
 

@@ -1,16 +1,16 @@
 #include "student/routes/app_router.h"
 
-#include <QVBoxLayout>
-#include <QWidget>
-
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "providers/auth_provider.h"
-#include "shared/components/placeholder_page.h"
 #include "screens/errors_pages/general.h"
+#include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace ovk::student {
 
@@ -75,10 +75,16 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   };
   p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
   p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
-  p.olderShell = [](const RouteState&, QWidget* outlet) { return shellFrame(QStringLiteral("student-shell"), outlet); };
-  p.notes = [](const RouteState& s, const QString&, const std::shared_ptr<FileModel>&) { return placeholder(s); };
+  p.olderShell = [](const RouteState&, QWidget* outlet) {
+    return shellFrame(QStringLiteral("student-shell"), outlet);
+  };
+  p.notes = [](const RouteState& s, const QString&, const std::shared_ptr<FileModel>&) {
+    return placeholder(s);
+  };
   p.olderTopicLessons = placeholder;
-  p.lessonShow = [](const RouteState& s, const std::shared_ptr<persisted::Lesson>&) { return placeholder(s); };
+  p.lessonShow = [](const RouteState& s, const std::shared_ptr<persisted::Lesson>&) {
+    return placeholder(s);
+  };
   p.lessonViewShell = [](const RouteState&, QWidget* outlet) {
     return shellFrame(QStringLiteral("lesson-view-shell"), outlet);
   };
@@ -131,14 +137,16 @@ router::RouterConfig AppRouter::config() {
     return p.account(s, card ? std::optional<ProfileCard>(*card) : std::nullopt);
   }));
   r.push_back(cardPage(QStringLiteral("/student-home"), QStringLiteral("student-home"), p, p.studentHome));
-  r.push_back(Route::page(QStringLiteral("/topic-lessons"), QStringLiteral("topic-lessons"), [p](const RouteState& s) {
-    const auto* args = extraAs<TopicLessonsArgs>(s);
-    return args ? p.topicLessons(s, *args) : p.chooser(s);
-  }));
-  r.push_back(Route::page(QStringLiteral("/lesson-player"), QStringLiteral("lesson-player"), [p](const RouteState& s) {
-    const auto* args = extraAs<LessonPlayerArgs>(s);
-    return args ? p.lessonPlayer(s, *args) : p.chooser(s);
-  }));
+  r.push_back(Route::page(QStringLiteral("/topic-lessons"), QStringLiteral("topic-lessons"),
+                          [p](const RouteState& s) {
+                            const auto* args = extraAs<TopicLessonsArgs>(s);
+                            return args ? p.topicLessons(s, *args) : p.chooser(s);
+                          }));
+  r.push_back(Route::page(QStringLiteral("/lesson-player"), QStringLiteral("lesson-player"),
+                          [p](const RouteState& s) {
+                            const auto* args = extraAs<LessonPlayerArgs>(s);
+                            return args ? p.lessonPlayer(s, *args) : p.chooser(s);
+                          }));
   r.push_back(Route::page(QStringLiteral("/"), QStringLiteral("home"), p.chooser));
 
   // The older flow. Its pages are made anew for every visit (the router
@@ -153,7 +161,8 @@ router::RouterConfig AppRouter::config() {
   std::vector<Route> older{
       Route::page(QStringLiteral("/notes/:title"), QStringLiteral("notes-show"),
                   [p](const RouteState& s) {
-                    return p.notes(s, s.pathParameters.value(QStringLiteral("title")), recordExtra<FileModel>(s));
+                    return p.notes(s, s.pathParameters.value(QStringLiteral("title")),
+                                   recordExtra<FileModel>(s));
                   }),
       Route::page(QStringLiteral("/subject/:topicId"), QStringLiteral("subject-show"), olderTopics),
       Route::page(QStringLiteral("/topic/:topicId"), QStringLiteral("topic"), olderTopics),
@@ -166,7 +175,8 @@ router::RouterConfig AppRouter::config() {
       Route::shell(p.lessonViewShell, std::move(lessonView)),
   };
   r.push_back(Route::shell(p.olderShell, std::move(older)));
-  r.push_back(Route::page(QStringLiteral("/error/contact-admin"), QStringLiteral("contact-admin"), p.contactAdmin));
+  r.push_back(
+      Route::page(QStringLiteral("/error/contact-admin"), QStringLiteral("contact-admin"), p.contactAdmin));
   r.push_back(Route::page(QStringLiteral("/error/general"), QStringLiteral("general-error"), p.generalError));
   return config;
 }

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "models/profile_card.h"
+#include "platform/router/router.h"
+#include "student/routes/route_args.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-#include "models/profile_card.h"
-#include "platform/router/router.h"
-#include "student/routes/route_args.h"
 
 class QWidget;
 

@@ -4,17 +4,17 @@
 // recognises each by its exact type; anything else (or nothing) shows the
 // route's fallback page.
 
-#include <QString>
-
-#include <optional>
-#include <vector>
-
 #include "models/lookups/lesson.h"
 #include "models/lookups/program_option.h"
 #include "models/lookups/subscription_plan_lookup.h"
 #include "models/lookups/topic.h"
 #include "models/lookups/unit.h"
 #include "models/profile_card.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace ovk::student {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/router/router.h"
+#include "providers/auth_provider.h"
+
 #include <QPointer>
 
 #include <any>
-
-#include "platform/router/router.h"
-#include "providers/auth_provider.h"
 
 namespace ovk::student {
 

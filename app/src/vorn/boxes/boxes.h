@@ -3,9 +3,10 @@
 // The application's boxes: their names, the adapters of the records they hold
 // and the accessors through which services reach them.
 
+#include "platform/scope/app_env.h"
+
 #include <vorn/box.h>
 #include <vorn/vorn_impl.h>
-#include "platform/scope/app_env.h"
 
 #include <QCoro/QCoroTask>
 

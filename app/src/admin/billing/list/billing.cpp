@@ -1,14 +1,5 @@
 #include "admin/billing/list/billing.h"
 
-#include <QHeaderView>
-#include <QLabel>
-#include <QPointer>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QTableWidget>
-#include <QTimer>
-#include <QVBoxLayout>
-
 #include "admin/components/main_screen.h"
 #include "admin/components/page_number_bar.h"
 #include "models/school.h"
@@ -18,6 +9,15 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/pagination_show_helper.h"
 #include "shared/i10n/app_locales.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace ovk::admin {
 

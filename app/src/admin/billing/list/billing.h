@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
-
 #include "admin/flows/billing_pages.h"
 #include "admin/routes/app_router.h"
+
+#include <QWidget>
 
 class QStackedWidget;
 class QTableWidget;

@@ -1,16 +1,16 @@
 #include "admin/components/app_bar/app_bar.h"
 
-#include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QTimer>
-#include <QToolButton>
-
 #include "platform/clock/clock.h"
 #include "providers/auth_provider.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
 
 namespace ovk::admin {
 

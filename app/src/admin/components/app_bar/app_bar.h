@@ -1,10 +1,10 @@
 #pragma once
 
+#include "admin/routes/app_router.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QPointer>
-
-#include "admin/routes/app_router.h"
 
 class QLabel;
 class QToolButton;

@@ -1,12 +1,12 @@
 #include "admin/home/components/info_card.h"
 
+#include "shared/components/style/theme.h"
+#include "shared/helpers/number_extension.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
 
 namespace ovk::admin {
 

@@ -10,7 +10,8 @@ namespace ovk {
 
 std::optional<QString> QtDesktopFiles::saveFileName(const QString& title, const QString& suggestedPath,
                                                     const QString& filter) {
-  const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, filter);
+  const QString path =
+      QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedPath, filter);
   if (path.isEmpty()) return std::nullopt;
   return path;
 }

@@ -1,9 +1,9 @@
 #include "screens/authenticate/components/auth_card.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QGridLayout>
 #include <QVBoxLayout>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 

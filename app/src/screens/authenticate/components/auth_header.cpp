@@ -1,10 +1,10 @@
 #include "screens/authenticate/components/auth_header.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-
 #include "shared/components/buttons/help_button.h"
 #include "shared/components/style/theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
 
 namespace ovk {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/components/style/theme.h"
+
 #include <QColor>
 #include <QLabel>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 

@@ -1,13 +1,5 @@
 #include "screens/authenticate/sign_up/sign_up.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
-
 #include "platform/phone/phone_input.h"
 #include "platform/phone/phone_numbers.h"
 #include "screens/authenticate/components/auth_card.h"
@@ -22,6 +14,14 @@
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 #include "shared/i10n/app_locales.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
 
 namespace ovk {
 namespace {
@@ -182,8 +182,8 @@ QWidget* SignUpWidget::buildAccountStep() {
                                     QStringLiteral("name"), QStringLiteral("name")},
                                    AppLocales::userAccountTypes(), step);
   _schoolName = whiteInput(QStringLiteral("School/Group Name"), QStringLiteral("school"), step);
-  _country = new DropDownInput({QStringLiteral("pin_drop"), QStringLiteral("Choose Country"), 5, QStringLiteral("id"),
-                                QStringLiteral("name")},
+  _country = new DropDownInput({QStringLiteral("pin_drop"), QStringLiteral("Choose Country"), 5,
+                                QStringLiteral("id"), QStringLiteral("name")},
                                {}, step);
   column->addWidget(_accountType);
   column->addWidget(_schoolName);
@@ -220,7 +220,8 @@ QWidget* SignUpWidget::buildProfileStep() {
   column->addLayout(names);
   _phone = new PhoneInput(QStringLiteral("Phone Number"), step);
   column->addWidget(_phone);
-  _email = whiteInput(QStringLiteral("Email Address"), QStringLiteral("email"), step, Qt::ImhEmailCharactersOnly);
+  _email =
+      whiteInput(QStringLiteral("Email Address"), QStringLiteral("email"), step, Qt::ImhEmailCharactersOnly);
   column->addWidget(_email);
   auto* passwords = new QHBoxLayout();
   passwords->setSpacing(10);
@@ -239,14 +240,15 @@ QWidget* SignUpWidget::buildProfileStep() {
   _profileForm = new Form(step, &_errors);
   _profileForm->add(_firstName, {validators::required()}, QStringLiteral("first_name"));
   _profileForm->add(_lastName, {validators::required()}, QStringLiteral("last_name"));
-  _profileForm->add(_phone,
-                    {validators::phoneRequired(), validators::validMobile([this] { return _phone->region(); })},
-                    QStringLiteral("phone"));
+  _profileForm->add(
+      _phone, {validators::phoneRequired(), validators::validMobile([this] { return _phone->region(); })},
+      QStringLiteral("phone"));
   _profileForm->add(_email, {validators::required()}, QStringLiteral("email"));
-  _profileForm->add(_password, {validators::required(), validators::minLength(8)}, QStringLiteral("password"));
+  _profileForm->add(_password, {validators::required(), validators::minLength(8)},
+                    QStringLiteral("password"));
   _profileForm->add(_confirmPassword,
-                    {validators::required(),
-                     validators::equalTo([this] { return _password->text(); }, validators::kMustMatchPassword)});
+                    {validators::required(), validators::equalTo([this] { return _password->text(); },
+                                                                 validators::kMustMatchPassword)});
   // Any change of the phone number drops the server's message for it.
   connect(_phone, &FormField::userChanged, this, [this] { _errors.clear(QStringLiteral("phone")); });
   connect(_submit, &BusyButton::triggered, this, &SignUpWidget::goOn);
@@ -350,7 +352,8 @@ void SignUpWidget::finishSignUp(const ResultError<std::optional<QString>>& resul
     // would otherwise go unseen.
     if (profileOk && accountOk) {
       setAlert(unclaimedServerMessage(_errors, {_accountForm, _profileForm})
-                   .value_or(error.message.value_or(QStringLiteral("Something went wrong, please try again later."))));
+                   .value_or(error.message.value_or(
+                       QStringLiteral("Something went wrong, please try again later."))));
     }
     return;
   }

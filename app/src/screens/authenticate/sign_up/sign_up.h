@@ -1,14 +1,14 @@
 #pragma once
 
+#include "screens/authenticate/navigation.h"
+#include "session/sign_in_session.h"
+#include "shared/form/laravel_errors.h"
+
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <memory>
-
-#include "screens/authenticate/navigation.h"
-#include "session/sign_in_session.h"
-#include "shared/form/laravel_errors.h"
 
 class QLabel;
 class QStackedWidget;

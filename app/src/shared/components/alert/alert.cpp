@@ -1,10 +1,10 @@
 #include "shared/components/alert/alert.h"
 
-#include <QHBoxLayout>
-
 #include "shared/components/alert/components/icon.h"
 #include "shared/components/alert/components/text.h"
 #include "shared/components/style/theme.h"
+
+#include <QHBoxLayout>
 
 namespace ovk {
 namespace {

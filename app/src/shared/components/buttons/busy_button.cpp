@@ -1,10 +1,10 @@
 #include "shared/components/buttons/busy_button.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {
@@ -63,7 +63,9 @@ QSize BusyButton::sizeHint() const {
   return {text + 2 * 20 + (kRing + kRingGap), _look.height};
 }
 
-QSize BusyButton::minimumSizeHint() const { return {QFontMetrics(font()).horizontalAdvance(_look.label) + 24, _look.height}; }
+QSize BusyButton::minimumSizeHint() const {
+  return {QFontMetrics(font()).horizontalAdvance(_look.label) + 24, _look.height};
+}
 
 void BusyButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -103,16 +105,16 @@ void BusyButton::paintEvent(QPaintEvent*) {
   painter.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, _look.label);
 }
 
-ActionButton::ActionButton(const QString& label, QRgb backgroundColor, QRgb foregroundColor, int height, int fontSize,
-                           QWidget* parent)
-    : BusyButton({label, fontSize, theme::color(backgroundColor), theme::color(foregroundColor), Qt::transparent, 0,
-                  height},
+ActionButton::ActionButton(const QString& label, QRgb backgroundColor, QRgb foregroundColor, int height,
+                           int fontSize, QWidget* parent)
+    : BusyButton({label, fontSize, theme::color(backgroundColor), theme::color(foregroundColor),
+                  Qt::transparent, 0, height},
                  parent) {}
 
-OutlinedActionButton::OutlinedActionButton(const QString& label, QRgb borderColor, int borderWidth, QRgb textColor,
-                                           int height, int fontSize, QWidget* parent)
-    : BusyButton({label, fontSize, Qt::transparent, theme::color(textColor), theme::color(borderColor), borderWidth,
-                  height},
+OutlinedActionButton::OutlinedActionButton(const QString& label, QRgb borderColor, int borderWidth,
+                                           QRgb textColor, int height, int fontSize, QWidget* parent)
+    : BusyButton({label, fontSize, Qt::transparent, theme::color(textColor), theme::color(borderColor),
+                  borderWidth, height},
                  parent) {}
 
 }  // namespace ovk

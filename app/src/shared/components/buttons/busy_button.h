@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/components/style/theme.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QTimer>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 
@@ -21,9 +21,9 @@ class BusyButton : public QAbstractButton {
   struct Look {
     QString label;
     int fontSize = theme::kActionButtonFontSize;
-    QColor fill;          // transparent for the outlined one
-    QColor content;       // label and ring
-    QColor border;        // transparent for the filled one
+    QColor fill;     // transparent for the outlined one
+    QColor content;  // label and ring
+    QColor border;   // transparent for the filled one
     int borderWidth = 0;
     int height = theme::kActionButtonHeight;
     QString icon;  // a named icon before the label, in `content`; empty for none

@@ -1,13 +1,14 @@
 #include "shared/components/buttons/help_button.h"
 
-#include <QToolTip>
-
 #include "shared/components/style/theme.h"
+
+#include <QToolTip>
 
 namespace ovk {
 
 const QString HelpButton::kHelpText = QStringLiteral(
-    "Sign in with your e-mail address, or with your admission number and the school code your school admin gave you.");
+    "Sign in with your e-mail address, or with your admission number and the school code your school admin "
+    "gave you.");
 
 HelpButton::HelpButton(QWidget* parent) : QToolButton(parent) {
   setIcon(theme::icon(QStringLiteral("help_outline"), theme::color(theme::kNavy), 32));
@@ -16,9 +17,8 @@ HelpButton::HelpButton(QWidget* parent) : QToolButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setAutoRaise(true);
   setStyleSheet(theme::iconButtonSheet(6, theme::kWhiteHalo, 22));
-  connect(this, &QToolButton::clicked, this, [this] {
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), kHelpText, this);
-  });
+  connect(this, &QToolButton::clicked, this,
+          [this] { QToolTip::showText(mapToGlobal(QPoint(0, height())), kHelpText, this); });
 }
 
 }  // namespace ovk

@@ -1,16 +1,16 @@
 #include "shared/components/delete_dialog/delete_dialog.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shared/components/style/theme.h"
-
 namespace ovk {
 
-DeleteDialog::DeleteDialog(const QString& title, const QString& content, std::function<void(QDialog*)> onConfirm,
-                           QWidget* parent)
+DeleteDialog::DeleteDialog(const QString& title, const QString& content,
+                           std::function<void(QDialog*)> onConfirm, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(title);
   setModal(true);

@@ -1,12 +1,12 @@
 #include "shared/components/inputs/dropdown_input.h"
 
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 
@@ -74,9 +74,13 @@ void DropDownInput::setItems(QList<QVariantMap> items) {
   _combo->setCurrentIndex(index);
 }
 
-QVariant DropDownInput::chosenValue() const { return _combo->currentIndex() < 0 ? QVariant() : _combo->currentData(); }
+QVariant DropDownInput::chosenValue() const {
+  return _combo->currentIndex() < 0 ? QVariant() : _combo->currentData();
+}
 
-QString DropDownInput::value() const { return chosenValue().isValid() ? chosenValue().toString() : QString(); }
+QString DropDownInput::value() const {
+  return chosenValue().isValid() ? chosenValue().toString() : QString();
+}
 
 bool DropDownInput::choose(const QVariant& value) {
   const int index = _combo->findData(value);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/form/ui/form_field.h"
+
 #include <QComboBox>
 #include <QVariant>
 #include <QVariantMap>
-
-#include "shared/form/ui/form_field.h"
 
 class QLabel;
 

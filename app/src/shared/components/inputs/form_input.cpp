@@ -1,14 +1,14 @@
 #include "shared/components/inputs/form_input.h"
 
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {
@@ -32,7 +32,8 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   _row = new QHBoxLayout(box);
   _row->setContentsMargins(12, 0, 8, 0);
   _row->setSpacing(10);
-  if (!_options.prefixIcon.isEmpty()) _row->addWidget(new IconLabel(_options.prefixIcon, contentColor(), kIconSize, box));
+  if (!_options.prefixIcon.isEmpty())
+    _row->addWidget(new IconLabel(_options.prefixIcon, contentColor(), kIconSize, box));
 
   _edit = new QLineEdit(box);
   _edit->setFrame(false);
@@ -72,7 +73,9 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   refreshLabel();
 }
 
-QColor FormInput::contentColor() const { return theme::color(_options.onDark ? theme::kWhite : theme::kNavy); }
+QColor FormInput::contentColor() const {
+  return theme::color(_options.onDark ? theme::kWhite : theme::kNavy);
+}
 
 QToolButton* FormInput::addTrailingButton(const QString& icon) {
   auto* button = new QToolButton(_edit->parentWidget());
@@ -102,7 +105,8 @@ void FormInput::refreshLabel() {
 }
 
 bool FormInput::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) refreshLabel();
+  if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    refreshLabel();
   return FormField::eventFilter(watched, event);
 }
 
@@ -112,7 +116,8 @@ void FormInput::paintEvent(QPaintEvent*) {
   const bool focused = _edit->hasFocus();
   const bool failed = errorText().has_value();
   const int radius = focused || failed ? _options.borderRadius : kRestingRadius;
-  QColor border = failed ? theme::color(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight) : contentColor();
+  QColor border =
+      failed ? theme::color(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight) : contentColor();
   if (!failed && !focused) border.setAlphaF(0.7);
   const bool floating = focused || !_edit->text().isEmpty();
 
@@ -147,8 +152,9 @@ PasswordInput::PasswordInput(const QString& label, bool onDark, QWidget* parent)
 void PasswordInput::setObscure(bool obscure) {
   _obscure = obscure;
   lineEdit()->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
-  _eye->setIcon(theme::icon(obscure ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),
-                            contentColor(), 22));
+  _eye->setIcon(
+      theme::icon(obscure ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),
+                  contentColor(), 22));
   _eye->setToolTip(obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "shared/form/ui/form_field.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolButton>
-
-#include "shared/form/ui/form_field.h"
 
 class QLabel;
 class QHBoxLayout;

@@ -1,9 +1,9 @@
 #include "shared/components/inputs/table_text_field.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 

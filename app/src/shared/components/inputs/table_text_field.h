@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QLineEdit>
-
 #include "shared/form/ui/form_field.h"
+
+#include <QLineEdit>
 
 class QLabel;
 

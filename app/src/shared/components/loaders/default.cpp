@@ -1,11 +1,11 @@
 #include "shared/components/loaders/default.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QDateTime>
 #include <QPainter>
 
 #include <cmath>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {

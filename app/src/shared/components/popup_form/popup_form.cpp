@@ -1,11 +1,11 @@
 #include "shared/components/popup_form/popup_form.h"
 
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 

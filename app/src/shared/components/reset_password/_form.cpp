@@ -1,15 +1,15 @@
 #include "shared/components/reset_password/_form.h"
 
-#include <QDialog>
-#include <QVBoxLayout>
-
-#include <nlohmann/json.hpp>
-
 #include "shared/components/alert/alert.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/form/ui/form.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+#include <nlohmann/json.hpp>
 
 namespace ovk {
 
@@ -29,21 +29,23 @@ ResetPasswordForm::ResetPasswordForm(std::shared_ptr<SignInSession> session, std
   for (PasswordInput* field : {_current, _new, _confirm}) column->addWidget(field);
 
   _form = new Form(this, &_errors);
-  _form->add(_current, {validators::required(), validators::minLength(8)}, QStringLiteral("current_password"));
+  _form->add(_current, {validators::required(), validators::minLength(8)},
+             QStringLiteral("current_password"));
   _form->add(_new,
              {validators::required(), validators::minLength(8),
               validators::differentFrom([this] { return _current->text(); },
                                         QStringLiteral("New password must differ from current password."))},
              QStringLiteral("new_password"));
-  _form->add(_confirm, {validators::required(),
-                        validators::equalTo([this] { return _new->text(); }, validators::kMustMatchPassword)});
+  _form->add(_confirm, {validators::required(), validators::equalTo([this] { return _new->text(); },
+                                                                    validators::kMustMatchPassword)});
 }
 
 PopupForm* ResetPasswordForm::dialog(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
                                      QWidget* parent) {
   auto* form = new ResetPasswordForm(std::move(session), std::move(onSuccess));
   auto* popup = new PopupForm(
-      QStringLiteral("Reset Your Password"), form, [form](QDialog* d) { form->submit(d); }, QString(), parent);
+      QStringLiteral("Reset Your Password"), form, [form](QDialog* d) { form->submit(d); }, QString(),
+      parent);
   popup->setAttribute(Qt::WA_DeleteOnClose);
   connect(form, &ResetPasswordForm::loadingChanged, popup, &PopupForm::setLoading);
   return popup;
@@ -95,8 +97,8 @@ void ResetPasswordForm::finish(QPointer<QDialog> dialog, const ResultError<bool>
     }
     return;
   }
-  if (const auto* body = error.errorsJson(); body && body->is_object() && body->contains("message") &&
-                                             body->at("message").is_string()) {
+  if (const auto* body = error.errorsJson();
+      body && body->is_object() && body->contains("message") && body->at("message").is_string()) {
     error.message = QString::fromStdString(body->at("message").get<std::string>());
     if (error.code == 401) error.title = QStringLiteral("Current password incorrect");
   }

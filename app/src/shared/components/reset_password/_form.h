@@ -1,13 +1,13 @@
 #pragma once
 
+#include "session/sign_in_session.h"
+#include "shared/form/laravel_errors.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-#include "session/sign_in_session.h"
-#include "shared/form/laravel_errors.h"
 
 namespace ovk {
 
@@ -25,7 +25,8 @@ class ResetPasswordForm : public QWidget {
  public:
   static constexpr std::chrono::seconds kFailureSnackDuration{20};
 
-  ResetPasswordForm(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess, QWidget* parent = nullptr);
+  ResetPasswordForm(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
+                    QWidget* parent = nullptr);
 
   // The dialog holding a new form; open it with open() or exec().
   static PopupForm* dialog(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,

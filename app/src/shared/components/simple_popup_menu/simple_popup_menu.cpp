@@ -1,8 +1,8 @@
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 
-#include <QMenu>
-
 #include "shared/components/style/theme.h"
+
+#include <QMenu>
 
 namespace ovk {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/components/style/theme.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QPushButton>
@@ -7,8 +9,6 @@
 #include <QVariantMap>
 
 #include <functional>
-
-#include "shared/components/style/theme.h"
 
 class QMenu;
 

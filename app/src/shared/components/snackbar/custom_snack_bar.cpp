@@ -1,13 +1,13 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 namespace {
@@ -85,12 +85,13 @@ SnackBar::SnackBar(QWidget* window) : QWidget(window) {
 
 SnackBar* SnackBar::of(QWidget* anyWidget) {
   QWidget* window = anyWidget->window();
-  if (auto* host = window->findChild<SnackBar*>(QLatin1String(kHostName), Qt::FindDirectChildrenOnly)) return host;
+  if (auto* host = window->findChild<SnackBar*>(QLatin1String(kHostName), Qt::FindDirectChildrenOnly))
+    return host;
   return new SnackBar(window);
 }
 
-void SnackBar::show(QWidget* anyWidget, const QString& title, const QString& message, const CustomSnackBarType& type,
-                    std::chrono::seconds duration) {
+void SnackBar::show(QWidget* anyWidget, const QString& title, const QString& message,
+                    const CustomSnackBarType& type, std::chrono::seconds duration) {
   auto* host = of(anyWidget);
   host->present(new CustomSnackBarContent(title, message, type, host), duration);
 }
@@ -128,7 +129,8 @@ void SnackBar::place() {
   const QSize window = parentWidget()->size();
   const int margin = int(window.width() * kSideMargin);
   const int height = std::max(48, int(window.height() * kHeightShare));
-  const QRect area(margin, window.height() - height - kBottomGap, std::max(0, window.width() - 2 * margin), height);
+  const QRect area(margin, window.height() - height - kBottomGap, std::max(0, window.width() - 2 * margin),
+                   height);
   setGeometry(area);
   if (_current) {
     _current->fitTo(window);

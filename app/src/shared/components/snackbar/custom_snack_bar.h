@@ -1,13 +1,13 @@
 #pragma once
 
+#include "shared/helpers/custom_snack_bar_type.h"
+#include "shared/helpers/error_model.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
-
-#include "shared/helpers/custom_snack_bar_type.h"
-#include "shared/helpers/error_model.h"
 
 class QLabel;
 class QToolButton;
@@ -62,8 +62,8 @@ class SnackBar final : public QWidget {
   static SnackBar* of(QWidget* anyWidget);
 
   // Shows a snack bar in `anyWidget`'s window.
-  static void show(QWidget* anyWidget, const QString& title, const QString& message, const CustomSnackBarType& type,
-                   std::chrono::seconds duration = kDefaultDuration);
+  static void show(QWidget* anyWidget, const QString& title, const QString& message,
+                   const CustomSnackBarType& type, std::chrono::seconds duration = kDefaultDuration);
   // Shows a model: its title, message, type (danger when absent) and
   // duration (`defaultDuration` when absent).
   static void showError(QWidget* anyWidget, const ErrorModel& model,

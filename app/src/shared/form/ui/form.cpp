@@ -49,7 +49,8 @@ QStringList Form::serverKeys() const {
   return keys;
 }
 
-std::optional<QString> unclaimedServerMessage(const LaravelErrors& errors, std::initializer_list<const Form*> forms) {
+std::optional<QString> unclaimedServerMessage(const LaravelErrors& errors,
+                                              std::initializer_list<const Form*> forms) {
   QStringList read;
   for (const Form* form : forms) read += form->serverKeys();
   for (const QString& key : errors.keys()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shared/form/laravel_errors.h"
+#include "shared/form/ui/form_field.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -8,9 +11,6 @@
 #include <initializer_list>
 #include <optional>
 #include <vector>
-
-#include "shared/form/laravel_errors.h"
-#include "shared/form/ui/form_field.h"
 
 namespace ovk {
 
@@ -52,6 +52,7 @@ class Form : public QObject {
 
 // The first server message under a key that none of `forms` reads, so that a
 // 422 about something no field shows still tells the user something.
-std::optional<QString> unclaimedServerMessage(const LaravelErrors& errors, std::initializer_list<const Form*> forms);
+std::optional<QString> unclaimedServerMessage(const LaravelErrors& errors,
+                                              std::initializer_list<const Form*> forms);
 
 }  // namespace ovk

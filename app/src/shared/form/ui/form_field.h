@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shared/form/validators.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
-
-#include "shared/form/validators.h"
 
 namespace ovk {
 

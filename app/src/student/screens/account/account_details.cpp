@@ -1,17 +1,5 @@
 #include "student/screens/account/account_details.h"
 
-#include <QApplication>
-#include <QBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPointer>
-#include <QPushButton>
-#include <QResizeEvent>
-#include <QScrollArea>
-
-#include <nlohmann/json.hpp>
-
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
 #include "services/token_service.h"
@@ -27,6 +15,18 @@
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/page_header.h"
 #include "student/screens/landing/components/pin_dialogs.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::student {
 

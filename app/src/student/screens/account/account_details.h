@@ -1,13 +1,13 @@
 #pragma once
 
+#include "models/profile_card.h"
+#include "services/profile_service.h"
+#include "student/routes/student_context.h"
+
 #include <QWidget>
 
 #include <array>
 #include <optional>
-
-#include "models/profile_card.h"
-#include "services/profile_service.h"
-#include "student/routes/student_context.h"
 
 class QBoxLayout;
 class QLabel;

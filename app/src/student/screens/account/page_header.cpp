@@ -1,14 +1,14 @@
 #include "student/screens/account/page_header.h"
 
+#include "shared/components/account_menu_button.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-
-#include "shared/components/account_menu_button.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
 
 namespace ovk::student {
 

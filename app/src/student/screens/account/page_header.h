@@ -1,13 +1,13 @@
 #pragma once
 
+#include "models/profile_card.h"
+#include "shared/components/style/theme.h"
+#include "student/routes/student_context.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <optional>
-
-#include "models/profile_card.h"
-#include "shared/components/style/theme.h"
-#include "student/routes/student_context.h"
 
 class QLabel;
 class QScrollArea;

@@ -1,18 +1,18 @@
 #include "student/screens/billing/billing_screen.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPainter>
-#include <QScrollArea>
-#include <QToolButton>
-#include <QVBoxLayout>
-
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
 #include "student/flows/billing_history_flow.h"
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/page_header.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace ovk::student {
 

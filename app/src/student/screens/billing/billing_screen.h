@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
-
 #include "models/profile_card.h"
 #include "models/subscription_api_records.h"
 #include "student/routes/student_context.h"
+
+#include <QWidget>
 
 class QStackedLayout;
 

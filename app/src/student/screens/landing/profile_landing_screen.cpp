@@ -1,5 +1,18 @@
 #include "student/screens/landing/profile_landing_screen.h"
 
+#include "constants/api_constants.h"
+#include "shared/components/account_menu_button.h"
+#include "shared/components/app_reload_button.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/form_input.h"
+#include "shared/components/progress_bar.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+#include "shared/components/tiled_background.h"
+#include "student/screens/landing/components/pin_dialogs.h"
+#include "student/screens/landing/components/progress_ring.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,19 +26,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include "constants/api_constants.h"
-#include "shared/components/account_menu_button.h"
-#include "shared/components/app_reload_button.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/progress_bar.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/screens/landing/components/pin_dialogs.h"
-#include "student/screens/landing/components/progress_ring.h"
 
 namespace ovk::student {
 
@@ -117,7 +117,8 @@ class ProfileCardTile : public QWidget {
     setFixedSize(kTileWidth, kBlockTop + kBlockHeight + 10 + kInfoHeight + 4);
     setCursor(Qt::PointingHandCursor);
     const QRect info = infoRect().toRect().adjusted(14, 0, -14, 0);
-    auto* bar = new ProgressBar(theme::color(theme::kBarTrack), theme::color(theme::kNavy), _view.progress, 4, this);
+    auto* bar =
+        new ProgressBar(theme::color(theme::kBarTrack), theme::color(theme::kNavy), _view.progress, 4, this);
     bar->setGeometry(info.x(), info.y() + 58, info.width(), 4);
   }
   const CardView& view() const { return _view; }
@@ -139,8 +140,10 @@ class ProfileCardTile : public QWidget {
                p.fontMetrics().elidedText(_view.programLabel, Qt::ElideRight, info.width()));
     p.setFont(theme::font(theme::text::kBody));
     p.setPen(theme::color(theme::kBlackMedium));
-    p.drawText(QRect(info.x(), info.y() + 24, info.width(), 20), Qt::AlignLeft | Qt::AlignVCenter, _view.unitsText);
-    p.drawText(QRect(info.x(), info.y() + 54, info.width(), 22), Qt::AlignRight | Qt::AlignVCenter, _view.daysText);
+    p.drawText(QRect(info.x(), info.y() + 24, info.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+               _view.unitsText);
+    p.drawText(QRect(info.x(), info.y() + 54, info.width(), 22), Qt::AlignRight | Qt::AlignVCenter,
+               _view.daysText);
     paintAvatar(p);
   }
 
@@ -215,7 +218,8 @@ QWidget* dashboardHeader(const StudentContext& context, std::function<void()> on
   auto* row = new QGridLayout(bar);
   row->setContentsMargins(16, 0, 12, 0);
   row->addWidget(logo(bar), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  row->addWidget(label(QStringLiteral("Dashboard"), {18, QFont::DemiBold}, theme::kWhite, bar), 0, 1, Qt::AlignCenter);
+  row->addWidget(label(QStringLiteral("Dashboard"), {18, QFont::DemiBold}, theme::kWhite, bar), 0, 1,
+                 Qt::AlignCenter);
   auto* actions = new QHBoxLayout;
   actions->setSpacing(4);
   actions->addWidget(new AppReloadButton(theme::color(theme::kWhite), std::move(onReload), 22,
@@ -242,7 +246,8 @@ QWidget* offlineBanner(QWidget* parent) {
 }
 
 QString rawText(const ErrorModel& error) {
-  if (const auto* json = error.errorsJson()) return json->is_null() ? QString() : QString::fromStdString(json->dump());
+  if (const auto* json = error.errorsJson())
+    return json->is_null() ? QString() : QString::fromStdString(json->dump());
   if (const auto* text = error.errorsText()) return *text;
   if (const auto* failure = error.failure()) return failure->detail;
   return {};
@@ -256,10 +261,14 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
   column->setAlignment(Qt::AlignCenter);
   column->setSpacing(10);
   const bool expired = error.code == 401;
-  column->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 48, body), 0, Qt::AlignHCenter);
-  const QString heading = expired ? QStringLiteral("Your session has expired.") : error.title.value_or(QString());
-  const QString message = expired ? QStringLiteral("Please sign in again to continue.") : error.message.value_or(QString());
-  for (auto [text, style] : {std::pair{heading, theme::text::kErrorHeading}, std::pair{message, theme::text::kErrorText}}) {
+  column->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 48, body), 0,
+                    Qt::AlignHCenter);
+  const QString heading =
+      expired ? QStringLiteral("Your session has expired.") : error.title.value_or(QString());
+  const QString message =
+      expired ? QStringLiteral("Please sign in again to continue.") : error.message.value_or(QString());
+  for (auto [text, style] :
+       {std::pair{heading, theme::text::kErrorHeading}, std::pair{message, theme::text::kErrorText}}) {
     auto* l = label(text, style, theme::kRed, body);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
@@ -278,14 +287,15 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     column->addWidget(l, 0, Qt::AlignHCenter);
   }
   mono.setPixelSize(11);
-  auto* api = label(QStringLiteral("API: ") + ApiConstants::baseUrl(), theme::text::kCaption, theme::kBlackMedium, body);
+  auto* api = label(QStringLiteral("API: ") + ApiConstants::baseUrl(), theme::text::kCaption,
+                    theme::kBlackMedium, body);
   api->setFont(mono);
   column->addWidget(api, 0, Qt::AlignHCenter);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(theme::kButtonSpacing);
   buttons->addStretch();
-  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
-                                 theme::kDialogButtonFontSize, body);
+  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite,
+                                 theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
   retry->setObjectName(QStringLiteral("try-again"));
   retry->setLeadingIcon(QStringLiteral("refresh"), 20);
   retry->setFixedWidth(160);
@@ -326,12 +336,13 @@ class AddProfileDialog : public QDialog {
     tile->setStyleSheet(theme::panelSheet(tile->objectName(), theme::kPaleBlue, 8));
     auto* tileLayout = new QVBoxLayout(tile);
     tileLayout->setContentsMargins(0, 0, 0, 0);
-    tileLayout->addWidget(new IconLabel(QStringLiteral("person_add"), theme::color(theme::kNavy), 24, tile), 0,
-                          Qt::AlignCenter);
+    tileLayout->addWidget(new IconLabel(QStringLiteral("person_add"), theme::color(theme::kNavy), 24, tile),
+                          0, Qt::AlignCenter);
     head->addWidget(tile);
     auto* titles = new QVBoxLayout;
     titles->addWidget(label(QStringLiteral("Add profile"), {18, QFont::Bold}, theme::kBlack, this));
-    titles->addWidget(label(QStringLiteral("Give the new profile a name."), theme::text::kBody, theme::kBlackMedium, this));
+    titles->addWidget(
+        label(QStringLiteral("Give the new profile a name."), theme::text::kBody, theme::kBlackMedium, this));
     head->addLayout(titles, 1);
     column->addLayout(head);
     _field = new FormInput({QStringLiteral("Profile name"), QString(), false}, this);
@@ -346,8 +357,8 @@ class AddProfileDialog : public QDialog {
     cancel->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
     cancel->setFont(theme::font(theme::text::kTextButton));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* create = new ActionButton(QStringLiteral("Create"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
-                                    15, this);
+    auto* create = new ActionButton(QStringLiteral("Create"), theme::kNavy, theme::kWhite,
+                                    theme::kDialogButtonHeight, 15, this);
     create->setObjectName(QStringLiteral("create-profile"));
     create->setFixedWidth(110);
     connect(create, &BusyButton::triggered, this, &AddProfileDialog::submit);
@@ -379,7 +390,8 @@ ProfileLandingScreen::ProfileLandingScreen(StudentContext context, QWidget* pare
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(dashboardHeader(_context, [this] { reload(); }, this));
+  column->addWidget(dashboardHeader(
+      _context, [this] { reload(); }, this));
   _banner = offlineBanner(this);
   _banner->hide();
   column->addWidget(_banner);
@@ -430,14 +442,15 @@ void ProfileLandingScreen::rebuildBody() {
     return;
   }
   if (state.error) {
-    _content = errorBody(*state.error, [this] { reload(); },
-                         [this] {
-                           if (!_context.auth) return;
-                           [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
-                             if (auth) co_await auth->logout();
-                           }(_context.auth);
-                         },
-                         _body);
+    _content = errorBody(
+        *state.error, [this] { reload(); },
+        [this] {
+          if (!_context.auth) return;
+          [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
+            if (auth) co_await auth->logout();
+          }(_context.auth);
+        },
+        _body);
   } else {
     auto* scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("cards-body"));
@@ -450,10 +463,11 @@ void ProfileLandingScreen::rebuildBody() {
     column->setContentsMargins(24, 32, 24, 32);
     const bool canAdd = canAddProfile();
     if (state.cards.empty()) {
-      auto* empty = label(canAdd ? QStringLiteral("No profiles yet. Add one to get started.")
-                                 : QStringLiteral("No profile is set up for this account yet. Ask your school admin to "
-                                                  "enrol you."),
-                          theme::text::kList, theme::kBlackMedium, list);
+      auto* empty =
+          label(canAdd ? QStringLiteral("No profiles yet. Add one to get started.")
+                       : QStringLiteral("No profile is set up for this account yet. Ask your school admin to "
+                                        "enrol you."),
+                theme::text::kList, theme::kBlackMedium, list);
       empty->setObjectName(QStringLiteral("no-profiles"));
       empty->setAlignment(Qt::AlignCenter);
       empty->setWordWrap(true);
@@ -462,7 +476,8 @@ void ProfileLandingScreen::rebuildBody() {
       auto* tiles = new QWidget(list);
       auto* wrap = new CentredWrapLayout(tiles, kTileGap);
       for (const ProfileCard& card : state.cards)
-        wrap->addWidget(new ProfileCardTile(card, [this, card] { selectCard(card); }, tiles));
+        wrap->addWidget(new ProfileCardTile(
+            card, [this, card] { selectCard(card); }, tiles));
       column->addWidget(tiles);
     }
     if (canAdd) {
@@ -564,7 +579,8 @@ void ProfileLandingScreen::createProfile(const QString& name) {
     }
     const QString profileId = created.value().id;
     SnackBar::hideCurrent(page);
-    SnackBar::show(page, QString(), QStringLiteral("Profile created"), CustomSnackBarType::success(), kCreatedSnack);
+    SnackBar::show(page, QString(), QStringLiteral("Profile created"), CustomSnackBarType::success(),
+                   kCreatedSnack);
     QPointer<ProfileLandingFlow> flow = page->_flow;
     co_await flow->reload();
     if (!page) co_return;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
-
 #include "student/flows/profile_landing_flow.h"
 #include "student/routes/student_context.h"
+
+#include <QWidget>
 
 class QStackedWidget;
 

@@ -10,7 +10,8 @@ class AlertIcon final : public IconLabel {
   Q_DISABLE_COPY_MOVE(AlertIcon)
 
  public:
-  AlertIcon(const QString& icon, const QColor& color, QWidget* parent = nullptr) : IconLabel(icon, color, 26, parent) {}
+  AlertIcon(const QString& icon, const QColor& color, QWidget* parent = nullptr)
+      : IconLabel(icon, color, 26, parent) {}
 };
 
 }  // namespace ovk

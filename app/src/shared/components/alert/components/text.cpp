@@ -15,7 +15,8 @@ AlertText::AlertText(const QString& text, const QColor& color, QWidget* parent) 
 void AlertText::setAlertText(const QString& text) {
   _text = text;
   // Rich text only to set the line height; the text itself is escaped.
-  setText(QStringLiteral("<div style=\"line-height:150%;\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
+  setText(QStringLiteral("<div style=\"line-height:150%;\">") + text.toHtmlEscaped() +
+          QStringLiteral("</div>"));
 }
 
 }  // namespace ovk

@@ -1,4 +1,6 @@
 #include "student/screens/landing/components/pin_dialogs.h"
+
+#include "shared/components/style/theme.h"
 #include "student/screens/landing/components/progress_ring.h"
 
 #include <QAbstractButton>
@@ -11,8 +13,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk::student {
 
@@ -80,7 +80,8 @@ class PinDialogShell::PrimaryButton : public QAbstractButton {
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, fill);
     if (_busy) {
-      ProgressRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5, _angle);
+      ProgressRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5,
+                          _angle);
       return;
     }
     painter.setPen(content);
@@ -129,9 +130,7 @@ void PinBoxes::setBoxesEnabled(bool enabled) {
   for (QLineEdit* box : _boxes) box->setEnabled(enabled);
 }
 
-void PinBoxes::clear() {
-  apply(PinEdit{PinTexts{}, 0, false, false});
-}
+void PinBoxes::clear() { apply(PinEdit{PinTexts{}, 0, false, false}); }
 
 void PinBoxes::edited(int index, const QString& text) {
   const std::optional<PinEdit> edit = pinBoxEdited(_texts, index, text);
@@ -267,16 +266,18 @@ void PinDialogShell::paintEvent(QPaintEvent*) {
 
 CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName,
                                  std::shared_ptr<ProfileService> service, QWidget* parent)
-    : PinDialogShell(QStringLiteral("Create a PIN"),
-                     QStringLiteral("Set a 4-digit PIN to protect ") + profileName + QStringLiteral("'s profile."),
-                     QStringLiteral("Create PIN"), parent),
+    : PinDialogShell(
+          QStringLiteral("Create a PIN"),
+          QStringLiteral("Set a 4-digit PIN to protect ") + profileName + QStringLiteral("'s profile."),
+          QStringLiteral("Create PIN"), parent),
       _profileId(std::move(profileId)),
       _service(std::move(service)) {
   setObjectName(QStringLiteral("create-pin-dialog"));
   _pin = new PinBoxes(true, this);
   _confirm = new PinBoxes(false, this);
   addBody(_pin);
-  auto* caption = centredLabel(QStringLiteral("Re-enter PIN"), theme::textFont(14, QFont::DemiBold), kSubtitle, this);
+  auto* caption =
+      centredLabel(QStringLiteral("Re-enter PIN"), theme::textFont(14, QFont::DemiBold), kSubtitle, this);
   addBody(caption);
   addBody(_confirm);
   for (PinBoxes* row : {_pin, _confirm}) {
@@ -326,7 +327,8 @@ void CreatePinDialog::submit() {
 
 EnterPinDialog::EnterPinDialog(QString profileId, const QString& profileName,
                                std::shared_ptr<ProfileService> service, QWidget* parent)
-    : PinDialogShell(QStringLiteral("Enter PIN"), QStringLiteral("Enter the 4-digit PIN for ") + profileName + u'.',
+    : PinDialogShell(QStringLiteral("Enter PIN"),
+                     QStringLiteral("Enter the 4-digit PIN for ") + profileName + u'.',
                      QStringLiteral("Continue"), parent),
       _profileId(std::move(profileId)),
       _service(std::move(service)) {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "services/profile_service.h"
+#include "student/flows/pin_rules.h"
+
 #include <QDialog>
 #include <QPointer>
 
 #include <array>
 #include <functional>
 #include <memory>
-
-#include "services/profile_service.h"
-#include "student/flows/pin_rules.h"
 
 class QAbstractButton;
 class QLabel;

@@ -14,7 +14,8 @@ ProgressRing::ProgressRing(QColor color, int diameter, qreal lineWidth, QWidget*
   });
 }
 
-void ProgressRing::paint(QPainter& painter, const QRectF& box, const QColor& color, qreal lineWidth, int angle) {
+void ProgressRing::paint(QPainter& painter, const QRectF& box, const QColor& color, qreal lineWidth,
+                         int angle) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(color, lineWidth, Qt::SolidLine, Qt::RoundCap));

@@ -1,5 +1,10 @@
 #include "student/screens/payment/components/about_us_dialog.h"
 
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+#include "student/flows/promotions_flow.h"
+#include "student/screens/account/page_header.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,11 +16,6 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/promotions_flow.h"
-#include "student/screens/account/page_header.h"
 
 namespace ovk::student {
 

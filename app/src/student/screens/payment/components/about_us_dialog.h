@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/promotion.h"
+
 #include <QDialog>
 
 #include <functional>
-
-#include "models/promotion.h"
 
 class QVBoxLayout;
 

@@ -1,5 +1,12 @@
 #include "student/shared/components/downloads/delete_files_widget.h"
 
+#include "providers/class_provider.h"
+#include "screens/errors_pages/general.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/loaders/default.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/number_extension.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,13 +19,6 @@
 
 #include <algorithm>
 
-#include "providers/class_provider.h"
-#include "screens/errors_pages/general.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/loaders/default.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
-
 namespace ovk {
 
 HeaderWidget::HeaderWidget(std::optional<qint64> spaceNeeded, QWidget* parent)
@@ -30,8 +30,8 @@ HeaderWidget::HeaderWidget(std::optional<qint64> spaceNeeded, QWidget* parent)
   _total->setFont(theme::font(theme::text::kList));
   row->addWidget(_total);
   row->addStretch(1);
-  _delete = new ActionButton(QStringLiteral("Delete Files"), theme::kRed, theme::kWhite, theme::kDialogButtonHeight,
-                             theme::kDialogButtonFontSize, this);
+  _delete = new ActionButton(QStringLiteral("Delete Files"), theme::kRed, theme::kWhite,
+                             theme::kDialogButtonHeight, theme::kDialogButtonFontSize, this);
   _delete->setObjectName(QStringLiteral("deleteFiles"));
   row->addWidget(_delete);
   connect(_delete, &BusyButton::triggered, this, [this] {
@@ -42,7 +42,8 @@ HeaderWidget::HeaderWidget(std::optional<qint64> spaceNeeded, QWidget* parent)
 
 void HeaderWidget::setSelectedTotal(double bytes) {
   QString text = FileFormatter::readableFileSize(bytes) + QLatin1Char(' ');
-  if (_spaceNeeded) text += QStringLiteral("of ") + FileFormatter::readableFileSize(static_cast<double>(*_spaceNeeded));
+  if (_spaceNeeded)
+    text += QStringLiteral("of ") + FileFormatter::readableFileSize(static_cast<double>(*_spaceNeeded));
   _total->setText(text);
 }
 
@@ -68,7 +69,8 @@ LessonList::LessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidg
     if (!_filling) setAllSelected(on);
   });
   _table = new QTableWidget(0, 3, this);
-  _table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Class"), QStringLiteral("Size")});
+  _table->setHorizontalHeaderLabels(
+      {QStringLiteral("Name"), QStringLiteral("Class"), QStringLiteral("Size")});
   _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   _table->horizontalHeader()->setSortIndicatorShown(true);
   _table->verticalHeader()->hide();
@@ -97,11 +99,15 @@ void LessonList::sortBy(int column) {
 }
 
 void LessonList::sortRows() {
-  const auto key = [this](const std::shared_ptr<persisted::Lesson>& a, const std::shared_ptr<persisted::Lesson>& b) {
+  const auto key = [this](const std::shared_ptr<persisted::Lesson>& a,
+                          const std::shared_ptr<persisted::Lesson>& b) {
     switch (_sortColumn) {
-      case 0: return a->title.value_or(QString()) < b->title.value_or(QString());
-      case 1: return a->className.value_or(QString()) < b->className.value_or(QString());
-      default: return a->localSize.value_or(0) < b->localSize.value_or(0);
+      case 0:
+        return a->title.value_or(QString()) < b->title.value_or(QString());
+      case 1:
+        return a->className.value_or(QString()) < b->className.value_or(QString());
+      default:
+        return a->localSize.value_or(0) < b->localSize.value_or(0);
     }
   };
   std::stable_sort(_lessons.begin(), _lessons.end(), key);
@@ -123,7 +129,8 @@ void LessonList::fillTable() {
     _table->setItem(r, 1, new QTableWidgetItem(l->className.value_or(QString())));
     _table->setItem(r, 2, new QTableWidgetItem(FileFormatter::readableFileSize(l->localSize.value_or(0))));
   }
-  _table->horizontalHeader()->setSortIndicator(_sortColumn, _sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  _table->horizontalHeader()->setSortIndicator(_sortColumn,
+                                               _sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
   _filling = false;
   updateTotal();
 }
@@ -154,8 +161,8 @@ void LessonList::updateTotal() {
   _header->setSelectedTotal(total);
 }
 
-DeleteFilesWidget::DeleteFilesWidget(std::shared_ptr<ClassProvider> classes, std::optional<qint64> spaceNeeded,
-                                     QWidget* parent)
+DeleteFilesWidget::DeleteFilesWidget(std::shared_ptr<ClassProvider> classes,
+                                     std::optional<qint64> spaceNeeded, QWidget* parent)
     : QWidget(parent), _classes(std::move(classes)), _spaceNeeded(spaceNeeded) {
   _layout = new QVBoxLayout(this);
   _layout->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +184,8 @@ void DeleteFilesWidget::setContent(QWidget* content) {
 void DeleteFilesWidget::load() {
   const quint64 load = ++_load;
   setContent(new DefaultLoaderWidget(this));
-  [](QPointer<DeleteFilesWidget> self, std::shared_ptr<ClassProvider> classes, quint64 load) -> QCoro::Task<void> {
+  [](QPointer<DeleteFilesWidget> self, std::shared_ptr<ClassProvider> classes,
+     quint64 load) -> QCoro::Task<void> {
     auto lessons = co_await classes->getAllLessonsWithFilesLocally();
     if (!self || self->_load != load) co_return;
     auto* list = new LessonList(std::move(lessons), self->_spaceNeeded, self);
@@ -192,7 +200,8 @@ void DeleteFilesWidget::load() {
   }(this, _classes, load);
 }
 
-DeleteFilesSheet::DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint64 spaceNeeded, QWidget* parent)
+DeleteFilesSheet::DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint64 spaceNeeded,
+                                   QWidget* parent)
     : QDialog(parent) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/lesson.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -8,8 +10,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include "models/lesson.h"
 
 class QCheckBox;
 class QLabel;

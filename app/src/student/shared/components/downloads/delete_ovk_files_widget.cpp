@@ -1,19 +1,20 @@
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/number_extension.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
-
 namespace ovk {
 
 QString DeleteOvkFilesWidget::message(const QString& disk, qint64 spaceNeeded) {
-  return QStringLiteral("There is not enough space available on the disk(") + disk + QStringLiteral("). Free up ") +
-         FileFormatter::shortSize(spaceNeeded) + QStringLiteral(" to proceed.");
+  return QStringLiteral("There is not enough space available on the disk(") + disk +
+         QStringLiteral("). Free up ") + FileFormatter::shortSize(spaceNeeded) +
+         QStringLiteral(" to proceed.");
 }
 
 DeleteOvkFilesWidget::DeleteOvkFilesWidget(QWidget* parent) : QWidget(parent) {
@@ -34,8 +35,8 @@ DeleteOvkFilesWidget::DeleteOvkFilesWidget(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout();
   row->setSpacing(10);
   row->addStretch(1);
-  _tryAgain = new ActionButton(QStringLiteral("Try Again"), theme::kWhite, theme::kNavy, theme::kDialogButtonHeight,
-                               theme::kDialogButtonFontSize, this);
+  _tryAgain = new ActionButton(QStringLiteral("Try Again"), theme::kWhite, theme::kNavy,
+                               theme::kDialogButtonHeight, theme::kDialogButtonFontSize, this);
   _delete = new ActionButton(QStringLiteral("Delete OVK Media"), theme::kWhite, theme::kNavy,
                              theme::kDialogButtonHeight, theme::kDialogButtonFontSize, this);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -1,5 +1,14 @@
 #include "student/shared/components/downloads/download_job_dialog.h"
 
+#include "services/offline_media/lesson_download_job.h"
+#include "services/offline_media/topic_download_job.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/progress_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/number_extension.h"
+#include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "student/shared/components/downloads/download_marks.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,15 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "services/offline_media/lesson_download_job.h"
-#include "services/offline_media/topic_download_job.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/progress_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_marks.h"
 
 namespace ovk {
 
@@ -50,8 +50,10 @@ QString progressTitle(const DownloadJob& job) {
 }
 
 void fillCommon(DownloadDialogView& v, const DownloadJob& job) {
-  if (job.alreadyCached) v.content = DownloadDialogView::Content::AlreadyCached;
-  else if (job.diskLow) v.content = DownloadDialogView::Content::LowDisk;
+  if (job.alreadyCached)
+    v.content = DownloadDialogView::Content::AlreadyCached;
+  else if (job.diskLow)
+    v.content = DownloadDialogView::Content::LowDisk;
   v.title = progressTitle(job);
   v.pauseLabel = job.paused ? QStringLiteral("Resume") : QStringLiteral("Pause");
   v.closeLabel = job.done ? QStringLiteral("Close") : QStringLiteral("Hide");
@@ -59,24 +61,35 @@ void fillCommon(DownloadDialogView& v, const DownloadJob& job) {
 
 QString markIcon(DownloadDialogView::Mark mark) {
   switch (mark) {
-    case DownloadDialogView::Mark::Done: return QStringLiteral("download_done");
-    case DownloadDialogView::Mark::NotStarted: return QStringLiteral("radio_button_unchecked");
-    case DownloadDialogView::Mark::Paused: return QStringLiteral("pause_circle");
-    case DownloadDialogView::Mark::Error: return QStringLiteral("error");
-    case DownloadDialogView::Mark::Restart: return QStringLiteral("restart_alt");
-    case DownloadDialogView::Mark::Ring: return {};
+    case DownloadDialogView::Mark::Done:
+      return QStringLiteral("download_done");
+    case DownloadDialogView::Mark::NotStarted:
+      return QStringLiteral("radio_button_unchecked");
+    case DownloadDialogView::Mark::Paused:
+      return QStringLiteral("pause_circle");
+    case DownloadDialogView::Mark::Error:
+      return QStringLiteral("error");
+    case DownloadDialogView::Mark::Restart:
+      return QStringLiteral("restart_alt");
+    case DownloadDialogView::Mark::Ring:
+      return {};
   }
   return {};
 }
 
 QRgb markColor(DownloadDialogView::Mark mark) {
   switch (mark) {
-    case DownloadDialogView::Mark::Done: return theme::kGreen;
-    case DownloadDialogView::Mark::NotStarted: return kBlackFaint;
-    case DownloadDialogView::Mark::Paused: return theme::kBlackMedium;
+    case DownloadDialogView::Mark::Done:
+      return theme::kGreen;
+    case DownloadDialogView::Mark::NotStarted:
+      return kBlackFaint;
+    case DownloadDialogView::Mark::Paused:
+      return theme::kBlackMedium;
     case DownloadDialogView::Mark::Error:
-    case DownloadDialogView::Mark::Restart: return theme::kRed;
-    case DownloadDialogView::Mark::Ring: return theme::kNavy;
+    case DownloadDialogView::Mark::Restart:
+      return theme::kRed;
+    case DownloadDialogView::Mark::Ring:
+      return theme::kNavy;
   }
   return theme::kNavy;
 }
@@ -130,8 +143,8 @@ class FileRow final : public QWidget {
 };
 
 ActionButton* dialogButton(const QString& text, QWidget* parent) {
-  return new ActionButton(text, theme::kWhite, theme::kNavy, theme::kDialogButtonHeight, theme::kDialogButtonFontSize,
-                          parent);
+  return new ActionButton(text, theme::kWhite, theme::kNavy, theme::kDialogButtonHeight,
+                          theme::kDialogButtonFontSize, parent);
 }
 
 }  // namespace
@@ -159,8 +172,8 @@ DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
       r = {r.label, *job.error, theme::kRed, Mark::Error};
     } else {
       const int p = size < 1 ? 0 : std::clamp(roundedPercent(job.currentBytes, size), 0, 100);
-      r = {r.label, QStringLiteral("Downloading ") + QString::number(p) + QStringLiteral(" %"), kBlackText, Mark::Ring,
-           size < 1 ? -1.0 : static_cast<double>(job.currentBytes) / size};
+      r = {r.label, QStringLiteral("Downloading ") + QString::number(p) + QStringLiteral(" %"), kBlackText,
+           Mark::Ring, size < 1 ? -1.0 : static_cast<double>(job.currentBytes) / size};
     }
     v.rows.push_back(r);
   }
@@ -178,12 +191,15 @@ DownloadDialogView DownloadDialogView::of(const LessonDownloadJob& job) {
   const double ring = v.expected < 1 ? -1.0 : static_cast<double>(v.soFar) / v.expected;
   Row r;
   r.label = label(job.media);
-  if (job.error) r = {r.label, *job.error, theme::kRed, Mark::Restart};
-  else if (job.done) r = {r.label, QStringLiteral("Downloaded"), theme::kGreen, Mark::Done};
-  else if (job.paused) r = {r.label, QStringLiteral("Paused"), kBlackText, Mark::Ring, ring};
+  if (job.error)
+    r = {r.label, *job.error, theme::kRed, Mark::Restart};
+  else if (job.done)
+    r = {r.label, QStringLiteral("Downloaded"), theme::kGreen, Mark::Done};
+  else if (job.paused)
+    r = {r.label, QStringLiteral("Paused"), kBlackText, Mark::Ring, ring};
   else
-    r = {r.label, QStringLiteral("Downloading ") + QString::number(v.percent) + QStringLiteral(" %"), kBlackText,
-         Mark::Ring, ring};
+    r = {r.label, QStringLiteral("Downloading ") + QString::number(v.percent) + QStringLiteral(" %"),
+         kBlackText, Mark::Ring, ring};
   v.rows.push_back(r);
   return v;
 }
@@ -338,7 +354,8 @@ void DownloadJobDialog::repaintNow() {
 
   _title->setText(v.title);
   _bar->setValue(v.expected < 1 ? 0 : static_cast<double>(v.soFar) / v.expected);
-  _bytes->setText(FileFormatter::shortSize(v.soFar) + QStringLiteral(" / ") + FileFormatter::shortSize(v.expected));
+  _bytes->setText(FileFormatter::shortSize(v.soFar) + QStringLiteral(" / ") +
+                  FileFormatter::shortSize(v.expected));
   _percent->setText(QString::number(v.percent) + QStringLiteral("%"));
   _details->setVisible(v.detailsToggle);
   _details->setText(_showDetails ? QStringLiteral("Fewer details") : QStringLiteral("More details"));
@@ -372,26 +389,30 @@ void DownloadJobDialog::syncRows(const DownloadDialogView& v) {
   // As high as its rows, up to the limit; beyond it the rows scroll.
   const int rowsHeight = _detailsPanel->widget()->sizeHint().height();
   _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
-                                                                            : Qt::ScrollBarAlwaysOff);
+                                                                           : Qt::ScrollBarAlwaysOff);
   _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
 }
 
-TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic, QWidget* parent)
-    : DownloadJobDialog(TopicDownloadJob::getOrCreate(profileId, topic),
-                        QStringLiteral("The files you are trying to download are already saved on your device. No "
-                                       "need to download them again."),
-                        parent),
+TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic,
+                                         QWidget* parent)
+    : DownloadJobDialog(
+          TopicDownloadJob::getOrCreate(profileId, topic),
+          QStringLiteral("The files you are trying to download are already saved on your device. No "
+                         "need to download them again."),
+          parent),
       _topicJob(TopicDownloadJob::getOrCreate(profileId, topic)) {
   repaintNow();
 }
 
 DownloadDialogView TopicDownloadDialog::view() const { return DownloadDialogView::of(*_topicJob); }
 
-LessonDownloadDialog::LessonDownloadDialog(const QString& profileId, const LessonMedia& media, QWidget* parent)
-    : DownloadJobDialog(LessonDownloadJob::getOrCreate(media, profileId),
-                        QStringLiteral("The file you are trying to download is already saved on your device. No need "
-                                       "to download it again."),
-                        parent),
+LessonDownloadDialog::LessonDownloadDialog(const QString& profileId, const LessonMedia& media,
+                                           QWidget* parent)
+    : DownloadJobDialog(
+          LessonDownloadJob::getOrCreate(media, profileId),
+          QStringLiteral("The file you are trying to download is already saved on your device. No need "
+                         "to download it again."),
+          parent),
       _lessonJob(LessonDownloadJob::getOrCreate(media, profileId)) {
   repaintNow();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "models/lookups/lesson_media.h"
+#include "models/lookups/topic.h"
+
 #include <QDialog>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/topic.h"
 
 class QLabel;
 class QPushButton;

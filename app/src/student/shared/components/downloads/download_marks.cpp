@@ -1,10 +1,10 @@
 #include "student/shared/components/downloads/download_marks.h"
 
+#include "shared/components/style/theme.h"
+
 #include <QPainter>
 
 #include <algorithm>
-
-#include "shared/components/style/theme.h"
 
 namespace ovk {
 

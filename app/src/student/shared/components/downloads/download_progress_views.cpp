@@ -1,15 +1,15 @@
 #include "student/shared/components/downloads/download_progress_views.h"
 
+#include "shared/components/progress_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/number_extension.h"
+#include "student/shared/components/downloads/download_marks.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
-
-#include "shared/components/progress_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
-#include "student/shared/components/downloads/download_marks.h"
 
 namespace ovk {
 
@@ -48,7 +48,8 @@ int DownloadProgress::percentage(qint64 downloadedSize, qint64 totalSize) {
 
 QString DownloadProgress::title(bool isDone, bool hasFailed) {
   if (!isDone) return QStringLiteral("Downloading Media...");
-  return hasFailed ? QStringLiteral("Error while downloading media.") : QStringLiteral("All media downloaded successfully");
+  return hasFailed ? QStringLiteral("Error while downloading media.")
+                   : QStringLiteral("All media downloaded successfully");
 }
 
 DownloadProgress::DownloadProgress(qint64 totalSize, qint64 downloadedSize, bool isDone, bool hasFailed,
@@ -61,12 +62,12 @@ DownloadProgress::DownloadProgress(qint64 totalSize, qint64 downloadedSize, bool
   auto* heading = whiteLabel(title(isDone, hasFailed), theme::text::kDialogTitle, this);
   heading->setObjectName(QStringLiteral("title"));
   column->addWidget(heading);
-  column->addWidget(
-      new ProgressBar(theme::color(theme::kTrackGrey), theme::color(theme::kDarkRed), percent / 100.0, 8, this));
+  column->addWidget(new ProgressBar(theme::color(theme::kTrackGrey), theme::color(theme::kDarkRed),
+                                    percent / 100.0, 8, this));
   auto* row = new QHBoxLayout();
-  auto* sizes = whiteLabel(FileFormatter::shortSize(downloadedSize) + QStringLiteral(" / ") +
-                               FileFormatter::shortSize(totalSize),
-                           theme::text::kLead, this);
+  auto* sizes = whiteLabel(
+      FileFormatter::shortSize(downloadedSize) + QStringLiteral(" / ") + FileFormatter::shortSize(totalSize),
+      theme::text::kLead, this);
   sizes->setObjectName(QStringLiteral("sizes"));
   auto* percentText = whiteLabel(QString::number(percent) + QStringLiteral("%"), theme::text::kLead, this);
   percentText->setObjectName(QStringLiteral("percent"));

@@ -29,7 +29,8 @@ class DownloadProgress final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DownloadProgress)
  public:
-  DownloadProgress(qint64 totalSize, qint64 downloadedSize, bool isDone, bool hasFailed, QWidget* parent = nullptr);
+  DownloadProgress(qint64 totalSize, qint64 downloadedSize, bool isDone, bool hasFailed,
+                   QWidget* parent = nullptr);
 
   // 0 unless both sizes are above 0; else rounded, halves away from zero.
   static int percentage(qint64 downloadedSize, qint64 totalSize);

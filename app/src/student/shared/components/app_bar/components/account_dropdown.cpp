@@ -1,14 +1,17 @@
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 
-#include <QMenu>
-
 #include "shared/components/style/theme.h"
+
+#include <QMenu>
 
 namespace ovk::student {
 
-AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected, Look look,
-                                 QWidget* parent)
-    : QToolButton(parent), _items(std::move(items)), _onSelected(std::move(onSelected)), _look(std::move(look)) {
+AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected,
+                                 Look look, QWidget* parent)
+    : QToolButton(parent),
+      _items(std::move(items)),
+      _onSelected(std::move(onSelected)),
+      _look(std::move(look)) {
   setObjectName(QStringLiteral("account-dropdown"));
   setIcon(theme::icon(QStringLiteral("account_circle_outlined"), _look.color, _look.iconSize));
   setIconSize(QSize(_look.iconSize, _look.iconSize));

@@ -20,7 +20,7 @@ class AccountDropdown : public QToolButton {
 
  public:
   struct Look {
-    QColor color;            // icon and entry texts
+    QColor color;  // icon and entry texts
     int iconSize = 30;
     int fontSize = 18;
     int fontWeight = 300;    // CSS-style weight
