@@ -8,8 +8,8 @@
 #include "platform/files/desktop_files.h"
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
+#include "services/session_access.h"
 #include "services/subscription_api.h"
-#include "services/token_service.h"
 #include "shared/components/buttons/action_button.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
@@ -407,8 +407,8 @@ void PasswordResetWidget::submit() {
   QPointer<AuthProvider> auth = _context.auth;
   [](QPointer<PasswordResetWidget> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
      QString body) -> QCoro::Task<void> {
-    TokenService tokens;
-    const std::optional<Token> token = co_await tokens.token();
+    const SessionAccess session = SessionAccess::standard();
+    const std::optional<Token> token = co_await session.token();
     AuthService service;
     const ResultError<bool> result = co_await service.resetPassword(body, token);
     if (form) {

@@ -2,7 +2,7 @@
 
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
-#include "services/token_service.h"
+#include "services/session_access.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/inputs/form_input.h"
@@ -260,8 +260,8 @@ class PasswordResetWidget final : public QWidget {
                                 {"new_password", _next->text().toStdString()},
                                 {"confirm_password", _confirm->text().toStdString()}};
     [](QPointer<PasswordResetWidget> self, QString body) -> QCoro::Task<void> {
-      TokenService tokens;
-      const std::optional<Token> token = co_await tokens.token();
+      const SessionAccess session = SessionAccess::standard();
+      const std::optional<Token> token = co_await session.token();
       AuthService service;
       const auto result = co_await service.resetPassword(std::move(body), token);
       if (!self) co_return;
