@@ -203,7 +203,8 @@ QCoro::Task<bool> AuthService::logout() {
     // Not awaited: the server's answer changes nothing here.
     http::send(HttpRequest::post(QStringLiteral("/api/logout")).bearer(bearerOf(token)));
   }
-  co_return tokenGone&& userGone;
+  const bool removed = tokenGone && userGone;
+  co_return removed;
 }
 
 }  // namespace ovk

@@ -42,15 +42,15 @@ std::optional<ByteRange> parseRange(const QByteArray& header, qint64 size) {
   const qsizetype equals = header.indexOf('=');
   if (equals < 0 || header.left(equals).trimmed().compare("bytes", Qt::CaseInsensitive) != 0)
     return std::nullopt;
-  QList<QByteArray> specs = header.mid(equals + 1).split(',');
-  for (QByteArray& spec : specs) spec = spec.trimmed();
-  specs.removeAll(QByteArray());
-  if (specs.size() != 1) return std::nullopt;
-  const QByteArray& spec = specs.first();
-  const qsizetype minus = spec.indexOf('-');
+  QList<QByteArray> ranges = header.mid(equals + 1).split(',');
+  for (QByteArray& range : ranges) range = range.trimmed();
+  ranges.removeAll(QByteArray());
+  if (ranges.size() != 1) return std::nullopt;
+  const QByteArray& range = ranges.first();
+  const qsizetype minus = range.indexOf('-');
   if (minus < 0) return std::nullopt;
-  const QByteArray firstText = spec.left(minus).trimmed();
-  const QByteArray lastText = spec.mid(minus + 1).trimmed();
+  const QByteArray firstText = range.left(minus).trimmed();
+  const QByteArray lastText = range.mid(minus + 1).trimmed();
   if (firstText.isEmpty()) {
     const auto count = parseByteCount(lastText);
     if (!count || *count == 0) return std::nullopt;
