@@ -111,10 +111,15 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
     EXPECT_EQ(list->pageBar()->current(), 1);
     EXPECT_EQ(list->table()->rowCount(), 15);
   }
-  // Of two overlapping loads, the one started last decides.
-  server.script("GET", "/api/school/billing/:id/",
-                dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})"), 1);
+  // Of two overlapping loads, the one started last decides: the first is
+  // answered late, and the second goes out only once the first has reached
+  // the server, so the scripted answer is the first one's.
+  dev::Reply late = dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})");
+  late.delay = std::chrono::milliseconds(300);
+  server.script("GET", "/api/school/billing/:id/", late, 1);
+  const std::size_t before = server.requests().size();
   QCoro::Task<void> first = list->getData(1);
+  ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
   QCoro::Task<void> second = list->getData(2);
   ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));
   ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
