@@ -1,6 +1,8 @@
 // GoogleTest main for the application's tests: a QApplication on the
 // offscreen platform, with HOME and the XDG folders moved into a temporary
 // folder so that no test touches the real Documents or application folders.
+// Web surfaces are made by the linked engine, not the run-time module.
+#include "platform/webview/web_view.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -23,5 +25,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
   QApplication::setOrganizationName(QStringLiteral("OVK"));
+  ovk::installLinkedWebView();  // the tests link the web engine
   return RUN_ALL_TESTS();
 }

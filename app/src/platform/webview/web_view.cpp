@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -83,7 +84,7 @@ void applySettings(QWebEngineSettings* s) {
 
 }  // namespace
 
-WebView::WebView(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
+WebView::WebView(Kind kind, QWidget* parent) : WebSurface(parent), _kind(kind) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 }

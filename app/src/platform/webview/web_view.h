@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QCoro/QCoroTask>
-#include <QPointer>
+#include "platform/webview/web_surface.h"
+
 #include <QStringList>
-#include <QUrl>
-#include <QVariant>
-#include <QWidget>
 
 class QWebChannel;
 class QWebEnginePage;
@@ -18,54 +14,27 @@ namespace ovk {
 class LocalSchemeHandler;
 class WebMessageBridge;
 
-// The embedded web view the media pages and the PDF viewer run in.
-//
-// Each view has its own private (in-memory) web profile. A `Local` view maps
-// virtual host names to local folders (served over the local scheme, see
-// web_schemes.h) and gives every page `window.ovk.postMessage(value)`, whose
-// values arrive as `webMessageReceived`. A `Remote` view is for third-party
-// pages (checkout, promotions): it cannot reach the local scheme and has no
-// message channel. Pages can never open windows (popups are refused).
-class WebView : public QWidget {
+// The web surface on Qt WebEngine. Each view has its own private (in-memory)
+// web profile; local folders are served over the local scheme (see
+// web_schemes.h), the message channel is a QWebChannel.
+class WebView final : public WebSurface {
   Q_OBJECT
  public:
-  enum class Kind { Local, Remote };
-
   explicit WebView(Kind kind = Kind::Local, QWidget* parent = nullptr);
   ~WebView() override;
 
-  // Creates the profile, page and view; later calls do nothing.
-  void initialize();
-  bool isInitialized() const { return _page != nullptr; }
-  Kind kind() const { return _kind; }
-
-  // Fully transparent by default; the page shows through to the parent.
-  void setBackgroundColor(const QColor& color);
-
-  // Serves `folder` under "https://<host>/" in this view (Local views only);
-  // false when the folder does not exist or the view is Remote.
-  bool mapVirtualHost(const QString& host, const QString& folder);
-
-  // Loads an address (a virtual host's https address is carried over to the
-  // local scheme) or an HTML document; true when the page loaded. An earlier
-  // load still running is replaced.
-  QCoro::Task<bool> loadUrl(const QUrl& url);
-  QCoro::Task<bool> loadHtml(const QString& html, const QUrl& baseUrl = {});
-
-  // Drops the page and its profile; the view shows nothing afterwards and
-  // waiting loads end with false. Called by the destructor too.
-  void dispose();
+  void initialize() override;
+  bool isInitialized() const override { return _page != nullptr; }
+  Kind kind() const override { return _kind; }
+  void setBackgroundColor(const QColor& color) override;
+  bool mapVirtualHost(const QString& host, const QString& folder) override;
+  QCoro::Task<bool> loadUrl(const QUrl& url) override;
+  QCoro::Task<bool> loadHtml(const QString& html, const QUrl& baseUrl = {}) override;
+  void dispose() override;
+  QUrl url() const override;
 
   // For tests and diagnostics: the current page (null before initialize).
   QWebEnginePage* page() const { return _page; }
-  QUrl url() const;
-
- Q_SIGNALS:
-  // A value a page posted: a QString for a text, a QVariantMap for an object.
-  void webMessageReceived(const QVariant& message);
-  // A page asked for a new window and was refused.
-  void popupRefused();
-  void loadEnded(bool ok);
 
  private:
   QCoro::Task<bool> waitForLoad();
@@ -80,5 +49,9 @@ class WebView : public QWidget {
   WebMessageBridge* _bridge = nullptr;
   QStringList _mappedHosts;
 };
+
+// Makes `WebSurface::create` build WebViews of this binary (tests and the
+// web view module link the engine).
+void installLinkedWebView();
 
 }  // namespace ovk
