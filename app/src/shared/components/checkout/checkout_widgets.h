@@ -5,6 +5,7 @@
 // payment logic: they show the state they are given and signal presses; the
 // panel owns the requests.
 
+#include "platform/webview/web_surface.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/helpers/error_model.h"
 
@@ -25,8 +26,6 @@ class QTabBar;
 class QVBoxLayout;
 
 namespace ovk {
-
-class WebSurface;
 
 // The tab bar "M-pesa" | "Card & others" over the two pages. Tabs change only
 // by a press on the bar.
