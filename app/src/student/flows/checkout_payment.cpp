@@ -259,6 +259,7 @@ void CheckoutPayment::finish(Outcome outcome, std::optional<ErrorModel> error) {
   if (outcome == Outcome::Paid) {
     // Everything after the first success is ignored: one navigation.
     _unsettled.reset();
+    _sending = _rechecking = false;
     _left = true;
     Q_EMIT changed();
     Q_EMIT ended(outcome);
