@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -52,7 +53,11 @@ class TwoTextDelegate final : public QStyledItemDelegate {
 }  // namespace
 
 PickerDropdown::PickerDropdown(const QString& hint, QWidget* parent)
-    : QComboBox(parent), _spinner(new Spinner(theme::color(theme::kNavy), kSpinnerSize, 2, this)) {
+    : QComboBox(parent),
+      _spinner(new Spinner(theme::color(theme::kNavy), kSpinnerSize, 2, this)),
+      _arrow(new QLabel(this)) {
+  _arrow->setFixedSize(24, 24);
+  _arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
   setFixedHeight(kHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFont(theme::font(theme::text::kList));
@@ -89,6 +94,7 @@ void PickerDropdown::setLoading(bool loading) { _spinner->setVisible(loading); }
 void PickerDropdown::resizeEvent(QResizeEvent* event) {
   QComboBox::resizeEvent(event);
   _spinner->move(width() - 44 - kSpinnerSize, (height() - kSpinnerSize) / 2);
+  _arrow->move(width() - 16 - _arrow->width(), (height() - _arrow->height()) / 2);
 }
 
 void PickerDropdown::changeEvent(QEvent* event) {
@@ -101,6 +107,8 @@ void PickerDropdown::restyle() {
   const QRgb fill = lit ? theme::kPickerAccent : isEnabled() ? theme::kWhite : theme::kPanelGrey;
   const QRgb text = lit ? theme::kWhite : kDarkText;
   const QRgb hint = lit ? theme::kWhiteHint : theme::kBlackMedium;
+  _arrow->setPixmap(
+      theme::iconPixmap(QStringLiteral("arrow_drop_down"), theme::color(isEnabled() ? text : hint), 24));
   setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; "
                                "border-radius: %4px; padding: 0 18px; }"
                                "QComboBox::drop-down { border: none; width: 36px; }"

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QLabel;
 
 namespace ovk {
 
@@ -50,6 +51,7 @@ class PickerDropdown final : public QComboBox {
 
   bool _highlighted = false;
   Spinner* _spinner;
+  QLabel* _arrow;
 };
 
 // A full-width rounded button in one colour, paler while disabled; an icon

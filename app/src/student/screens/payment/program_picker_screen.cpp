@@ -12,6 +12,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -63,8 +64,10 @@ std::array<qint64, 6> counts(const MediaSummary& m) {
 QWidget* tableRow(QWidget* outline, const std::array<QWidget*, 6>& cells, bool shaded, QWidget* parent) {
   auto* row = new QWidget(parent);
   row->setAttribute(Qt::WA_StyledBackground);
+  // Selected by the property, so the cells inside keep their own looks.
+  row->setProperty("tableRow", true);
   row->setStyleSheet(
-      QStringLiteral("background: %1; border-bottom: 1px solid %2;")
+      QStringLiteral("QWidget[tableRow=\"true\"] { background: %1; border-bottom: 1px solid %2; }")
           .arg(theme::css(shaded ? kShadedRow : theme::kTransparent), theme::css(theme::kWhitePress)));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 0, 8, 0);
@@ -110,18 +113,30 @@ QWidget* headerRow(QWidget* parent) {
   return row;
 }
 
-QLabel* elidedName(const QString& name, int indent) {
-  auto* label = new QLabel;
-  label->setFont(theme::font(theme::text::kBody));
-  label->setStyleSheet(theme::textSheet(theme::kWhite) + QStringLiteral("border: none;"));
-  label->setTextFormat(Qt::PlainText);
-  label->setIndent(indent);
-  label->setToolTip(name);
-  label->setMinimumWidth(40);
-  label->setText(name);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return label;
-}
+// A name on one line, cut with an ellipsis.
+class ElidedName final : public QLabel {
+ public:
+  ElidedName(const QString& name, int indent) : QLabel(name), _indent(indent) {
+    setFont(theme::font(theme::text::kBody));
+    setToolTip(name);
+    setMinimumWidth(40);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(theme::color(theme::kWhite));
+    const QRect area = rect().adjusted(_indent, 0, 0, 0);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+  }
+
+ private:
+  int _indent;
+};
+
+QLabel* elidedName(const QString& name, int indent) { return new ElidedName(name, indent); }
 
 }  // namespace
 
