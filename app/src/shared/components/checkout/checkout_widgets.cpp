@@ -69,7 +69,7 @@ CheckoutTabs::CheckoutTabs(QWidget* mpesaPage, QWidget* cardPage, QWidget* paren
     : QWidget(parent), _bar(new QTabBar(this)), _pages(new QStackedWidget(this)) {
   setObjectName(QStringLiteral("checkout-tabs"));
   _bar->addTab(QStringLiteral("M-pesa"));
-  _bar->addTab(QStringLiteral("Card & others"));
+  _bar->addTab(QStringLiteral("Card && others"));  // "&&": a plain "&", not a shortcut
   _bar->setExpanding(true);
   _bar->setDrawBase(false);
   _bar->setDocumentMode(true);
@@ -283,13 +283,15 @@ CheckoutMpesaTab::CheckoutMpesaTab(const QString& businessNumber, const QString&
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  // Only the area itself is clear; its scroll bar keeps the platform's look.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll);
   auto* body = new QWidget(scroll);
   body->setObjectName(QStringLiteral("mpesa-body"));
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(4, 4, 4, 4);
-  column->setSpacing(12);
+  column->setContentsMargins(4, 0, 4, 4);
+  column->setSpacing(10);
   column->addWidget(plainText(QStringLiteral("M-pesa express"), kHeading, kInk, body));
   column->addWidget(plainText(QStringLiteral("e.g 712345678"), theme::text::kCaption, kGreyText, body));
   _phone = new CheckoutPhoneField(body);
