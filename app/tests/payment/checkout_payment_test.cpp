@@ -96,9 +96,9 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
     SCOPED_TRACE(c.name);
     server.clearRequests();
     outcomes.clear();
-    // Slow enough that the first answer is in before the next check.
-    server.script("GET", "/api/subscriptions/:id/status", status(c.reply, 20ms));
-    auto f = flow(QStringLiteral("p-2"), 100ms);
+    // A final first answer is in long before a second check would start.
+    server.script("GET", "/api/subscriptions/:id/status", status(c.reply));
+    auto f = flow(QStringLiteral("p-2"), c.checks == 1 ? 1s : 20ms);
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }, 10s));
     linger(100ms);

@@ -1,5 +1,7 @@
 #include "student/flows/checkout_payment.h"
 
+#include "shared/helpers/continue_with.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -109,12 +111,10 @@ CheckoutPayment::PayNow CheckoutPayment::payNow(const QString& phoneDigits) {
   // The last attempt ended without a final state: it may have been paid
   // since, and a second push would take the money twice.
   const QString earlier = *_unsettled;
-  auto task = _api->reconcile(earlier);
-  [](QPointer<CheckoutPayment> self, quint64 attempt, QString phoneNumber,
-     decltype(task) pending) -> QCoro::Task<void> {
-    const ResultError<SubscriptionStatus> status = co_await std::move(pending);
-    if (self) self->onReconciledBeforePush(attempt, phoneNumber, status);
-  }(this, attempt, phoneNumber, std::move(task));
+  continueWith(this, _api->reconcile(earlier),
+               [attempt, phoneNumber](CheckoutPayment& self, const auto& status) {
+                 self.onReconciledBeforePush(attempt, phoneNumber, status);
+               });
   return PayNow::Started;
 }
 
@@ -145,10 +145,8 @@ void CheckoutPayment::push(quint64 attempt, QString phoneNumber) {
   };
   auto task = createFor(_profiles, _api, std::move(stillWanted), *_order.profileId, _order.program, kMpesa,
                         _order.plan.id, std::move(phoneNumber));
-  [](QPointer<CheckoutPayment> self, quint64 attempt, decltype(task) pending) -> QCoro::Task<void> {
-    const ResultError<CreatedSubscription> created = co_await std::move(pending);
-    if (self) self->onCreated(attempt, created);
-  }(this, attempt, std::move(task));
+  continueWith(this, std::move(task),
+               [attempt](CheckoutPayment& self, const auto& created) { self.onCreated(attempt, created); });
 }
 
 void CheckoutPayment::onCreated(quint64 attempt, const ResultError<CreatedSubscription>& created) {
@@ -182,11 +180,9 @@ void CheckoutPayment::pollStatus() {
   ++_pollCount;
   if (_pollCount >= kMaxPolls) _pollTimer.stop();
   ++_inFlight;
-  auto task = _api->getStatus(*_subscriptionId, _timing.statusTimeLimit);
-  [](QPointer<CheckoutPayment> self, quint64 attempt, decltype(task) pending) -> QCoro::Task<void> {
-    const ResultError<SubscriptionStatus> status = co_await std::move(pending);
-    if (self) self->onStatus(attempt, status);
-  }(this, _attempt, std::move(task));
+  continueWith(
+      this, _api->getStatus(*_subscriptionId, _timing.statusTimeLimit),
+      [attempt = _attempt](CheckoutPayment& self, const auto& status) { self.onStatus(attempt, status); });
   Q_EMIT changed();
 }
 
@@ -220,11 +216,9 @@ void CheckoutPayment::recheck() {
   _rechecking = true;
   _mpesaError.reset();
   Q_EMIT changed();
-  auto task = _api->reconcile(*_subscriptionId);
-  [](QPointer<CheckoutPayment> self, quint64 attempt, decltype(task) pending) -> QCoro::Task<void> {
-    const ResultError<SubscriptionStatus> status = co_await std::move(pending);
-    if (self) self->onRecheck(attempt, status);
-  }(this, _attempt, std::move(task));
+  continueWith(
+      this, _api->reconcile(*_subscriptionId),
+      [attempt = _attempt](CheckoutPayment& self, const auto& status) { self.onRecheck(attempt, status); });
 }
 
 void CheckoutPayment::onRecheck(quint64 attempt, const ResultError<SubscriptionStatus>& status) {
@@ -297,10 +291,8 @@ void CheckoutPayment::startCardCheckout(const QString& phoneDigits) {
   };
   auto task = createFor(_profiles, _api, std::move(stillWanted), *_order.profileId, _order.program, kPesapal,
                         _order.plan.id, std::move(phoneNumber));
-  [](QPointer<CheckoutPayment> self, quint64 start, decltype(task) pending) -> QCoro::Task<void> {
-    const ResultError<CreatedSubscription> created = co_await std::move(pending);
-    if (self) self->onCardCreated(start, created);
-  }(this, start, std::move(task));
+  continueWith(this, std::move(task),
+               [start](CheckoutPayment& self, const auto& created) { self.onCardCreated(start, created); });
 }
 
 void CheckoutPayment::onCardCreated(quint64 start, const ResultError<CreatedSubscription>& created) {

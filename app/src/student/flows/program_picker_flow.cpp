@@ -1,5 +1,7 @@
 #include "student/flows/program_picker_flow.h"
 
+#include "shared/helpers/continue_with.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -20,6 +22,18 @@ const std::vector<catalogue::Topic>* ProgramPickerFlow::topicsOf(const QString& 
 
 quint64 ProgramPickerFlow::begin(Step step) { return ++_loads[step]; }
 
+template <typename T>
+void ProgramPickerFlow::fetchInto(Step step, quint64 load, QCoro::Task<ResultError<std::vector<T>>> task,
+                                  std::vector<T> ProgramPickerFlow::*list, bool ProgramPickerFlow::*loading) {
+  continueWith(this, std::move(task),
+               [step, load, list, loading](ProgramPickerFlow& self, const auto& result) {
+                 if (!self.current(step, load)) return;
+                 self.*loading = false;
+                 if (result.succeeded()) self.*list = result.value();
+                 Q_EMIT self.changed();
+               });
+}
+
 void ProgramPickerFlow::dropFrom(Step step) {
   for (int s = step; s < kSteps; ++s) ++_loads[s];
   if (step <= Tracks) _loadingTracks = false;
@@ -33,14 +47,8 @@ void ProgramPickerFlow::loadTracks() {
   const quint64 load = begin(Tracks);
   _loadingTracks = true;
   Q_EMIT changed();
-  auto task = _lookups->getEducationTracks();
-  [](QPointer<ProgramPickerFlow> self, quint64 load, decltype(task) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
-    if (!self || !self->current(Tracks, load)) co_return;
-    self->_loadingTracks = false;
-    if (result.succeeded()) self->_tracks = result.value();
-    Q_EMIT self->changed();
-  }(this, load, std::move(task));
+  fetchInto(Tracks, load, _lookups->getEducationTracks(), &ProgramPickerFlow::_tracks,
+            &ProgramPickerFlow::_loadingTracks);
 }
 
 void ProgramPickerFlow::selectTrack(const EducationTrack& track) {
@@ -62,14 +70,8 @@ void ProgramPickerFlow::loadCertifications(QString trackId) {
   _level.reset();
   _units.clear();
   Q_EMIT changed();
-  auto task = _lookups->getCertifications(std::move(trackId));
-  [](QPointer<ProgramPickerFlow> self, quint64 load, decltype(task) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
-    if (!self || !self->current(Certifications, load)) co_return;
-    self->_loadingCertifications = false;
-    if (result.succeeded()) self->_certifications = result.value();
-    Q_EMIT self->changed();
-  }(this, load, std::move(task));
+  fetchInto(Certifications, load, _lookups->getCertifications(std::move(trackId)),
+            &ProgramPickerFlow::_certifications, &ProgramPickerFlow::_loadingCertifications);
 }
 
 void ProgramPickerFlow::selectCertification(const Certification& certification) {
@@ -92,14 +94,8 @@ void ProgramPickerFlow::loadProgramsAndLevels(Certification certification) {
   _units.clear();
   Q_EMIT changed();
   if (!levelMode) {
-    auto task = _lookups->getPrograms(certification.id);
-    [](QPointer<ProgramPickerFlow> self, quint64 load, decltype(task) pending) -> QCoro::Task<void> {
-      const auto result = co_await std::move(pending);
-      if (!self || !self->current(Programs, load)) co_return;
-      self->_loadingPrograms = false;
-      if (result.succeeded()) self->_programs = result.value();
-      Q_EMIT self->changed();
-    }(this, load, std::move(task));
+    fetchInto(Programs, load, _lookups->getPrograms(certification.id), &ProgramPickerFlow::_programs,
+              &ProgramPickerFlow::_loadingPrograms);
     return;
   }
   // Both at once; the levels point into the programmes.
@@ -147,14 +143,9 @@ void ProgramPickerFlow::loadUnits(QString id, bool byLevel) {
   _loadingUnits = true;
   _units.clear();
   Q_EMIT changed();
-  auto task = byLevel ? _lookups->getUnitsByLevel(std::move(id)) : _lookups->getUnits(std::move(id));
-  [](QPointer<ProgramPickerFlow> self, quint64 load, decltype(task) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
-    if (!self || !self->current(Units, load)) co_return;
-    self->_loadingUnits = false;
-    if (result.succeeded()) self->_units = result.value();
-    Q_EMIT self->changed();
-  }(this, load, std::move(task));
+  fetchInto(Units, load,
+            byLevel ? _lookups->getUnitsByLevel(std::move(id)) : _lookups->getUnits(std::move(id)),
+            &ProgramPickerFlow::_units, &ProgramPickerFlow::_loadingUnits);
 }
 
 void ProgramPickerFlow::loadPricesForProgram(const ProgramOption& program) {
@@ -170,15 +161,10 @@ void ProgramPickerFlow::loadPricesForProgram(const ProgramOption& program) {
   }
   _loadingPrices = true;
   Q_EMIT changed();
-  auto task =
-      _lookups->getPricesForProgram(*program.certificationCode, *program.educationTrackCode, program.code);
-  [](QPointer<ProgramPickerFlow> self, quint64 load, decltype(task) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
-    if (!self || !self->current(Prices, load)) co_return;
-    self->_loadingPrices = false;
-    if (result.succeeded()) self->_plans = result.value();
-    Q_EMIT self->changed();
-  }(this, load, std::move(task));
+  fetchInto(
+      Prices, load,
+      _lookups->getPricesForProgram(*program.certificationCode, *program.educationTrackCode, program.code),
+      &ProgramPickerFlow::_plans, &ProgramPickerFlow::_loadingPrices);
 }
 
 void ProgramPickerFlow::selectPlan(const SubscriptionPlanLookup& plan) {

@@ -77,6 +77,10 @@ class ProgramPickerFlow final : public QObject {
   quint64 begin(Step step);
   bool current(Step step, quint64 load) const { return _loads[step] == load; }
   void dropFrom(Step step);
+  // Applies a list answer while `load` is the step's current one.
+  template <typename T>
+  void fetchInto(Step step, quint64 load, QCoro::Task<ResultError<std::vector<T>>> task,
+                 std::vector<T> ProgramPickerFlow::*list, bool ProgramPickerFlow::*loading);
   void loadCertifications(QString trackId);
   void loadProgramsAndLevels(Certification certification);
   void loadUnits(QString programId, bool byLevel);
