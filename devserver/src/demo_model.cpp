@@ -4,6 +4,7 @@
 #include "model/admin_billing.h"
 #include "model/billing_history_demo.h"
 #include "model/demo_video.h"
+#include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
 #include <chrono>
@@ -86,6 +87,7 @@ DemoModel::DemoModel() {
   teachers.push_back({2, 1, "Peter", "Ochieng", "0711000002", "peter@sunrise.test", "teacher123", true});
   teachers.push_back({3, 1, "Mary", "Atieno", "0711000003", "mary@sunrise.test", "teacher123", false});
   addAdminBillingDemo(*this);
+  addSecondaryCatalogue(*this);
 }
 
 DemoUser* DemoModel::userById(int id) {

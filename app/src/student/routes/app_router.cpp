@@ -8,6 +8,8 @@
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
+#include "student/screens/payment/checkout_screen.h"
+#include "student/screens/payment/program_picker_screen.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -68,8 +70,12 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   p.bookmarks = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
   p.history = p.billing;
   p.studentHome = p.billing;
-  p.programPicker = [](const RouteState& s, const std::optional<QString>&) { return placeholder(s); };
-  p.checkout = [](const RouteState& s, const CheckoutArgs&) { return placeholder(s); };
+  p.programPicker = [auth](const RouteState& s, const std::optional<QString>& profileId) {
+    return new ProgramPickerScreen(StudentContext{auth, s.router}, profileId);
+  };
+  p.checkout = [auth](const RouteState& s, const CheckoutArgs& args) {
+    return new CheckoutScreen(StudentContext{auth, s.router}, args, s.pageId);
+  };
   p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
     return new StudentAccountDetails(StudentContext{auth, s.router}, card);
   };
