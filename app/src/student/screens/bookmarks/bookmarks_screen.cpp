@@ -22,6 +22,24 @@ namespace {
 
 constexpr int kCircle = 40;
 
+// The red circle with a white bookmark at a row's start.
+class BookmarkMark final : public QWidget {
+ public:
+  explicit BookmarkMark(QWidget* parent) : QWidget(parent) { setFixedSize(kCircle, kCircle); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::color(theme::kRed));
+    painter.drawEllipse(rect());
+    const int icon = 20;
+    painter.drawPixmap((width() - icon) / 2, (height() - icon) / 2,
+                       theme::iconPixmap(QStringLiteral("bookmark"), theme::color(theme::kWhite), icon));
+  }
+};
+
 // A white rounded row lifted off the page; a click anywhere on it opens.
 class BookmarkRow final : public QWidget {
  public:
@@ -39,11 +57,7 @@ class BookmarkRow final : public QWidget {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 8, 12);
     row->setSpacing(14);
-    auto* circle = new IconLabel(QStringLiteral("bookmark"), theme::color(theme::kWhite), 20, this);
-    circle->setFixedSize(kCircle, kCircle);
-    circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(theme::badgeSheet(theme::kWhite, theme::kRed, kCircle / 2));
-    row->addWidget(circle);
+    row->addWidget(new BookmarkMark(this));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
