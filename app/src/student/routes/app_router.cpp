@@ -7,6 +7,8 @@
 #include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
+#include "student/screens/bookmarks/bookmarks_screen.h"
+#include "student/screens/history/history_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/program_picker_screen.h"
@@ -67,8 +69,12 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   p.billing = [auth](const RouteState& s, const ProfileCard& card) {
     return new BillingScreen(StudentContext{auth, s.router}, card);
   };
-  p.bookmarks = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
-  p.history = p.billing;
+  p.bookmarks = [auth](const RouteState& s, const ProfileCard& card) {
+    return new BookmarksScreen(StudentContext{auth, s.router}, card);
+  };
+  p.history = [auth](const RouteState& s, const ProfileCard& card) {
+    return new HistoryScreen(StudentContext{auth, s.router}, card);
+  };
   p.studentHome = p.billing;
   p.programPicker = [auth](const RouteState& s, const std::optional<QString>& profileId) {
     return new ProgramPickerScreen(StudentContext{auth, s.router}, profileId);
