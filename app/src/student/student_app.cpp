@@ -19,6 +19,10 @@ StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<Auth
                        QWidget* parent)
     : QWidget(parent), _scope(scope), _auth(scope.find<AuthProvider>()), _pages(std::move(pages)) {
   setObjectName(QStringLiteral("student-app"));
+  if (!_pages) {
+    QPointer<AppScope> shared = &scope;
+    _pages = [shared](QPointer<AuthProvider> auth) { return defaultStudentPages(auth, shared.data()); };
+  }
   _appRouter = new AppRouter(_auth, _pages(_auth), this);
   _view = new router::RouterView(&_appRouter->router(), this);
   auto* layout = new QVBoxLayout(this);
