@@ -1,8 +1,12 @@
 #include "student/flows/legacy_lessons.h"
 
+#include "models/class_model.h"
 #include "models/lesson.h"
+#include "models/subject.h"
 #include "models/topic.h"
+#include "providers/class_provider.h"
 #include "providers/lesson_tracking_provider.h"
+#include "providers/subject_provider.h"
 
 #include <algorithm>
 
@@ -38,6 +42,15 @@ LessonList lessonsFor(const persisted::Topic& topic, const QString& filter) {
 std::optional<LessonList> viewerLessons(const std::shared_ptr<persisted::Topic>& topic) {
   if (!topic || !topic->lessons) return std::nullopt;
   return inTitleOrder(*topic->lessons);
+}
+
+std::shared_ptr<Subject> subjectShown(const ClassProvider* classes, const SubjectProvider* subjects) {
+  const auto subject = subjects ? subjects->activeSubject() : nullptr;
+  const auto activeClass = classes ? classes->activeClass() : nullptr;
+  if (!subject || !activeClass || !activeClass->subjects) return nullptr;
+  for (const auto& listed : *activeClass->subjects)
+    if (listed == subject || (listed && listed->id && listed->id == subject->id)) return subject;
+  return nullptr;
 }
 
 double topicProgress(const persisted::Topic& topic, const LessonTrackingProvider& tracking) {

@@ -13,7 +13,10 @@
 
 namespace ovk {
 
+class ClassProvider;
 class LessonTrackingProvider;
+class SubjectProvider;
+struct Subject;
 
 namespace persisted {
 struct Lesson;
@@ -43,6 +46,11 @@ LessonList lessonsFor(const persisted::Topic& topic, const QString& filter);
 // The active topic's lessons as the grid shows them (none without a topic
 // or a lesson list): what the older viewer's Previous and Next follow.
 std::optional<LessonList> viewerLessons(const std::shared_ptr<persisted::Topic>& topic);
+
+// The active subject when the active class lists it (by id), else none: a
+// class chosen without subjects keeps the holder's earlier subject, whose
+// topics belong to another class.
+std::shared_ptr<Subject> subjectShown(const ClassProvider* classes, const SubjectProvider* subjects);
 
 // The share, in percent, of the lessons' ids that have a history record;
 // lessons without an id are left out, and no ids give 0.

@@ -12,6 +12,11 @@ namespace ovk::student::legacy {
 
 ContactAdmin::ContactAdmin(std::function<QCoro::Task<bool>()> logout, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("contact-admin"));
+  // The page's own ground shows below the tiled part.
+  QPalette white = palette();
+  white.setColor(QPalette::Window, theme::color(theme::kWhite));
+  setPalette(white);
+  setAutoFillBackground(true);
   auto* ground = new TiledBackground;
   auto* column = new QVBoxLayout(ground);
   column->setAlignment(Qt::AlignCenter);

@@ -163,16 +163,12 @@ SubjectDrawerDropdown::SubjectDrawerDropdown(LegacyContext context, QWidget* par
 
 void SubjectDrawerDropdown::sync() {
   auto* classes = _context.find<ClassProvider>();
-  auto* subjects = _context.find<SubjectProvider>();
-  const auto activeSubject = subjects ? subjects->activeSubject() : nullptr;
+  const auto activeSubject = subjectShown(classes, _context.find<SubjectProvider>());
   setVisible(activeSubject != nullptr);
-  if (!activeSubject) return;
-  const auto activeClass = classes ? classes->activeClass() : nullptr;
-  const bool listed = activeClass && activeClass->subjects && !activeClass->subjects->empty();
-  _selector->setVisible(listed);
   const QSignalBlocker quiet(_selector);
   _selector->clear();
-  if (!listed) return;
+  if (!activeSubject) return;
+  const auto activeClass = classes->activeClass();
   int selected = -1;
   for (const auto& subject : *activeClass->subjects) {
     if (subject == activeSubject || (subject && subject->id && subject->id == activeSubject->id))
@@ -258,6 +254,7 @@ TopicDrawerTile::TopicDrawerTile(LegacyContext context, QWidget* parent)
   scrollPart(_list, this);
 
   auto* rebuild = new Rebuild(this, [this] { sync(); });
+  rebuild->follow(_context.find<ClassProvider>());
   rebuild->follow(_context.find<SubjectProvider>());
   rebuild->follow(_context.find<TopicProvider>());
   rebuild->follow(_context.find<SubtopicProvider>());
@@ -270,10 +267,9 @@ QList<TopicRow*> TopicDrawerTile::rows() const {
 
 void TopicDrawerTile::sync() {
   for (TopicRow* row : rows()) row->deleteLater();
-  auto* subjects = _context.find<SubjectProvider>();
   auto* topics = _context.find<TopicProvider>();
   auto* tracking = _context.find<LessonTrackingProvider>();
-  const auto subject = subjects ? subjects->activeSubject() : nullptr;
+  const auto subject = subjectShown(_context.find<ClassProvider>(), _context.find<SubjectProvider>());
   if (!subject || !subject->topics) return;
   const auto active = topics ? topics->activeTopic() : nullptr;
   int at = 0;

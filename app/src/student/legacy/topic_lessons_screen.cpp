@@ -47,6 +47,8 @@ void emptyPage(QWidget* page, const QString& text, Qt::Alignment textAlignment, 
   label->setAlignment(textAlignment);
   label->setFont(theme::font(theme::text::kLead));
   label->setStyleSheet(theme::textSheet(theme::kRed));
+  // A fixed width with wrapping: the height must come from that width.
+  label->setMinimumHeight(label->heightForWidth(kTextWidth));
   column->addWidget(label, 0, Qt::AlignHCenter);
   column->addStretch(centred ? 1 : 10);
   auto* layout = new QVBoxLayout(page);
