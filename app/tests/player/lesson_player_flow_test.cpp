@@ -83,23 +83,25 @@ TEST_F(LessonPlayer, ReportWithoutPrimaryMediumIsDroppedAndStoresNothing) {
   EXPECT_TRUE(positionReports().isEmpty());
 }
 
-TEST_F(LessonPlayer, PrimaryMediumPrefersNarrationThenVideoAudioNotes) {
+TEST_F(LessonPlayer, PrimaryMediumPrefersNarrationThenVideoAudioNotesAndGivesTheKind) {
+  using student::MediaKind;
   struct Row {
     std::vector<std::pair<const char*, const char*>> media;  // type, address extension
     const char* primary;
+    MediaKind kind;
   };
   const std::vector<Row> rows = {
-      {{}, "-"},
-      {{{"VIDEO", ".mp4"}, {"AUDIO", ".mp3"}}, "L-audio"},
-      {{{"VIDEO", ""}, {"READ_NOTES_AI", ".pdf"}}, "L-read_notes_ai"},
-      {{{"SYLLABUS", ".pdf"}, {"AUDIO_AI", ""}}, "L-audio_ai"},
-      {{{"READ_NOTESX", ""}}, "L-read_notesx"},
+      {{}, "-", MediaKind::none},
+      {{{"VIDEO", ".mp4"}, {"AUDIO", ".mp3"}}, "L-audio", MediaKind::readNotes},
+      {{{"VIDEO", ""}, {"READ_NOTES_AI", ".pdf"}}, "L-read_notes_ai", MediaKind::readNotes},
+      {{{"SYLLABUS", ".pdf"}, {"AUDIO_AI", ""}}, "L-audio_ai", MediaKind::readNotes},
+      {{{"READ_NOTESX", ""}}, "L-read_notesx", MediaKind::readNotes},
+      {{{"SYLLABUS", ".pdf"}, {"VIDEO_AI", ""}}, "L-video_ai", MediaKind::video},
       // The address decides before the type: an .mp4 is a video, an .mp3 is no video.
-      {{{"SYLLABUS", ".pdf"}, {"NOTES", ".mp4"}}, "L-notes"},
-      {{{"VIDEO", ".mp3"}, {"OTHER", ""}}, "L-video"},
-      {{{"SYLLABUS", ".pdf"}, {"OTHER", ".m4a"}}, "L-other"},
-      {{{"SYLLABUS", ".pdf"}, {"VIDEO_AI", ""}}, "L-video_ai"},
-      {{{"SYLLABUS", ".txt"}, {"OTHER", ".pdf"}}, "L-syllabus"},
+      {{{"SYLLABUS", ".pdf"}, {"NOTES", ".mp4"}}, "L-notes", MediaKind::video},
+      {{{"VIDEO", ".mp3"}, {"OTHER", ""}}, "L-video", MediaKind::audio},
+      {{{"SYLLABUS", ".pdf"}, {"OTHER", ".m4a"}}, "L-other", MediaKind::audio},
+      {{{"SYLLABUS", ".txt"}, {"OTHER", ".pdf"}}, "L-syllabus", MediaKind::none},
   };
   for (const Row& row : rows) {
     catalogue::Lesson lesson;
@@ -112,6 +114,7 @@ TEST_F(LessonPlayer, PrimaryMediumPrefersNarrationThenVideoAudioNotes) {
     SCOPED_TRACE(trace.toStdString());
     const auto primary = LessonPlayerFlow::primaryMediaOf(lesson);
     EXPECT_EQ((primary ? primary->id : QStringLiteral("-")).toStdString(), row.primary);
+    EXPECT_EQ(LessonPlayerFlow::kindOf(primary), row.kind);
   }
 }
 

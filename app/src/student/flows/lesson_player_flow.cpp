@@ -316,6 +316,15 @@ std::optional<LessonMedia> LessonPlayerFlow::primaryMediaOf(const catalogue::Les
   return media.front();
 }
 
+MediaKind LessonPlayerFlow::kindOf(const std::optional<LessonMedia>& primary) {
+  if (!primary) return MediaKind::none;
+  if (isAudioNarrationType(primary->mediaType)) return MediaKind::readNotes;
+  if (primary->isVideo()) return MediaKind::video;
+  if (primary->isAudio()) return MediaKind::audio;
+  if (primary->isNotes()) return MediaKind::notes;
+  return MediaKind::none;
+}
+
 QString programLabel(const ProfileCard& card) {
   if (card.program && !card.program->name.isEmpty()) return card.program->name;
   if (card.subscription && card.subscription->source == QStringLiteral("school"))

@@ -4,6 +4,7 @@
 #include "services/bookmarks_service.h"
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
+#include "student/flows/media_messages.h"
 #include "student/routes/route_args.h"
 
 #include <QObject>
@@ -57,6 +58,7 @@ class LessonPlayerFlow final : public QObject {
   const std::map<QString, PositionSnapshot>& positions() const { return _positions; }
 
   std::optional<LessonMedia> primaryMedia() const { return primaryMediaOf(_activeLesson); }
+  MediaKind activeKind() const { return kindOf(primaryMedia()); }
   std::optional<catalogue::Lesson> prevLesson() const;
   std::optional<catalogue::Lesson> nextLesson() const;
   std::optional<catalogue::Topic> prevTopic() const;
@@ -91,6 +93,9 @@ class LessonPlayerFlow final : public QObject {
   // The medium a lesson plays: its first narration, else its first video,
   // audio or notes, else its first medium.
   static std::optional<LessonMedia> primaryMediaOf(const catalogue::Lesson& lesson);
+  // How a primary medium is shown: a narration in the read-along pane,
+  // else by what the medium is.
+  static MediaKind kindOf(const std::optional<LessonMedia>& primary);
   // "READ_NOTES", "READ_NOTES_AI", "AUDIO", "AUDIO_AI", ...
   static bool isAudioNarrationType(const QString& mediaType);
 

@@ -2,6 +2,7 @@
 
 #include "services/offline_media/media_resolver.h"
 #include "student/flows/lesson_player_flow.h"
+#include "student/flows/media_messages.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -14,11 +15,6 @@ namespace ovk::student {
 namespace {
 
 const QString kSeconds = QStringLiteral("seconds");
-
-std::optional<QString> signatureOf(const std::optional<LessonMedia>& media) {
-  if (!media) return std::nullopt;
-  return media->id + u'|' + media->signedUrl.value_or(QString());
-}
 
 // Whole milliseconds as seconds.
 double secondsOf(AudioPlayer::Duration d) { return double(d.count()) / 1000.0; }
@@ -74,7 +70,7 @@ void ReadNotesFlow::setLesson(const catalogue::Lesson& lesson, const std::option
   const bool otherLesson = first || *_lessonId != lesson.id;
   _lessonId = lesson.id;
   _narration = narration;
-  if (first || signatureOf(narration) != _loadedAudioSig) loadAudio();
+  if (first || mediaSignature(narration) != _loadedAudioSig) loadAudio();
   if (otherLesson) {
     _notes.reset();
     _showNotes = false;
@@ -84,7 +80,7 @@ void ReadNotesFlow::setLesson(const catalogue::Lesson& lesson, const std::option
 }
 
 void ReadNotesFlow::loadAudio() {
-  const auto signature = signatureOf(_narration);
+  const auto signature = mediaSignature(_narration);
   _player->stop();
   _position = Duration::zero();
   _duration = Duration::zero();
