@@ -147,8 +147,10 @@ TEST_F(LessonPlayer, PreviousAndNextCrossTopicsAndStopAtTheEnds) {
   }
   EXPECT_EQ(countOf("GET", "/topics/T2/lessons"), 1);
   // A lesson made active by a topic switch has its bookmark state asked.
-  EXPECT_TRUE(test::spinUntil([&] { return countOf("GET", "/bookmarks/profiles/p-1/lessons/E") == 1; }));
-  EXPECT_EQ(countOf("GET", "/bookmarks/profiles/p-1/lessons/D"), 1);
+  EXPECT_TRUE(test::spinUntil([&] {
+    return countOf("GET", "/bookmarks/profiles/p-1/lessons/D") == 1 &&
+           countOf("GET", "/bookmarks/profiles/p-1/lessons/E") == 1;
+  }));
 }
 
 TEST_F(LessonPlayer, TopicSwitchDropsAStaleAnswerAndKeepsTheLessonOnFailure) {

@@ -5,9 +5,16 @@
 // position reports the server received, each as one short text.
 
 #include "models/lookups/lookups.h"
-#include "services/learning_fixture.h"
+#include "platform/router/router_view.h"
+#include "services/offline_media/media_resolver.h"
+#include "student/routes/app_router.h"
 #include "student/routes/route_args.h"
+#include "student/screens/player/lesson_player_screen.h"
+#include "student/student_fixture.h"
+#include "support/fake_audio_player.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
@@ -53,16 +60,42 @@ inline std::string lessonsReply(std::initializer_list<const char*> ids) {
   return nlohmann::ordered_json{{"lessons", list}}.dump();
 }
 
-class PlayerTest : public LearningServiceTest {
+// The player's logic and its screen against the devserver: the demo user
+// signed in, a real offline cache in a temporary folder, position reports
+// and bookmark states accepted, and (for the screen) the student router
+// whose other pages only say what they were opened with.
+class PlayerTest : public StudentTest {
  protected:
   void SetUp() override {
-    LearningServiceTest::SetUp();
-    signInDemo();
+    StudentTest::SetUp();
+    signIn();
+    cache = std::make_shared<OfflineCache>(support.path());
+    AppEnv::install<OfflineCache>(cache);
+    AppEnv::install(std::make_shared<MediaResolver>(cache));
     // The position reports are accepted whatever lesson they name.
     server.script("POST", "/api/progress/profiles/:id/lessons/:lesson/position",
                   dev::Reply::json(200, R"({"progress":{}})"));
     server.script("GET", "/api/bookmarks/profiles/:id/lessons/:lesson",
                   dev::Reply::json(200, R"({"bookmarked":false})"));
+  }
+  void TearDown() override {
+    view.reset();
+    app.reset();
+    StudentTest::TearDown();
+  }
+
+  // Pushes the player for `args` in a router shown at 1280x800.
+  student::LessonPlayerScreen* openPlayer(const student::LessonPlayerArgs& args) {
+    if (!app) startRouter();
+    student::StudentContext{auth, &app->router()}.pushNamed(QStringLiteral("lesson-player"), args);
+    student::LessonPlayerScreen* screen = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+      return (screen = qobject_cast<student::LessonPlayerScreen*>(view->currentPage())) != nullptr;
+    }));
+    return screen;
+  }
+  QString shownPage() const {
+    return view && view->currentPage() ? view->currentPage()->objectName() : QString();
   }
 
   // A player opened on `lesson` of topic "T1" (lessons A, B) in a unit of
@@ -106,6 +139,42 @@ class PlayerTest : public LearningServiceTest {
     for (const auto& r : server.requests())
       if (r.method == method && r.path.find(pathPart) != std::string::npos) ++n;
     return n;
+  }
+
+  TempFolder support;
+  std::shared_ptr<OfflineCache> cache;
+  std::unique_ptr<student::AppRouter> app;
+  std::unique_ptr<router::RouterView> view;
+  // Each read-along pane's player, while it lives.
+  std::vector<QPointer<FakeAudioPlayer>> players;
+
+ private:
+  static QWidget* namedPage(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setObjectName(text);
+    return label;
+  }
+  void startRouter() {
+    student::StudentPages pages;
+    pages.chooser = [](const router::RouteState&) { return namedPage(QStringLiteral("chooser")); };
+    pages.studentHome = [](const router::RouteState&, const ProfileCard& c) {
+      return namedPage(QStringLiteral("student-home ") + c.profile.id);
+    };
+    pages.topicLessons = [](const router::RouteState&, const student::TopicLessonsArgs& a) {
+      return namedPage(QStringLiteral("topic-lessons ") + a.level.id + u'/' + a.unit.id + u'/' +
+                       a.initialTopicId.value_or(QStringLiteral("-")));
+    };
+    pages.lessonPlayer = [this](const router::RouteState& s, const student::LessonPlayerArgs& a) {
+      return new student::LessonPlayerScreen(student::StudentContext{auth, s.router}, a, [this] {
+        auto* fake = new FakeAudioPlayer;
+        players.push_back(fake);
+        return fake;
+      });
+    };
+    app = std::make_unique<student::AppRouter>(auth, pages);
+    view = std::make_unique<router::RouterView>(&app->router());
+    view->resize(1280, 800);
+    view->show();
   }
 };
 

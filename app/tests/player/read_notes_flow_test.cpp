@@ -40,9 +40,6 @@ class ReadNotesPane : public test::PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    cache = std::make_shared<OfflineCache>(support.path());
-    AppEnv::install<OfflineCache>(cache);
-    AppEnv::install(std::make_shared<MediaResolver>(cache));
     desktop = std::make_shared<RecordingDesktop>();
     AppEnv::install<DesktopFiles>(desktop);
     server.script("GET", "/api/curriculum/lessons/:id/notes", dev::Reply::json(200, R"({"notes":[]})"));
@@ -81,8 +78,6 @@ class ReadNotesPane : public test::PlayerTest {
            R"(","signed_url":")" + url + R"("}]})";
   }
 
-  test::TempFolder support;
-  std::shared_ptr<OfflineCache> cache;
   std::shared_ptr<RecordingDesktop> desktop;
   FakeAudioPlayer* fake = nullptr;
   QStringList reports;

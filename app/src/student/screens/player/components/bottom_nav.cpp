@@ -1,6 +1,5 @@
 #include "student/screens/player/components/bottom_nav.h"
 
-#include "shared/components/style/icon_label.h"
 #include "student/screens/player/components/player_widgets.h"
 
 #include <QApplication>
@@ -16,11 +15,9 @@ constexpr int kCircle = 36;
 constexpr int kNameWidth = 320;
 
 QLabel* arrowCircle(bool forward, QWidget* parent) {
-  auto* circle = new IconLabel(forward ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"),
-                               theme::color(theme::kWhite), 20, parent);
-  circle->setFixedSize(kCircle, kCircle);
-  circle->setAlignment(Qt::AlignCenter);
-  circle->setStyleSheet(theme::badgeSheet(theme::kWhite, theme::kRed, kCircle / 2));
+  auto* circle = new QLabel(parent);
+  circle->setPixmap(
+      circleIcon(forward ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), kCircle, 20));
   return circle;
 }
 
@@ -62,11 +59,15 @@ void NavChip::setLesson(const QString& lessonName, std::function<void()> onTap) 
       2 * metrics.lineSpacing())
     shown = metrics.elidedText(lessonName, Qt::ElideRight, 2 * kNameWidth - metrics.averageCharWidth() * 4);
   _name->setText(shown);
+  _name->setMinimumWidth(std::min(kNameWidth, metrics.horizontalAdvance(shown) + 2));
   _name->setToolTip(shown == lessonName ? QString() : lessonName);
   _onTap = std::move(onTap);
 }
 
 QString NavChip::lessonName() const { return _name->toolTip().isEmpty() ? _name->text() : _name->toolTip(); }
+
+// Taken, so the release comes back to the chip.
+void NavChip::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void NavChip::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);

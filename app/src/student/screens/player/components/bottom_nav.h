@@ -30,6 +30,7 @@ class NavChip final : public QFrame {
   Direction direction() const { return _direction; }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:

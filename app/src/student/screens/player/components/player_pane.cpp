@@ -2,7 +2,6 @@
 
 #include "providers/class_provider.h"
 #include "shared/components/loaders/default.h"
-#include "shared/components/style/icon_label.h"
 #include "student/screens/player/components/bottom_nav.h"
 #include "student/screens/player/components/media_renderer.h"
 #include "student/screens/player/components/player_widgets.h"
@@ -86,10 +85,8 @@ PlayerPane::PlayerPane(QString profileId, std::function<void()> onBack,
   row->setSpacing(10);
   row->addWidget(iconButton(QStringLiteral("arrow_back"), theme::kNavy, 24, QStringLiteral("Back"),
                             std::move(onBack), bar));
-  _badge = new IconLabel(QStringLiteral("play_circle"), theme::color(theme::kWhite), 22, bar);
-  _badge->setFixedSize(kBadge, kBadge);
-  _badge->setAlignment(Qt::AlignCenter);
-  _badge->setStyleSheet(theme::badgeSheet(theme::kWhite, theme::kRed, kBadge / 2));
+  _badge = new QLabel(bar);
+  _badge->setObjectName(QStringLiteral("kind-badge"));
   row->addWidget(_badge);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
@@ -129,7 +126,7 @@ PlayerPane::PlayerPane(QString profileId, std::function<void()> onBack,
 
 void PlayerPane::set(const PaneState& s) {
   _media = s.primaryMedia;
-  _badge->setIcon(badgeIconOf(s.kind));
+  _badge->setPixmap(circleIcon(badgeIconOf(s.kind), kBadge, 22));
   _caption->setText(captionOf(s.kind));
   _title->setFullText(s.lesson.name);
   _download->setEnabled(s.primaryMedia.has_value());

@@ -2,6 +2,7 @@
 
 #include "models/lookups/lookups.h"
 #include "student/flows/media_messages.h"
+#include "student/shared/components/downloads/download_job_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,11 +13,6 @@
 class QLabel;
 class QStackedLayout;
 class QToolButton;
-
-namespace ovk {
-class LessonDownloadDialog;
-class IconLabel;
-}  // namespace ovk
 
 namespace ovk::student {
 
@@ -74,7 +70,7 @@ class PlayerPane final : public QWidget {
   QString _profileId;
   MediaProgressCallback _onProgress;
   std::optional<LessonMedia> _media;
-  IconLabel* _badge;
+  QLabel* _badge;
   QLabel* _caption;
   ElidedLabel* _title;
   QToolButton* _download;

@@ -4,12 +4,13 @@
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPainter>
 
 namespace ovk::student {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ElidedLabel::setFullText(const QString& text) {
@@ -49,6 +50,19 @@ ElidedLabel* elidedLabel(const theme::TextStyle& style, QRgb color, QWidget* par
   l->setFont(theme::font(style));
   l->setStyleSheet(theme::textSheet(color));
   return l;
+}
+
+QPixmap circleIcon(const QString& icon, int diameter, int iconSize, QRgb fill) {
+  QPixmap out(diameter, diameter);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(theme::color(fill));
+  p.drawEllipse(0, 0, diameter, diameter);
+  const int inset = (diameter - iconSize) / 2;
+  p.drawPixmap(inset, inset, theme::iconPixmap(icon, theme::color(theme::kWhite), iconSize));
+  return out;
 }
 
 QToolButton* iconButton(const QString& icon, QRgb color, int size, const QString& tooltip,

@@ -34,6 +34,8 @@ class ElidedLabel final : public QLabel {
 QLabel* playerLabel(const QString& text, const theme::TextStyle& style, QRgb color,
                     QWidget* parent = nullptr);
 ElidedLabel* elidedLabel(const theme::TextStyle& style, QRgb color, QWidget* parent = nullptr);
+// A white icon on a filled circle of `diameter`.
+QPixmap circleIcon(const QString& icon, int diameter, int iconSize, QRgb fill = theme::kRed);
 // A bare icon button; `onTap` runs on a click.
 QToolButton* iconButton(const QString& icon, QRgb color, int size, const QString& tooltip,
                         std::function<void()> onTap, QWidget* parent = nullptr);

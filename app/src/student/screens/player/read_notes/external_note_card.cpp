@@ -46,13 +46,13 @@ ExternalNoteCard::ExternalNoteCard(LessonNote note, QString profileId, QWidget* 
                   theme::text::kBody, theme::kWindowGrey, this);
   hint->setWordWrap(true);
   hint->setAlignment(Qt::AlignCenter);
-  hint->setMaximumWidth(340);
+  hint->setFixedWidth(340);
   column->addWidget(hint, 0, Qt::AlignHCenter);
   _error = playerLabel(QString(), theme::text::kBody, theme::kRed, this);
   _error->setObjectName(QStringLiteral("note-error"));
   _error->setWordWrap(true);
   _error->setAlignment(Qt::AlignCenter);
-  _error->setMaximumWidth(340);
+  _error->setFixedWidth(340);
   column->addWidget(_error, 0, Qt::AlignHCenter);
   _open = new QPushButton(this);
   _open->setObjectName(QStringLiteral("open-note"));

@@ -28,7 +28,7 @@ QWidget* notesPanel(const QString& name, const QString& title, const QString& te
   auto* line = playerLabel(text, theme::text::kBody, theme::kWindowGrey, panel);
   line->setWordWrap(true);
   line->setAlignment(Qt::AlignCenter);
-  line->setMaximumWidth(340);
+  line->setFixedWidth(340);
   column->addWidget(line, 0, Qt::AlignHCenter);
   return panel;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "student/flows/read_notes_flow.h"
+#include "student/shared/components/downloads/download_job_dialog.h"
 #include "student/screens/player/components/player_pane.h"
 
 #include <QPointer>
@@ -12,7 +13,6 @@ class QStackedLayout;
 
 namespace ovk {
 class AudioPlayer;
-class LessonDownloadDialog;
 }  // namespace ovk
 
 namespace ovk::student {
