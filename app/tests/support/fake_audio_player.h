@@ -79,7 +79,6 @@ class FakeAudioPlayer final : public AudioPlayer {
     setPosition(_duration);
     setState(State::Completed);
     Q_EMIT completed();
-    if (!keepSourceAfterEnd) source.clear();
   }
   void fail(const QString& message) {
     source.clear();

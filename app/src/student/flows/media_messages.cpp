@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaType>
+#include <QRegularExpression>
 #include <QVariantMap>
 
 #include <cmath>
@@ -80,6 +81,12 @@ std::optional<MediaProgress> readMediaMessage(const QVariant& message, const QSt
     if (report.unit.isEmpty() || report.unit.size() > kMaxUnitLength) return std::nullopt;
   }
   return report;
+}
+
+QString withoutAddressQueries(QString text) {
+  static const QRegularExpression query(QStringLiteral(R"((\bhttps?://[^\s?#"'<>]*)[?#][^\s"'<>]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return text.replace(query, QStringLiteral("\\1"));
 }
 
 }  // namespace ovk::student
