@@ -16,7 +16,7 @@ class TeacherServiceTest : public SchoolApiTest {
 TEST_F(TeacherServiceTest, TeacherPathsAgainstTheDemo) {
   const auto page = await(signedIn().teachers(1), 5s);
   ASSERT_TRUE(page && *page);
-  EXPECT_EQ(page->value().first.size(), 3u);
+  EXPECT_EQ(page->value().first.size(), 6u);
   EXPECT_EQ(server.requests().back().path, "/api/school/teachers/1/");
 
   const auto created = await(
