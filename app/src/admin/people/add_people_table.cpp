@@ -217,7 +217,7 @@ void AddPeopleTable::finish(bool allCreated) {
     Row& refused = *_rows.front();
     refused.errors = _import.rows()[stopped.value_or(0)].errors;
     refused.form->validate();
-    unshown = unshownMessage(refused.errors, *refused.form);
+    unshown = unclaimedServerMessage(refused.errors, {refused.form});
     if (!unshown && created == 0) return;
   }
   SnackBar::hideCurrent(this);

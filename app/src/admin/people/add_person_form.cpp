@@ -118,7 +118,7 @@ void PersonForm::submit() {
       const json::Json* reply = error.errorsJson();
       form->_errors = reply ? LaravelErrors::fromBody(*reply) : LaravelErrors();
       form->_form->validate();
-      if (const auto other = unshownMessage(form->_errors, *form->_form)) {
+      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form})) {
         SnackBar::hideCurrent(form->snackHost());
         SnackBar::show(form->snackHost(), error.title.value_or(QString()), *other, CustomSnackBarType::danger(),
                        kSnackDuration);

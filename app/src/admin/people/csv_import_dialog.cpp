@@ -83,6 +83,7 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _message->setObjectName(QStringLiteral("csv-message"));
   _message->setStyleSheet(QStringLiteral("QLabel#csv-message { background: %1; border-radius: 8px; padding: 10px; }")
                               .arg(theme::css(theme::kLightRedHighlight)));
+  _message->hide();
   column->addWidget(_message);
 
   QStringList rowHeaders{QStringLiteral("Line")};

@@ -38,13 +38,6 @@ void addPersonField(Form& form, LaravelErrors& errors, FormField* field, const Q
   form.add(field, std::move(checks), key);
 }
 
-std::optional<QString> unshownMessage(const LaravelErrors& errors, const Form& form) {
-  LaravelErrors rest = errors;
-  // Shown by the student number's own check.
-  if (form.serverKeys().contains(QLatin1String("student_number"))) rest.clear(kAdmissionNumber);
-  return unclaimedServerMessage(rest, {&form});
-}
-
 PeopleSide PeopleSide::forStudents(PeopleApi api) {
   PeopleSide s;
   s.students = true;

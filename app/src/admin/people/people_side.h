@@ -62,8 +62,6 @@ struct PeopleSide {
 // the key under which the server checks it, and a tap clears both.
 void addPersonField(Form& form, LaravelErrors& errors, FormField* field, const QString& key,
                     std::vector<Validator> checks);
-// The first message of a 422 that no field of `form` shows.
-std::optional<QString> unshownMessage(const LaravelErrors& errors, const Form& form);
 
 inline const QString kSuccessTitle = QStringLiteral("Request was Successfully.");
 
