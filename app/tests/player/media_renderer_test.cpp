@@ -1,9 +1,10 @@
+#include "student/screens/player/components/media_renderer.h"
+
 #include "demo_model.h"
 #include "model/demo_video.h"
 #include "platform/scope/app_env.h"
 #include "platform/webview/web_view.h"
 #include "services/offline_media/media_resolver.h"
-#include "student/screens/player/components/media_renderer.h"
 #include "student/screens/player/components/player_page.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
@@ -12,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QVariantMap>
 #include <QVBoxLayout>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,8 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   if (!dev::demoVideoPath()) GTEST_SKIP() << "built without ffmpeg: no demo video";
   auto renderer = makeRenderer();
   QList<MediaProgress> reports;
-  renderer->setMedia(medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"), mediaUrl(QString::fromLatin1(dev::kDemoVideoFile))),
+  renderer->setMedia(medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"),
+                            mediaUrl(QString::fromLatin1(dev::kDemoVideoFile))),
                      MediaKind::video, [&](const MediaProgress& p) { reports << p; });
   ASSERT_TRUE(waitForPage(*renderer));
   ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s))
@@ -152,7 +154,8 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   EXPECT_EQ(reports[1].type, QStringLiteral("progress"));
   EXPECT_GT(reports[1].position, 0.0);
 
-  const QString grab = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-video-page.png"));
+  const QString grab =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-video-page.png"));
   renderer->grab().save(grab);
 
   js(QStringLiteral("m.currentTime = 19.5; m.play(); true"));
@@ -165,7 +168,8 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
 TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
   auto renderer = makeRenderer();
   QList<MediaProgress> reports;
-  const LessonMedia audio = medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
+  const LessonMedia audio =
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
   renderer->setMedia(audio, MediaKind::audio, [&](const MediaProgress& p) { reports << p; });
   ASSERT_TRUE(waitForPage(*renderer));
 
@@ -183,16 +187,22 @@ TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
     QVariant message;
     std::optional<MediaProgress> expected;
   };
-  auto report = [](const char* type, double position, std::optional<double> duration, const char* unit = "seconds") {
-    return MediaProgress{QStringLiteral("a-1"), QString::fromLatin1(type), position, duration, QString::fromLatin1(unit)};
+  auto report = [](const char* type, double position, std::optional<double> duration,
+                   const char* unit = "seconds") {
+    return MediaProgress{QStringLiteral("a-1"), QString::fromLatin1(type), position, duration,
+                         QString::fromLatin1(unit)};
   };
   const Row rows[] = {
-      {"progress as text", text(R"({"type":"progress","position":12.5,"duration":300})"), report("progress", 12.5, 300)},
+      {"progress as text", text(R"({"type":"progress","position":12.5,"duration":300})"),
+       report("progress", 12.5, 300)},
       {"progress as map", map({{"type", QStringLiteral("progress")}, {"position", 12.5}, {"duration", 300}}),
        report("progress", 12.5, 300)},
-      {"duration null", text(R"({"type":"progress","position":12.5,"duration":null})"), report("progress", 12.5, {})},
-      {"duration 0", text(R"({"type":"progress","position":12.5,"duration":0})"), report("progress", 12.5, {})},
-      {"duration negative", text(R"({"type":"progress","position":1,"duration":-4})"), report("progress", 1, {})},
+      {"duration null", text(R"({"type":"progress","position":12.5,"duration":null})"),
+       report("progress", 12.5, {})},
+      {"duration 0", text(R"({"type":"progress","position":12.5,"duration":0})"),
+       report("progress", 12.5, {})},
+      {"duration negative", text(R"({"type":"progress","position":1,"duration":-4})"),
+       report("progress", 1, {})},
       {"duration missing", text(R"({"type":"progress","position":1})"), report("progress", 1, {})},
       {"duration infinite", map({{"type", QStringLiteral("progress")}, {"position", 1}, {"duration", inf}}),
        report("progress", 1, {})},
@@ -207,7 +217,8 @@ TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
       {"position a bool", map({{"type", QStringLiteral("progress")}, {"position", true}}), std::nullopt},
       {"duration as text", text(R"({"type":"progress","position":1,"duration":"300"})"), std::nullopt},
       {"unit a number", text(R"({"type":"progress","position":1,"unit":5})"), std::nullopt},
-      {"unit too long", text(R"({"type":"progress","position":1,"unit":"seconds-and-then-some"})"), std::nullopt},
+      {"unit too long", text(R"({"type":"progress","position":1,"unit":"seconds-and-then-some"})"),
+       std::nullopt},
       {"other type", text(R"({"type":"seek","position":1})"), std::nullopt},
       {"type missing", text(R"({"position":1})"), std::nullopt},
       {"empty text", text(""), std::nullopt},
@@ -245,10 +256,14 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
     const char* source;  // as written in the page; nullptr: refused
   };
   const Row rows[] = {
-      {QUrl(QStringLiteral("https://cdn.example/a\"b.mp4?x=1&y=2")), R"(src="https://cdn.example/a%22b.mp4?x=1&amp;y=2")"},
-      {QUrl(QStringLiteral("https://cdn.example/<script>.mp4")), R"(src="https://cdn.example/%3Cscript%3E.mp4")"},
-      {QUrl(QStringLiteral("http://127.0.0.1:8080/media/v.mp4")), R"(src="http://127.0.0.1:8080/media/v.mp4")"},
-      {student::localMediaAddress(QStringLiteral("a b.mp4")), R"(src="ovk-local://localmedia.ovk/a%20b.mp4")"},
+      {QUrl(QStringLiteral("https://cdn.example/a\"b.mp4?x=1&y=2")),
+       R"(src="https://cdn.example/a%22b.mp4?x=1&amp;y=2")"},
+      {QUrl(QStringLiteral("https://cdn.example/<script>.mp4")),
+       R"(src="https://cdn.example/%3Cscript%3E.mp4")"},
+      {QUrl(QStringLiteral("http://127.0.0.1:8080/media/v.mp4")),
+       R"(src="http://127.0.0.1:8080/media/v.mp4")"},
+      {student::localMediaAddress(QStringLiteral("a b.mp4")),
+       R"(src="ovk-local://localmedia.ovk/a%20b.mp4")"},
       {QUrl(QStringLiteral("javascript:alert(1)")), nullptr},
       {QUrl(QStringLiteral("file:///etc/passwd")), nullptr},
       {QUrl(QStringLiteral("data:video/mp4;base64,AAAA")), nullptr},
@@ -263,7 +278,7 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
       EXPECT_TRUE(page.isEmpty());
       continue;
     }
-    EXPECT_TRUE(page.contains(QString::fromUtf8(row.source))) << page.toStdString().substr(0, 0);
+    EXPECT_TRUE(page.contains(QString::fromUtf8(row.source)));
     EXPECT_EQ(page.count(QStringLiteral("src=")), 1);
   }
 
@@ -271,7 +286,8 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
   const QString audio = student::buildPlayerPage(address, MediaKind::audio);
   const QString video = student::buildPlayerPage(address, MediaKind::notes);  // every kind but audio
   EXPECT_TRUE(audio.contains(QStringLiteral(R"(<body class="audio">)")));
-  EXPECT_TRUE(audio.contains(QStringLiteral(R"(<audio id="m" controls preload="metadata" controlslist="noplaybackrate")")));
+  EXPECT_TRUE(audio.contains(
+      QStringLiteral(R"(<audio id="m" controls preload="metadata" controlslist="noplaybackrate")")));
   EXPECT_TRUE(video.contains(QStringLiteral(R"(<body class="video">)")));
   EXPECT_TRUE(video.contains(QStringLiteral("disablepictureinpicture")));
   for (const QString& page : {audio, video}) {
@@ -300,10 +316,12 @@ TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
     ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s));
     EXPECT_NEAR(js(QStringLiteral("m.duration"))->toDouble(), 1.0, 0.05);
   }
-  EXPECT_EQ(surface->mappings.filter(QStringLiteral("localmedia.ovk")).size(), 1) << surface->mappings.join(u',').toStdString();
+  EXPECT_EQ(surface->mappings.filter(QStringLiteral("localmedia.ovk")).size(), 1)
+      << surface->mappings.join(u',').toStdString();
   const auto requests = server.requests();
-  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/media/lesson-1.wav"; }))
-      << "the cached copies play, not the remote file";
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& r) {
+    return r.path == "/media/lesson-1.wav";
+  })) << "the cached copies play, not the remote file";
 }
 
 // A quick switch: the first medium's PDF is slow, the second page loads
@@ -313,11 +331,13 @@ TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
   slow.delay = 2000ms;
   server.script("GET", "/slow/notes.pdf", slow);
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"), baseUrl() + QStringLiteral("/slow/notes.pdf")),
+  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
+                            baseUrl() + QStringLiteral("/slow/notes.pdf")),
                      MediaKind::notes);
   spinUntil([] { return false; }, 200ms);
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
   spinUntil([] { return false; }, 3000ms);  // the PDF has arrived by now
   EXPECT_EQ(renderer->view(), View::Page);
@@ -334,7 +354,8 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
                                    baseUrl() + QStringLiteral("/gone/notes.pdf?expires=1&sig=topsecret"));
   renderer->setMedia(notes, MediaKind::notes);
   ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }, 20s));
-  EXPECT_TRUE(renderer->errorText().contains(QStringLiteral("PDF download failed: HTTP 404"))) << renderer->errorText().toStdString();
+  EXPECT_TRUE(renderer->errorText().contains(QStringLiteral("PDF download failed: HTTP 404")))
+      << renderer->errorText().toStdString();
   EXPECT_FALSE(renderer->errorText().contains(QStringLiteral("topsecret")));
 
   renderer->setMedia(notes, MediaKind::notes);  // the host rebuilds with the same medium
@@ -342,8 +363,9 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
   spinUntil([] { return false; }, 500ms);
   EXPECT_EQ(renderer->view(), View::Error);
 
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   EXPECT_NE(renderer->view(), View::Error);
   ASSERT_TRUE(waitForPage(*renderer));
 }
@@ -351,7 +373,8 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
 TEST_F(MediaRenderer, TriesAWebViewThatCouldNotStartAgain) {
   refuseSurfaces = 1;
   auto renderer = makeRenderer();
-  const LessonMedia audio = medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
+  const LessonMedia audio =
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
   renderer->setMedia(audio, MediaKind::audio);
   ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }, 5s));
   EXPECT_EQ(renderer->errorText(), QStringLiteral("The web view could not be loaded."));
@@ -370,8 +393,9 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
   renderer->setMedia(nothing, MediaKind::video);
   EXPECT_EQ(renderer->view(), View::Loading);
   EXPECT_EQ(made, 0);
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
   const QString shown = surface->lastHtml;
   renderer->setMedia(nothing, MediaKind::video);
@@ -385,15 +409,17 @@ TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
   slow.delay = 1000ms;
   server.script("GET", "/slow/notes.pdf", slow);
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"), baseUrl() + QStringLiteral("/slow/notes.pdf")),
+  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
+                            baseUrl() + QStringLiteral("/slow/notes.pdf")),
                      MediaKind::notes);
   spinUntil([] { return false; }, 100ms);
   renderer.reset();  // while the PDF downloads
   spinUntil([] { return false; }, 1500ms);
 
   renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   renderer.reset();  // while the page loads
   spinUntil([] { return false; }, 500ms);
   SUCCEED();
@@ -403,23 +429,27 @@ TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
 // the label and closes it, Escape closes it too; its states are announced.
 TEST_F(MediaRenderer, SpeedMenuSetsTheRateAndLabel) {
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
   const QString state = QStringLiteral(
-      "[speedHost.classList.contains('open'), speed.getAttribute('aria-expanded'), speedMenu.getAttribute('aria-hidden'),"
+      "[speedHost.classList.contains('open'), speed.getAttribute('aria-expanded'), "
+      "speedMenu.getAttribute('aria-hidden'),"
       " speedLbl.textContent, String(m.playbackRate),"
       " Array.from(speedMenu.querySelectorAll('.current')).map(e => e.dataset.speed).join()].join('|')");
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|1x|1|1"));
   js(QStringLiteral("speed.click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("true|true|false|1x|1|1"));
   spinUntil([] { return false; }, 500ms);  // the engine paints the open menu
-  renderer->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-audio-page.png")));
+  renderer->grab().save(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-audio-page.png")));
   js(QStringLiteral("speedMenu.querySelector('[data-speed=\"1.5\"]').click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|1.5x|1.5|1.5"));
   js(QStringLiteral("speed.click(); speedMenu.querySelector('[data-speed=\"0.75\"]').click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|0.75x|0.75|0.75"));
-  js(QStringLiteral("speed.click(); document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'})); true"));
+  js(QStringLiteral(
+      "speed.click(); document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'})); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|0.75x|0.75|0.75"));
   js(QStringLiteral("speed.click(); document.body.click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|0.75x|0.75|0.75"));

@@ -50,8 +50,9 @@ MediaRenderer::MediaRenderer(QString profileId, QWidget* parent)
   auto* errorColumn = new QVBoxLayout(errorPage);
   errorColumn->setSpacing(8);
   errorColumn->addStretch();
-  errorColumn->addWidget(new IconLabel(QStringLiteral("error_outline"), theme::color(theme::kRed), 40, errorPage),
-                         0, Qt::AlignHCenter);
+  errorColumn->addWidget(
+      new IconLabel(QStringLiteral("error_outline"), theme::color(theme::kRed), 40, errorPage), 0,
+      Qt::AlignHCenter);
   auto* heading = new QLabel(QStringLiteral("Could not start the media viewer."), errorPage);
   heading->setAlignment(Qt::AlignCenter);
   heading->setFont(theme::font(theme::text::kPanelHeading));
@@ -102,7 +103,8 @@ MediaRenderer::View MediaRenderer::view() const {
 
 QString MediaRenderer::errorText() const { return _error.value_or(QString()); }
 
-void MediaRenderer::setMedia(std::optional<LessonMedia> media, MediaKind kind, MediaProgressCallback onProgress) {
+void MediaRenderer::setMedia(std::optional<LessonMedia> media, MediaKind kind,
+                             MediaProgressCallback onProgress) {
   _onProgress = std::move(onProgress);
   const auto key = std::make_pair(mediaSignature(media), kind);
   _media = std::move(media);
