@@ -117,6 +117,14 @@ class MediaRenderer : public test::DevServerTest {
     spinUntil([] { return false; }, 50ms);  // the load's last step runs after the signal
     return loaded && r.view() == View::Page;
   }
+  // A PDF note the devserver answers only after `delay`.
+  LessonMedia slowNotes(std::chrono::milliseconds delay) {
+    dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
+    slow.delay = delay;
+    server.script("GET", "/slow/notes.pdf", slow);
+    return medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
+                  baseUrl() + QStringLiteral("/slow/notes.pdf"));
+  }
   std::optional<QVariant> js(const QString& script) { return test::evaluate(*surface->view, script); }
 
   test::TempFolder root;
@@ -327,13 +335,8 @@ TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
 // A quick switch: the first medium's PDF is slow, the second page loads
 // first, and the first load's late steps must not replace it.
 TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
-  dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
-  slow.delay = 2000ms;
-  server.script("GET", "/slow/notes.pdf", slow);
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
-                            baseUrl() + QStringLiteral("/slow/notes.pdf")),
-                     MediaKind::notes);
+  renderer->setMedia(slowNotes(2000ms), MediaKind::notes);
   spinUntil([] { return false; }, 200ms);
   renderer->setMedia(
       medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
@@ -343,6 +346,17 @@ TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
   EXPECT_EQ(renderer->view(), View::Page);
   EXPECT_FALSE(surface->url().toString().contains(QStringLiteral("viewer.html")));
   EXPECT_TRUE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
+
+  // Two pages asked for back to back: the second stays, without an error.
+  renderer->setMedia(
+      medium(QStringLiteral("a-3"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-3.wav"))),
+      MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::video);
+  spinUntil([] { return false; }, 2000ms);
+  EXPECT_EQ(renderer->view(), View::Page) << renderer->errorText().toStdString();
+  EXPECT_EQ(js(QStringLiteral("document.body.className"))->toString(), QStringLiteral("video"));
 }
 
 // A lesson switch clears the previous lesson's error; the same medium keeps
@@ -405,13 +419,8 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
 }
 
 TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
-  dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
-  slow.delay = 1000ms;
-  server.script("GET", "/slow/notes.pdf", slow);
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
-                            baseUrl() + QStringLiteral("/slow/notes.pdf")),
-                     MediaKind::notes);
+  renderer->setMedia(slowNotes(1000ms), MediaKind::notes);
   spinUntil([] { return false; }, 100ms);
   renderer.reset();  // while the PDF downloads
   spinUntil([] { return false; }, 1500ms);
