@@ -42,7 +42,11 @@ class ProbeSurface final : public WebSurface {
     layout->addWidget(view);
     connect(view, &WebSurface::webMessageReceived, this, &WebSurface::webMessageReceived);
     connect(view, &WebSurface::loadEnded, this, &WebSurface::loadEnded);
-    connect(view, &WebSurface::loadEnded, this, [this](bool ok) { pagesLoaded += ok ? 1 : 0; });
+    connect(view, &WebSurface::loadEnded, this, [this](bool ok) {
+      if (!ok) return;
+      ++pagesLoaded;
+      if (lastHtml.contains(QStringLiteral("id=\"m\""))) ++playerPages;
+    });
   }
   void initialize() override { view->initialize(); }
   bool isInitialized() const override { return view->isInitialized(); }
@@ -63,7 +67,8 @@ class ProbeSurface final : public WebSurface {
   WebView* view;
   QStringList mappings;
   QString lastHtml;
-  int pagesLoaded = 0;
+  int pagesLoaded = 0;  // every page, blank ones too
+  int playerPages = 0;
 };
 
 LessonMedia medium(const QString& id, const QString& type, std::optional<QString> url,
@@ -111,9 +116,9 @@ class MediaRenderer : public test::DevServerTest {
     file.write(bytes);
     return path;
   }
-  // Until the renderer shows its `count`th loaded page.
+  // Until the renderer shows its `count`th loaded player page.
   bool waitForPage(student::MediaRenderer& r, int count = 1, std::chrono::milliseconds limit = 30s) {
-    const bool loaded = spinUntil([&] { return surface && surface->pagesLoaded >= count; }, limit);
+    const bool loaded = spinUntil([&] { return surface && surface->playerPages >= count; }, limit);
     spinUntil([] { return false; }, 50ms);  // the load's last step runs after the signal
     return loaded && r.view() == View::Page;
   }
@@ -372,6 +377,9 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
       << renderer->errorText().toStdString();
   EXPECT_FALSE(renderer->errorText().contains(QStringLiteral("topsecret")));
 
+  ASSERT_TRUE(spinUntil([&] { return surface->pagesLoaded == 1; })) << "a blank page behind the error";
+  EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
+
   renderer->setMedia(notes, MediaKind::notes);  // the host rebuilds with the same medium
   EXPECT_EQ(renderer->view(), View::Error);
   spinUntil([] { return false; }, 500ms);
@@ -416,6 +424,12 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
   spinUntil([] { return false; }, 300ms);
   EXPECT_EQ(renderer->view(), View::Page);
   EXPECT_EQ(surface->lastHtml, shown);
+
+  // No medium any more: the old page must not play on unseen.
+  renderer->setMedia(std::nullopt, MediaKind::none);
+  EXPECT_EQ(renderer->view(), View::NoMedium);
+  ASSERT_TRUE(spinUntil([&] { return surface->pagesLoaded == 2; }));
+  EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
 }
 
 TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {

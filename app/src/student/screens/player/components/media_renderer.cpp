@@ -129,6 +129,7 @@ void MediaRenderer::loadCurrent() {
   _loading = std::make_pair(mediaSignature(_media), _kind);
   if (!_media) {
     finishLoad(load, LessonMedia{}, _kind, std::nullopt);
+    showBlankPage();
     return;
   }
   runLoad(this, load, *_media, _kind);
@@ -249,12 +250,20 @@ void MediaRenderer::finishLoad(quint64 load, const LessonMedia& media, MediaKind
   if (result) {
     _error = withoutAddressQueries(*result);
     _errorSig = signature;
+    showBlankPage();
   } else {
     _loaded = std::make_pair(signature, kind);
     if (_media) _pageMediaId = media.id;
     if (_errorSig == signature) _error.reset();  // a retry of the same medium worked
   }
   rebuild();
+}
+
+void MediaRenderer::showBlankPage() {
+  // The page of the medium shown before would go on playing unseen.
+  _pageMediaId.clear();
+  if (_surface && _webviewReady)
+    _surface->loadHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
 }
 
 void MediaRenderer::handleWebMessage(const QVariant& message) {

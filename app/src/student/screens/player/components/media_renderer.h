@@ -59,6 +59,7 @@ class MediaRenderer : public QWidget {
   [[nodiscard]] std::optional<QUrl> ensureMediaHostAndUrl(const QString& path);
   static QCoro::Task<ResultError<QString>> preparePdfPath(MediaSource source, QString mediaId);
   void finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result);
+  void showBlankPage();
   void handleWebMessage(const QVariant& message);
   void rebuild();
 
