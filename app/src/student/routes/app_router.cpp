@@ -7,6 +7,7 @@
 #include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
+#include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
 
 #include <QVBoxLayout>
@@ -67,7 +68,9 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   };
   p.bookmarks = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
   p.history = p.billing;
-  p.studentHome = p.billing;
+  p.studentHome = [auth](const RouteState& s, const ProfileCard& card) {
+    return new StudentHomepageScreen(StudentContext{auth, s.router}, card);
+  };
   p.programPicker = [](const RouteState& s, const std::optional<QString>&) { return placeholder(s); };
   p.checkout = [](const RouteState& s, const CheckoutArgs&) { return placeholder(s); };
   p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
