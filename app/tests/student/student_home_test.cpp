@@ -51,7 +51,7 @@ class StudentHome : public test::CurriculumTest {
   QStringList welcome() const { return texts(home().welcome()); }
 };
 
-TEST(StudentHomeHeader, ProgrammeLabelFallsBackToTheSchoolOrNoProgramme) {
+TEST_F(StudentHome, ProgrammeLabelFallsBackToTheSchoolOrNoProgramme) {
   struct Row {
     const char* name;
     std::optional<QString> program;

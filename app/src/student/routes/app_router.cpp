@@ -9,6 +9,7 @@
 #include "student/screens/billing/billing_screen.h"
 #include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
+#include "student/screens/topics/topic_lessons_screen.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -76,7 +77,9 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
     return new StudentAccountDetails(StudentContext{auth, s.router}, card);
   };
-  p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
+  p.topicLessons = [auth](const RouteState& s, const TopicLessonsArgs& args) {
+    return new curriculum::TopicLessonsScreen(StudentContext{auth, s.router}, args);
+  };
   p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
   p.olderShell = [](const RouteState&, QWidget* outlet) {
     return shellFrame(QStringLiteral("student-shell"), outlet);

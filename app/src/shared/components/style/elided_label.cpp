@@ -31,6 +31,12 @@ QString ElidedLabel::fitted(const QString& text, const QFont& font, int width, i
   return lines.join(QLatin1Char('\n'));
 }
 
+void ElidedLabel::setFullText(QString text) {
+  _full = std::move(text);
+  setToolTip(_full);
+  refit();
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
   refit();

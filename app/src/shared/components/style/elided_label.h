@@ -15,6 +15,7 @@ class ElidedLabel final : public QLabel {
   ElidedLabel(QString text, int maxLines, QWidget* parent = nullptr);
 
   QString fullText() const { return _full; }
+  void setFullText(QString text);
   // The text as shown at `width`.
   static QString fitted(const QString& text, const QFont& font, int width, int maxLines);
 
