@@ -2,12 +2,14 @@
 
 #include "models/file_model.h"
 #include "models/lesson.h"
+#include "platform/media/mpv_audio_player.h"
 #include "providers/auth_provider.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
+#include "student/screens/player/lesson_player_screen.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -74,7 +76,9 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
     return new StudentAccountDetails(StudentContext{auth, s.router}, card);
   };
   p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
-  p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
+  p.lessonPlayer = [auth](const RouteState& s, const LessonPlayerArgs& args) {
+    return new LessonPlayerScreen(StudentContext{auth, s.router}, args, [] { return new MpvAudioPlayer; });
+  };
   p.olderShell = [](const RouteState&, QWidget* outlet) {
     return shellFrame(QStringLiteral("student-shell"), outlet);
   };
