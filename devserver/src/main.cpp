@@ -5,6 +5,7 @@
 #include "dev_server.h"
 #include "model/curriculum_demo.h"
 #include "model/read_along_demo.h"
+#include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
 #include <csignal>
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     ovk::dev::addOfflineDemo(server.model());
     ovk::dev::addCurriculumDemo(server.model());
     ovk::dev::addReadAlongDemo(server.model());
+    ovk::dev::usePaymentDemoPace(server.model());
   }
   server.setPace(static_cast<std::size_t>(pace));
   const int bound = server.start(port);
