@@ -39,11 +39,20 @@ struct BookmarkRow {
 }  // namespace
 
 void addLearnerHistoryDemo(DemoModel& model) {
+  // The model's own first steps of Amani move before these rows, so the
+  // newest-first list reads in date order whenever the demo starts.
+  long long before = 30 * kDay;
+  for (DemoLessonProgress& p : model.learning.progress) {
+    p.startedAt = minutesAgo(before);
+    p.lastActivityAt = minutesAgo(before - 5);
+    if (p.completed) p.completedAt = p.lastActivityAt;
+    before -= kDay;
+  }
   // Oldest first: the newest report is touched last and listed first.
   static const HistoryRow history[] = {
       {"p-1", 9010, 60, 60, true, 20 * kDay, 20 * kDay - 25},
       {"p-1", 9011, 60, 60, true, 18 * kDay, 18 * kDay - 40},
-      {"p-1", 2, 0.6, 1, false, 16 * kDay, 16 * kDay - 10, false},
+      {"p-1", 2, 0.6, 1, false, 0, 16 * kDay - 10, false},
       {"p-1", 9012, 22, 60, false, 14 * kDay, 12 * kDay},
       {"p-1", 9020, 2, 2, true, 10 * kDay, 10 * kDay - 5},
       {"p-1", 9030, 10, 10, true, 8 * kDay, 8 * kDay - 3},
