@@ -86,8 +86,8 @@ void addLearnerHistoryDemo(DemoModel& model) {
 
   // Oldest first: the list shows the newest first.
   static const BookmarkRow bookmarks[] = {
-      {"p-1", 9030, 9 * kDay}, {"p-1", 9012, 6 * kDay}, {"p-1", 3, 2 * kDay}, {"p-1", 1, 3 * kHour},
-      {"p-3", 2, kDay},       {"p-3", 9010, 5 * kHour}, {"p-4", 9011, 30 * kDay}, {"p-2", 9010, kHour},
+      {"p-1", 9030, 9 * kDay}, {"p-1", 9012, 6 * kDay},  {"p-1", 3, 2 * kDay},     {"p-1", 1, 3 * kHour},
+      {"p-3", 2, kDay},        {"p-3", 9010, 5 * kHour}, {"p-4", 9011, 30 * kDay}, {"p-2", 9010, kHour},
   };
   for (const BookmarkRow& b : bookmarks) {
     model.learning.bookmarks.push_back(
