@@ -1,5 +1,6 @@
 #include "model/learner_history_demo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -39,34 +40,25 @@ struct BookmarkRow {
 }  // namespace
 
 void addLearnerHistoryDemo(DemoModel& model) {
-  // The model's own first steps of Amani move before these rows, so the
-  // newest-first list reads in date order whenever the demo starts.
-  long long before = 30 * kDay;
-  for (DemoLessonProgress& p : model.learning.progress) {
-    p.startedAt = minutesAgo(before);
-    p.lastActivityAt = minutesAgo(before - 5);
-    if (p.completed) p.completedAt = p.lastActivityAt;
-    before -= kDay;
-  }
-  // Oldest first: the newest report is touched last and listed first.
+  // Oldest first, all before the reports the model already holds, so the
+  // last of those stays the profile's last activity.
   static const HistoryRow history[] = {
-      {"p-1", 9010, 60, 60, true, 20 * kDay, 20 * kDay - 25},
-      {"p-1", 9011, 60, 60, true, 18 * kDay, 18 * kDay - 40},
-      {"p-1", 2, 0.6, 1, false, 0, 16 * kDay - 10, false},
-      {"p-1", 9012, 22, 60, false, 14 * kDay, 12 * kDay},
-      {"p-1", 9020, 2, 2, true, 10 * kDay, 10 * kDay - 5},
-      {"p-1", 9030, 10, 10, true, 8 * kDay, 8 * kDay - 3},
-      {"p-1", 9013, 45, 60, false, 6 * kDay, 5 * kDay},
-      {"p-1", 1, 1, 2, false, 3 * kDay, 3 * kDay - 2},  // the fraction lesson again, for a review
-      {"p-1", 9014, 59, 60, true, 2 * kDay, 2 * kDay - 30},
-      {"p-1", 3, 1.5, 2, false, 5 * kHour, 4 * kHour},
-      {"p-3", 3, 2, 2, true, 4 * kDay, 4 * kDay - 6},
+      {"p-1", 2120, 6, 6, true, 24 * kDay, 24 * kDay - 25},
+      {"p-1", 2121, 6, 6, true, 22 * kDay, 22 * kDay - 40},
+      {"p-1", 2140, 3, 6, false, 19 * kDay, 18 * kDay},
+      {"p-1", 2150, 0.4, 1, false, 0, 16 * kDay - 10, false},
+      {"p-1", 2130, 6, 6, true, 12 * kDay, 12 * kDay - 15},
+      {"p-1", 2180, 4.5, 6, false, 8 * kDay, 7 * kDay},
+      {"p-1", 2110, 2, 6, false, 6 * kDay, 6 * kDay - 4},  // reviewed again after it was completed
+      {"p-3", 2220, 6, 6, true, 9 * kDay, 9 * kDay - 6},
+      {"p-3", 2221, 3, 6, false, 6 * kDay, 5 * kDay},
       {"p-3", 1, 1, 2, false, 2 * kDay, kDay},
-      {"p-3", 9010, 30, 60, false, 6 * kHour, 5 * kHour},
-      {"p-4", 1, 2, 2, true, 40 * kDay, 40 * kDay - 4},
-      {"p-4", 9011, 12, 60, false, 35 * kDay, 34 * kDay},
-      {"p-2", 9010, 8, 60, false, 3 * kHour, 2 * kHour},
+      {"p-4", 2230, 6, 6, true, 40 * kDay, 40 * kDay - 4},
+      {"p-4", 2240, 2, 6, false, 35 * kDay, 34 * kDay},
+      {"p-2", 2250, 1.5, 6, false, 3 * kHour, 2 * kHour},
   };
+  const std::size_t held = model.learning.progress.size();
+  std::vector<DemoLessonProgress> rows;
   for (const HistoryRow& r : history) {
     DemoLessonProgress p;
     p.id = "h-" + std::to_string(model.learning.nextId++);
@@ -80,14 +72,29 @@ void addLearnerHistoryDemo(DemoModel& model) {
     p.startedAt = r.startedAgo ? minutesAgo(r.startedAgo) : std::string();
     p.lastActivityAt = minutesAgo(r.lastAgo);
     p.completedAt = r.completed ? p.lastActivityAt : std::string();
-    p.touched = ++model.learning.reports;
-    model.learning.progress.push_back(std::move(p));
+    p.touched = static_cast<long long>(rows.size()) + 1;
+    rows.push_back(std::move(p));
   }
+  // The reports held before come after these, in their order, dated in the
+  // last days so the newest-first list reads in date order.
+  std::vector<DemoLessonProgress*> earlier;
+  for (DemoLessonProgress& p : model.learning.progress) earlier.push_back(&p);
+  std::sort(earlier.begin(), earlier.end(), [](auto* a, auto* b) { return a->touched < b->touched; });
+  long long ago = static_cast<long long>(held) * kDay;
+  for (DemoLessonProgress* p : earlier) {
+    p->touched += static_cast<long long>(rows.size());
+    p->startedAt = minutesAgo(ago);
+    p->lastActivityAt = minutesAgo(ago - 20);
+    if (p->completed) p->completedAt = p->lastActivityAt;
+    ago -= kDay - 3 * kHour;
+  }
+  model.learning.reports += static_cast<long long>(rows.size());
+  for (auto& p : rows) model.learning.progress.push_back(std::move(p));
 
   // Oldest first: the list shows the newest first.
   static const BookmarkRow bookmarks[] = {
-      {"p-1", 9030, 9 * kDay}, {"p-1", 9012, 6 * kDay},  {"p-1", 3, 2 * kDay},     {"p-1", 1, 3 * kHour},
-      {"p-3", 2, kDay},        {"p-3", 9010, 5 * kHour}, {"p-4", 9011, 30 * kDay}, {"p-2", 9010, kHour},
+      {"p-1", 2212, 9 * kDay}, {"p-1", 2131, 6 * kDay},  {"p-1", 2141, 2 * kDay},  {"p-1", 2181, 3 * kHour},
+      {"p-3", 2142, kDay},     {"p-3", 2222, 5 * kHour}, {"p-4", 2231, 30 * kDay}, {"p-2", 2250, kHour},
   };
   for (const BookmarkRow& b : bookmarks) {
     model.learning.bookmarks.push_back(
