@@ -7,10 +7,14 @@
 #include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
+#include "student/screens/bookmarks/bookmarks_screen.h"
+#include "student/screens/history/history_screen.h"
 #include "student/legacy/contact_admin.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
+#include "student/screens/payment/checkout_screen.h"
+#include "student/screens/payment/program_picker_screen.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -72,11 +76,19 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.billing = [auth](const RouteState& s, const ProfileCard& card) {
     return new BillingScreen(StudentContext{auth, s.router}, card);
   };
-  p.bookmarks = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
-  p.history = p.billing;
+  p.bookmarks = [auth](const RouteState& s, const ProfileCard& card) {
+    return new BookmarksScreen(StudentContext{auth, s.router}, card);
+  };
+  p.history = [auth](const RouteState& s, const ProfileCard& card) {
+    return new HistoryScreen(StudentContext{auth, s.router}, card);
+  };
   p.studentHome = p.billing;
-  p.programPicker = [](const RouteState& s, const std::optional<QString>&) { return placeholder(s); };
-  p.checkout = [](const RouteState& s, const CheckoutArgs&) { return placeholder(s); };
+  p.programPicker = [auth](const RouteState& s, const std::optional<QString>& profileId) {
+    return new ProgramPickerScreen(StudentContext{auth, s.router}, profileId);
+  };
+  p.checkout = [auth](const RouteState& s, const CheckoutArgs& args) {
+    return new CheckoutScreen(StudentContext{auth, s.router}, args, s.pageId);
+  };
   p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
     return new StudentAccountDetails(StudentContext{auth, s.router}, card);
   };
