@@ -232,7 +232,7 @@ QWidget* ProgramPickerScreen::rightPanel() {
   auto* card = new QFrame(panel);
   card->setObjectName(QStringLiteral("plan-card"));
   card->setMaximumWidth(kPlanCardWidth);
-  card->setMinimumWidth(280);
+  card->setMinimumWidth(kPlanCardWidth);  // one width whatever the hint or plan shown
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   card->setStyleSheet(theme::panelSheet(QStringLiteral("plan-card"), theme::kWhite, 14));
   auto* shadow = new QGraphicsDropShadowEffect(card);
@@ -246,6 +246,8 @@ QWidget* ProgramPickerScreen::rightPanel() {
   cardColumn->addWidget(pageText(QStringLiteral("Choose subscription plan"), kCardHeading, kBlack87, card));
   _planPicker = new PickerDropdown(QString(), card);
   _planPicker->setObjectName(QStringLiteral("plan-picker"));
+  // Smaller text, so the longest hint fits the card.
+  _planPicker->setFont(theme::font(theme::text::kMenu));
   connect(_planPicker, &PickerDropdown::picked, this, [this](int i) {
     if (i >= 0 && i < static_cast<int>(_flow->plans().size())) _flow->selectPlan(_flow->plans()[i]);
   });
