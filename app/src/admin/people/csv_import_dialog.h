@@ -35,6 +35,7 @@ class CsvImportPanel : public QWidget {
   bool busy() const { return _reading || _import.running(); }
   QLabel* progressLabel() const { return _progress; }
   QLabel* summaryLabel() const { return _summary; }
+  QLabel* skippedLabel() const { return _skipped; }
   QLabel* messageLabel() const { return _message; }
   QTableWidget* rowsTable() const { return _rows; }
   ActionButton* importButton() const { return _importButton; }
@@ -58,6 +59,7 @@ class CsvImportPanel : public QWidget {
   bool _reading = false;
   QLabel* _progress;
   QLabel* _summary;
+  QLabel* _skipped;
   QLabel* _message;
   QTableWidget* _rows;
   ActionButton* _importButton;
