@@ -107,7 +107,7 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
   _rows->setWordWrap(true);
   _rows->setFixedHeight(240);
-  column->addWidget(_rows, 1);
+  column->addWidget(_rows);
 
   _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
                                    theme::kDialogButtonFontSize);
@@ -115,6 +115,7 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _importButton->setMinimumWidth(120);
   connect(_importButton, &BusyButton::triggered, this, &CsvImportPanel::startImport);
   column->addWidget(_importButton, 0, Qt::AlignLeft);
+  column->addStretch(1);
 
   connect(&_import, &PeopleImport::changed, this, &CsvImportPanel::sync);
   sync();
@@ -172,6 +173,8 @@ void CsvImportPanel::startImport() {
     const std::optional<ErrorModel>& failure = panel->_import.failure();
     if (all || !failure) {
       panel->sync();
+      // Everyone in the file is in: the list shows them.
+      if (all && panel->_import.count(PeopleImport::State::Refused) == 0) Q_EMIT panel->imported();
       co_return;
     }
     const PeopleImport::Row& row = panel->_import.rows()[panel->_import.stoppedAt().value_or(0)];
@@ -262,6 +265,7 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
     // Only the reading spins in "Pick a File"; an import spins in "Import".
     if (busy && panel->import().running()) dialog->submitButton()->setLoading(false);
   });
+  QObject::connect(panel, &CsvImportPanel::imported, dialog, &QDialog::accept);
   QPointer<CsvImportPanel> watched = panel;
   QObject::connect(dialog, &QDialog::finished, dialog, [watched, onClosed = std::move(onClosed)] {
     if (watched && onClosed) onClosed(watched->createdTotal());

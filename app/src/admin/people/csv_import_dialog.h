@@ -22,7 +22,8 @@ namespace ovk::admin {
 // row that will not be sent with its line and why, the rows with their
 // passwords masked. "Import" sends the ready rows with a progress line and
 // stops at the first failure; each row then shows its outcome and "Import"
-// goes on with the rows not created yet.
+// goes on with the rows not created yet. The dialog closes once everyone
+// who could be sent was created.
 class CsvImportPanel : public QWidget {
   Q_OBJECT
 
@@ -47,6 +48,8 @@ class CsvImportPanel : public QWidget {
 
  Q_SIGNALS:
   void busyChanged(bool busy);
+  // Every row that could be sent was created, none refused.
+  void imported();
 
  private:
   void sync();
