@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/demo_video.h"  // kDemoVideoFile, the demo video the VIDEO lessons play
+
 namespace ovk::dev {
 
 class DemoModel;
@@ -14,8 +16,5 @@ void addCurriculumDemo(DemoModel& model);
 // The lesson Amani worked on last, and its topic, unit and level.
 inline constexpr int kDemoLastLessonId = 2111;
 inline constexpr int kDemoLastTopicId = 211;
-
-// The demo video the VIDEO lessons play, when the model serves it.
-inline constexpr const char* kDemoVideoFile = "demo-video.mp4";
 
 }  // namespace ovk::dev
