@@ -99,6 +99,9 @@ class DemoModel {
 
   // Payments and the school's people (routes/payment_routes.cpp, routes/school_routes.cpp).
   std::vector<DemoPaymentSchedule> paymentSchedules;
+  // Individual schedules priced for some programmes only (by code); a
+  // programme with none of its own has the schedules listed for none.
+  std::map<std::string, std::vector<std::string>> schedulePrograms;
   std::vector<DemoSubscription> subscriptions;
   DemoPaymentRules paymentRules;
   std::vector<DemoSchoolStudent> schoolStudents;

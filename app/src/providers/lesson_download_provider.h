@@ -1,14 +1,28 @@
 #pragma once
 
-#include "platform/scope/notifier.h"
+#include "providers/download_queue_provider.h"
 
 namespace ovk {
 
-class LessonDownloadProvider : public Notifier {
+namespace persisted {
+struct Lesson;
+}
+
+// The lesson queue of the older flow: one lesson's media and audio-notes
+// files that are not on disk yet. One lives as long as the process.
+class LessonDownloadProvider final : public DownloadQueueProvider {
   Q_OBJECT
 
  public:
-  using Notifier::Notifier;
+  explicit LessonDownloadProvider(QObject* parent = nullptr);
+
+  QCoro::Task<DownloadAnswer> addLesson(std::shared_ptr<persisted::Lesson> lesson);
+  // Audio notes first, then the media file.
+  QCoro::Task<Items> getDownloadables(std::shared_ptr<persisted::Lesson> lesson);
+  static std::shared_ptr<Downloadable> fileToDownloadable(QString label, std::shared_ptr<FileModel> file);
+
+  // "<title> (<type in lower case>)", or "<title> (file)" for a file without a type.
+  static QString lessonFileLabel(const persisted::Lesson& lesson, const std::shared_ptr<FileModel>& file);
 };
 
 }  // namespace ovk

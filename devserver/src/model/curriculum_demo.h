@@ -15,7 +15,4 @@ void addCurriculumDemo(DemoModel& model);
 inline constexpr int kDemoLastLessonId = 2111;
 inline constexpr int kDemoLastTopicId = 211;
 
-// The demo video the VIDEO lessons play, when the model serves it.
-inline constexpr const char* kDemoVideoFile = "demo-video.mp4";
-
 }  // namespace ovk::dev

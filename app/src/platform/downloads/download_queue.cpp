@@ -34,6 +34,9 @@ void DownloadRequest::pause() {
 void DownloadRequest::resume() {
   if (_queue) _queue->resume(this);
 }
+void DownloadRequest::release() {
+  if (_queue) _queue->release(this);
+}
 
 QMetaObject::Connection DownloadRequest::listen(QObject* context,
                                                 std::function<void(const DownloadEvent&)> listener) {
@@ -69,6 +72,12 @@ void BackgroundDownloadQueue::initialize(int slots) {
 
 std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& url, const QString& target,
                                                                   qint64 expectedSize) {
+  for (const auto& waiting : _waiting)
+    if (waiting->target() == target) return waiting;
+  for (const Running& r : _running)
+    if (r.request->target() == target && !r.request->_stopping) return r.request;
+  for (const auto& paused : std::vector(_paused))
+    if (paused->target() == target) release(paused.get());
   std::shared_ptr<DownloadRequest> request(new DownloadRequest(this, url, target, expectedSize));
   _waiting.push_back(request);
   // Started on the next turn: the caller gets the handle in the Queued state.
@@ -77,11 +86,21 @@ std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& ur
 }
 
 void BackgroundDownloadQueue::pump() {
-  while (static_cast<int>(_running.size()) < _slots && !_waiting.empty()) {
-    auto request = _waiting.front();
-    _waiting.pop_front();
+  // First in, first out, passing over a target whose earlier transfer is still stopping.
+  for (auto it = _waiting.begin(); static_cast<int>(_running.size()) < _slots && it != _waiting.end();) {
+    if (isRunning((*it)->target())) {
+      ++it;
+      continue;
+    }
+    auto request = *it;
+    it = _waiting.erase(it);
     startTransfer(request);
   }
+}
+
+bool BackgroundDownloadQueue::isRunning(const QString& target) const {
+  return std::any_of(_running.begin(), _running.end(),
+                     [&target](const Running& r) { return r.request->target() == target; });
 }
 
 void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadRequest>& request) {
@@ -105,6 +124,10 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
     std::shared_ptr<DownloadRequest> request = it->request;
     _running.erase(it);
     transfer->deleteLater();
+    request->_stopping = false;
+    // A newer request for the target took over while this one was stopping.
+    const bool replaced = std::any_of(_waiting.begin(), _waiting.end(),
+                                      [&request](const auto& w) { return w->target() == request->target(); });
     switch (outcome.status) {
       case TransferOutcome::Status::Completed:
         request->record({DownloadEvent::Kind::Progress, request->state(), 1.0, {}});
@@ -114,8 +137,9 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
         request->setState(DownloadState::Cancelled);
         break;
       case TransferOutcome::Status::Paused:
-        _paused.push_back(request);
+        if (!replaced) _paused.push_back(request);
         request->setState(DownloadState::Paused);
+        if (replaced) request->setState(DownloadState::Cancelled);
         break;
       case TransferOutcome::Status::Failed:
         request->record({DownloadEvent::Kind::Error, request->state(), request->progress(),
@@ -141,6 +165,7 @@ std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::take(
 void BackgroundDownloadQueue::cancel(DownloadRequest* request) {
   for (Running& r : _running) {
     if (r.request.get() == request) {
+      request->_stopping = true;
       r.transfer->cancel();  // finished() does the rest
       return;
     }
@@ -162,6 +187,7 @@ void BackgroundDownloadQueue::cancel(DownloadRequest* request) {
 void BackgroundDownloadQueue::pause(DownloadRequest* request) {
   for (Running& r : _running) {
     if (r.request.get() == request) {
+      request->_stopping = true;
       r.transfer->pause();
       return;
     }
@@ -181,6 +207,15 @@ void BackgroundDownloadQueue::resume(DownloadRequest* request) {
   found->setState(DownloadState::Resumed);
   _waiting.push_back(found);
   pump();
+}
+
+void BackgroundDownloadQueue::release(DownloadRequest* request) {
+  auto it =
+      std::find_if(_paused.begin(), _paused.end(), [request](const auto& r) { return r.get() == request; });
+  if (it == _paused.end()) return;
+  auto found = *it;  // keeps it alive through its last event
+  _paused.erase(it);
+  found->setState(DownloadState::Cancelled);
 }
 
 }  // namespace ovk::downloads

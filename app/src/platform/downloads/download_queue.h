@@ -50,6 +50,10 @@ class DownloadRequest : public QObject {
   // transfer continues with a range request.
   void pause();
   void resume();
+  // Lets a paused download go without touching its partial file, which the
+  // next download of the same target continues (its state becomes
+  // Cancelled). Nothing happens unless it is paused.
+  void release();
 
   // Replays the events so far to `listener`, then connects it (until
   // `context` dies).
@@ -72,6 +76,7 @@ class DownloadRequest : public QObject {
   DownloadState _state = DownloadState::Queued;
   double _progress = 0;
   QString _error;
+  bool _stopping = false;               // a pause or cancel is on its way to the transfer
   std::vector<DownloadEvent> _history;  // states and errors
 };
 
@@ -94,7 +99,10 @@ class BackgroundDownloadQueue : public QObject {
 
   // Queues a download of `url` into `target` (of `expectedSize` bytes when
   // the caller knows it, see TransferOptions); the handle's first event is
-  // the Queued state.
+  // the Queued state. A target has one writer: while a request for it is
+  // waiting or transferring (and not being stopped) that request is given
+  // instead, and a paused one is released for the new request to continue.
+  // A transfer never starts while another for its target is still stopping.
   std::shared_ptr<DownloadRequest> enqueue(const QUrl& url, const QString& target, qint64 expectedSize = -1);
 
   int runningCount() const { return static_cast<int>(_running.size()); }
@@ -107,6 +115,8 @@ class BackgroundDownloadQueue : public QObject {
   void cancel(DownloadRequest* request);
   void pause(DownloadRequest* request);
   void resume(DownloadRequest* request);
+  void release(DownloadRequest* request);
+  bool isRunning(const QString& target) const;
   std::shared_ptr<DownloadRequest> take(std::deque<std::shared_ptr<DownloadRequest>>& list,
                                         DownloadRequest* request);
 

@@ -1,0 +1,21 @@
+#include "providers/download_error.h"
+
+namespace ovk {
+
+const DownloadError& DownloadError::paused() {
+  static const DownloadError error{
+      QStringLiteral("paused"), QStringLiteral("Downloads paused"),
+      QStringLiteral("Downloads are paused. Resume from the account menu to continue.")};
+  return error;
+}
+
+DownloadError DownloadError::updateContent() {
+  return {QStringLiteral("update-content"), QStringLiteral("Failed to update content."),
+          QStringLiteral("Failed to update content. Check your internet connection or try again later")};
+}
+
+DownloadError DownloadError::availableSpace() {
+  return {QStringLiteral("available-space"), QStringLiteral("Low disk space"), QString()};
+}
+
+}  // namespace ovk

@@ -1,0 +1,14 @@
+#include "student/legacy/legacy_context.h"
+
+namespace ovk::student::legacy {
+
+void LegacyContext::pushNamed(const QString& name, const QMap<QString, QString>& params,
+                              std::any extra) const {
+  // The pushed page's result is of no interest here.
+  [](QPointer<router::Router> r, QString n, QMap<QString, QString> p, std::any e) -> QCoro::Task<void> {
+    const QMap<QString, QString> none;
+    if (r) co_await r->pushNamed(n, p, none, std::move(e));
+  }(student.router, name, params, std::move(extra));
+}
+
+}  // namespace ovk::student::legacy

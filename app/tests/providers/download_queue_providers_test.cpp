@@ -1,0 +1,238 @@
+#include "models/lesson.h"
+#include "providers/download_provider.h"
+#include "providers/lesson_download_provider.h"
+#include "providers/queue_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace ovk::test {
+namespace {
+
+using Items = DownloadQueueProvider::Items;
+
+std::vector<std::string> names(const Items& items) {
+  std::vector<std::string> out;
+  for (const auto& i : items) out.push_back(i->name.toStdString());
+  return out;
+}
+
+bool allSettled(const DownloadQueueProvider& q) {
+  return std::none_of(q.items().begin(), q.items().end(), [](const auto& i) { return !i->status; });
+}
+
+class DownloadQueueProvidersTest : public QueueTest {
+ protected:
+  DownloadAnswer add(DownloadProvider& q, qint64 subject = 1) {
+    auto answer = await(q.addContentToDownload(1, subject), std::chrono::seconds(15));
+    EXPECT_TRUE(answer);
+    return answer.value_or(DownloadAnswer{});
+  }
+};
+
+TEST_F(DownloadQueueProvidersTest, Additions) {
+  const std::vector<std::string> subjectOne{"Roots (audio)", "Plants (topic text notes)",
+                                            "Plants (topic quiz)", "Plants (topic syllabus)",
+                                            "Roots (video)"};
+  struct Row {
+    const char* name;
+    std::function<void(DownloadProvider&)> before;
+    bool accepted;
+    std::vector<std::string> queued;
+    const char* errorCode;
+  };
+  const Row rows[] = {
+      {"all on disk: accepted, nothing queued",
+       [this](DownloadProvider&) {
+         for (int id : {1, 2, 3, 4, 5}) putOnDisk(id, files.at(id).bytes.size());
+       },
+       true,
+       {},
+       nullptr},
+      {"a short file is queued again",
+       [this](DownloadProvider&) {
+         for (int id : {1, 2, 3, 5}) putOnDisk(id, files.at(id).bytes.size());
+         putOnDisk(4, 10);
+       },
+       true,
+       {"Roots (video)"},
+       nullptr},
+      {"audio notes first, then the tree's order", [](DownloadProvider&) {}, true, subjectOne, nullptr},
+      {"the same subject twice adds nothing", [this](DownloadProvider& q) { EXPECT_TRUE(add(q).accepted); },
+       true, subjectOne, nullptr},
+      {"paused: the shared record, nothing fetched",
+       [](DownloadProvider& q) { q.pauseAll(); },
+       false,
+       {},
+       "paused"},
+      {"low disk: nothing queued",
+       [this](DownloadProvider&) { disk->freeBytes = 10000; },
+       false,
+       {},
+       "available-space"},
+      {"the class tree fails",
+       [this](DownloadProvider&) {
+         server.script("GET", "/api/classes/with/subjects", dev::Reply::json(500, R"({"message":"down"})"));
+       },
+       false,
+       {},
+       "update-content"},
+      {"a malformed class tree",
+       [this](DownloadProvider&) {
+         server.script("GET", "/api/classes/with/subjects", dev::Reply::json(200, R"({"data":{"id":)"));
+       },
+       false,
+       {},
+       "update-content"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clearDownloads();
+    disk->freeBytes = qint64(1) << 40;
+    serve();
+    ClassProvider classes;
+    DownloadProvider q(classes);
+    row.before(q);
+    server.clearRequests();
+    const DownloadAnswer answer = add(q);
+    EXPECT_EQ(answer.accepted, row.accepted);
+    EXPECT_EQ(names(q.items()), row.queued);
+    EXPECT_EQ(answer.error ? answer.error->code.toStdString() : "", row.errorCode ? row.errorCode : "");
+    if (row.errorCode && std::string(row.errorCode) == "paused") {
+      EXPECT_EQ(answer.error->message, DownloadError::paused().message);
+      EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 0u);
+    }
+    if (row.errorCode && std::string(row.errorCode) == "available-space") {
+      EXPECT_EQ(answer.extras->value(QStringLiteral("spaceNeeded")).toLongLong(), 15000 - 10000);
+      EXPECT_EQ(answer.extras->value(QStringLiteral("disk")).toString(), QStringLiteral("/dev/fake0"));
+      EXPECT_TRUE(q.queuedFileIds().empty());
+    }
+    ASSERT_TRUE(spinUntil([&] { return allSettled(q); }));
+    for (const auto& item : q.items()) EXPECT_EQ(item->status, true) << item->name.toStdString();
+  }
+}
+
+TEST_F(DownloadQueueProvidersTest, LessonQueueTakesAudioNotesFirstAndRefusesWhilePaused) {
+  ClassProvider classes;
+  DownloadProvider subject(classes);
+  ASSERT_TRUE(add(subject).accepted);  // the tree, for its lesson
+  ASSERT_TRUE(spinUntil([&] { return subject.isDone(); }));
+  clearDownloads();
+  const auto lesson = (*(*(*subject.classes().front()->subjects)[0]->topics)[0]->lessons)[0];
+  LessonDownloadProvider q;
+  q.pauseAll();
+  auto refused = await(q.addLesson(lesson));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->error->code, QStringLiteral("paused"));
+  q.resumeAll();
+  auto accepted = await(q.addLesson(lesson));
+  ASSERT_TRUE(accepted && accepted->accepted);
+  EXPECT_EQ(names(q.items()), (std::vector<std::string>{"Roots (audio)", "Roots (video)"}));
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }));
+  EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
+}
+
+TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
+  files.at(1).withUrl = false;          // the record has no download URL
+  files.at(2).slug = "../outside.pdf";  // not a safe name
+  server.script("GET", "/api/files/show/3", dev::Reply::json(503, R"({"message":"busy"})"));
+  server.script("GET", "/f/roots.mp4", [this](const dev::RecordedRequest&) {  // cut mid-way
+    dev::Reply reply = dev::Reply::text(200, files.at(4).bytes, "video/mp4");
+    reply.fault = dev::Reply::Fault::CutBody;
+    reply.faultAfter = 100;
+    return reply;
+  });
+  tree = nlohmann::json::array(
+      {classJson(1, {subjectJson(1, {topicJson(11, "Plants", 1, 2, 3, {lessonJson(101, "Roots", 4, 5)})})})});
+  ClassProvider classes;
+  DownloadProvider q(classes);
+  ASSERT_TRUE(add(q).accepted);
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }, std::chrono::seconds(20)));
+  std::map<std::string, std::string> errors;
+  for (const auto& i : q.items()) errors[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
+  EXPECT_EQ(errors["Plants (topic text notes)"], "File url missing");
+  EXPECT_EQ(errors["Plants (topic quiz)"], "File name not allowed: ../outside.pdf");
+  EXPECT_EQ(errors["Plants (topic syllabus)"], "Something went wrong, please try again later.");
+  EXPECT_EQ(errors["Roots (video)"].rfind("Error ", 0), 0u) << errors["Roots (video)"];
+  EXPECT_EQ(errors["Roots (video)"].find("s3cret"), std::string::npos);
+  EXPECT_EQ(errors["Roots (audio)"], "");
+  EXPECT_EQ(q.failed().size(), 4u);
+  EXPECT_EQ(onDisk(5), QByteArray::fromStdString(files.at(5).bytes));
+  EXPECT_FALSE(QFile::exists(QDir(FileHelper::downloadFolder()).filePath(QStringLiteral("../outside.pdf"))));
+  EXPECT_EQ(q.totalDownloadedSize(), 4000);
+  EXPECT_EQ(q.progressInPercentage(), 27);  // 4000 of 15000
+}
+
+TEST_F(DownloadQueueProvidersTest, APauseStopsAnEnqueueStillInFlight) {
+  recordDelay[4] = std::chrono::milliseconds(600);
+  ClassProvider classes;
+  DownloadProvider q(classes);
+  ASSERT_TRUE(add(q).accepted);
+  std::shared_ptr<Downloadable> video;
+  for (const auto& i : q.items())
+    if (i->fileId == 4) video = i;
+  ASSERT_TRUE(video && !video->request);  // its record is still on its way
+  q.pauseAll();
+  ASSERT_TRUE(spinUntil([&] { return video->request != nullptr; }));
+  EXPECT_EQ(video->request->state(), downloads::DownloadState::Paused);
+  EXPECT_EQ(video->status, false);
+  EXPECT_EQ(video->error, QStringLiteral("Paused"));
+  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(getsOf(4), 0);
+  EXPECT_FALSE(QFile::exists(localPath(4)));
+}
+
+TEST_F(DownloadQueueProvidersTest, RetryAfterPauseContinuesByRange) {
+  addFile(4, "roots.mp4", 3 << 20, "Video");
+  tree = nlohmann::json::array(
+      {classJson(1, {subjectJson(1, {topicJson(11, "Plants", 0, 0, 0, {lessonJson(101, "Roots", 4, 0)})})})});
+  server.setPace(1 << 20);
+  ClassProvider classes;
+  DownloadProvider q(classes);
+  ASSERT_TRUE(add(q).accepted);
+  ASSERT_EQ(q.items().size(), 1u);
+  const auto video = q.items().front();
+  ASSERT_TRUE(spinUntil([&] { return video->request && video->request->progress() >= 0.1; }));
+  q.pauseAll();
+  EXPECT_EQ(video->request->state(), downloads::DownloadState::Paused);
+  const auto paused = video->request;
+  q.resumeAll();
+  ASSERT_TRUE(await(q.retryAllFailedDownloads()));
+  ASSERT_TRUE(spinUntil([&] { return video->status == true; }, std::chrono::seconds(20)));
+  EXPECT_NE(video->request, paused);
+  EXPECT_EQ(paused->state(), downloads::DownloadState::Cancelled);  // released
+  const auto last = server.lastRequest("/f/roots.mp4");
+  ASSERT_TRUE(last && last->header("Range"));
+  EXPECT_NE(*last->header("Range"), "bytes=0-");
+  EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
+  EXPECT_EQ(getsOf(4), 2);
+}
+
+TEST_F(DownloadQueueProvidersTest, AReplacedProviderReAddingARunningFileGivesOneGet) {
+  addFile(4, "roots.mp4", 2 << 20, "Video");
+  tree = nlohmann::json::array(
+      {classJson(1, {subjectJson(1, {topicJson(11, "Plants", 0, 0, 0, {lessonJson(101, "Roots", 4, 0)})})})});
+  server.setPace(1 << 20);
+  ClassProvider classes;
+  auto first = std::make_unique<DownloadProvider>(classes);
+  ASSERT_TRUE(add(*first).accepted);
+  ASSERT_TRUE(spinUntil([&] { return first->items().front()->request != nullptr; }));
+  const auto running = first->items().front()->request;
+  first.reset();  // replaced, as when the class tree notifies
+  DownloadProvider second(classes);
+  ASSERT_TRUE(add(second).accepted);
+  ASSERT_EQ(second.items().size(), 1u);
+  ASSERT_TRUE(spinUntil([&] { return second.items().front()->request != nullptr; }));
+  EXPECT_EQ(second.items().front()->request, running);
+  // The lesson queue holding the same file joins the same transfer too.
+  LessonDownloadProvider lessons;
+  const auto lesson = (*(*(*second.classes().front()->subjects)[0]->topics)[0]->lessons)[0];
+  ASSERT_TRUE(await(lessons.addLesson(lesson)));
+  ASSERT_TRUE(spinUntil([&] { return second.isDone() && lessons.isDone(); }, std::chrono::seconds(20)));
+  EXPECT_EQ(second.items().front()->status, true);
+  EXPECT_EQ(lessons.items().front()->status, true);
+  EXPECT_EQ(getsOf(4), 1);
+  EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
+}
+
+}  // namespace
+}  // namespace ovk::test
