@@ -209,7 +209,7 @@ TEST_F(LessonPlayer, ReadAlongLessonPlaysItsNarrationBesideItsNotes) {
   QTest::mouseClick(header->playButton(), Qt::LeftButton);
   player->advanceTo(65000ms);
   settle();
-  EXPECT_EQ(header->timeLabel()->text(), QStringLiteral("1:05 / 2:05"));
+  EXPECT_EQ(header->timeLabel()->fullText(), QStringLiteral("1:05 / 2:05"));
   EXPECT_EQ(header->slider()->maximum(), 125000);
   EXPECT_EQ(header->slider()->value(), 65000);
   EXPECT_EQ(header->speedButton()->text(), QStringLiteral("1.0x"));
@@ -246,7 +246,7 @@ TEST_F(LessonPlayer, NarrationThatCannotPlayShowsWhyInPlaceOfTheTime) {
       test::spinUntil([&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->notes(); }));
   settle();
   auto* header = screen->readNotesPane()->header();
-  EXPECT_EQ(header->timeLabel()->text(), QStringLiteral("Audio unavailable offline."));
+  EXPECT_EQ(header->timeLabel()->fullText(), QStringLiteral("Audio unavailable offline."));
   EXPECT_FALSE(header->playButton()->isEnabled());
   EXPECT_FALSE(header->speedButton()->isEnabled());
   EXPECT_FALSE(header->muteButton()->isEnabled());
