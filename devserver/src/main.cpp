@@ -5,6 +5,7 @@
 #include "dev_server.h"
 #include "model/curriculum_demo.h"
 #include "model/learner_history_demo.h"
+#include "model/read_along_demo.h"
 #include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     std::lock_guard lock(server.modelMutex());
     ovk::dev::addOfflineDemo(server.model());
     ovk::dev::addCurriculumDemo(server.model());
+    ovk::dev::addReadAlongDemo(server.model());
     ovk::dev::usePaymentDemoPace(server.model());
     ovk::dev::addLearnerHistoryDemo(server.model());
   }
