@@ -7,7 +7,10 @@
 #include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
+#include "student/screens/downloads/delete_files_screen.h"
+#include "student/screens/downloads/download_content.h"
 #include "student/screens/landing/profile_landing_screen.h"
+#include "student/student_app.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -60,8 +63,18 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   p.chooser = [auth](const RouteState& s) {
     return new ProfileLandingScreen(StudentContext{auth, s.router});
   };
-  p.deleteFiles = placeholder;
-  p.download = [](const RouteState& s, int, int) { return placeholder(s); };
+  p.deleteFiles = [](const RouteState& s) -> QWidget* {
+    AppScope* scope = StudentApp::scopeAbove(s.router);
+    return scope ? new DeleteFilesScreen(*scope) : placeholder(s);
+  };
+  p.download = [](const RouteState& s, int classId, int subjectId) -> QWidget* {
+    AppScope* scope = StudentApp::scopeAbove(s.router);
+    if (!scope) return placeholder(s);
+    const QPointer<router::Router> router = s.router;
+    return new DownloadContent(*scope, classId, subjectId, [router] {
+      if (router && router->canPop()) router->pop();
+    });
+  };
   p.billing = [auth](const RouteState& s, const ProfileCard& card) {
     return new BillingScreen(StudentContext{auth, s.router}, card);
   };
