@@ -5,6 +5,7 @@
 #include "shared/components/delete_dialog/delete_dialog.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -129,7 +130,7 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
     server.script("GET", side.listPath,
-                  dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE"}},{"id":2,"user":{}}],
+                  dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE <b>x</b>"}},{"id":2,"user":{}}],
                                            "meta":{"current_page":1,"last_page":1}})"),
                   1);
     ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
@@ -140,7 +141,7 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
       int rowsAfter;
     } cases[] = {
         {1, "Delete ", dev::Reply::json(500, R"({"message":"No"})"), 2},
-        {0, "Delete Grace", dev::Reply::json(200, R"({"message":"Deleted."})"), 1},
+        {0, "Delete Grace <b>x</b>", dev::Reply::json(200, R"({"message":"Deleted."})"), 1},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.title);
@@ -149,6 +150,9 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
       auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
       ASSERT_TRUE(confirm);
       EXPECT_EQ(confirm->windowTitle(), QLatin1String(c.title));
+      // A name from the server shows as written, never as markup.
+      for (QLabel* label : confirm->findChildren<QLabel*>())
+        if (label->text() == QLatin1String(c.title)) EXPECT_EQ(label->textFormat(), Qt::PlainText);
       QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
       ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));
       EXPECT_EQ(snackMessage(list), c.rowsAfter == 1 ? side.deleteMessage
