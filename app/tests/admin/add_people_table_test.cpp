@@ -76,6 +76,28 @@ TEST_F(AddPeopleTableTest, AnUntouchedRowStopsTheSubmit) {
   }
 }
 
+TEST_F(AddPeopleTableTest, AFailureWithoutARefusalKeepsWhatWasTyped) {
+  signInAdmin();
+  start();
+  AddPeopleTable* table = openTable();
+  ASSERT_TRUE(table);
+  fillRow(table, 0, QStringLiteral("Zawadi"), QStringLiteral("ADM-7001"));
+  fillRow(table, 1, QStringLiteral("Imani"), QStringLiteral("ADM-7002"));
+  // The second row fails: the first is created and leaves, the count is told with the failure.
+  auto calls = std::make_shared<int>(0);
+  server.script("POST", "/api/students/quick-create", [calls](const dev::RecordedRequest&) {
+    return ++*calls == 1 ? dev::Reply::json(201, R"({"student":{"id":901}})") : dev::Reply::json(503, "{}");
+  });
+  QTest::mouseClick(table->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return !table->loading() && table->rowCount() == 1; }));
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(value(table, 0, "first_name"), QStringLiteral("Imani"));
+  EXPECT_EQ(value(table, 0, "password"), QStringLiteral("password1"));
+  ASSERT_TRUE(SnackBar::of(table)->current());
+  EXPECT_EQ(SnackBar::of(table)->current()->title(), QStringLiteral("An error has occurred."));
+  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("1 new student added successfully. ")));
+}
+
 TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   signInAdmin();
   start();
@@ -108,6 +130,7 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
             QStringLiteral("The admission number has already been taken."));
   EXPECT_EQ(table->cell(1, QStringLiteral("student_number"))->errorText(), std::nullopt);
   EXPECT_EQ(bodiesTo("/api/students/quick-create").size(), 2u);
+  EXPECT_EQ(snackMessage(table), QStringLiteral("1 new student added successfully."));
   EXPECT_FALSE(table->cell(0, QStringLiteral("first_name"))->lineEdit()->isReadOnly());
 
   // The second submit sends only the rows left, each once.

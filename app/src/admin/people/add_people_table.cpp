@@ -216,23 +216,25 @@ void AddPeopleTable::finish(bool allCreated) {
   for (int i = 0; i < remove; ++i) deleteRow(0);
   const std::optional<ErrorModel>& failure = _import.failure();
   if (!failure) return;
+  bool shownInRow = false;
   std::optional<QString> unshown;
   if (failure->code == 422 && !_rows.empty()) {
     Row& refused = *_rows.front();
     refused.errors = _import.rows()[stopped.value_or(0)].errors;
-    refused.form->validate();
+    shownInRow = !refused.form->validate();
     unshown = unclaimedServerMessage(refused.errors, {refused.form});
-    if (!unshown && created == 0) return;
   }
   SnackBar::hideCurrent(this);
-  if (failure->code == 422 && !unshown) {
+  // Whoever was added is told; the refusal reads under its row.
+  if (created > 0 && shownInRow) {
     SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(), kSnackDuration);
-  } else if (unshown) {
-    SnackBar::show(this, failure->title.value_or(QString()), *unshown, CustomSnackBarType::danger(),
-                   kSnackDuration);
-  } else {
-    SnackBar::showError(this, *failure, kSnackDuration);
+    return;
   }
+  if (!unshown && failure->code == 422) return;
+  ErrorModel told = *failure;
+  const QString message = unshown ? *unshown : told.message.value_or(QString());
+  told.message = created > 0 ? _side.addedMany(created) + QLatin1Char(' ') + message : message;
+  SnackBar::showError(this, told, kSnackDuration);
 }
 
 }  // namespace ovk::admin
