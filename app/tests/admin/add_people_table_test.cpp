@@ -1,4 +1,5 @@
 #include "admin/people/add_people_table.h"
+
 #include "admin/people/people_list.h"
 #include "people_fixture.h"
 #include "shared/components/buttons/busy_button.h"
@@ -105,7 +106,8 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   ASSERT_TRUE(list);
   list->onAddChoice(QStringLiteral("multiple"));
   AddPeopleTable* table = nullptr;
-  ASSERT_TRUE(test::spinUntil([&] { return (table = qobject_cast<AddPeopleTable*>(app->view().currentPage())); }));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return (table = qobject_cast<AddPeopleTable*>(app->view().currentPage())); }));
   QTest::mouseClick(table->addRowButton(), Qt::LeftButton);
   fillRow(table, 0, QStringLiteral("Zawadi"), QStringLiteral("ADM-6001"));
   fillRow(table, 1, QStringLiteral("Amani"), QStringLiteral("ADM-1005"));  // taken in the demo
@@ -137,10 +139,12 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   type(table, 0, QStringLiteral("student_number"), QStringLiteral("ADM-6002"));
   server.clearRequests();
   QTest::mouseClick(table->submitButton(), Qt::LeftButton);
-  ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<PeopleList*>(app->view().currentPage()) != nullptr; }));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return qobject_cast<PeopleList*>(app->view().currentPage()) != nullptr; }));
   const auto bodies = bodiesTo("/api/students/quick-create");
   ASSERT_EQ(bodies.size(), 2u);
-  EXPECT_NE(bodies[0].find(R"("first_name":"Amani","last_name":"Demo","school_id":"1","admission_number":"ADM-6002")"),
+  EXPECT_NE(bodies[0].find(
+                R"("first_name":"Amani","last_name":"Demo","school_id":"1","admission_number":"ADM-6002")"),
             std::string::npos);
   EXPECT_NE(bodies[1].find("ADM-6003"), std::string::npos);
   auto* back = qobject_cast<PeopleList*>(app->view().currentPage());

@@ -1,4 +1,5 @@
 #include "admin/people/add_person_form.h"
+
 #include "admin/people/people_list.h"
 #include "people_fixture.h"
 #include "shared/components/buttons/busy_button.h"
@@ -52,7 +53,8 @@ TEST_F(AddPersonFormTest, FieldChecks) {
       {"First Name", QString(), validators::kRequiredMessage, QString()},
       {"Last Name", QStringLiteral("   "), validators::kRequiredMessage, QStringLiteral("   ")},
       {"Password", QStringLiteral("1234567"), validators::kMinLengthMessage, QStringLiteral("1234567")},
-      {"Password", QStringLiteral("123456789012345678901"), std::nullopt, QStringLiteral("12345678901234567890")},
+      {"Password", QStringLiteral("123456789012345678901"), std::nullopt,
+       QStringLiteral("12345678901234567890")},
       {"Confirm Password", QStringLiteral("1234567890"), validators::kMustMatchPassword,
        QStringLiteral("1234567890")},
       {"Confirm Password", QStringLiteral("12345678901234567890"), std::nullopt,
@@ -104,7 +106,8 @@ TEST_F(AddPersonFormTest, ARefusalRoundTrip) {
   EXPECT_EQ(snackMessage(list), QStringLiteral("The admission number has already been taken."));
 
   // Other failures keep what was typed and show the failure snack bar.
-  server.script("POST", "/api/students/quick-create", dev::Reply::json(503, R"({"message":"Down for maintenance"})"), 1);
+  server.script("POST", "/api/students/quick-create",
+                dev::Reply::json(503, R"({"message":"Down for maintenance"})"), 1);
   type(number, QStringLiteral("ADM-5001"));
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
   SnackBar::hideCurrent(list);
@@ -117,7 +120,8 @@ TEST_F(AddPersonFormTest, ARefusalRoundTrip) {
   server.clearRequests();
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return shown.isNull() || !shown->isVisible(); }));
-  ASSERT_TRUE(test::spinUntil([&] { return snackMessage(list) == QStringLiteral("New Student added successfully."); }));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return snackMessage(list) == QStringLiteral("New Student added successfully."); }));
 }
 
 TEST_F(AddPersonFormTest, BodiesWithAndWithoutASchool) {

@@ -1,5 +1,6 @@
-#include "admin/components/page_number_bar.h"
 #include "admin/people/people_list.h"
+
+#include "admin/components/page_number_bar.h"
 #include "admin/people/status_switch.h"
 #include "people_fixture.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
@@ -19,7 +20,7 @@ namespace {
 struct Side {
   const char* name;
   QString location;
-  std::string listPath;  // with the demo school's id
+  std::string listPath;    // with the demo school's id
   std::string personPath;  // status and delete: + "status/" or "delete/"
   int demoRows;
   QString deleteMessage;
@@ -36,7 +37,8 @@ class PeopleListTest : public test::PeopleTest {
  protected:
   PeopleList* openLoaded(const Side& side) {
     auto* list = open<PeopleList>(side.location);
-    if (list) EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
+    if (list)
+      EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
     return list;
   }
   static QString cell(PeopleList* list, int row, int column) {
@@ -129,10 +131,11 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
     SCOPED_TRACE(side.name);
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
-    server.script("GET", side.listPath,
-                  dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE <b>x</b>"}},{"id":2,"user":{}}],
+    server.script(
+        "GET", side.listPath,
+        dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE <b>x</b>"}},{"id":2,"user":{}}],
                                            "meta":{"current_page":1,"last_page":1}})"),
-                  1);
+        1);
     ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
     struct Case {
       int row;
@@ -154,9 +157,11 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
       for (QLabel* label : confirm->findChildren<QLabel*>())
         if (label->text() == QLatin1String(c.title)) EXPECT_EQ(label->textFormat(), Qt::PlainText);
       QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
-      ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));
-      EXPECT_EQ(snackMessage(list), c.rowsAfter == 1 ? side.deleteMessage
-                                                      : QStringLiteral("Something went wrong, please try again later."));
+      ASSERT_TRUE(test::spinUntil(
+          [&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));
+      EXPECT_EQ(snackMessage(list), c.rowsAfter == 1
+                                        ? side.deleteMessage
+                                        : QStringLiteral("Something went wrong, please try again later."));
       SnackBar::hideCurrent(list);
     }
   }
@@ -169,7 +174,8 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
     SCOPED_TRACE(side.name);
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
-    const std::string fivePages = R"({"data":[{"id":1}],"meta":{"current_page":%d,"last_page":5,"per_page":15,"total":70}})";
+    const std::string fivePages =
+        R"({"data":[{"id":1}],"meta":{"current_page":%d,"last_page":5,"per_page":15,"total":70}})";
     auto pageReply = [&](int p) {
       std::string body = fivePages;
       body.replace(body.find("%d"), 2, std::to_string(p));
@@ -202,7 +208,8 @@ TEST_F(PeopleListTest, PageOneAgainAfterTheTablePageIsPopped) {
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
     list->onAddChoice(QStringLiteral("multiple"));
-    ASSERT_TRUE(test::spinUntil([&] { return router().location() == side.location + QStringLiteral("/add/multiple"); }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return router().location() == side.location + QStringLiteral("/add/multiple"); }));
     server.clearRequests();
     router().pop();
     ASSERT_TRUE(test::spinUntil([&] {

@@ -51,7 +51,8 @@ AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* p
   _layout = new QGridLayout(_grid);
   _layout->setHorizontalSpacing(12);
   _layout->setVerticalSpacing(6);
-  for (int c = 0; c < _side.tableHeaders.size(); ++c) _layout->addWidget(boldLabel(_side.tableHeaders[c]), 0, c);
+  for (int c = 0; c < _side.tableHeaders.size(); ++c)
+    _layout->addWidget(boldLabel(_side.tableHeaders[c]), 0, c);
   _layout->setColumnStretch(0, 0);
   for (int c = 1; c <= static_cast<int>(_side.columns.size()); ++c) _layout->setColumnStretch(c, 1);
 
@@ -93,7 +94,8 @@ AddPeopleTable::~AddPeopleTable() = default;
 TableTextField* AddPeopleTable::cell(int row, const QString& key) const {
   if (row < 0 || row >= rowCount()) return nullptr;
   for (std::size_t c = 0; c < _side.columns.size(); ++c)
-    if (_side.columns[c].key == key) return _rows[static_cast<std::size_t>(row)]->cells.value(static_cast<int>(c));
+    if (_side.columns[c].key == key)
+      return _rows[static_cast<std::size_t>(row)]->cells.value(static_cast<int>(c));
   return nullptr;
 }
 
@@ -227,7 +229,8 @@ void AddPeopleTable::finish(bool allCreated) {
   SnackBar::hideCurrent(this);
   // Whoever was added is told; the refusal reads under its row.
   if (created > 0 && shownInRow) {
-    SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(), kSnackDuration);
+    SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
+                   kSnackDuration);
     return;
   }
   if (!unshown && failure->code == 422) return;
