@@ -110,6 +110,14 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
        {R"({"first_name":"Ruth","last_name":"K","school_id":"1","phone":"0712345678","email":"ruth@x.test","password":"ruthteach26"})",
         R"({"first_name":"Sam","last_name":"M","school_id":"1","phone":"0712345678","email":"sam@x.test","password":"samteach26"})"}},
       {"a cancelled file dialog", true, std::nullopt, {}, 0, {}, {}},
+      // A file that cannot be opened: the file system's words.
+      {"an unreadable file",
+       true,
+       QByteArray("missing"),
+       QStringLiteral("No such file or directory"),
+       0,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +125,7 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
     ASSERT_TRUE(panel);
     files->answer.reset();
     if (c.file) pick(*c.file);
+    if (c.file == QByteArray("missing")) files->answer = folder.file(QStringLiteral("gone.csv"));
     pickFile(panel);
     EXPECT_EQ(panel->messageLabel()->isVisible(), !c.message.isEmpty());
     if (!c.message.isEmpty())

@@ -200,6 +200,27 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
   }
 }
 
+TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  // The first load is answered late; the second goes out once the first has
+  // reached the server, so the scripted answer is the first one's.
+  dev::Reply late = dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})");
+  late.delay = std::chrono::milliseconds(300);
+  server.script("GET", side.listPath, late, 1);
+  const std::size_t before = server.requests().size();
+  QCoro::Task<void> first = list->getData(1);
+  ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
+  QCoro::Task<void> second = list->getData(2);
+  ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
+  EXPECT_EQ(list->pages().page(), 2);
+  EXPECT_EQ(list->table()->rowCount(), 5);
+}
+
 TEST_F(PeopleListTest, PageOneAgainAfterTheTablePageIsPopped) {
   signInAdmin();
   start();
