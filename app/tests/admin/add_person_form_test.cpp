@@ -155,5 +155,24 @@ TEST_F(AddPersonFormTest, BodiesWithAndWithoutASchool) {
   }
 }
 
+TEST_F(AddPersonFormTest, TheFullPageSendsAsThePopupDoes) {
+  signInAdmin();
+  start();
+  auto* page = open<AddPersonPage>(QStringLiteral("/teachers/add/single"));
+  ASSERT_TRUE(page);
+  PersonForm* form = page->form();
+  const char* typed[] = {"Ruth", "Kariuki", "0722334455", "ruth@x.test", "ruthteach26", "ruthteach26"};
+  for (int i = 0; i < 6; ++i) type(form->fields()[i], QString::fromUtf8(typed[i]));
+  server.clearRequests();
+  QTest::mouseClick(page->findChild<ActionButton*>(QStringLiteral("add-person-submit")), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return snackMessage(page) == QStringLiteral("New Teacher added successfully."); }));
+  EXPECT_EQ(
+      bodiesTo("/api/create-teacher"),
+      (std::vector<std::string>{
+          R"({"first_name":"Ruth","last_name":"Kariuki","phone":"0722334455","email":"ruth@x.test","school_id":"1","password":"ruthteach26"})"}));
+  EXPECT_EQ(form->field(QStringLiteral("First Name"))->text(), QString());  // ready for the next one
+}
+
 }  // namespace
 }  // namespace ovk::admin
