@@ -2,19 +2,23 @@
 
 #include "models/file_model.h"
 #include "models/lesson.h"
+#include "platform/media/mpv_audio_player.h"
 #include "providers/auth_provider.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
-#include "student/screens/bookmarks/bookmarks_screen.h"
-#include "student/screens/history/history_screen.h"
 #include "student/legacy/contact_admin.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
+#include "student/screens/bookmarks/bookmarks_screen.h"
+#include "student/screens/history/history_screen.h"
+#include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/program_picker_screen.h"
+#include "student/screens/player/lesson_player_screen.h"
+#include "student/screens/topics/topic_lessons_screen.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -82,7 +86,9 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.history = [auth](const RouteState& s, const ProfileCard& card) {
     return new HistoryScreen(StudentContext{auth, s.router}, card);
   };
-  p.studentHome = p.billing;
+  p.studentHome = [auth](const RouteState& s, const ProfileCard& card) {
+    return new StudentHomepageScreen(StudentContext{auth, s.router}, card);
+  };
   p.programPicker = [auth](const RouteState& s, const std::optional<QString>& profileId) {
     return new ProgramPickerScreen(StudentContext{auth, s.router}, profileId);
   };
@@ -92,8 +98,12 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
     return new StudentAccountDetails(StudentContext{auth, s.router}, card);
   };
-  p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
-  p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
+  p.topicLessons = [auth](const RouteState& s, const TopicLessonsArgs& args) {
+    return new curriculum::TopicLessonsScreen(StudentContext{auth, s.router}, args);
+  };
+  p.lessonPlayer = [auth](const RouteState& s, const LessonPlayerArgs& args) {
+    return new LessonPlayerScreen(StudentContext{auth, s.router}, args, [] { return new MpvAudioPlayer; });
+  };
   p.olderShell = [older, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
     if (!shared) return shellFrame(QStringLiteral("student-shell"), outlet);
     return new legacy::StudentHome(older(s), outlet);

@@ -1,9 +1,8 @@
 #include "student/screens/topics/components/topic_row.h"
 
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 
-#include <QFontMetrics>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,42 +18,6 @@ namespace {
 constexpr int kRadius = 2;
 constexpr int kNameSize = 14;
 constexpr int kRowRadius = 8;
-
-// `text` cut to two lines of `width` with an ellipsis at the end.
-QString twoLines(const QString& text, const QFont& font, int width) {
-  const QFontMetrics metrics(font);
-  if (width <= 0 || metrics.horizontalAdvance(text) <= width) return text;
-  // Break where the first line is full, then elide the rest onto the second.
-  int cut = 0;
-  for (int i = 1; i <= text.size(); ++i) {
-    if (metrics.horizontalAdvance(text.left(i)) > width) break;
-    cut = i;
-  }
-  const int space = text.left(cut + 1).lastIndexOf(QLatin1Char(' '));
-  if (space > 0) cut = space;
-  const QString first = text.left(cut).trimmed();
-  const QString rest = metrics.elidedText(text.mid(cut).trimmed(), Qt::ElideRight, width);
-  return first + QLatin1Char('\n') + rest;
-}
-
-class TwoLineLabel final : public QLabel {
- public:
-  TwoLineLabel(QString text, QWidget* parent) : QLabel(parent), _full(std::move(text)) {
-    setTextFormat(Qt::PlainText);
-    setToolTip(_full);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-  QString fullText() const { return _full; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    setText(twoLines(_full, font(), width()));
-  }
-
- private:
-  QString _full;
-};
 
 }  // namespace
 
@@ -96,11 +59,10 @@ TopicRow::TopicRow(catalogue::Topic topic, bool active, std::function<void()> on
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 10, 12, 10);
   column->setSpacing(8);
-  auto* name = new TwoLineLabel(_topic.name, this);
+  auto* name = new ElidedLabel(_topic.name, 2, this);
   name->setObjectName(QStringLiteral("topic-name"));
   name->setFont(theme::textFont(kNameSize, active ? QFont::Bold : QFont::DemiBold));
   name->setStyleSheet(theme::textSheet(theme::kNavy));
-  name->setText(_topic.name);
   column->addWidget(name);
   _bar = new TopicProgressBar(_topic.progress, this);
   column->addWidget(_bar);
@@ -114,6 +76,8 @@ void TopicRow::paintEvent(QPaintEvent*) {
   painter.setBrush(theme::color(theme::kSelectedGrey));
   painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
 }
+
+void TopicRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void TopicRow::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);

@@ -29,7 +29,9 @@ UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* 
   view()->setTextElideMode(Qt::ElideRight);
   connect(this, &QComboBox::activated, this, [this](int index) {
     if (index < 0 || index >= static_cast<int>(_entries.size()) || !_onChanged) return;
-    _onChanged(_entries[static_cast<size_t>(index)]);
+    // A copy: the handler re-syncs the entries.
+    const Unit chosen = _entries[static_cast<size_t>(index)];
+    _onChanged(chosen);
   });
 }
 
