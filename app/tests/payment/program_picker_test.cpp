@@ -192,7 +192,6 @@ TEST_F(ProgramPickerTest, TopicsAreFetchedOncePerUnitEvenWhenTheFetchFails) {
 }
 
 TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
-  AboutUsDialog::setPlayerMaker({});
   AppRouter app(auth, defaultStudentPages(auth));
   router::RouterView view(&app.router());
   view.resize(1280, 800);
