@@ -4,6 +4,8 @@
 // PATH once listening, and stops cleanly on SIGINT or SIGTERM.
 #include "dev_server.h"
 #include "model/curriculum_demo.h"
+#include "model/learner_history_demo.h"
+#include "model/read_along_demo.h"
 #include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
@@ -66,7 +68,9 @@ int main(int argc, char** argv) {
     std::lock_guard lock(server.modelMutex());
     ovk::dev::addOfflineDemo(server.model());
     ovk::dev::addCurriculumDemo(server.model());
+    ovk::dev::addReadAlongDemo(server.model());
     ovk::dev::usePaymentDemoPace(server.model());
+    ovk::dev::addLearnerHistoryDemo(server.model());
   }
   server.setPace(static_cast<std::size_t>(pace));
   const int bound = server.start(port);

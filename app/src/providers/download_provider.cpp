@@ -50,17 +50,6 @@ QCoro::Task<DownloadAnswer> DownloadProvider::addContentToDownload(qint64 classI
   co_return co_await queueIfSpace(std::move(newItems));
 }
 
-QCoro::Task<void> DownloadProvider::retryDownload(qint64 fileId) {
-  const auto it = std::find_if(_items.begin(), _items.end(),
-                               [fileId](const auto& item) { return item->fileId == fileId; });
-  if (it == _items.end()) co_return;
-  const std::shared_ptr<Downloadable> item = *it;
-  item->error.reset();
-  item->status.reset();
-  notifyListeners();
-  co_await download(item);
-}
-
 void DownloadProvider::onShowWidget() {
   _widgetShown = true;
   notifyListeners();

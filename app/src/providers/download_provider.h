@@ -32,8 +32,6 @@ class DownloadProvider final : public DownloadQueueProvider {
   int progressInPercentage() const;
 
   QCoro::Task<DownloadAnswer> addContentToDownload(qint64 classId, qint64 subjectId);
-  // The first item with this file id becomes pending and is enqueued again.
-  QCoro::Task<void> retryDownload(qint64 fileId);
   void onShowWidget();
   void onHideWidget();
   void reset() override;

@@ -69,6 +69,17 @@ QCoro::Task<void> DownloadQueueProvider::retryAllFailedDownloads() {
   co_return;
 }
 
+QCoro::Task<void> DownloadQueueProvider::retryDownload(qint64 fileId) {
+  const auto it = std::find_if(_items.begin(), _items.end(),
+                               [fileId](const auto& item) { return item->fileId == fileId; });
+  if (it == _items.end()) co_return;
+  const std::shared_ptr<Downloadable> item = *it;
+  item->error.reset();
+  item->status.reset();
+  notifyListeners();
+  co_await download(item);
+}
+
 void DownloadQueueProvider::pauseAll() {
   _paused = true;
   for (const auto& item : _items) {

@@ -54,6 +54,9 @@ class DownloadQueueProvider : public Notifier {
   // Makes every failed (or paused) item pending and enqueues it again; a
   // paused transfer continues its partial file.
   QCoro::Task<void> retryAllFailedDownloads();
+  // The first item with this file id becomes pending and is enqueued again
+  // (an id no item has changes nothing).
+  QCoro::Task<void> retryDownload(qint64 fileId);
   // Pauses the pending items' transfers (their partial files stay) and marks
   // them "Paused"; an enqueue still on its way is paused when it answers.
   void pauseAll();

@@ -121,7 +121,9 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
     server.clearRequests();
     if (c.ready > 0) importRows(panel);
     EXPECT_EQ(bodiesTo(path), c.bodies);
-    shown->reject();
+    // A file whose every ready row was created closes the dialog.
+    EXPECT_EQ(shown.isNull() || !shown->isVisible(), c.ready > 0);
+    if (shown) shown->reject();
     test::spinUntil([&] { return shown.isNull(); });
   }
 }

@@ -7,9 +7,12 @@
 #include "student/legacy/student_app_sidebar.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
+#include "student/shared/components/app_bar/app_bar_widget.h"
+#include "student/shared/components/app_bar/components/account_dropdown.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -242,6 +245,21 @@ TEST_F(LegacyBrowser, Screenshots) {
   show(QStringLiteral("/topic/311"));
   spin(300);
   shoot(view.get(), QStringLiteral("legacy-shell-grid"));
+
+  // The open account menu, drawn where it opens over the page.
+  auto* bar = page<AppBarWidget>();
+  ASSERT_TRUE(bar);
+  QPointer<QMenu> menu = bar->accountDropdown()->makeMenu();  // the dropdown owns it
+  const QPoint at = bar->accountDropdown()->mapTo(view.get(), QPoint(0, 61));
+  menu->adjustSize();
+  QPixmap picture = view->grab();
+  {
+    QPainter painter(&picture);
+    const int x = std::min(at.x(), picture.width() - menu->width());
+    painter.drawPixmap(x, at.y(), menu->grab());
+  }
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  EXPECT_TRUE(picture.save(folder + QStringLiteral("/legacy-account-menu.png")));
 
   // Grade 4's Science has no topics.
   const auto science = get<ClassProvider>().classes()->at(0)->subjects->at(1);

@@ -1,5 +1,7 @@
 #include "student/screens/player/lesson_player_screen.h"
 
+#include "model/demo_video.h"
+#include "platform/webview/web_view.h"
 #include "player_fixture.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/flows/lesson_player_flow.h"
@@ -11,6 +13,7 @@
 #include "student/screens/player/read_notes/read_notes_body.h"
 #include "student/screens/player/read_notes/read_notes_header.h"
 #include "student/screens/topics/components/topic_row.h"
+#include "webview/web_test_util.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -106,7 +109,6 @@ TEST_F(LessonPlayer, VideoLessonShowsItsKindChipsAndHeader) {
   EXPECT_TRUE(screen->sidebar()->rows()[0]->isActive());
   EXPECT_DOUBLE_EQ(screen->sidebar()->rows()[1]->progressBar()->shown(), 0.08);
   EXPECT_EQ(screen->sidebar()->width(), 280);
-  shoot(view.get(), QStringLiteral("player-video"));
 
   // The lesson without media: "LESSON", nothing to download, and the end of the topic.
   screen->flow()->switchToLesson(screen->flow()->lessons()[2]);
@@ -116,6 +118,28 @@ TEST_F(LessonPlayer, VideoLessonShowsItsKindChipsAndHeader) {
   EXPECT_TRUE(pane->bottomNav()->prevChip()->isVisibleTo(screen));
   // A next topic exists, but no next lesson in this one: no chip.
   EXPECT_FALSE(pane->bottomNav()->nextChip()->isVisibleTo(screen));
+}
+
+// The real page of the demo video reports to the player, and the player to the server.
+TEST_F(LessonPlayer, DemoVideoProgressReachesTheServer) {
+  if (!dev::demoVideoPath()) GTEST_SKIP() << "built without ffmpeg: no demo video";
+  auto* screen = openPlayer(demoArgs(server));
+  WebView* web = nullptr;
+  ASSERT_TRUE(test::spinUntil([&] { return (web = screen->findChild<WebView*>()) != nullptr; }, 30s));
+  ASSERT_TRUE(test::spinUntil(
+      [&] {
+        const auto ready =
+            test::evaluate(*web, QStringLiteral("typeof m !== 'undefined' ? m.readyState : 0"));
+        return ready && ready->toInt() >= 1;
+      },
+      30s));
+  test::evaluate(*web, QStringLiteral("m.muted = true; m.play(); true"));
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") >= 1; }, 20s));
+  EXPECT_TRUE(positionReports().front().startsWith(QStringLiteral("A:A-video ")))
+      << positionReports().front().toStdString();
+  QTest::qWait(1500);  // a few frames
+  test::evaluate(*web, QStringLiteral("m.pause(); true"));
+  shoot(view.get(), QStringLiteral("player-video"));
 }
 
 TEST_F(LessonPlayer, DoubleClickOnAChipOrATopicActsOnce) {

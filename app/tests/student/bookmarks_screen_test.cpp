@@ -1,9 +1,9 @@
 #include "student/screens/bookmarks/bookmarks_screen.h"
 
 #include "entry_pages_fixture.h"
+#include "shared/helpers/error_model.h"
 #include "student/flows/bookmarks_flow.h"
 #include "student/flows/lesson_opening.h"
-#include "shared/helpers/error_model.h"
 #include "student/shared/components/entry_page_parts.h"
 
 #include <QToolButton>
@@ -46,7 +46,8 @@ class BookmarksScreen : public EntryPagesTest {
   static QString rows(QWidget* screen) {
     QStringList out;
     for (auto* row : screen->findChildren<QWidget*>(QStringLiteral("bookmark-row")))
-      if (row->isVisibleTo(screen)) out << row->findChild<OneLineLabel*>(QStringLiteral("lesson-name"))->fullText();
+      if (row->isVisibleTo(screen))
+        out << row->findChild<OneLineLabel*>(QStringLiteral("lesson-name"))->fullText();
     return out.join(u',');
   }
   static void removeRow(QWidget* screen, int index) {
@@ -82,7 +83,8 @@ TEST_F(BookmarksScreen, ListEmptyAndErrorWithTryAgain) {
   server.script("GET", kList, Reply::json(200, listOf({})), 1);
   press(error->findChild<QWidget*>(QStringLiteral("try-again")));
   spinUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("bookmarks-empty")) != nullptr; });
-  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("empty-heading"))->text(), QStringLiteral("No bookmarks yet."));
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("empty-heading"))->text(),
+            QStringLiteral("No bookmarks yet."));
   EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("list-error")), nullptr);
 }
 
@@ -117,7 +119,8 @@ TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
   spinUntil([&] { return !snack(screen.get()).isEmpty(); });
   settle();
   EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Lesson l2"));
-  EXPECT_EQ(snack(screen.get()), QStringLiteral("|Could not remove bookmark: ") + *ErrorMessagesEn::e422().message);
+  EXPECT_EQ(snack(screen.get()),
+            QStringLiteral("|Could not remove bookmark: ") + *ErrorMessagesEn::e422().message);
 }
 
 TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
@@ -125,7 +128,8 @@ TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
   Reply noTopics = Reply::json(200, R"({"topics":[]})");
   noTopics.delay = std::chrono::milliseconds(200);
   server.script("GET", "/api/lookups/topics", noTopics);
-  server.script("GET", "/api/curriculum/topics/t9/lessons", Reply::json(404, R"({"message":"Topic not found."})"));
+  server.script("GET", "/api/curriculum/topics/t9/lessons",
+                Reply::json(404, R"({"message":"Topic not found."})"));
   auto screen = open();
   auto* row = screen->findChild<QWidget*>(QStringLiteral("bookmark-row"));
   press(row);
@@ -140,11 +144,13 @@ TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
   const LessonPlayerArgs* args = pushedArgs();
   ASSERT_NE(args, nullptr);
   EXPECT_EQ(args->profileCard.profile.id, QStringLiteral("p-1"));
-  EXPECT_EQ(args->level.id + u'/' + args->level.code + u'/' + args->level.name, QStringLiteral("g4/G4/Grade 4"));
+  EXPECT_EQ(args->level.id + u'/' + args->level.code + u'/' + args->level.name,
+            QStringLiteral("g4/G4/Grade 4"));
   EXPECT_EQ(args->unit.id + u'/' + args->unit.name, QStringLiteral("u1/Unit u1"));
   ASSERT_EQ(args->unitTopics.size(), 1u);
   EXPECT_EQ(args->unitTopics[0].id, QStringLiteral("t9"));
-  EXPECT_EQ(args->topic.id + u'/' + args->topic.code + u'/' + args->topic.name, QStringLiteral("t9/T-t9/Topic t9"));
+  EXPECT_EQ(args->topic.id + u'/' + args->topic.code + u'/' + args->topic.name,
+            QStringLiteral("t9/T-t9/Topic t9"));
   EXPECT_EQ(args->topic.lessonsCount, 0);
   ASSERT_EQ(args->lessons.size(), 1u);
   EXPECT_EQ(args->lesson.id + u'/' + args->lesson.name, QStringLiteral("l9/Lesson l9"));

@@ -29,7 +29,10 @@ inline Json lessonChain(const std::string& lesson, const std::string& topic, con
                   {"code", "U-" + unit},
                   {"name", "Unit " + unit},
                   {"program_level",
-                   {{"id", "g4"}, {"code", "G4"}, {"name", "Grade 4"}, {"program", {{"name", "Upper Primary"}}}}}}}}}};
+                   {{"id", "g4"},
+                    {"code", "G4"},
+                    {"name", "Grade 4"},
+                    {"program", {{"name", "Upper Primary"}}}}}}}}}};
 }
 
 class EntryPagesTest : public AccountTest {

@@ -89,7 +89,8 @@ TEST_F(HistoryScreen, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
   server.script("GET", kList,
                 Reply::json(200, listOf({entry("h1", "l1"), entry("h2", "l2"), entry("h3", "l1", true),
                                          entry("", "l3")})));
-  server.script("DELETE", "/api/progress/history/h3", Reply::json(200, R"({"message":"History entry deleted."})"));
+  server.script("DELETE", "/api/progress/history/h3",
+                Reply::json(200, R"({"message":"History entry deleted."})"));
   auto screen = open();
   ASSERT_EQ(cards(screen.get()).size(), 4);
   server.clearRequests();

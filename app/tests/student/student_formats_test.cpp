@@ -67,7 +67,7 @@ TEST(StudentFormats, TimeSpent) {
   const struct {
     std::optional<qint64> seconds;
     const char* shown;
-  } rows[] = {{std::nullopt, "—"}, {0, "—"},   {-5, "—"},     {45, "45s"},
+  } rows[] = {{std::nullopt, "—"}, {0, "—"},      {-5, "—"},    {45, "45s"},
               {60, "1m"},          {61, "1m 1s"}, {3600, "1h"}, {7199, "1h 59m"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.seconds.value_or(-999));

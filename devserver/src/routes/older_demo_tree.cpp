@@ -3,11 +3,15 @@
 // and syllabus files; lessons come in every file type (2 read notes, 3
 // audio, 4 video, 5 a worksheet), their titles out of order so the grid's
 // sorting shows. Grade 4's Science keeps no topics (the no-topics page).
-// There is no demo video: the video lessons carry a generated tone.
+// The video lessons carry the build's demo video, or a tone without one.
+#include "model/demo_video.h"
 #include "routes/demo_files.h"
 #include "routes/route_modules.h"
 
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iterator>
 
 namespace ovk::dev {
 
@@ -38,6 +42,15 @@ DemoFile tone(int id, const std::string& slug, const std::string& name, double f
           fileType == kVideo ? "Video" : "Audio",
           makeWavTone(2.0, 8000, frequency),
           fileType};
+}
+
+DemoFile video(int id, const std::string& slug, const std::string& name, double frequency) {
+  if (const auto path = demoVideoPath()) {
+    std::ifstream in(*path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!bytes.empty()) return {id, slug + ".mp4", name, "video/mp4", "Video", std::move(bytes), kVideo};
+  }
+  return tone(id, slug + ".wav", name, frequency, kVideo);
 }
 
 Json lesson(const RecordedRequest& r, int id, const std::string& title, int mediaFile) {
@@ -75,18 +88,18 @@ const std::vector<DemoFile>& olderDemoFiles() {
       pdf(203, "geometry-syllabus.pdf", "Geometry syllabus", {"Syllabus", "Shapes, area, perimeter"}),
       pdf(204, "angles-read.pdf", "Angles", {"Angles", "Right, acute and obtuse"}, kReadNotes),
       tone(205, "shapes-song.wav", "Shapes song", 392, kAudio),
-      tone(206, "perimeter-video.wav", "Perimeter walk-through", 349, kVideo),
+      video(206, "perimeter-video", "Perimeter walk-through", 349),
       pdf(207, "area-worksheet.pdf", "Area worksheet", {"Area", "Count the squares"}),
       pdf(208, "symmetry-read.pdf", "Symmetry", {"Symmetry", "Lines of symmetry"}, kReadNotes),
-      tone(209, "volume-video.wav", "Volume of a box", 294, kVideo),
+      video(209, "volume-video", "Volume of a box", 294),
       pdf(210, "reading-notes.pdf", "Reading notes", {"Reading", "Finding the main idea"}),
       pdf(211, "reading-syllabus.pdf", "English syllabus", {"Syllabus", "Reading, grammar, writing"}),
       tone(212, "story-audio.wav", "The clever hare", 440, kAudio),
       pdf(213, "nouns-read.pdf", "Nouns", {"Nouns", "People, places and things"}, kReadNotes),
-      tone(214, "verbs-video.wav", "Action words", 494, kVideo),
+      video(214, "verbs-video", "Action words", 494),
       pdf(215, "grammar-quiz.pdf", "Grammar quiz", {"Quiz", "Underline the verb"}),
       pdf(216, "plants-notes.pdf", "Plants notes", {"Plants", "Roots, stems and leaves"}),
-      tone(217, "photosynthesis-video.wav", "How plants feed", 262, kVideo),
+      video(217, "photosynthesis-video", "How plants feed", 262),
       pdf(218, "leaves-read.pdf", "Leaves", {"Leaves", "Shapes of leaves"}, kReadNotes),
       tone(219, "seeds-audio.wav", "Seeds travel", 330, kAudio),
       pdf(220, "weather-worksheet.pdf", "Weather chart", {"Weather", "Record the week"}),

@@ -74,6 +74,10 @@ AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* p
   innerColumn->addLayout(buttons);
   innerColumn->addStretch(1);
   scroll->setWidget(inner);
+  // The page's white frame shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  inner->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   connect(_submit, &BusyButton::triggered, this, &AddPeopleTable::submit);
   connect(_addRow, &BusyButton::triggered, this, &AddPeopleTable::addRow);
 

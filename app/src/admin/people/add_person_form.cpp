@@ -66,12 +66,27 @@ PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
   _form->add(confirm, {required(), equalTo([password] { return password->text(); }, kMustMatchPassword)});
   _fields << confirm;
 
-  // The fields flow two to a row.
+  // The fields flow in rows: the short ones in pairs, the longer labels and
+  // the passwords (with their extra mark) across the width.
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(8);
-  for (int i = 0; i < _fields.size(); ++i) grid->addWidget(_fields[i], i / 2, i % 2);
+  int row = 0;
+  int column = 0;
+  for (FormInput* f : _fields) {
+    const bool wide = qobject_cast<PasswordInput*>(f) != nullptr || f->label() == QLatin1String("Student Number");
+    if (wide && column > 0) {
+      ++row;
+      column = 0;
+    }
+    grid->addWidget(f, row, column, 1, wide ? 2 : 1);
+    column = wide ? 2 : column + 1;
+    if (column >= 2) {
+      ++row;
+      column = 0;
+    }
+  }
 }
 
 FormInput* PersonForm::field(const QString& label) const {

@@ -32,7 +32,7 @@ QString outcomeOf(const PeopleImport::Row& row) {
   using State = PeopleImport::State;
   switch (row.state) {
     case State::Ready: return QStringLiteral("Ready");
-    case State::Skipped: return QStringLiteral("Will not be sent: ") + row.reason;
+    case State::Skipped: return QStringLiteral("Will not be sent");
     case State::Created: return QStringLiteral("Created");
     case State::Refused: return QStringLiteral("Refused: ") + row.reason;
     case State::Failed: return QStringLiteral("Failed, will be sent again: ") + row.reason;
@@ -54,7 +54,7 @@ QString describe(const ErrorModel& error) {
 CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
     : QWidget(parent), _side(std::move(side)), _import(_side.api.create) {
   setObjectName(QStringLiteral("csv-import"));
-  setMinimumWidth(640);
+  setFixedWidth(760);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
@@ -69,7 +69,9 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   columns->horizontalHeader()->setFont(header);
   columns->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   columns->verticalHeader()->hide();
-  columns->setFixedHeight(columns->horizontalHeader()->sizeHint().height() + 4);
+  columns->setFixedHeight(columns->horizontalHeader()->sizeHint().height() + 2 * columns->frameWidth());
+  columns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  columns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   columns->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid %1; }").arg(theme::css(theme::kBorderGrey)));
   column->addWidget(columns);
 
@@ -79,6 +81,9 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _summary = plainLabel(theme::kNavy, 14);
   _summary->setObjectName(QStringLiteral("csv-summary"));
   column->addWidget(_summary);
+  _skipped = plainLabel(theme::kRed, 13);
+  _skipped->setObjectName(QStringLiteral("csv-skipped"));
+  column->addWidget(_skipped);
   _message = plainLabel(theme::kBlack, 14);
   _message->setObjectName(QStringLiteral("csv-message"));
   _message->setStyleSheet(QStringLiteral("QLabel#csv-message { background: %1; border-radius: 8px; padding: 10px; }")
@@ -95,14 +100,14 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   QFont bold = theme::font(theme::text::kBody);
   bold.setBold(true);
   _rows->horizontalHeader()->setFont(bold);
-  _rows->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  _rows->horizontalHeader()->setStretchLastSection(true);
+  _rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  _rows->horizontalHeader()->setSectionResizeMode(static_cast<int>(rowHeaders.size()) - 1, QHeaderView::Stretch);
   _rows->verticalHeader()->hide();
   _rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
-  _rows->setWordWrap(false);
-  _rows->setMinimumHeight(220);
-  column->addWidget(_rows, 1);
+  _rows->setWordWrap(true);
+  _rows->setFixedHeight(240);
+  column->addWidget(_rows);
 
   _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
                                    theme::kDialogButtonFontSize);
@@ -110,6 +115,7 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _importButton->setMinimumWidth(120);
   connect(_importButton, &BusyButton::triggered, this, &CsvImportPanel::startImport);
   column->addWidget(_importButton, 0, Qt::AlignLeft);
+  column->addStretch(1);
 
   connect(&_import, &PeopleImport::changed, this, &CsvImportPanel::sync);
   sync();
@@ -167,6 +173,8 @@ void CsvImportPanel::startImport() {
     const std::optional<ErrorModel>& failure = panel->_import.failure();
     if (all || !failure) {
       panel->sync();
+      // Everyone in the file is in: the list shows them.
+      if (all && panel->_import.count(PeopleImport::State::Refused) == 0) Q_EMIT panel->imported();
       co_return;
     }
     const PeopleImport::Row& row = panel->_import.rows()[panel->_import.stoppedAt().value_or(0)];
@@ -204,12 +212,19 @@ void CsvImportPanel::sync() {
                        .arg(_fileName)
                        .arg(rows.size() - static_cast<std::size_t>(skipped))
                        .arg(rows.size());
-    if (skipped > 0) text += QStringLiteral(", %1 will not be sent (see below)").arg(skipped);
+    if (skipped > 0) text += QStringLiteral(", %1 will not be sent").arg(skipped);
     if (created > 0) text += QStringLiteral("; %1 created so far").arg(created);
     _summary->setText(text + QLatin1Char('.'));
   }
 
-  _rows->setVisible(loaded);
+  QStringList skippedLines;
+  for (const auto& row : rows) {
+    if (row.state == PeopleImport::State::Skipped)
+      skippedLines << QStringLiteral("Line %1: %2").arg(row.line).arg(row.reason);
+  }
+  _skipped->setText(skippedLines.join(QLatin1Char('\n')));
+  _skipped->setVisible(!skippedLines.isEmpty());
+
   _rows->setRowCount(static_cast<int>(rows.size()));
   const int cells = _rows->columnCount() - 2;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -231,6 +246,7 @@ void CsvImportPanel::sync() {
                                                                                         : theme::kBlack));
     _rows->setItem(r, cells + 1, outcome);
   }
+  _rows->resizeRowsToContents();
   _importButton->setVisible(loaded && _import.sendable() > 0);
   _importButton->setLoading(_import.running());
   _importButton->setPressDisabled(busy());
@@ -249,6 +265,7 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
     // Only the reading spins in "Pick a File"; an import spins in "Import".
     if (busy && panel->import().running()) dialog->submitButton()->setLoading(false);
   });
+  QObject::connect(panel, &CsvImportPanel::imported, dialog, &QDialog::accept);
   QPointer<CsvImportPanel> watched = panel;
   QObject::connect(dialog, &QDialog::finished, dialog, [watched, onClosed = std::move(onClosed)] {
     if (watched && onClosed) onClosed(watched->createdTotal());

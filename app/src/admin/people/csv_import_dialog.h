@@ -22,7 +22,8 @@ namespace ovk::admin {
 // row that will not be sent with its line and why, the rows with their
 // passwords masked. "Import" sends the ready rows with a progress line and
 // stops at the first failure; each row then shows its outcome and "Import"
-// goes on with the rows not created yet.
+// goes on with the rows not created yet. The dialog closes once everyone
+// who could be sent was created.
 class CsvImportPanel : public QWidget {
   Q_OBJECT
 
@@ -35,6 +36,7 @@ class CsvImportPanel : public QWidget {
   bool busy() const { return _reading || _import.running(); }
   QLabel* progressLabel() const { return _progress; }
   QLabel* summaryLabel() const { return _summary; }
+  QLabel* skippedLabel() const { return _skipped; }
   QLabel* messageLabel() const { return _message; }
   QTableWidget* rowsTable() const { return _rows; }
   ActionButton* importButton() const { return _importButton; }
@@ -46,6 +48,8 @@ class CsvImportPanel : public QWidget {
 
  Q_SIGNALS:
   void busyChanged(bool busy);
+  // Every row that could be sent was created, none refused.
+  void imported();
 
  private:
   void sync();
@@ -58,6 +62,7 @@ class CsvImportPanel : public QWidget {
   bool _reading = false;
   QLabel* _progress;
   QLabel* _summary;
+  QLabel* _skipped;
   QLabel* _message;
   QTableWidget* _rows;
   ActionButton* _importButton;

@@ -10,7 +10,6 @@
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/helpers/pagination_show_helper.h"
 #include "shared/helpers/string_extension.h"
 
 #include <QHBoxLayout>
@@ -190,16 +189,7 @@ void PeopleList::sync() {
     connect(remove, &QToolButton::clicked, this, [this, r] { confirmDelete(r); });
     _table->setCellWidget(r, statusColumn + 1, remove);
   }
-  const auto& paging = _pages.paginated();
-  const int last = _pages.lastPage();
-  _bar->setVisible(paging && last > 1);
-  if (paging && last > 1) {
-    const auto asInt = [](const std::optional<qint64>& v) {
-      return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
-    };
-    _bar->setPages(last, _pages.page(),
-                   PaginationShowHelper::get(last, asInt(paging->perPage), asInt(paging->total)));
-  }
+  _bar->showPaging(_pages.paginated(), _pages.lastPage(), _pages.page());
 }
 
 void PeopleList::confirmDelete(int index) {

@@ -20,7 +20,8 @@ namespace ovk::student {
 // again (a newer load brought it back) is not added twice. Entries are
 // matched by id; one without id never anchors another.
 template <typename Entry>
-void putBack(std::vector<Entry>& current, const std::vector<Entry>& before, const std::vector<std::size_t>& taken) {
+void putBack(std::vector<Entry>& current, const std::vector<Entry>& before,
+             const std::vector<std::size_t>& taken) {
   const auto shownAt = [&current](const QString& id) -> std::optional<std::size_t> {
     if (id.isEmpty()) return std::nullopt;
     for (std::size_t i = 0; i < current.size(); ++i)
@@ -83,7 +84,8 @@ class EntryListFlow : public EntryListSignals {
     _error.reset();
     const quint64 load = ++_loads;
     Q_EMIT changed();
-    [](QPointer<EntryListSignals> guard, EntryListFlow* self, ListTask pending, quint64 load) -> QCoro::Task<void> {
+    [](QPointer<EntryListSignals> guard, EntryListFlow* self, ListTask pending,
+       quint64 load) -> QCoro::Task<void> {
       const auto result = co_await std::move(pending);
       if (!guard || load != self->_loads) co_return;
       self->_loading = false;

@@ -10,7 +10,7 @@ namespace {
 
 template <typename Entry>
 LessonBreadcrumb crumbOf(const Entry& e) {
-  return {e.lessonId, e.lessonName, e.topicId,   e.topicCode, e.topicName,
+  return {e.lessonId, e.lessonName, e.topicId, e.topicCode, e.topicName,
           e.unitId,   e.unitName,   e.levelId, e.levelCode, e.levelName};
 }
 

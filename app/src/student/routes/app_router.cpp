@@ -2,6 +2,7 @@
 
 #include "models/file_model.h"
 #include "models/lesson.h"
+#include "platform/media/mpv_audio_player.h"
 #include "providers/auth_provider.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
@@ -16,6 +17,7 @@
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/program_picker_screen.h"
+#include "student/screens/player/lesson_player_screen.h"
 #include "student/screens/topics/topic_lessons_screen.h"
 
 #include <QVBoxLayout>
@@ -99,7 +101,9 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.topicLessons = [auth](const RouteState& s, const TopicLessonsArgs& args) {
     return new curriculum::TopicLessonsScreen(StudentContext{auth, s.router}, args);
   };
-  p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
+  p.lessonPlayer = [auth](const RouteState& s, const LessonPlayerArgs& args) {
+    return new LessonPlayerScreen(StudentContext{auth, s.router}, args, [] { return new MpvAudioPlayer; });
+  };
   p.olderShell = [older, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
     if (!shared) return shellFrame(QStringLiteral("student-shell"), outlet);
     return new legacy::StudentHome(older(s), outlet);

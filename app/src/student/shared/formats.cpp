@@ -24,7 +24,8 @@ QString bookmarkDate(const json::DateTime& date) { return dayText(json::toQDateT
 QString historyDate(const std::optional<json::DateTime>& date) {
   if (!date) return QStringLiteral("—");
   const QDateTime local = json::toQDateTime(*date).toLocalTime();
-  return dayText(local.date()) + QStringLiteral(" · ") + english().toString(local.time(), QStringLiteral("h:mm AP"));
+  return dayText(local.date()) + QStringLiteral(" · ") +
+         english().toString(local.time(), QStringLiteral("h:mm AP"));
 }
 
 QString timeSpent(std::optional<qint64> seconds) {

@@ -4,6 +4,7 @@
 #include "shared/components/style/theme.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
@@ -28,7 +29,9 @@ class TwoTextDelegate final : public QStyledItemDelegate {
     initStyleOption(&base, index);
     const QString second = index.data(kSecondTextRole).toString();
     base.text.clear();
-    QStyledItemDelegate::paint(painter, base, index);
+    // The row's background only; the texts are drawn below.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
     const QRect area = option.rect.adjusted(14, 0, -14, 0);
     const QFontMetrics metrics(option.font);
     const int secondWidth = second.isEmpty() ? 0 : metrics.horizontalAdvance(second) + 12;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/profile_card.h"
-#include "shared/helpers/error_model.h"
 #include "shared/components/style/theme.h"
+#include "shared/helpers/error_model.h"
 #include "student/routes/student_context.h"
 
 #include <QWidget>
@@ -47,8 +47,8 @@ class StudentPageHeader final : public QWidget {
 
   StudentPageHeader(StudentContext context, std::optional<ProfileCard> card, std::function<void()> onHome,
                     std::function<void()> onRenew, QWidget* parent = nullptr);
-  StudentPageHeader(StudentContext context, ProfileCard card, const QString& title, std::function<void()> onHome,
-                    QWidget* parent = nullptr);
+  StudentPageHeader(StudentContext context, ProfileCard card, const QString& title,
+                    std::function<void()> onHome, QWidget* parent = nullptr);
 
   // Renewal is offered for a card unless the school pays for it.
   static bool offersRenewal(const std::optional<ProfileCard>& card);

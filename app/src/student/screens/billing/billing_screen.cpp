@@ -188,7 +188,8 @@ void BillingScreen::rebuild() {
 }
 
 QWidget* BillingScreen::errorBlock() {
-  auto* box = loadErrorView(*_flow->error(), [flow = _flow] { flow->load(); }, _body);
+  auto* box = loadErrorView(
+      *_flow->error(), [flow = _flow] { flow->load(); }, _body);
   box->setObjectName(QStringLiteral("billing-error"));
   return box;
 }

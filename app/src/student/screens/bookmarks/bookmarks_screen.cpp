@@ -64,7 +64,8 @@ class BookmarkRow final : public QWidget {
     auto* name = new OneLineLabel(entry.lessonName, {15, QFont::Bold}, kBlack87, this);
     name->setObjectName(QStringLiteral("lesson-name"));
     texts->addWidget(name);
-    auto* sub = new OneLineLabel(BookmarksScreen::subtitle(entry), theme::text::kCaption, theme::kBlackMedium, this);
+    auto* sub =
+        new OneLineLabel(BookmarksScreen::subtitle(entry), theme::text::kCaption, theme::kBlackMedium, this);
     sub->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -78,7 +79,8 @@ class BookmarkRow final : public QWidget {
     remove->setCursor(Qt::PointingHandCursor);
     connect(remove, &QToolButton::clicked, this, std::move(onRemove));
     row->addWidget(remove);
-    row->addWidget(new IconLabel(QStringLiteral("chevron_right"), theme::color(theme::kBlackMedium), 22, this));
+    row->addWidget(
+        new IconLabel(QStringLiteral("chevron_right"), theme::color(theme::kBlackMedium), 22, this));
   }
 
  protected:
@@ -115,8 +117,10 @@ QWidget* sectionHeading(QWidget* parent) {
 BookmarksScreen::BookmarksScreen(StudentContext context, ProfileCard card, QWidget* parent)
     : EntryListPage(QStringLiteral("bookmarks"), std::move(context), std::move(card), parent),
       _flow(new BookmarksFlow(_card.profile.id, this)) {
-  start(new StudentPageHeader(_context, _card, QStringLiteral("Bookmarks"), [this] { goHome(); }, this), _flow,
-        [flow = _flow] { flow->load(); }, QStringLiteral("Could not remove bookmark: "));
+  start(
+      new StudentPageHeader(
+          _context, _card, QStringLiteral("Bookmarks"), [this] { goHome(); }, this),
+      _flow, [flow = _flow] { flow->load(); }, QStringLiteral("Could not remove bookmark: "));
 }
 
 QString BookmarksScreen::subtitle(const BookmarkEntry& entry) {
@@ -137,11 +141,11 @@ QWidget* BookmarksScreen::content(QWidget* body) {
   rows->setSpacing(kRowSpacing);
   rows->addWidget(sectionHeading(column));
   if (_flow->entries().empty()) {
-    rows->addWidget(emptyStateView(QStringLiteral("bookmarks-empty"), QStringLiteral("bookmark_border"),
-                                   QStringLiteral("No bookmarks yet."),
-                                   QStringLiteral("Tap the bookmark icon on any lesson to save it for later."),
-                                   column),
-                    1);
+    rows->addWidget(
+        emptyStateView(QStringLiteral("bookmarks-empty"), QStringLiteral("bookmark_border"),
+                       QStringLiteral("No bookmarks yet."),
+                       QStringLiteral("Tap the bookmark icon on any lesson to save it for later."), column),
+        1);
   } else {
     for (const BookmarkEntry& entry : _flow->entries()) {
       rows->addWidget(new BookmarkRow(

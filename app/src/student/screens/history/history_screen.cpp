@@ -108,15 +108,17 @@ QWidget* statusPill(bool completed, double percent, QWidget* parent) {
   auto* pill = new QFrame(parent);
   pill->setObjectName(QStringLiteral("status-pill"));
   const QRgb ink = completed ? theme::kCompletedGreen : theme::kProgressAmber;
-  pill->setStyleSheet(theme::panelSheet(pill->objectName(), completed ? theme::kPaleGreen : theme::kPaleAmber, 11));
+  pill->setStyleSheet(
+      theme::panelSheet(pill->objectName(), completed ? theme::kPaleGreen : theme::kPaleAmber, 11));
   auto* row = new QHBoxLayout(pill);
   row->setContentsMargins(8, 3, 10, 3);
   row->setSpacing(5);
-  row->addWidget(
-      new IconLabel(completed ? QStringLiteral("check_circle") : QStringLiteral("refresh"), theme::color(ink), 14, pill));
-  auto* text = pageText(completed ? QStringLiteral("Completed")
-                                  : QStringLiteral("In progress · ") + formats::roundedPercent(percent) + u'%',
-                        {12, QFont::DemiBold}, ink, pill);
+  row->addWidget(new IconLabel(completed ? QStringLiteral("check_circle") : QStringLiteral("refresh"),
+                               theme::color(ink), 14, pill));
+  auto* text =
+      pageText(completed ? QStringLiteral("Completed")
+                         : QStringLiteral("In progress · ") + formats::roundedPercent(percent) + u'%',
+               {12, QFont::DemiBold}, ink, pill);
   text->setObjectName(QStringLiteral("status-text"));
   row->addWidget(text);
   return pill;
@@ -125,7 +127,8 @@ QWidget* statusPill(bool completed, double percent, QWidget* parent) {
 // This page's thin amber bar: `percent` of 100 filled from the left.
 class AmberBar final : public QWidget {
  public:
-  AmberBar(double percent, QWidget* parent) : QWidget(parent), _fraction(std::clamp(percent / 100.0, 0.0, 1.0)) {
+  AmberBar(double percent, QWidget* parent)
+      : QWidget(parent), _fraction(std::clamp(percent / 100.0, 0.0, 1.0)) {
     setObjectName(QStringLiteral("progress-bar"));
     setFixedHeight(3);
   }
@@ -161,8 +164,9 @@ QWidget* historyCard(const HistoryEntry& entry, std::function<void()> onOpen, st
                      QWidget* parent) {
   auto* card = new QFrame(parent);
   card->setObjectName(QStringLiteral("history-card"));
-  card->setStyleSheet(QStringLiteral("QFrame#history-card { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                          .arg(theme::color(theme::kWhite).name(), theme::color(theme::kCardBorder).name()));
+  card->setStyleSheet(
+      QStringLiteral("QFrame#history-card { background: %1; border: 1px solid %2; border-radius: 8px; }")
+          .arg(theme::color(theme::kWhite).name(), theme::color(theme::kCardBorder).name()));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(16, 12, 12, 16);
   column->setSpacing(8);
@@ -199,19 +203,19 @@ QWidget* historyCard(const HistoryEntry& entry, std::function<void()> onOpen, st
   column->addWidget(statusPill(entry.completed, percent, card), 0, Qt::AlignLeft);
   if (!entry.completed) column->addWidget(new AmberBar(percent, card));
 
-  column->addWidget(entry.completed
-                        ? metaRow(QStringLiteral("calendar_today"), QStringLiteral("Completed"),
-                                  formats::historyDate(entry.at), card)
-                        : metaRow(QStringLiteral("calendar_today"), QStringLiteral("Last active"),
-                                  formats::historyDate(entry.lastActivityAt), card));
+  column->addWidget(entry.completed ? metaRow(QStringLiteral("calendar_today"), QStringLiteral("Completed"),
+                                              formats::historyDate(entry.at), card)
+                                    : metaRow(QStringLiteral("calendar_today"), QStringLiteral("Last active"),
+                                              formats::historyDate(entry.lastActivityAt), card));
   column->addWidget(metaRow(QStringLiteral("calendar_today"), QStringLiteral("Started"),
                             formats::historyDate(entry.startedAt), card));
   column->addWidget(metaRow(QStringLiteral("schedule"), QStringLiteral("Time spent"),
                             formats::timeSpent(entry.timeSpentSeconds), card));
   column->addStretch(1);
 
-  auto* open = new ActionButton(entry.completed ? QStringLiteral("Review lesson") : QStringLiteral("Resume lesson"),
-                                theme::kNavy, theme::kWhite, 38, theme::text::kButton.pixelSize, card);
+  auto* open =
+      new ActionButton(entry.completed ? QStringLiteral("Review lesson") : QStringLiteral("Resume lesson"),
+                       theme::kNavy, theme::kWhite, 38, theme::text::kButton.pixelSize, card);
   open->setObjectName(QStringLiteral("open-lesson"));
   open->setLeadingIcon(QStringLiteral("visibility"), 18);
   QObject::connect(open, &BusyButton::triggered, card, std::move(onOpen));
@@ -226,8 +230,10 @@ HistoryScreen::HistoryScreen(StudentContext context, ProfileCard card, QWidget* 
       _flow(new HistoryFlow(_card.profile.id, this)) {
   std::function<void()> onRenew;
   if (StudentPageHeader::offersRenewal(_card)) onRenew = [this] { onRenewTap(); };
-  start(new StudentPageHeader(_context, _card, [this] { goHome(); }, onRenew, this), _flow,
-        [flow = _flow] { flow->load(); }, QStringLiteral("Could not remove entry: "));
+  start(
+      new StudentPageHeader(
+          _context, _card, [this] { goHome(); }, onRenew, this),
+      _flow, [flow = _flow] { flow->load(); }, QStringLiteral("Could not remove entry: "));
 }
 
 int HistoryScreen::columnsFor(int width) {
@@ -254,7 +260,8 @@ QWidget* HistoryScreen::content(QWidget* body) {
     grid->setObjectName(QStringLiteral("history-grid"));
     auto* cards = new CardGridLayout(grid);
     for (const HistoryEntry& entry : _flow->entries())
-      cards->addWidget(historyCard(entry, [this, entry] { onView(entry); }, [this, entry] { onDelete(entry); }, grid));
+      cards->addWidget(historyCard(
+          entry, [this, entry] { onView(entry); }, [this, entry] { onDelete(entry); }, grid));
     column->addWidget(grid);
     column->addStretch(1);
   }

@@ -7,6 +7,7 @@
 #include "shared/components/tiled_background.h"
 #include "student/flows/program_picker_flow.h"
 #include "student/routes/route_args.h"
+#include "student/screens/account/page_header.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -29,18 +30,9 @@ namespace {
 constexpr double kRightGround = 0.35;
 constexpr int kRowHeight = 36;
 constexpr int kOutlineShare = 4;
-constexpr QRgb kDarkText = theme::withAlpha(theme::kBlack, 222);
 constexpr QRgb kShadedRow = theme::withAlpha(theme::kWhite, 18);
 const theme::TextStyle kColumnTitle{9, QFont::Bold};
 const theme::TextStyle kCardHeading{17, QFont::DemiBold};
-
-QLabel* text(const QString& value, const theme::TextStyle& style, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(value, parent);
-  label->setFont(theme::font(style));
-  label->setStyleSheet(theme::textSheet(color));
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 // The six media columns: their titles, one word a line, and their icons.
 struct MediaColumn {
@@ -98,11 +90,12 @@ std::array<QWidget*, 6> mediaCells(const MediaSummary& summary) {
 }
 
 QWidget* headerRow(QWidget* parent) {
-  auto* title = text(QStringLiteral("Course Outline | Units"), {13, QFont::Bold}, theme::kWhite, nullptr);
+  auto* title = pageText(QStringLiteral("Course Outline | Units"), {13, QFont::Bold}, theme::kWhite, nullptr);
   title->setStyleSheet(theme::textSheet(theme::kWhite) + QStringLiteral("border: none;"));
   std::array<QWidget*, 6> cells{};
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    auto* label = text(kColumns[i].words.join(QLatin1Char('\n')), kColumnTitle, theme::kWhiteDimmed, nullptr);
+    auto* label =
+        pageText(kColumns[i].words.join(QLatin1Char('\n')), kColumnTitle, theme::kWhiteDimmed, nullptr);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(theme::textSheet(theme::kWhiteDimmed) + QStringLiteral("border: none;"));
     cells[i] = label;
@@ -239,7 +232,7 @@ QWidget* ProgramPickerScreen::rightPanel() {
   auto* card = new QFrame(panel);
   card->setObjectName(QStringLiteral("plan-card"));
   card->setMaximumWidth(kPlanCardWidth);
-  card->setMinimumWidth(280);
+  card->setMinimumWidth(kPlanCardWidth);  // one width whatever the hint or plan shown
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   card->setStyleSheet(theme::panelSheet(QStringLiteral("plan-card"), theme::kWhite, 14));
   auto* shadow = new QGraphicsDropShadowEffect(card);
@@ -250,9 +243,11 @@ QWidget* ProgramPickerScreen::rightPanel() {
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->setContentsMargins(24, 24, 24, 24);
   cardColumn->setSpacing(16);
-  cardColumn->addWidget(text(QStringLiteral("Choose subscription plan"), kCardHeading, kDarkText, card));
+  cardColumn->addWidget(pageText(QStringLiteral("Choose subscription plan"), kCardHeading, kBlack87, card));
   _planPicker = new PickerDropdown(QString(), card);
   _planPicker->setObjectName(QStringLiteral("plan-picker"));
+  // Smaller text, so the longest hint fits the card.
+  _planPicker->setFont(theme::font(theme::text::kMenu));
   connect(_planPicker, &PickerDropdown::picked, this, [this](int i) {
     if (i >= 0 && i < static_cast<int>(_flow->plans().size())) _flow->selectPlan(_flow->plans()[i]);
   });

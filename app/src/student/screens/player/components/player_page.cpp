@@ -28,6 +28,7 @@ body.video:hover #speedHost, #speedHost.open, #speedHost:focus-within { opacity:
 #speedMenu { display: none; position: absolute; right: 0; top: calc(100% + 6px); min-width: 132px;
   padding: 4px 0; background: #fff; border-radius: 8px; box-shadow: 0 8px 24px rgba(0, 0, 0, 0.25); }
 #speedHost.open #speedMenu { display: block; }
+#speedHost.up #speedMenu { top: auto; bottom: calc(100% + 6px); }
 #speedMenu [data-speed] { display: block; width: 100%; padding: 8px 14px; border: 0; background: none;
   color: #111827; text-align: left; font: 400 13px system-ui, -apple-system, "Segoe UI", Roboto, sans-serif;
   cursor: pointer; white-space: nowrap; }
@@ -102,6 +103,9 @@ constexpr char kScript[] = R"JS(
   function open() {
     mark();
     host.classList.add('open');
+    // Below the pill unless the view ends first; then above it.
+    host.classList.remove('up');
+    if (menu.getBoundingClientRect().bottom > window.innerHeight) host.classList.add('up');
     pill.setAttribute('aria-expanded', 'true');
     menu.setAttribute('aria-hidden', 'false');
   }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "providers/downloadable.h"
+#include "student/flows/download_progress_model.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QToolButton;
+
+namespace ovk {
+
+class ProgressRing;
+
+// One queued file of a progress screen: its name, a status line and a
+// control. While shown it follows its request's events as they come (a
+// request it meets later starts again from "not started").
+class DownloadProgressWidget final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(DownloadProgressWidget)
+
+ public:
+  DownloadProgressWidget(std::shared_ptr<Downloadable> item, QWidget* parent = nullptr);
+
+  // Run by the retry control with the item's file id.
+  std::function<void(qint64 fileId)> onRetry;
+  // Reads the item again.
+  void sync();
+  const std::shared_ptr<Downloadable>& item() const { return _item; }
+  const student::DownloadRowView& view() const { return _view; }
+
+ private:
+  void listen();
+
+  std::shared_ptr<Downloadable> _item;
+  student::TransferDisplay _display;
+  student::DownloadRowView _view;
+  const downloads::DownloadRequest* _listening = nullptr;
+  QMetaObject::Connection _events;
+  QLabel* _status;
+  QLabel* _done;
+  QToolButton* _retry;
+  ProgressRing* _ring;
+};
+
+}  // namespace ovk

@@ -1,0 +1,246 @@
+#include "student/shared/components/downloads/progress_screen.h"
+
+#include "platform/scope/app_scope.h"
+#include "providers/download_provider.h"
+#include "providers/lesson_download_provider.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
+#include "student/shared/components/downloads/download_progress_views.h"
+#include "student/shared/components/downloads/download_progress_widget.h"
+#include "student/shared/components/downloads/download_scope.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ovk {
+
+namespace {
+
+constexpr int kDetailsMaxHeight = 350;
+
+ActionButton* raised(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new ActionButton(text, theme::kWhite, theme::kNavy, theme::kDialogButtonHeight,
+                                  theme::kDialogButtonFontSize, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  return button;
+}
+
+QPushButton* whiteText(const QString& text, const char* name, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setFont(theme::font(theme::text::kTextButton));
+  button->setStyleSheet(theme::textButtonSheet(theme::kWhite, theme::kWhitePress));
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+// The amber feedback mark above a justified amber text.
+QWidget* feedback(const QString& text, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* icon = new QLabel(box);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setPixmap(theme::iconPixmap(QStringLiteral("feedback"), theme::color(theme::kAmber), 34));
+  auto* message = new QLabel(text, box);
+  message->setObjectName(QStringLiteral("message"));
+  message->setWordWrap(true);
+  message->setAlignment(Qt::AlignJustify);
+  message->setFont(theme::font(theme::text::kAlert));
+  message->setStyleSheet(theme::textSheet(theme::kAmber));
+  column->addWidget(icon);
+  column->addWidget(message);
+  return box;
+}
+
+}  // namespace
+
+QueueProgressScreen::QueueProgressScreen(AppScope& scope, QWidget* parent) : QWidget(parent), _scope(&scope) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  _statusLayout = new QVBoxLayout();
+  column->addLayout(_statusLayout);
+
+  auto* buttons = new QHBoxLayout();
+  buttons->setSpacing(10);
+  _details = whiteText(QString(), "detailsToggle", this);
+  _pause = raised(QStringLiteral("Pause"), "pause", this);
+  _retry = raised(QStringLiteral("Retry"), "retry", this);
+  _closeText = whiteText(QStringLiteral("Close"), "closeText", this);
+  _closeRaised = raised(QStringLiteral("Hide"), "close", this);
+  _cancel = raised(QStringLiteral("Cancel"), "cancel", this);
+  buttons->addWidget(_details);
+  buttons->addStretch(1);
+  for (QWidget* w : std::initializer_list<QWidget*>{_pause, _retry, _closeText, _closeRaised, _cancel})
+    buttons->addWidget(w);
+  column->addLayout(buttons);
+
+  _detailsPanel = new QScrollArea(this);
+  _detailsPanel->setObjectName(QStringLiteral("details"));
+  _detailsPanel->setWidgetResizable(true);
+  _detailsPanel->setFrameShape(QFrame::NoFrame);
+  _detailsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* rowsHost = new QFrame();
+  rowsHost->setObjectName(QStringLiteral("detailsRows"));
+  rowsHost->setStyleSheet(theme::panelSheet(QStringLiteral("detailsRows"), theme::kNavy, 8));
+  _rowsLayout = new QVBoxLayout(rowsHost);
+  _rowsLayout->setContentsMargins(0, 4, 0, 4);
+  _rowsLayout->setSpacing(0);
+  _rowsLayout->addStretch(1);
+  _detailsPanel->setWidget(rowsHost);
+  _detailsPanel->viewport()->setAutoFillBackground(false);
+  column->addWidget(_detailsPanel);
+
+  connect(_details, &QPushButton::clicked, this, [this] {
+    _showDetails = !_showDetails;
+    sync();
+  });
+  connect(_pause, &BusyButton::triggered, this, [this] {
+    if (auto* q = queue()) q->pauseAll();
+    close(false, true);
+  });
+  connect(_retry, &BusyButton::triggered, this, [this] {
+    if (auto* q = queue()) {
+      [](QPointer<DownloadQueueProvider> p) -> QCoro::Task<void> {
+        if (p) co_await p->retryAllFailedDownloads();
+      }(q);
+    }
+  });
+  connect(_closeText, &QPushButton::clicked, this, [this] { close(true, false); });
+  connect(_closeRaised, &BusyButton::triggered, this, [this] {
+    auto* q = queue();
+    close(q && q->isDone(), true);
+  });
+  connect(_cancel, &BusyButton::triggered, this, [this] { close(true, false); });
+  new QueueWatch(scope, this, [this] { scheduleSync(); });
+}
+
+void QueueProgressScreen::close(bool resetQueue, bool hide) {
+  QPointer<QueueProgressScreen> self(this);
+  Q_EMIT closeRequested();
+  if (!self) return;
+  if (auto* q = queue()) {
+    if (resetQueue) q->reset();
+    if (hide) hidden();
+  }
+}
+
+void QueueProgressScreen::scheduleSync() {
+  if (_syncScheduled) return;
+  _syncScheduled = true;
+  QTimer::singleShot(0, this, [this] { sync(); });
+}
+
+void QueueProgressScreen::sync() {
+  _syncScheduled = false;
+  DownloadQueueProvider* q = queue();
+  if (!q) return;
+  _view = student::ProgressScreenView::of(*q, waitForContent());
+  using Status = student::ProgressScreenView::Status;
+  using Buttons = student::ProgressScreenView::Buttons;
+  if (_status) {
+    _statusLayout->removeWidget(_status);
+    _status->hide();
+    _status->deleteLater();
+  }
+  switch (_view.status) {
+    case Status::PleaseWait:
+      _status = new TextUpdates(QStringLiteral("Please wait..."), this);
+      break;
+    case Status::Failed:
+    case Status::AlreadySaved:
+      _status = feedback(_view.message, this);
+      break;
+    case Status::Progress:
+      _status = new DownloadProgress(q->totalDownloadableSize(), q->totalDownloadedSize(), q->isDone(),
+                                     !q->failed().empty(), this);
+      break;
+  }
+  _status->setObjectName(QStringLiteral("status"));
+  _statusLayout->addWidget(_status);
+
+  const bool any = _view.buttons != Buttons::CancelOnly;
+  _details->setVisible(any);
+  _details->setText(_showDetails ? QStringLiteral("Fewer details") : QStringLiteral("More details"));
+  _details->setIcon(theme::icon(_showDetails ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                theme::color(theme::kWhite), 20));
+  _pause->setVisible(_view.buttons == Buttons::Pause);
+  _retry->setVisible(_view.buttons == Buttons::RetryClose);
+  _closeText->setVisible(_view.buttons == Buttons::RetryClose);
+  _closeRaised->setVisible(_view.buttons == Buttons::Pause || _view.buttons == Buttons::Close);
+  _closeRaised->setLabel(q->isDone() ? QStringLiteral("Close") : QStringLiteral("Hide"));
+  _cancel->setVisible(!any);
+  syncRows();
+}
+
+void QueueProgressScreen::syncRows() {
+  DownloadQueueProvider* q = queue();
+  const bool open = _showDetails && q && !q->items().empty();
+  _detailsPanel->setVisible(open);
+  // Closed details let their rows go, so reopened ones start afresh.
+  bool same = open && _rows.size() == q->items().size();
+  for (std::size_t i = 0; same && i < _rows.size(); ++i) same = _rows[i]->item() == q->items()[i];
+  if (!same) {
+    for (auto* row : _rows) row->deleteLater();
+    _rows.clear();
+    if (open) {
+      for (const auto& item : q->items()) {
+        auto* row = new DownloadProgressWidget(item, _rowsLayout->parentWidget());
+        row->onRetry = [this](qint64 id) {
+          if (auto* queue = this->queue()) {
+            [](QPointer<DownloadQueueProvider> p, qint64 i) -> QCoro::Task<void> {
+              if (p) co_await p->retryDownload(i);
+            }(queue, id);
+          }
+        };
+        _rowsLayout->insertWidget(_rowsLayout->count() - 1, row);
+        _rows.push_back(row);
+      }
+    }
+  }
+  for (auto* row : _rows) row->sync();
+  if (!open) return;
+  const int rowsHeight = _detailsPanel->widget()->sizeHint().height();
+  _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
+                                                                           : Qt::ScrollBarAlwaysOff);
+  _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
+}
+
+ProgressScreen::ProgressScreen(AppScope& scope, QWidget* parent) : QueueProgressScreen(scope, parent) {
+  setObjectName(QStringLiteral("progressScreen"));
+  sync();
+}
+
+DownloadQueueProvider* ProgressScreen::queue() const {
+  return _scope ? &_scope->get<DownloadProvider>() : nullptr;
+}
+
+bool ProgressScreen::waitForContent() const {
+  return _scope && !_scope->get<DownloadProvider>().contentUpdated();
+}
+
+void ProgressScreen::hidden() {
+  if (_scope) _scope->get<DownloadProvider>().onHideWidget();
+}
+
+LessonDownloadProgressScreen::LessonDownloadProgressScreen(AppScope& scope, QWidget* parent)
+    : QueueProgressScreen(scope, parent) {
+  setObjectName(QStringLiteral("lessonProgressScreen"));
+  sync();
+}
+
+DownloadQueueProvider* LessonDownloadProgressScreen::queue() const {
+  return _scope ? &_scope->get<LessonDownloadProvider>() : nullptr;
+}
+
+void LessonDownloadProgressScreen::hidden() {
+  if (_scope) _scope->get<LessonDownloadProvider>().notifyListeners();
+}
+
+}  // namespace ovk

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "student/flows/download_progress_model.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ovk {
+
+class ActionButton;
+class AppScope;
+class DownloadProgressWidget;
+class DownloadQueueProvider;
+
+// What the two queues' progress screens share: the overall status, the
+// buttons that pause, retry, hide or close, and on request one row per
+// queued file. Rebuilt on the next turn after its queue notifies; its
+// dialog closes on closeRequested.
+class QueueProgressScreen : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(QueueProgressScreen)
+
+ public:
+  bool detailsShown() const { return _showDetails; }
+  const student::ProgressScreenView& view() const { return _view; }
+  const std::vector<DownloadProgressWidget*>& rows() const { return _rows; }
+  // Draws the queue's current state now.
+  void sync();
+
+ Q_SIGNALS:
+  void closeRequested();
+
+ protected:
+  QueueProgressScreen(AppScope& scope, QWidget* parent);
+  virtual DownloadQueueProvider* queue() const = 0;
+  virtual bool waitForContent() const = 0;
+  // After "Pause" and "Hide"/"Close".
+  virtual void hidden() = 0;
+
+  QPointer<AppScope> _scope;
+
+ private:
+  void scheduleSync();
+  void syncRows();
+  void close(bool resetQueue, bool hide);
+
+  student::ProgressScreenView _view;
+  bool _showDetails = false;
+  bool _syncScheduled = false;
+  QVBoxLayout* _statusLayout;
+  QWidget* _status = nullptr;
+  QPushButton* _details;
+  ActionButton* _pause;
+  ActionButton* _retry;
+  QPushButton* _closeText;
+  ActionButton* _closeRaised;
+  ActionButton* _cancel;
+  QScrollArea* _detailsPanel;
+  QVBoxLayout* _rowsLayout;
+  std::vector<DownloadProgressWidget*> _rows;
+};
+
+// The subject queue's screen.
+class ProgressScreen final : public QueueProgressScreen {
+  Q_OBJECT
+ public:
+  explicit ProgressScreen(AppScope& scope, QWidget* parent = nullptr);
+
+ protected:
+  DownloadQueueProvider* queue() const override;
+  bool waitForContent() const override;
+  void hidden() override;
+};
+
+// The lesson queue's screen; its rows' retry retries the item in the lesson queue.
+class LessonDownloadProgressScreen final : public QueueProgressScreen {
+  Q_OBJECT
+ public:
+  explicit LessonDownloadProgressScreen(AppScope& scope, QWidget* parent = nullptr);
+
+ protected:
+  DownloadQueueProvider* queue() const override;
+  bool waitForContent() const override { return false; }
+  void hidden() override;
+};
+
+}  // namespace ovk

@@ -1,0 +1,170 @@
+#include "downloads/queue_scope_fixture.h"
+#include "models/lesson.h"
+#include "shared/components/buttons/busy_button.h"
+#include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "student/shared/components/downloads/download_buttons.h"
+#include "student/shared/components/downloads/download_dialog.h"
+#include "student/shared/components/downloads/download_error_widget.h"
+#include "student/shared/components/downloads/progress_screen.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ovk::test {
+namespace {
+
+using View = DownloadAttemptWidget::View;
+
+class DownloadDialogsTest : public QueueScopeTest {
+ protected:
+  // Opens the subject body in its dialog and waits for its first answer.
+  DownloadAttemptWidget* openSubject(qint64 subject = 1) {
+    auto* body = new BackgroundDownloadWidget(*scope, 1, subject);
+    dialog = DownloadDialog::open(body, window.get());
+    EXPECT_TRUE(spinUntil([&] { return body->attempts() > 0 && !body->busy(); }, std::chrono::seconds(15)));
+    return body;
+  }
+  static QString text(QWidget* w, const char* name) {
+    auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+  }
+  QPointer<DownloadDialog> dialog;
+};
+
+TEST_F(DownloadDialogsTest, EachBodyView) {
+  struct Row {
+    const char* name;
+    std::function<void()> before;
+    View view;
+    QString message;  // of the error view or the low-disk prompt
+  };
+  const Row rows[] = {
+      {"accepted: the progress screen", [] {}, View::Download, {}},
+      {"paused", [this] { subjectQueue().pauseAll(); }, View::Error, DownloadError::paused().message},
+      {"the class tree fails",
+       [this] { server.script("GET", "/api/classes/with/subjects", dev::Reply::json(401, "{}")); },
+       View::Error, DownloadError::updateContent().message},
+      {"low disk: the shortfall and the disk", [this] { disk->freeBytes = 5000; }, View::Delete,
+       DeleteOvkFilesWidget::message(QStringLiteral("/dev/fake0"), 10000)},
+      {"the free space cannot be read",
+       [] { AppEnv::install<DiskSpace>(std::make_shared<UnreadableDisk>()); }, View::Error,
+       QStringLiteral("Could not fetch download content: The free space of the disk cannot be read")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    makeScope();
+    serve();
+    clearDownloads();
+    disk->freeBytes = qint64(1) << 40;
+    AppEnv::install<DiskSpace>(disk);
+    row.before();
+    DownloadAttemptWidget* body = openSubject();
+    EXPECT_EQ(body->view(), row.view);
+    if (row.view == View::Download) {
+      EXPECT_NE(body->findChild<ProgressScreen*>(), nullptr);
+      EXPECT_TRUE(spinUntil([&] { return subjectQueue().isDone(); }));  // nothing lands in the next row
+    }
+    if (row.view == View::Error) EXPECT_EQ(text(body->content(), "message"), row.message);
+    if (row.view == View::Delete) {
+      EXPECT_EQ(text(body->content(), "lowDiskMessage").toStdString(), row.message.toStdString());
+      // No lesson file on disk: nothing to offer for deletion.
+      EXPECT_FALSE(button(body->content(), QStringLiteral("Delete OVK Media"))->isVisibleTo(body));
+    }
+    dialog->close();
+  }
+}
+
+TEST_F(DownloadDialogsTest, TheDialogIsModalAndOnlyItsBodyClosesIt) {
+  subjectQueue().pauseAll();
+  DownloadAttemptWidget* body = openSubject();
+  ASSERT_TRUE(dialog->isModal());
+  EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::Popup));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(dialog && dialog->isVisible());
+  body->content()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+  EXPECT_TRUE(spinUntil([&] { return dialog.isNull(); }));
+}
+
+TEST_F(DownloadDialogsTest, RetryPressedTwiceQuicklyStartsOneAttempt) {
+  disk->freeBytes = 5000;
+  DownloadAttemptWidget* body = openSubject();
+  ASSERT_EQ(body->view(), View::Delete);
+  disk->held = true;
+  auto* tryAgain = button(body->content(), QStringLiteral("Try Again"));
+  ASSERT_NE(tryAgain, nullptr);
+  Q_EMIT tryAgain->triggered();
+  Q_EMIT tryAgain->triggered();
+  EXPECT_TRUE(body->busy());
+  EXPECT_TRUE(tryAgain->isLoading());
+  EXPECT_EQ(body->attempts(), 2);
+  disk->freeBytes = qint64(1) << 40;
+  disk->held = false;
+  ASSERT_TRUE(spinUntil([&] { return !body->busy(); }));
+  EXPECT_EQ(body->view(), View::Download);
+  EXPECT_EQ(disk->asked, 2);
+
+  // The error view's Retry likewise, while the class tree is slow to fail.
+  dialog->close();
+  dev::Reply slowFailure = dev::Reply::json(500, "{}");
+  slowFailure.delay = std::chrono::milliseconds(300);
+  server.script("GET", "/api/classes/with/subjects", slowFailure);
+  makeScope();
+  server.clearRequests();
+  DownloadAttemptWidget* again = openSubject();
+  ASSERT_EQ(again->view(), View::Error);
+  auto* retry = again->content()->findChild<BusyButton*>(QStringLiteral("retry"));
+  Q_EMIT retry->triggered();
+  Q_EMIT retry->triggered();
+  EXPECT_EQ(again->attempts(), 2);
+  ASSERT_TRUE(spinUntil([&] { return !again->busy(); }));
+  EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 2u);
+}
+
+TEST_F(DownloadDialogsTest, PauseButtonWhenOnlyOneQueueIsPaused) {
+  PauseDownloadsButton button(*scope, theme::kNavy);
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Pause downloads"));
+  lessonQueue().pauseAll();
+  ASSERT_TRUE(spinUntil([&] { return button.showsPaused(); }));
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Resume downloads"));
+  button.click();
+  EXPECT_FALSE(subjectQueue().paused());
+  EXPECT_FALSE(lessonQueue().paused());
+  ASSERT_TRUE(spinUntil([&] { return !button.showsPaused(); }));
+  button.click();
+  EXPECT_TRUE(subjectQueue().paused());
+  EXPECT_TRUE(lessonQueue().paused());
+
+  // A queue the root replaced is followed too.
+  scope->get<ClassProvider>().notifyListeners();
+  ASSERT_TRUE(spinUntil([&] { return button.showsPaused(); }));  // the lesson queue still is
+  button.click();
+  EXPECT_FALSE(lessonQueue().paused());
+}
+
+TEST_F(DownloadDialogsTest, AppBarRingFollowsTheSubjectQueue) {
+  DownloadAppBarButton ring(*scope);
+  EXPECT_EQ(ring.fraction(), 0);
+  ASSERT_TRUE(await(subjectQueue().addContentToDownload(1, 1), std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return subjectQueue().isDone(); }));
+  ASSERT_TRUE(spinUntil([&] { return ring.fraction() == 1.0; }));
+  subjectQueue().onHideWidget();
+  ring.click();
+  EXPECT_TRUE(subjectQueue().widgetShown());
+  auto* screen =
+      qApp->activeModalWidget() ? qApp->activeModalWidget()->findChild<ProgressScreen*>() : nullptr;
+  if (!screen) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!screen && w->isVisible()) screen = w->findChild<ProgressScreen*>();
+  }
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->view().buttons, student::ProgressScreenView::Buttons::Close);
+  screen->window()->close();
+}
+
+}  // namespace
+}  // namespace ovk::test
