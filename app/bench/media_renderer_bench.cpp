@@ -104,12 +104,13 @@ int runChild(int argc, char** argv, const std::string& variant) {
     QObject::connect(view, &QWebEngineView::titleChanged, view, [&](const QString& title) {
       if (title == QLatin1String("playing") && firstMs < 0) firstMs = timer.elapsed();
     });
-    view->setHtml(QStringLiteral(
-                      "<!DOCTYPE html><html><body style=\"margin:0;background:#000\">"
-                      "<video id=\"v\" autoplay muted src=\"demo.mp4\" style=\"width:100%;height:100vh\"></video>"
-                      "<script>document.getElementById('v').addEventListener('timeupdate', function () {"
-                      " document.title = 'playing'; }, {once: true});</script></body></html>"),
-                  QUrl::fromLocalFile(dir.path() + QLatin1Char('/')));
+    view->setHtml(
+        QStringLiteral(
+            "<!DOCTYPE html><html><body style=\"margin:0;background:#000\">"
+            "<video id=\"v\" autoplay muted src=\"demo.mp4\" style=\"width:100%;height:100vh\"></video>"
+            "<script>document.getElementById('v').addEventListener('timeupdate', function () {"
+            " document.title = 'playing'; }, {once: true});</script></body></html>"),
+        QUrl::fromLocalFile(dir.path() + QLatin1Char('/')));
   } else {
     // The learner presses play as soon as the page is there.
     ovk::WebSurface::setMaker([](ovk::WebSurface::Kind kind, QWidget* parent) -> ovk::WebSurface* {
@@ -121,8 +122,8 @@ int runChild(int argc, char** argv, const std::string& variant) {
     });
     auto cache = std::make_shared<ovk::OfflineCache>(dir.path());
     ovk::AppEnv::install(std::make_shared<ovk::MediaResolver>(cache));
-    const auto target = cache->mediaFile(QStringLiteral("bench"), QStringLiteral("v-1"), QStringLiteral("video/mp4"),
-                                         QStringLiteral("demo.mp4"));
+    const auto target = cache->mediaFile(QStringLiteral("bench"), QStringLiteral("v-1"),
+                                         QStringLiteral("video/mp4"), QStringLiteral("demo.mp4"));
     if (!target || !QFile::copy(QString::fromStdString(*video), *target)) return 3;
     ovk::LessonMedia medium;
     medium.id = QStringLiteral("v-1");
@@ -197,7 +198,8 @@ int main(int argc, char** argv) {
   const double timeRatio = median(renderer.ms) / median(bare.ms);
   const double memoryRatio = median(renderer.mb) / median(bare.mb);
   std::printf("\nfirst report: renderer %.0f ms, bare view %.0f ms (medians): %.2fx (target <= %.1fx) %s\n",
-              median(renderer.ms), median(bare.ms), timeRatio, kTimeTarget, timeRatio <= kTimeTarget ? "ok" : "OVER");
+              median(renderer.ms), median(bare.ms), timeRatio, kTimeTarget,
+              timeRatio <= kTimeTarget ? "ok" : "OVER");
   std::printf("resident memory: renderer %.0f MB, bare view %.0f MB (medians): %.2fx (target <= %.1fx) %s\n",
               median(renderer.mb), median(bare.mb), memoryRatio, kMemoryTarget,
               memoryRatio <= kMemoryTarget ? "ok" : "OVER");

@@ -1,5 +1,6 @@
-#include "dev_server.h"
 #include "model/demo_video.h"
+
+#include "dev_server.h"
 #include "routes/signed_media.h"
 
 #include <gtest/gtest.h>

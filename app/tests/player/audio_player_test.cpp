@@ -32,7 +32,8 @@ struct Reports {
     QObject::connect(&player, &AudioPlayer::positionChanged, &player,
                      [this](AudioPlayer::Duration p) { positions << p; });
     QObject::connect(&player, &AudioPlayer::completed, &player, [this] { ++completions; });
-    QObject::connect(&player, &AudioPlayer::errorOccurred, &player, [this](const QString& e) { errors << e; });
+    QObject::connect(&player, &AudioPlayer::errorOccurred, &player,
+                     [this](const QString& e) { errors << e; });
   }
   QList<State> states;
   QList<AudioPlayer::Duration> positions;

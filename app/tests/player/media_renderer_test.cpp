@@ -1,9 +1,10 @@
+#include "student/screens/player/components/media_renderer.h"
+
 #include "demo_model.h"
 #include "model/demo_video.h"
 #include "platform/scope/app_env.h"
 #include "platform/webview/web_view.h"
 #include "services/offline_media/media_resolver.h"
-#include "student/screens/player/components/media_renderer.h"
 #include "student/screens/player/components/player_page.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
@@ -12,8 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QVariantMap>
 #include <QVBoxLayout>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,11 @@ class ProbeSurface final : public WebSurface {
     layout->addWidget(view);
     connect(view, &WebSurface::webMessageReceived, this, &WebSurface::webMessageReceived);
     connect(view, &WebSurface::loadEnded, this, &WebSurface::loadEnded);
-    connect(view, &WebSurface::loadEnded, this, [this](bool ok) { pagesLoaded += ok ? 1 : 0; });
+    connect(view, &WebSurface::loadEnded, this, [this](bool ok) {
+      if (!ok) return;
+      ++pagesLoaded;
+      if (lastHtml.contains(QStringLiteral("id=\"m\""))) ++playerPages;
+    });
   }
   void initialize() override { view->initialize(); }
   bool isInitialized() const override { return view->isInitialized(); }
@@ -62,7 +67,8 @@ class ProbeSurface final : public WebSurface {
   WebView* view;
   QStringList mappings;
   QString lastHtml;
-  int pagesLoaded = 0;
+  int pagesLoaded = 0;  // every page, blank ones too
+  int playerPages = 0;
 };
 
 LessonMedia medium(const QString& id, const QString& type, std::optional<QString> url,
@@ -110,11 +116,19 @@ class MediaRenderer : public test::DevServerTest {
     file.write(bytes);
     return path;
   }
-  // Until the renderer shows its `count`th loaded page.
+  // Until the renderer shows its `count`th loaded player page.
   bool waitForPage(student::MediaRenderer& r, int count = 1, std::chrono::milliseconds limit = 30s) {
-    const bool loaded = spinUntil([&] { return surface && surface->pagesLoaded >= count; }, limit);
+    const bool loaded = spinUntil([&] { return surface && surface->playerPages >= count; }, limit);
     spinUntil([] { return false; }, 50ms);  // the load's last step runs after the signal
     return loaded && r.view() == View::Page;
+  }
+  // A PDF note the devserver answers only after `delay`.
+  LessonMedia slowNotes(std::chrono::milliseconds delay) {
+    dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
+    slow.delay = delay;
+    server.script("GET", "/slow/notes.pdf", slow);
+    return medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
+                  baseUrl() + QStringLiteral("/slow/notes.pdf"));
   }
   std::optional<QVariant> js(const QString& script) { return test::evaluate(*surface->view, script); }
 
@@ -132,7 +146,8 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   if (!dev::demoVideoPath()) GTEST_SKIP() << "built without ffmpeg: no demo video";
   auto renderer = makeRenderer();
   QList<MediaProgress> reports;
-  renderer->setMedia(medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"), mediaUrl(QString::fromLatin1(dev::kDemoVideoFile))),
+  renderer->setMedia(medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"),
+                            mediaUrl(QString::fromLatin1(dev::kDemoVideoFile))),
                      MediaKind::video, [&](const MediaProgress& p) { reports << p; });
   ASSERT_TRUE(waitForPage(*renderer));
   ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s))
@@ -152,7 +167,8 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   EXPECT_EQ(reports[1].type, QStringLiteral("progress"));
   EXPECT_GT(reports[1].position, 0.0);
 
-  const QString grab = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-video-page.png"));
+  const QString grab =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-video-page.png"));
   renderer->grab().save(grab);
 
   js(QStringLiteral("m.currentTime = 19.5; m.play(); true"));
@@ -165,7 +181,8 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
 TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
   auto renderer = makeRenderer();
   QList<MediaProgress> reports;
-  const LessonMedia audio = medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
+  const LessonMedia audio =
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
   renderer->setMedia(audio, MediaKind::audio, [&](const MediaProgress& p) { reports << p; });
   ASSERT_TRUE(waitForPage(*renderer));
 
@@ -183,16 +200,22 @@ TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
     QVariant message;
     std::optional<MediaProgress> expected;
   };
-  auto report = [](const char* type, double position, std::optional<double> duration, const char* unit = "seconds") {
-    return MediaProgress{QStringLiteral("a-1"), QString::fromLatin1(type), position, duration, QString::fromLatin1(unit)};
+  auto report = [](const char* type, double position, std::optional<double> duration,
+                   const char* unit = "seconds") {
+    return MediaProgress{QStringLiteral("a-1"), QString::fromLatin1(type), position, duration,
+                         QString::fromLatin1(unit)};
   };
   const Row rows[] = {
-      {"progress as text", text(R"({"type":"progress","position":12.5,"duration":300})"), report("progress", 12.5, 300)},
+      {"progress as text", text(R"({"type":"progress","position":12.5,"duration":300})"),
+       report("progress", 12.5, 300)},
       {"progress as map", map({{"type", QStringLiteral("progress")}, {"position", 12.5}, {"duration", 300}}),
        report("progress", 12.5, 300)},
-      {"duration null", text(R"({"type":"progress","position":12.5,"duration":null})"), report("progress", 12.5, {})},
-      {"duration 0", text(R"({"type":"progress","position":12.5,"duration":0})"), report("progress", 12.5, {})},
-      {"duration negative", text(R"({"type":"progress","position":1,"duration":-4})"), report("progress", 1, {})},
+      {"duration null", text(R"({"type":"progress","position":12.5,"duration":null})"),
+       report("progress", 12.5, {})},
+      {"duration 0", text(R"({"type":"progress","position":12.5,"duration":0})"),
+       report("progress", 12.5, {})},
+      {"duration negative", text(R"({"type":"progress","position":1,"duration":-4})"),
+       report("progress", 1, {})},
       {"duration missing", text(R"({"type":"progress","position":1})"), report("progress", 1, {})},
       {"duration infinite", map({{"type", QStringLiteral("progress")}, {"position", 1}, {"duration", inf}}),
        report("progress", 1, {})},
@@ -207,7 +230,8 @@ TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
       {"position a bool", map({{"type", QStringLiteral("progress")}, {"position", true}}), std::nullopt},
       {"duration as text", text(R"({"type":"progress","position":1,"duration":"300"})"), std::nullopt},
       {"unit a number", text(R"({"type":"progress","position":1,"unit":5})"), std::nullopt},
-      {"unit too long", text(R"({"type":"progress","position":1,"unit":"seconds-and-then-some"})"), std::nullopt},
+      {"unit too long", text(R"({"type":"progress","position":1,"unit":"seconds-and-then-some"})"),
+       std::nullopt},
       {"other type", text(R"({"type":"seek","position":1})"), std::nullopt},
       {"type missing", text(R"({"position":1})"), std::nullopt},
       {"empty text", text(""), std::nullopt},
@@ -245,10 +269,14 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
     const char* source;  // as written in the page; nullptr: refused
   };
   const Row rows[] = {
-      {QUrl(QStringLiteral("https://cdn.example/a\"b.mp4?x=1&y=2")), R"(src="https://cdn.example/a%22b.mp4?x=1&amp;y=2")"},
-      {QUrl(QStringLiteral("https://cdn.example/<script>.mp4")), R"(src="https://cdn.example/%3Cscript%3E.mp4")"},
-      {QUrl(QStringLiteral("http://127.0.0.1:8080/media/v.mp4")), R"(src="http://127.0.0.1:8080/media/v.mp4")"},
-      {student::localMediaAddress(QStringLiteral("a b.mp4")), R"(src="ovk-local://localmedia.ovk/a%20b.mp4")"},
+      {QUrl(QStringLiteral("https://cdn.example/a\"b.mp4?x=1&y=2")),
+       R"(src="https://cdn.example/a%22b.mp4?x=1&amp;y=2")"},
+      {QUrl(QStringLiteral("https://cdn.example/<script>.mp4")),
+       R"(src="https://cdn.example/%3Cscript%3E.mp4")"},
+      {QUrl(QStringLiteral("http://127.0.0.1:8080/media/v.mp4")),
+       R"(src="http://127.0.0.1:8080/media/v.mp4")"},
+      {student::localMediaAddress(QStringLiteral("a b.mp4")),
+       R"(src="ovk-local://localmedia.ovk/a%20b.mp4")"},
       {QUrl(QStringLiteral("javascript:alert(1)")), nullptr},
       {QUrl(QStringLiteral("file:///etc/passwd")), nullptr},
       {QUrl(QStringLiteral("data:video/mp4;base64,AAAA")), nullptr},
@@ -263,7 +291,7 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
       EXPECT_TRUE(page.isEmpty());
       continue;
     }
-    EXPECT_TRUE(page.contains(QString::fromUtf8(row.source))) << page.toStdString().substr(0, 0);
+    EXPECT_TRUE(page.contains(QString::fromUtf8(row.source)));
     EXPECT_EQ(page.count(QStringLiteral("src=")), 1);
   }
 
@@ -271,7 +299,8 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
   const QString audio = student::buildPlayerPage(address, MediaKind::audio);
   const QString video = student::buildPlayerPage(address, MediaKind::notes);  // every kind but audio
   EXPECT_TRUE(audio.contains(QStringLiteral(R"(<body class="audio">)")));
-  EXPECT_TRUE(audio.contains(QStringLiteral(R"(<audio id="m" controls preload="metadata" controlslist="noplaybackrate")")));
+  EXPECT_TRUE(audio.contains(
+      QStringLiteral(R"(<audio id="m" controls preload="metadata" controlslist="noplaybackrate")")));
   EXPECT_TRUE(video.contains(QStringLiteral(R"(<body class="video">)")));
   EXPECT_TRUE(video.contains(QStringLiteral("disablepictureinpicture")));
   for (const QString& page : {audio, video}) {
@@ -300,29 +329,39 @@ TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
     ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s));
     EXPECT_NEAR(js(QStringLiteral("m.duration"))->toDouble(), 1.0, 0.05);
   }
-  EXPECT_EQ(surface->mappings.filter(QStringLiteral("localmedia.ovk")).size(), 1) << surface->mappings.join(u',').toStdString();
+  EXPECT_EQ(surface->mappings.filter(QStringLiteral("localmedia.ovk")).size(), 1)
+      << surface->mappings.join(u',').toStdString();
   const auto requests = server.requests();
-  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/media/lesson-1.wav"; }))
-      << "the cached copies play, not the remote file";
+  EXPECT_TRUE(std::none_of(requests.begin(), requests.end(), [](const auto& r) {
+    return r.path == "/media/lesson-1.wav";
+  })) << "the cached copies play, not the remote file";
 }
 
 // A quick switch: the first medium's PDF is slow, the second page loads
 // first, and the first load's late steps must not replace it.
 TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
-  dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
-  slow.delay = 2000ms;
-  server.script("GET", "/slow/notes.pdf", slow);
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"), baseUrl() + QStringLiteral("/slow/notes.pdf")),
-                     MediaKind::notes);
+  renderer->setMedia(slowNotes(2000ms), MediaKind::notes);
   spinUntil([] { return false; }, 200ms);
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
   spinUntil([] { return false; }, 3000ms);  // the PDF has arrived by now
   EXPECT_EQ(renderer->view(), View::Page);
   EXPECT_FALSE(surface->url().toString().contains(QStringLiteral("viewer.html")));
   EXPECT_TRUE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
+
+  // Two pages asked for back to back: the second stays, without an error.
+  renderer->setMedia(
+      medium(QStringLiteral("a-3"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-3.wav"))),
+      MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::video);
+  spinUntil([] { return false; }, 2000ms);
+  EXPECT_EQ(renderer->view(), View::Page) << renderer->errorText().toStdString();
+  EXPECT_EQ(js(QStringLiteral("document.body.className"))->toString(), QStringLiteral("video"));
 }
 
 // A lesson switch clears the previous lesson's error; the same medium keeps
@@ -334,16 +373,21 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
                                    baseUrl() + QStringLiteral("/gone/notes.pdf?expires=1&sig=topsecret"));
   renderer->setMedia(notes, MediaKind::notes);
   ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }, 20s));
-  EXPECT_TRUE(renderer->errorText().contains(QStringLiteral("PDF download failed: HTTP 404"))) << renderer->errorText().toStdString();
+  EXPECT_TRUE(renderer->errorText().contains(QStringLiteral("PDF download failed: HTTP 404")))
+      << renderer->errorText().toStdString();
   EXPECT_FALSE(renderer->errorText().contains(QStringLiteral("topsecret")));
+
+  ASSERT_TRUE(spinUntil([&] { return surface->pagesLoaded == 1; })) << "a blank page behind the error";
+  EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
 
   renderer->setMedia(notes, MediaKind::notes);  // the host rebuilds with the same medium
   EXPECT_EQ(renderer->view(), View::Error);
   spinUntil([] { return false; }, 500ms);
   EXPECT_EQ(renderer->view(), View::Error);
 
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   EXPECT_NE(renderer->view(), View::Error);
   ASSERT_TRUE(waitForPage(*renderer));
 }
@@ -351,7 +395,8 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
 TEST_F(MediaRenderer, TriesAWebViewThatCouldNotStartAgain) {
   refuseSurfaces = 1;
   auto renderer = makeRenderer();
-  const LessonMedia audio = medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
+  const LessonMedia audio =
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
   renderer->setMedia(audio, MediaKind::audio);
   ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }, 5s));
   EXPECT_EQ(renderer->errorText(), QStringLiteral("The web view could not be loaded."));
@@ -370,30 +415,34 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
   renderer->setMedia(nothing, MediaKind::video);
   EXPECT_EQ(renderer->view(), View::Loading);
   EXPECT_EQ(made, 0);
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
   const QString shown = surface->lastHtml;
   renderer->setMedia(nothing, MediaKind::video);
   spinUntil([] { return false; }, 300ms);
   EXPECT_EQ(renderer->view(), View::Page);
   EXPECT_EQ(surface->lastHtml, shown);
+
+  // No medium any more: the old page must not play on unseen.
+  renderer->setMedia(std::nullopt, MediaKind::none);
+  EXPECT_EQ(renderer->view(), View::NoMedium);
+  ASSERT_TRUE(spinUntil([&] { return surface->pagesLoaded == 2; }));
+  EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
 }
 
 TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
-  dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
-  slow.delay = 1000ms;
-  server.script("GET", "/slow/notes.pdf", slow);
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"), baseUrl() + QStringLiteral("/slow/notes.pdf")),
-                     MediaKind::notes);
+  renderer->setMedia(slowNotes(1000ms), MediaKind::notes);
   spinUntil([] { return false; }, 100ms);
   renderer.reset();  // while the PDF downloads
   spinUntil([] { return false; }, 1500ms);
 
   renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   renderer.reset();  // while the page loads
   spinUntil([] { return false; }, 500ms);
   SUCCEED();
@@ -403,23 +452,27 @@ TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
 // the label and closes it, Escape closes it too; its states are announced.
 TEST_F(MediaRenderer, SpeedMenuSetsTheRateAndLabel) {
   auto renderer = makeRenderer();
-  renderer->setMedia(medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
-                     MediaKind::audio);
+  renderer->setMedia(
+      medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
+      MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
   const QString state = QStringLiteral(
-      "[speedHost.classList.contains('open'), speed.getAttribute('aria-expanded'), speedMenu.getAttribute('aria-hidden'),"
+      "[speedHost.classList.contains('open'), speed.getAttribute('aria-expanded'), "
+      "speedMenu.getAttribute('aria-hidden'),"
       " speedLbl.textContent, String(m.playbackRate),"
       " Array.from(speedMenu.querySelectorAll('.current')).map(e => e.dataset.speed).join()].join('|')");
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|1x|1|1"));
   js(QStringLiteral("speed.click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("true|true|false|1x|1|1"));
   spinUntil([] { return false; }, 500ms);  // the engine paints the open menu
-  renderer->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-audio-page.png")));
+  renderer->grab().save(
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-audio-page.png")));
   js(QStringLiteral("speedMenu.querySelector('[data-speed=\"1.5\"]').click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|1.5x|1.5|1.5"));
   js(QStringLiteral("speed.click(); speedMenu.querySelector('[data-speed=\"0.75\"]').click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|0.75x|0.75|0.75"));
-  js(QStringLiteral("speed.click(); document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'})); true"));
+  js(QStringLiteral(
+      "speed.click(); document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape'})); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|0.75x|0.75|0.75"));
   js(QStringLiteral("speed.click(); document.body.click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|0.75x|0.75|0.75"));

@@ -24,7 +24,8 @@ class FakeAudioPlayer final : public AudioPlayer {
   void setUrl(const QUrl& url) override {
     calls << QStringLiteral("setUrl ") + url.toString();
     const QString scheme = url.scheme().toLower();
-    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    const bool web =
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
     if (!accept(web, QStringLiteral("Unsupported audio address."))) return;
     source = url.toString();
   }

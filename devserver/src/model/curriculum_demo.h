@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/demo_video.h"  // kDemoVideoFile, the demo video the VIDEO lessons play
+
 namespace ovk::dev {
 
 class DemoModel;

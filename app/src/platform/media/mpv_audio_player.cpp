@@ -63,11 +63,14 @@ AudioPlayer::Duration fromSeconds(double seconds) {
 MpvAudioPlayer::MpvAudioPlayer(Options options, QObject* parent)
     : AudioPlayer(parent), _options(std::move(options)) {}
 
-MpvAudioPlayer::~MpvAudioPlayer() {
+MpvAudioPlayer::~MpvAudioPlayer() { releaseHandle(); }
+
+void MpvAudioPlayer::releaseHandle() {
   if (!_mpv) return;
   const MpvApi* api = mpvApi();
   api->setWakeup(_mpv, nullptr, nullptr);  // no drain is queued for a dead player
   api->destroy(_mpv);
+  _mpv = nullptr;
 }
 
 bool MpvAudioPlayer::ensureHandle() {
@@ -93,13 +96,24 @@ bool MpvAudioPlayer::ensureHandle() {
     bool required;
   };
   std::vector<Setting> settings = {
-      {"config", "no", true},          {"load-scripts", "no", true},   {"ytdl", "no", true},
-      {"vid", "no", true},             {"vo", "null", true},           {"force-window", "no", true},
-      {"audio-display", "no", false},  {"input-default-bindings", "no", false},
-      {"input-vo-keyboard", "no", false}, {"osc", "no", false},        {"load-stats-overlay", "no", false},
-      {"load-osd-console", "no", false},  {"load-auto-profiles", "no", false},
-      {"terminal", "no", false},       {"idle", "yes", true},          {"keep-open", "yes", true},
-      {"pause", "yes", true},          {"network-timeout", timeout.constData(), true},
+      {"config", "no", true},
+      {"load-scripts", "no", true},
+      {"ytdl", "no", true},
+      {"vid", "no", true},
+      {"vo", "null", true},
+      {"force-window", "no", true},
+      {"audio-display", "no", false},
+      {"input-default-bindings", "no", false},
+      {"input-vo-keyboard", "no", false},
+      {"osc", "no", false},
+      {"load-stats-overlay", "no", false},
+      {"load-osd-console", "no", false},
+      {"load-auto-profiles", "no", false},
+      {"terminal", "no", false},
+      {"idle", "yes", true},
+      {"keep-open", "yes", true},
+      {"pause", "yes", true},
+      {"network-timeout", timeout.constData(), true},
   };
   if (!output.isEmpty()) settings.push_back({"ao", output.constData(), true});
   for (const Setting& s : settings) {
@@ -129,7 +143,8 @@ void MpvAudioPlayer::wakeUp(void* self) {
   // mpv's thread: only queue one drain on the player's own thread.
   auto* player = static_cast<MpvAudioPlayer*>(self);
   if (player->_drainQueued.exchange(true)) return;
-  QMetaObject::invokeMethod(player, [player] { player->drainEvents(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      player, [player] { player->drainEvents(); }, Qt::QueuedConnection);
 }
 
 void MpvAudioPlayer::setFile(const QString& path) {
@@ -243,12 +258,7 @@ void MpvAudioPlayer::setVolume(double volume) {
 
 void MpvAudioPlayer::dispose() {
   if (_state == State::Disposed) return;
-  if (_mpv) {
-    const MpvApi* api = mpvApi();
-    api->setWakeup(_mpv, nullptr, nullptr);
-    api->destroy(_mpv);
-    _mpv = nullptr;
-  }
+  releaseHandle();
   _source.clear();
   _fileLoaded = false;
   _state = State::Disposed;
@@ -311,7 +321,8 @@ void MpvAudioPlayer::handle(const mpv_event& event) {
         if (std::isfinite(seconds) && seconds >= 0) setPosition(fromSeconds(seconds));
       } else if (event.reply_userdata == kDuration && property->format == MPV_FORMAT_DOUBLE) {
         const double seconds = *static_cast<const double*>(property->data);
-        const Duration length = std::isfinite(seconds) && seconds > 0 ? fromSeconds(seconds) : Duration::zero();
+        const Duration length =
+            std::isfinite(seconds) && seconds > 0 ? fromSeconds(seconds) : Duration::zero();
         if (length != _duration) {
           _duration = length;
           Q_EMIT durationChanged(_duration);

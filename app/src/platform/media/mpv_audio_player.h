@@ -50,6 +50,7 @@ class MpvAudioPlayer final : public AudioPlayer {
  private:
   static void wakeUp(void* self);
   bool ensureHandle();
+  void releaseHandle();
   void open(const QString& target);
   void load(bool start);
   void drainEvents();
@@ -65,13 +66,13 @@ class MpvAudioPlayer final : public AudioPlayer {
   mpv_handle* _mpv = nullptr;
   std::atomic<bool> _drainQueued{false};
 
-  QString _source;              // what mpv is given; empty when none
-  bool _fileLoaded = false;     // mpv holds the source
-  int _loadsInFlight = 0;       // loads asked for and not yet started
-  bool _started = false;        // play() since the last load or stop
-  bool _paused = true;          // mpv's "pause"
-  bool _atEnd = false;          // mpv's "eof-reached"
-  bool _released = false;       // dropped at its end; play() opens it again
+  QString _source;           // what mpv is given; empty when none
+  bool _fileLoaded = false;  // mpv holds the source
+  int _loadsInFlight = 0;    // loads asked for and not yet started
+  bool _started = false;     // play() since the last load or stop
+  bool _paused = true;       // mpv's "pause"
+  bool _atEnd = false;       // mpv's "eof-reached"
+  bool _released = false;    // dropped at its end; play() opens it again
   bool _keepSourceAfterEnd = false;
   std::optional<Duration> _pendingSeek;  // asked for while the source loads
   double _rate = 1;

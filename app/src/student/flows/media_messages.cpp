@@ -16,9 +16,7 @@ constexpr qsizetype kMaxUnitLength = 16;
 
 bool isText(const QVariant& value) { return value.metaType().id() == QMetaType::QString; }
 
-bool isNull(const QVariant& value) {
-  return !value.isValid() || value.metaType().id() == QMetaType::Nullptr;
-}
+bool isNull(const QVariant& value) { return !value.isValid() || value.metaType().id() == QMetaType::Nullptr; }
 
 // The value as a real when it is a number (never a bool or a text).
 std::optional<double> numberOf(const QVariant& value) {

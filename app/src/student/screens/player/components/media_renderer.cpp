@@ -50,8 +50,9 @@ MediaRenderer::MediaRenderer(QString profileId, QWidget* parent)
   auto* errorColumn = new QVBoxLayout(errorPage);
   errorColumn->setSpacing(8);
   errorColumn->addStretch();
-  errorColumn->addWidget(new IconLabel(QStringLiteral("error_outline"), theme::color(theme::kRed), 40, errorPage),
-                         0, Qt::AlignHCenter);
+  errorColumn->addWidget(
+      new IconLabel(QStringLiteral("error_outline"), theme::color(theme::kRed), 40, errorPage), 0,
+      Qt::AlignHCenter);
   auto* heading = new QLabel(QStringLiteral("Could not start the media viewer."), errorPage);
   heading->setAlignment(Qt::AlignCenter);
   heading->setFont(theme::font(theme::text::kPanelHeading));
@@ -102,7 +103,8 @@ MediaRenderer::View MediaRenderer::view() const {
 
 QString MediaRenderer::errorText() const { return _error.value_or(QString()); }
 
-void MediaRenderer::setMedia(std::optional<LessonMedia> media, MediaKind kind, MediaProgressCallback onProgress) {
+void MediaRenderer::setMedia(std::optional<LessonMedia> media, MediaKind kind,
+                             MediaProgressCallback onProgress) {
   _onProgress = std::move(onProgress);
   const auto key = std::make_pair(mediaSignature(media), kind);
   _media = std::move(media);
@@ -127,6 +129,7 @@ void MediaRenderer::loadCurrent() {
   _loading = std::make_pair(mediaSignature(_media), _kind);
   if (!_media) {
     finishLoad(load, LessonMedia{}, _kind, std::nullopt);
+    showBlankPage();
     return;
   }
   runLoad(this, load, *_media, _kind);
@@ -247,12 +250,20 @@ void MediaRenderer::finishLoad(quint64 load, const LessonMedia& media, MediaKind
   if (result) {
     _error = withoutAddressQueries(*result);
     _errorSig = signature;
+    showBlankPage();
   } else {
     _loaded = std::make_pair(signature, kind);
     if (_media) _pageMediaId = media.id;
     if (_errorSig == signature) _error.reset();  // a retry of the same medium worked
   }
   rebuild();
+}
+
+void MediaRenderer::showBlankPage() {
+  // The page of the medium shown before would go on playing unseen.
+  _pageMediaId.clear();
+  if (_surface && _webviewReady)
+    _surface->loadHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
 }
 
 void MediaRenderer::handleWebMessage(const QVariant& message) {

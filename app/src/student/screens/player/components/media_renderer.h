@@ -53,11 +53,13 @@ class MediaRenderer : public QWidget {
   using LoadResult = std::optional<QString>;  // an error text, or nothing when it went well
 
   void loadCurrent();
-  static QCoro::Task<void> runLoad(QPointer<MediaRenderer> self, quint64 load, LessonMedia media, MediaKind kind);
+  static QCoro::Task<void> runLoad(QPointer<MediaRenderer> self, quint64 load, LessonMedia media,
+                                   MediaKind kind);
   [[nodiscard]] LoadResult ensureWebviewReady();
   [[nodiscard]] std::optional<QUrl> ensureMediaHostAndUrl(const QString& path);
   static QCoro::Task<ResultError<QString>> preparePdfPath(MediaSource source, QString mediaId);
   void finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result);
+  void showBlankPage();
   void handleWebMessage(const QVariant& message);
   void rebuild();
 

@@ -167,19 +167,23 @@ QString buildPlayerPage(const QUrl& address, MediaKind kind) {
   const bool audio = kind == MediaKind::audio;
   QString body;
   if (audio) {
-    body = QStringLiteral("<div class=\"disc\" aria-hidden=\"true\">&#9835;</div>\n"
-                          "<audio id=\"m\" controls preload=\"metadata\" controlslist=\"noplaybackrate\" src=\"") +
+    body = QStringLiteral(
+               "<div class=\"disc\" aria-hidden=\"true\">&#9835;</div>\n"
+               "<audio id=\"m\" controls preload=\"metadata\" controlslist=\"noplaybackrate\" src=\"") +
            attribute + QStringLiteral("\"></audio>\n") + QString::fromUtf8(kSpeedControl);
   } else {
-    body = QStringLiteral("<video id=\"m\" controls preload=\"metadata\" controlslist=\"noplaybackrate\" "
-                          "disablepictureinpicture playsinline src=\"") +
+    body = QStringLiteral(
+               "<video id=\"m\" controls preload=\"metadata\" controlslist=\"noplaybackrate\" "
+               "disablepictureinpicture playsinline src=\"") +
            attribute + QStringLiteral("\"></video>\n") + QString::fromUtf8(kSpeedControl);
   }
-  return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>") +
+  return QStringLiteral(
+             "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<style>") +
          QString::fromUtf8(kStyle) + QStringLiteral("</style></head>\n<body class=\"") +
          (audio ? QStringLiteral("audio") : QStringLiteral("video")) + QStringLiteral("\">\n") + body +
-         QStringLiteral("<script>") + QString::fromUtf8(kScript) + QStringLiteral("</script>\n</body></html>\n");
+         QStringLiteral("<script>") + QString::fromUtf8(kScript) +
+         QStringLiteral("</script>\n</body></html>\n");
 }
 
 }  // namespace ovk::student
