@@ -9,6 +9,7 @@
 #include "student/routes/route_args.h"
 #include "student/screens/account/page_header.h"
 #include "student/screens/home/components/home_header.h"
+#include "student/screens/home/components/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,18 +96,9 @@ QWidget* unitRow(const Unit& unit, std::function<void()> onTap, QWidget* parent)
 // Replaces every child of `column` by what `fill` adds to its layout.
 void refill(QWidget* column, const std::function<void(QVBoxLayout*)>& fill) {
   auto* layout = static_cast<QVBoxLayout*>(column->layout());
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    // A row may be running the click that refills it: it goes on the next turn.
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  clearLayoutLater(layout);
   fill(layout);
-  // Shown now rather than on the next turn, so the column measures its rows at once.
-  for (int i = 0; i < layout->count(); ++i)
-    if (QWidget* w = layout->itemAt(i)->widget()) w->show();
+  showLayoutItems(layout);
 }
 
 QWidget* centredRing(const QString& name, QWidget* parent) {
@@ -286,10 +278,7 @@ StudentHomepageScreen::StudentHomepageScreen(StudentContext context, ProfileCard
       _lookups(std::make_shared<LookupsService>()),
       _progress(std::make_shared<ProgressService>()) {
   setObjectName(QStringLiteral("student-home"));
-  setAutoFillBackground(true);
-  QPalette ground = palette();
-  ground.setColor(QPalette::Window, theme::color(theme::kWhite));
-  setPalette(ground);
+  fillWhite(this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "shared/components/tiled_background.h"
 #include "student/screens/account/page_header.h"
 #include "student/screens/home/components/home_header.h"
+#include "student/screens/home/components/page_parts.h"
 #include "student/screens/topics/components/icon_badge.h"
 #include "student/screens/topics/components/level_menu_button.h"
 #include "student/screens/topics/components/topic_download_button.h"
@@ -59,25 +60,6 @@ class AiDiamond final : public QWidget {
     painter.fillRect(QRectF(-kDiamond / 2.0, -kDiamond / 2.0, kDiamond, kDiamond), theme::color(theme::kRed));
   }
 };
-
-// Hides and lets go of every item of `layout`; a widget may be running the
-// click that caused this, so it is deleted on the next turn.
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
-// Shows the widgets of `layout` now rather than on the next turn, so they
-// measure and take clicks at once.
-void showItems(QLayout* layout) {
-  for (int i = 0; i < layout->count(); ++i)
-    if (QWidget* w = layout->itemAt(i)->widget()) w->show();
-}
 
 QLabel* note(const QString& value, const QString& name, QWidget* parent) {
   auto* label = pageText(value, theme::text::kBody, theme::kBlackMedium, parent);
@@ -304,10 +286,7 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
       _sidebar(std::make_unique<Sidebar>()),
       _main(std::make_unique<Main>()) {
   setObjectName(QStringLiteral("topic-lessons"));
-  setAutoFillBackground(true);
-  QPalette ground = palette();
-  ground.setColor(QPalette::Window, theme::color(theme::kWhite));
-  setPalette(ground);
+  fillWhite(this);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -638,7 +617,7 @@ void TopicLessonsScreen::syncSidebar() {
   _sidebar->levels->setLevels(_siblingLevels, _args.level.id);
   _sidebar->units->setUnits(_units, _activeUnit);
   _sidebar->download->setTopic(_selectedTopic);
-  clearLayout(_sidebar->topics);
+  clearLayoutLater(_sidebar->topics);
   QWidget* side = _sidebar->frame;
   if (_loadingTopics) {
     _sidebar->topics->addWidget(centred(loadingRing(QStringLiteral("topics-loading"), side), side));
@@ -663,7 +642,7 @@ void TopicLessonsScreen::syncSidebar() {
     scroll->setWidget(list);
     _sidebar->topics->addWidget(scroll, 1);
   }
-  showItems(_sidebar->topics);
+  showLayoutItems(_sidebar->topics);
 }
 
 void TopicLessonsScreen::syncMain() {
@@ -702,7 +681,7 @@ void TopicLessonsScreen::syncMain() {
   }
   _main->stack->setCurrentWidget(_main->lessonsPane);
 
-  clearLayout(_main->body);
+  clearLayoutLater(_main->body);
   _main->grid = nullptr;
   QWidget* pane = _main->lessonsPane;
   if (!_selectedTopic) {
@@ -726,7 +705,7 @@ void TopicLessonsScreen::syncMain() {
     _main->grid = grid;
     _main->body->addWidget(scroll, 1);
   }
-  showItems(_main->body);
+  showLayoutItems(_main->body);
 }
 
 int TopicLessonsScreen::lessonColumns() const { return _main->grid ? _main->grid->columns() : 0; }

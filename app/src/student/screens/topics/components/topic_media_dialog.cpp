@@ -130,10 +130,12 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
   _stack = new QStackedLayout(_body);
   _ring = new QWidget(_body);
   auto* ringRow = new QHBoxLayout(_ring);
-  auto* ring =
-      new BusyButton(BusyButton::Look{QString(), 12, theme::color(theme::kTransparent),
-                                      theme::color(theme::kWhite), theme::color(theme::kTransparent)},
-                     _ring);
+  BusyButton::Look white;
+  white.fontSize = 12;
+  white.fill = theme::color(theme::kTransparent);
+  white.content = theme::color(theme::kWhite);
+  white.border = theme::color(theme::kTransparent);
+  auto* ring = new BusyButton(white, _ring);
   ring->setObjectName(QStringLiteral("media-loading"));
   ring->setLoading(true);
   ringRow->addWidget(ring, 0, Qt::AlignCenter);

@@ -21,7 +21,6 @@ UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* 
   setStyleSheet(QStringLiteral(
                     "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                     " padding: 0 10px; }"
-                    "QComboBox::drop-down { border: none; width: 24px; }"
                     "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4;"
                     " selection-color: %2; }")
                     .arg(theme::css(theme::kWhite), theme::css(theme::kNavy), theme::css(theme::kCardBorder),
