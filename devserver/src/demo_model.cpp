@@ -2,9 +2,9 @@
 
 #include "dev_server.h"
 #include "model/admin_billing.h"
-#include "model/people_demo.h"
 #include "model/billing_history_demo.h"
 #include "model/demo_video.h"
+#include "model/people_demo.h"
 #include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 

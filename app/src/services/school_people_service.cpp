@@ -109,7 +109,8 @@ std::optional<ResultError<std::vector<CsvDecoder::Row>>> pickedRows(QString* cho
   if (!path) return std::nullopt;
   if (chosenPath) *chosenPath = *path;
   QFile file(*path);
-  if (!file.open(QIODevice::ReadOnly)) return Rows(Failed{ErrorHelper::failure(Failure::other(file.errorString()))});
+  if (!file.open(QIODevice::ReadOnly))
+    return Rows(Failed{ErrorHelper::failure(Failure::other(file.errorString()))});
   return CsvDecoder::decodeRows(file.readAll());
 }
 
@@ -123,7 +124,8 @@ QCoro::Task<std::optional<ResultError<std::vector<QString>>>> csvBodies(SchoolPe
   if (!*rows) co_return Bodies(rows->failed());
   std::vector<QStringList> cells;
   for (const CsvDecoder::Row& row : rows->value()) cells.push_back(row.cells);
-  co_return Bodies(Succeed<std::vector<QString>>{bodiesOf(kind, cells, schoolIdOf(*user).value_or(QString()))});
+  co_return Bodies(
+      Succeed<std::vector<QString>>{bodiesOf(kind, cells, schoolIdOf(*user).value_or(QString()))});
 }
 
 // Why a row of the right length would still be refused, or nothing.
@@ -131,7 +133,8 @@ std::optional<QString> rowProblem(const SchoolPeopleKind& kind, const QStringLis
   if (cells.size() != kind.csvFields)
     return QStringLiteral("It has %1 cells; %2 are needed.").arg(cells.size()).arg(kind.csvFields);
   for (int i = 0; i < cells.size(); ++i) {
-    if (cells[i].trimmed().isEmpty()) return QStringLiteral("The %1 cell is empty.").arg(kind.csvColumns.value(i));
+    if (cells[i].trimmed().isEmpty())
+      return QStringLiteral("The %1 cell is empty.").arg(kind.csvColumns.value(i));
   }
   // The sign-in page takes 8 to 20 characters: a longer password could never be typed.
   const qsizetype length = cells.back().size();
@@ -142,11 +145,13 @@ std::optional<QString> rowProblem(const SchoolPeopleKind& kind, const QStringLis
   return std::nullopt;
 }
 
-CsvFile classify(const SchoolPeopleKind& kind, const std::vector<CsvDecoder::Row>& rows, const QString& schoolId) {
+CsvFile classify(const SchoolPeopleKind& kind, const std::vector<CsvDecoder::Row>& rows,
+                 const QString& schoolId) {
   CsvFile file;
   for (std::size_t i = 1; i < rows.size(); ++i) {
     CsvPerson person{rows[i].line, rows[i].cells, QString(), rowProblem(kind, rows[i].cells)};
-    if (!person.skipReason) person.body = QString::fromStdString(kind.rowBody(rows[i].cells, schoolId).dump());
+    if (!person.skipReason)
+      person.body = QString::fromStdString(kind.rowBody(rows[i].cells, schoolId).dump());
     file.people.push_back(std::move(person));
   }
   return file;

@@ -55,8 +55,8 @@ QCoro::Task<ResultError<CreatedSubscription>> SubscriptionApi::create(
 
 QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::getStatus(
     QString subscriptionId, std::optional<std::chrono::milliseconds> timeLimit) const {
-  auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
-                                        QStringLiteral("/status"));
+  auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions/") %
+                                        http::segment(subscriptionId) % QStringLiteral("/status"));
   if (timeLimit) request.timeout(*timeLimit);
   co_return co_await service::fetch<SubscriptionStatus>(_session, TokenRule::Required, std::move(request),
                                                         replyRule(), &SubscriptionStatus::fromJson);

@@ -31,6 +31,12 @@ StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<Auth
   if (_auth) connect(_auth, &Notifier::changed, this, &StudentApp::scheduleRemake);
 }
 
+AppScope* StudentApp::scopeAbove(const QObject* object) {
+  for (const QObject* o = object; o != nullptr; o = o->parent())
+    if (const auto* app = qobject_cast<const StudentApp*>(o)) return &app->_scope;
+  return nullptr;
+}
+
 StudentApp::~StudentApp() {
   // The pages go before the router they were shown by.
   delete _view;

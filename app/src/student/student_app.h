@@ -33,6 +33,9 @@ class StudentApp : public QWidget {
   ~StudentApp() override;
 
   AppRouter& appRouter() const { return *_appRouter; }
+  // The app's state objects, for a page made by its router: found through
+  // the object's parents (a router's are its AppRouter and this app).
+  static AppScope* scopeAbove(const QObject* object);
   router::RouterView& view() const { return *_view; }
   // Finishes once the start-up steps are done (or stopped).
   bool startUpDone() const { return _startUpDone; }

@@ -15,37 +15,10 @@ namespace {
 using dev::RecordedRequest;
 using dev::Reply;
 
-// The player the application would have with a web view: the generated page
-// in a Remote view, which cannot reach the local scheme.
-class WebViewPlayer final : public PromotionPlayer {
- public:
-  explicit WebViewPlayer(QWidget* parent)
-      : PromotionPlayer(parent), _view(new WebView(WebView::Kind::Remote, this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_view);
-  }
-  void start(const QString& html, bool video) override {
-    _view->initialize();
-    _view->setBackgroundColor(video ? Qt::black : Qt::transparent);
-    QCoro::connect(_view->loadHtml(html), this, [this](bool ok) {
-      if (ok) {
-        Q_EMIT ready();
-      } else {
-        Q_EMIT failed(QStringLiteral("The page could not be loaded."));
-      }
-    });
-  }
-  WebView* view() const { return _view; }
-
- private:
-  WebView* _view;
-};
-
 class AboutUsDialogTest : public test::AccountTest {
  protected:
   void TearDown() override {
-    AboutUsDialog::setPlayerMaker({});
+    installLinkedWebView();
     AccountTest::TearDown();
   }
   static void settle(AboutUsDialog& dialog) {
@@ -193,6 +166,7 @@ TEST_F(AboutUsDialogTest, TextItemsArePlainTextAndBackSendsNothing) {
 }
 
 TEST_F(AboutUsDialogTest, WithoutAWebViewTheItemSaysItCannotBePlayed) {
+  WebSurface::setMaker([](WebSurface::Kind, QWidget*) -> WebSurface* { return nullptr; });
   AboutUsDialog dialog;
   settle(dialog);
   tile(dialog, QStringLiteral("Fractions in two minutes"))->click();
@@ -202,19 +176,20 @@ TEST_F(AboutUsDialogTest, WithoutAWebViewTheItemSaysItCannotBePlayed) {
 }
 
 TEST_F(AboutUsDialogTest, AudioPlaysInARemoteWebView) {
-  QPointer<WebViewPlayer> made;
-  AboutUsDialog::setPlayerMaker([&made](QWidget* parent) {
-    made = new WebViewPlayer(parent);
-    return made.data();
-  });
   AboutUsDialog dialog;
   dialog.resize(1280, 800);
   dialog.show();
   settle(dialog);
   shoot(&dialog, QStringLiteral("about_us_dialog"));
   tile(dialog, QStringLiteral("Fractions in two minutes"))->click();
-  ASSERT_TRUE(test::spinUntil([&] { return made && made->isVisible(); }, std::chrono::seconds(30)));
-  EXPECT_EQ(made->view()->kind(), WebView::Kind::Remote);
+  WebSurface* player = nullptr;
+  ASSERT_TRUE(test::spinUntil(
+      [&] {
+        player = dialog.findChild<WebSurface*>(QStringLiteral("player"));
+        return player && player->isVisible();
+      },
+      std::chrono::seconds(30)));
+  EXPECT_EQ(player->kind(), WebSurface::Kind::Remote);
   shoot(&dialog, QStringLiteral("about_us_player"));
 }
 

@@ -1,4 +1,5 @@
 #include "admin/people/add_people_table.h"
+
 #include "admin/people/people_list.h"
 #include "people_fixture.h"
 #include "shared/components/buttons/busy_button.h"
@@ -76,6 +77,28 @@ TEST_F(AddPeopleTableTest, AnUntouchedRowStopsTheSubmit) {
   }
 }
 
+TEST_F(AddPeopleTableTest, AFailureWithoutARefusalKeepsWhatWasTyped) {
+  signInAdmin();
+  start();
+  AddPeopleTable* table = openTable();
+  ASSERT_TRUE(table);
+  fillRow(table, 0, QStringLiteral("Zawadi"), QStringLiteral("ADM-7001"));
+  fillRow(table, 1, QStringLiteral("Imani"), QStringLiteral("ADM-7002"));
+  // The second row fails: the first is created and leaves, the count is told with the failure.
+  auto calls = std::make_shared<int>(0);
+  server.script("POST", "/api/students/quick-create", [calls](const dev::RecordedRequest&) {
+    return ++*calls == 1 ? dev::Reply::json(201, R"({"student":{"id":901}})") : dev::Reply::json(503, "{}");
+  });
+  QTest::mouseClick(table->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return !table->loading() && table->rowCount() == 1; }));
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(value(table, 0, "first_name"), QStringLiteral("Imani"));
+  EXPECT_EQ(value(table, 0, "password"), QStringLiteral("password1"));
+  ASSERT_TRUE(SnackBar::of(table)->current());
+  EXPECT_EQ(SnackBar::of(table)->current()->title(), QStringLiteral("An error has occurred."));
+  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("1 new student added successfully. ")));
+}
+
 TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   signInAdmin();
   start();
@@ -83,7 +106,8 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   ASSERT_TRUE(list);
   list->onAddChoice(QStringLiteral("multiple"));
   AddPeopleTable* table = nullptr;
-  ASSERT_TRUE(test::spinUntil([&] { return (table = qobject_cast<AddPeopleTable*>(app->view().currentPage())); }));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return (table = qobject_cast<AddPeopleTable*>(app->view().currentPage())); }));
   QTest::mouseClick(table->addRowButton(), Qt::LeftButton);
   fillRow(table, 0, QStringLiteral("Zawadi"), QStringLiteral("ADM-6001"));
   fillRow(table, 1, QStringLiteral("Amani"), QStringLiteral("ADM-1005"));  // taken in the demo
@@ -108,16 +132,19 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
             QStringLiteral("The admission number has already been taken."));
   EXPECT_EQ(table->cell(1, QStringLiteral("student_number"))->errorText(), std::nullopt);
   EXPECT_EQ(bodiesTo("/api/students/quick-create").size(), 2u);
+  EXPECT_EQ(snackMessage(table), QStringLiteral("1 new student added successfully."));
   EXPECT_FALSE(table->cell(0, QStringLiteral("first_name"))->lineEdit()->isReadOnly());
 
   // The second submit sends only the rows left, each once.
   type(table, 0, QStringLiteral("student_number"), QStringLiteral("ADM-6002"));
   server.clearRequests();
   QTest::mouseClick(table->submitButton(), Qt::LeftButton);
-  ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<PeopleList*>(app->view().currentPage()) != nullptr; }));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return qobject_cast<PeopleList*>(app->view().currentPage()) != nullptr; }));
   const auto bodies = bodiesTo("/api/students/quick-create");
   ASSERT_EQ(bodies.size(), 2u);
-  EXPECT_NE(bodies[0].find(R"("first_name":"Amani","last_name":"Demo","school_id":"1","admission_number":"ADM-6002")"),
+  EXPECT_NE(bodies[0].find(
+                R"("first_name":"Amani","last_name":"Demo","school_id":"1","admission_number":"ADM-6002")"),
             std::string::npos);
   EXPECT_NE(bodies[1].find("ADM-6003"), std::string::npos);
   auto* back = qobject_cast<PeopleList*>(app->view().currentPage());

@@ -1,4 +1,5 @@
 #include "admin/people/add_person_form.h"
+
 #include "admin/people/people_list.h"
 #include "people_fixture.h"
 #include "shared/components/buttons/busy_button.h"
@@ -52,7 +53,8 @@ TEST_F(AddPersonFormTest, FieldChecks) {
       {"First Name", QString(), validators::kRequiredMessage, QString()},
       {"Last Name", QStringLiteral("   "), validators::kRequiredMessage, QStringLiteral("   ")},
       {"Password", QStringLiteral("1234567"), validators::kMinLengthMessage, QStringLiteral("1234567")},
-      {"Password", QStringLiteral("123456789012345678901"), std::nullopt, QStringLiteral("12345678901234567890")},
+      {"Password", QStringLiteral("123456789012345678901"), std::nullopt,
+       QStringLiteral("12345678901234567890")},
       {"Confirm Password", QStringLiteral("1234567890"), validators::kMustMatchPassword,
        QStringLiteral("1234567890")},
       {"Confirm Password", QStringLiteral("12345678901234567890"), std::nullopt,
@@ -104,7 +106,8 @@ TEST_F(AddPersonFormTest, ARefusalRoundTrip) {
   EXPECT_EQ(snackMessage(list), QStringLiteral("The admission number has already been taken."));
 
   // Other failures keep what was typed and show the failure snack bar.
-  server.script("POST", "/api/students/quick-create", dev::Reply::json(503, R"({"message":"Down for maintenance"})"), 1);
+  server.script("POST", "/api/students/quick-create",
+                dev::Reply::json(503, R"({"message":"Down for maintenance"})"), 1);
   type(number, QStringLiteral("ADM-5001"));
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
   SnackBar::hideCurrent(list);
@@ -117,7 +120,8 @@ TEST_F(AddPersonFormTest, ARefusalRoundTrip) {
   server.clearRequests();
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return shown.isNull() || !shown->isVisible(); }));
-  ASSERT_TRUE(test::spinUntil([&] { return snackMessage(list) == QStringLiteral("New Student added successfully."); }));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return snackMessage(list) == QStringLiteral("New Student added successfully."); }));
 }
 
 TEST_F(AddPersonFormTest, BodiesWithAndWithoutASchool) {
@@ -149,6 +153,25 @@ TEST_F(AddPersonFormTest, BodiesWithAndWithoutASchool) {
     EXPECT_NE(bodiesTo(path)[0].find(R"("school_id":"1")"), std::string::npos);
     test::spinUntil([&] { return shown.isNull(); });
   }
+}
+
+TEST_F(AddPersonFormTest, TheFullPageSendsAsThePopupDoes) {
+  signInAdmin();
+  start();
+  auto* page = open<AddPersonPage>(QStringLiteral("/teachers/add/single"));
+  ASSERT_TRUE(page);
+  PersonForm* form = page->form();
+  const char* typed[] = {"Ruth", "Kariuki", "0722334455", "ruth@x.test", "ruthteach26", "ruthteach26"};
+  for (int i = 0; i < 6; ++i) type(form->fields()[i], QString::fromUtf8(typed[i]));
+  server.clearRequests();
+  QTest::mouseClick(page->findChild<ActionButton*>(QStringLiteral("add-person-submit")), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return snackMessage(page) == QStringLiteral("New Teacher added successfully."); }));
+  EXPECT_EQ(
+      bodiesTo("/api/create-teacher"),
+      (std::vector<std::string>{
+          R"({"first_name":"Ruth","last_name":"Kariuki","phone":"0722334455","email":"ruth@x.test","school_id":"1","password":"ruthteach26"})"}));
+  EXPECT_EQ(form->field(QStringLiteral("First Name"))->text(), QString());  // ready for the next one
 }
 
 }  // namespace

@@ -59,7 +59,8 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
       {"semicolons and a byte order mark",
        true,
        QByteArray("\xEF\xBB\xBF"
-                  "First;Last;Adm;Password\r\nZawadi;Mwangi;ADM-3001;zawadi2026\r\nImani;Chege;ADM-3002;imani20266\r\n"),
+                  "First;Last;Adm;Password\r\nZawadi;Mwangi;ADM-3001;zawadi2026\r\nImani;Chege;ADM-3002;"
+                  "imani20266\r\n"),
        {},
        2,
        {},
@@ -67,19 +68,31 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
         R"({"first_name":"Imani","last_name":"Chege","school_id":"1","admission_number":"ADM-3002","student_number":"ADM-3002","password":"imani20266"})"}},
       {"quotes keep a comma and JSON text inside one value",
        true,
-       QByteArray("h,h,h,h\n\"Otieno, Jr\",\"\"\"},\"\"school_id\"\":\"\"9\",ADM-3003,otieno2026\nA,B,ADM-3004,abcdefgh\n"),
+       QByteArray("h,h,h,h\n\"Otieno, "
+                  "Jr\",\"\"\"},\"\"school_id\"\":\"\"9\",ADM-3003,otieno2026\nA,B,ADM-3004,abcdefgh\n"),
        {},
        2,
        {},
        {R"({"first_name":"Otieno, Jr","last_name":"\"},\"school_id\":\"9","school_id":"1","admission_number":"ADM-3003","student_number":"ADM-3003","password":"otieno2026"})",
         R"({"first_name":"A","last_name":"B","school_id":"1","admission_number":"ADM-3004","student_number":"ADM-3004","password":"abcdefgh"})"}},
-      {"a header and one person are too few", true, QByteArray("h,h,h,h\nA,B,ADM-3005,abcdefgh\n"),
-       QStringLiteral("File cannot be empty."), 0, {}, {}},
-      {"not UTF-8", true, QByteArray("h,h,h,h\nA,B,X,p\xC3\x28wwwwww\nC,D,Y,abcdefgh\n"),
-       QStringLiteral("The file is not valid UTF-8 text."), 0, {}, {}},
+      {"a header and one person are too few",
+       true,
+       QByteArray("h,h,h,h\nA,B,ADM-3005,abcdefgh\n"),
+       QStringLiteral("File cannot be empty."),
+       0,
+       {},
+       {}},
+      {"not UTF-8",
+       true,
+       QByteArray("h,h,h,h\nA,B,X,p\xC3\x28wwwwww\nC,D,Y,abcdefgh\n"),
+       QStringLiteral("The file is not valid UTF-8 text."),
+       0,
+       {},
+       {}},
       {"wrong cell count, empty cell, short and long password reported with their lines",
        true,
-       QByteArray("h,h,h,h\n\nA,B,ADM-3006\nC,D,ADM-3007,short\n\"E\nF\",G,ADM-3008,abcdefghijklmnopqrstu\nH, ,ADM-3009,abcdefgh\nI,J,ADM-3010,abcdefghijklmnopqrst\n"),
+       QByteArray("h,h,h,h\n\nA,B,ADM-3006\nC,D,ADM-3007,short\n\"E\nF\",G,ADM-3008,abcdefghijklmnopqrstu\nH,"
+                  " ,ADM-3009,abcdefgh\nI,J,ADM-3010,abcdefghijklmnopqrst\n"),
        {},
        1,
        {{3, QStringLiteral("It has 3 cells; 4 are needed.")},
@@ -89,13 +102,22 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
        {R"({"first_name":"I","last_name":"J","school_id":"1","admission_number":"ADM-3010","student_number":"ADM-3010","password":"abcdefghijklmnopqrst"})"}},
       {"a phone with or without its zero",
        false,
-       QByteArray("h,h,h,h,h\nRuth,K,712345678,ruth@x.test,ruthteach26\nSam,M,0712345678,sam@x.test,samteach26\n"),
+       QByteArray(
+           "h,h,h,h,h\nRuth,K,712345678,ruth@x.test,ruthteach26\nSam,M,0712345678,sam@x.test,samteach26\n"),
        {},
        2,
        {},
        {R"({"first_name":"Ruth","last_name":"K","school_id":"1","phone":"0712345678","email":"ruth@x.test","password":"ruthteach26"})",
         R"({"first_name":"Sam","last_name":"M","school_id":"1","phone":"0712345678","email":"sam@x.test","password":"samteach26"})"}},
       {"a cancelled file dialog", true, std::nullopt, {}, 0, {}, {}},
+      // A file that cannot be opened: the file system's words.
+      {"an unreadable file",
+       true,
+       QByteArray("missing"),
+       QStringLiteral("No such file or directory"),
+       0,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,9 +125,12 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
     ASSERT_TRUE(panel);
     files->answer.reset();
     if (c.file) pick(*c.file);
+    if (c.file == QByteArray("missing")) files->answer = folder.file(QStringLiteral("gone.csv"));
     pickFile(panel);
     EXPECT_EQ(panel->messageLabel()->isVisible(), !c.message.isEmpty());
-    if (!c.message.isEmpty()) EXPECT_TRUE(panel->messageLabel()->text().contains(c.message)) << panel->messageLabel()->text().toStdString();
+    if (!c.message.isEmpty())
+      EXPECT_TRUE(panel->messageLabel()->text().contains(c.message))
+          << panel->messageLabel()->text().toStdString();
     EXPECT_EQ(panel->import().count(PeopleImport::State::Ready), c.ready);
     std::vector<std::pair<int, QString>> skipped;
     for (const auto& r : panel->import().rows())
@@ -113,7 +138,8 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
     EXPECT_EQ(skipped, c.skipped);
     // No password shows in the preview.
     for (int r = 0; r < panel->rowsTable()->rowCount(); ++r) {
-      const QString shownPassword = panel->rowsTable()->item(r, panel->rowsTable()->columnCount() - 2)->text();
+      const QString shownPassword =
+          panel->rowsTable()->item(r, panel->rowsTable()->columnCount() - 2)->text();
       EXPECT_TRUE(shownPassword.isEmpty() || shownPassword == QString(8, QChar(0x2022)));
     }
     EXPECT_EQ(panel->importButton()->isVisible(), c.ready > 0);
@@ -134,23 +160,27 @@ TEST_F(CsvImportTest, ARefusedRowStopsTheImportAndImportGoesOnWithTheRest) {
   CsvImportPanel* panel = openDialog(true);
   ASSERT_TRUE(panel);
   // ADM-1005 belongs to a demo student already.
-  pick(QByteArray("h;h;h;h\nZawadi;Mwangi;ADM-4001;zawadi2026\nAmani;Kiprop;ADM-1005;amani2026pw\n"
-                  "Imani;Chege;ADM-4002;imani2026\n"));
+  pick(
+      QByteArray("h;h;h;h\nZawadi;Mwangi;ADM-4001;zawadi2026\nAmani;Kiprop;ADM-1005;amani2026pw\n"
+                 "Imani;Chege;ADM-4002;imani2026\n"));
   pickFile(panel);
   server.clearRequests();
   importRows(panel);
   EXPECT_EQ(outcome(panel, 0), QStringLiteral("Created"));
   EXPECT_EQ(outcome(panel, 1), QStringLiteral("Refused: The admission number has already been taken."));
   EXPECT_EQ(outcome(panel, 2), QStringLiteral("Not sent yet"));
-  EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("Line 3: The admission number has already been taken."));
+  EXPECT_EQ(panel->messageLabel()->text(),
+            QStringLiteral("Line 3: The admission number has already been taken."));
   EXPECT_TRUE(shown->isVisible());
   EXPECT_EQ(bodiesTo("/api/students/quick-create").size(), 2u);
 
   // The last row fails without a refusal: it is sent again on the next "Import".
   server.clearRequests();
-  server.script("POST", "/api/students/quick-create", dev::Reply::json(500, R"({"message":"Server Error"})"), 1);
+  server.script("POST", "/api/students/quick-create", dev::Reply::json(500, R"({"message":"Server Error"})"),
+                1);
   importRows(panel);
-  EXPECT_TRUE(outcome(panel, 2).startsWith(QStringLiteral("Failed, will be sent again"))) << outcome(panel, 2).toStdString();
+  EXPECT_TRUE(outcome(panel, 2).startsWith(QStringLiteral("Failed, will be sent again")))
+      << outcome(panel, 2).toStdString();
   EXPECT_EQ(snackMessage(list), QStringLiteral("Something went wrong, please try again later."));
 
   server.clearRequests();
@@ -167,7 +197,8 @@ TEST_F(CsvImportTest, ARefusedRowStopsTheImportAndImportGoesOnWithTheRest) {
   // Closing the dialog reloads page 1 and counts everyone the dialog created.
   ASSERT_TRUE(test::spinUntil([&] {
     for (const auto& r : server.requests())
-      if (r.path == "/api/students/quick-list/1/" && r.query.find("currentPage=1") != std::string::npos) return true;
+      if (r.path == "/api/students/quick-list/1/" && r.query.find("currentPage=1") != std::string::npos)
+        return true;
     return false;
   }));
   EXPECT_EQ(snackMessage(list), QStringLiteral("2 new students added successfully."));

@@ -3,10 +3,10 @@
 #include "shared/helpers/error_helper.h"
 #include "support/test_env.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {
@@ -30,7 +30,9 @@ QCoro::Task<ResultError<bool>> answer(std::shared_ptr<Script> script, QString bo
 ResultError<bool> refused(const char* errors) {
   return Failed{ErrorHelper::status(422, nlohmann::ordered_json::parse(errors))};
 }
-ResultError<bool> offline() { return Failed{ErrorHelper::failure(Failure::connection(QStringLiteral("down")))}; }
+ResultError<bool> offline() {
+  return Failed{ErrorHelper::failure(Failure::connection(QStringLiteral("down")))};
+}
 
 std::vector<PeopleImport::Row> batch(std::initializer_list<const char*> bodies) {
   std::vector<PeopleImport::Row> rows;
@@ -69,7 +71,8 @@ TEST(PeopleImport, StopsAtTheFirstFailureAndResumesWithoutResendingTheCreated) {
        {State::Created, State::Skipped, State::Created},
        {}},
       {"a refusal stays refused: the file cannot change",
-       {Succeed<bool>{true}, refused(R"({"errors":{"admission_number":["The admission number has already been taken."]}})")},
+       {Succeed<bool>{true},
+        refused(R"({"errors":{"admission_number":["The admission number has already been taken."]}})")},
        {State::Created, State::Skipped, State::Refused},
        {QStringLiteral("a"), QStringLiteral("c")},
        QStringLiteral("The admission number has already been taken."),

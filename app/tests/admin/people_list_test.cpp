@@ -1,10 +1,12 @@
-#include "admin/components/page_number_bar.h"
 #include "admin/people/people_list.h"
+
+#include "admin/components/page_number_bar.h"
 #include "admin/people/status_switch.h"
 #include "people_fixture.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -18,7 +20,7 @@ namespace {
 struct Side {
   const char* name;
   QString location;
-  std::string listPath;  // with the demo school's id
+  std::string listPath;    // with the demo school's id
   std::string personPath;  // status and delete: + "status/" or "delete/"
   int demoRows;
   QString deleteMessage;
@@ -35,7 +37,8 @@ class PeopleListTest : public test::PeopleTest {
  protected:
   PeopleList* openLoaded(const Side& side) {
     auto* list = open<PeopleList>(side.location);
-    if (list) EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
+    if (list)
+      EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
     return list;
   }
   static QString cell(PeopleList* list, int row, int column) {
@@ -128,10 +131,11 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
     SCOPED_TRACE(side.name);
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
-    server.script("GET", side.listPath,
-                  dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE"}},{"id":2,"user":{}}],
+    server.script(
+        "GET", side.listPath,
+        dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE <b>x</b>"}},{"id":2,"user":{}}],
                                            "meta":{"current_page":1,"last_page":1}})"),
-                  1);
+        1);
     ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
     struct Case {
       int row;
@@ -140,7 +144,7 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
       int rowsAfter;
     } cases[] = {
         {1, "Delete ", dev::Reply::json(500, R"({"message":"No"})"), 2},
-        {0, "Delete Grace", dev::Reply::json(200, R"({"message":"Deleted."})"), 1},
+        {0, "Delete Grace <b>x</b>", dev::Reply::json(200, R"({"message":"Deleted."})"), 1},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.title);
@@ -149,10 +153,15 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
       auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
       ASSERT_TRUE(confirm);
       EXPECT_EQ(confirm->windowTitle(), QLatin1String(c.title));
+      // A name from the server shows as written, never as markup.
+      for (QLabel* label : confirm->findChildren<QLabel*>())
+        if (label->text() == QLatin1String(c.title)) EXPECT_EQ(label->textFormat(), Qt::PlainText);
       QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
-      ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));
-      EXPECT_EQ(snackMessage(list), c.rowsAfter == 1 ? side.deleteMessage
-                                                      : QStringLiteral("Something went wrong, please try again later."));
+      ASSERT_TRUE(test::spinUntil(
+          [&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));
+      EXPECT_EQ(snackMessage(list), c.rowsAfter == 1
+                                        ? side.deleteMessage
+                                        : QStringLiteral("Something went wrong, please try again later."));
       SnackBar::hideCurrent(list);
     }
   }
@@ -165,7 +174,8 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
     SCOPED_TRACE(side.name);
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
-    const std::string fivePages = R"({"data":[{"id":1}],"meta":{"current_page":%d,"last_page":5,"per_page":15,"total":70}})";
+    const std::string fivePages =
+        R"({"data":[{"id":1}],"meta":{"current_page":%d,"last_page":5,"per_page":15,"total":70}})";
     auto pageReply = [&](int p) {
       std::string body = fivePages;
       body.replace(body.find("%d"), 2, std::to_string(p));
@@ -190,6 +200,27 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
   }
 }
 
+TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  // The first load is answered late; the second goes out once the first has
+  // reached the server, so the scripted answer is the first one's.
+  dev::Reply late = dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})");
+  late.delay = std::chrono::milliseconds(300);
+  server.script("GET", side.listPath, late, 1);
+  const std::size_t before = server.requests().size();
+  QCoro::Task<void> first = list->getData(1);
+  ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
+  QCoro::Task<void> second = list->getData(2);
+  ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
+  EXPECT_EQ(list->pages().page(), 2);
+  EXPECT_EQ(list->table()->rowCount(), 5);
+}
+
 TEST_F(PeopleListTest, PageOneAgainAfterTheTablePageIsPopped) {
   signInAdmin();
   start();
@@ -198,7 +229,8 @@ TEST_F(PeopleListTest, PageOneAgainAfterTheTablePageIsPopped) {
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
     list->onAddChoice(QStringLiteral("multiple"));
-    ASSERT_TRUE(test::spinUntil([&] { return router().location() == side.location + QStringLiteral("/add/multiple"); }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return router().location() == side.location + QStringLiteral("/add/multiple"); }));
     server.clearRequests();
     router().pop();
     ASSERT_TRUE(test::spinUntil([&] {

@@ -48,11 +48,14 @@ TEST_F(PeopleScreenshotTest, PeoplePages) {
   start();
   for (const char* location : {"/students", "/teachers"}) {
     auto* list = open<PeopleList>(QString::fromLatin1(location));
-    ASSERT_TRUE(list && test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
-    shoot(app.get(), QStringLiteral("admin") + QString::fromLatin1(location).replace(QLatin1Char('/'), QLatin1Char('-')));
+    ASSERT_TRUE(list &&
+                test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
+    shoot(app.get(), QStringLiteral("admin") +
+                         QString::fromLatin1(location).replace(QLatin1Char('/'), QLatin1Char('-')));
   }
   auto* list = open<PeopleList>(QStringLiteral("/students"));
-  ASSERT_TRUE(list && test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
+  ASSERT_TRUE(list &&
+              test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
 
   list->onAddChoice(QStringLiteral("single"));
   auto* form = dialog<PopupForm>(QStringLiteral("person-form-dialog"));

@@ -261,6 +261,12 @@ TEST_F(LegacyBrowser, Screenshots) {
   const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
   EXPECT_TRUE(picture.save(folder + QStringLiteral("/legacy-account-menu.png")));
 
+  // Number patterns has no lessons.
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(313));
+  show(QStringLiteral("/topic/313"));
+  spin(300);
+  shoot(view.get(), QStringLiteral("legacy-zero-lessons"));
+
   // Grade 4's Science has no topics.
   const auto science = get<ClassProvider>().classes()->at(0)->subjects->at(1);
   ASSERT_TRUE(test::await(get<SubjectProvider>().setActiveSubject(science)));

@@ -1,11 +1,16 @@
+#include "models/class_model.h"
 #include "models/id_tracker.h"
 #include "models/lesson.h"
 #include "models/lesson_tracking.h"
+#include "providers/class_provider.h"
 #include "providers/full_screen_provider.h"
 #include "providers/lesson_provider.h"
 #include "providers/lesson_tracking_provider.h"
 #include "providers/remembered_choice.h"
+#include "providers/subject_provider.h"
+#include "providers/topic_provider.h"
 #include "services/older_flow_fixture.h"
+#include "student/student_startup.h"
 
 #include <QSignalSpy>
 
@@ -166,6 +171,51 @@ TEST_F(LegacyState, TracksAndLessonBelongToTheUserSignedIn) {
   ASSERT_TRUE(test::await(lessons.startUp()));
   EXPECT_TRUE(tracking.lessonHistoryExists(1));
   EXPECT_EQ(idOf(lessons.lesson()), 1);
+}
+
+TEST_F(LegacyState, TheAppsStartRestoresTheLessonInTheGridsOrder) {
+  // One class, one subject, one topic whose lessons are stored out of title order.
+  const json::Json tree{
+      {"id", 7},
+      {"name", "Grade 4"},
+      {"subjects",
+       json::Json::array({json::Json{
+           {"id", 21},
+           {"topics",
+            json::Json::array({json::Json{
+                {"id", 301},
+                {"title", "Geometry"},
+                {"lessons", json::Json::array({json::Json{{"id", 1}, {"title", "Volume"}},
+                                               json::Json{{"id", 2}, {"title", "area"}},
+                                               json::Json{{"id", 3}, {"title", "Perimeter"}}})}}})}}})}};
+  (void)Boxes::classModels().put(7, ClassModel::fromJson(tree));
+  setUser(17);
+  remembered_choice::write(remembered_choice::kLesson, 17, 3);
+  ClassProvider classes;
+  SubjectProvider subjects;
+  TopicProvider topics;
+  LessonProvider lessons;
+  LessonTrackingProvider tracking{LessonTrackingService()};
+  lessons.setLessons(std::vector<LessonPtr>{lesson(9)});  // an earlier user's list and lesson
+  ASSERT_TRUE(test::await(lessons.setLesson(lesson(9))));
+  ASSERT_TRUE(test::await(tracking.updateHistory()));
+  ASSERT_EQ(tracking.tracks().size(), 1u);
+  setUser(std::nullopt);  // sign-out, then another user
+  setUser(18);
+  remembered_choice::write(remembered_choice::kLesson, 18, 3);
+
+  ASSERT_TRUE(test::await(
+      student::runStartUp(
+          classes, subjects, topics, [] { return true; }, student::OlderLessonState{&lessons, &tracking}),
+      std::chrono::seconds(15)));
+  ASSERT_TRUE(lessons.lessons());
+  std::vector<std::optional<qint64>> order;
+  for (const auto& l : *lessons.lessons()) order.push_back(l->id);
+  EXPECT_EQ(order, (std::vector<std::optional<qint64>>{2, 3, 1}));
+  EXPECT_EQ(idOf(lessons.lesson()), 3);
+  EXPECT_TRUE(tracking.tracks().empty());
+  // The stored topic keeps its order.
+  EXPECT_EQ(topics.activeTopic()->lessons->front()->id, 1);
 }
 
 TEST_F(LegacyState, HistoryAndBookmarksNewestFirst) {

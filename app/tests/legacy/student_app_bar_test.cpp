@@ -5,6 +5,7 @@
 #include "shared/helpers/error_model.h"
 #include "student/shared/components/app_bar/app_bar_widget.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
+#include "student/shared/components/downloads/download_buttons.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -115,6 +116,30 @@ TEST_F(StudentAppBar, MenuEntriesEndWithTheDisabledVersion) {
   std::unique_ptr<QMenu> menu(bar->accountDropdown()->makeMenu());
   ASSERT_FALSE(menu->actions().isEmpty());
   EXPECT_FALSE(menu->actions().last()->isEnabled());
+}
+
+TEST_F(StudentAppBar, DownloadsToggleFollowsEitherQueue) {
+  AppBarWidget* bar = nullptr;
+  auto window = barWindow(bar);
+  auto& subjects = get<DownloadProvider>();
+  auto& lessons = get<LessonDownloadProvider>();
+  const auto toggleName = [&] { return bar->menuItems().at(5).value(QStringLiteral("name")).toString(); };
+  ASSERT_TRUE(bar->downloadButton());
+  EXPECT_FALSE(bar->downloadButton()->isVisible());  // nothing queued
+  EXPECT_EQ(toggleName(), QStringLiteral("Pause downloads"));
+
+  // Only the lesson queue paused: both count as paused, and both resume.
+  lessons.pauseAll();
+  spin();
+  EXPECT_EQ(toggleName(), QStringLiteral("Resume downloads"));
+  bar->onMenuChoice(QStringLiteral("downloads_toggle"));
+  EXPECT_FALSE(subjects.paused());
+  EXPECT_FALSE(lessons.paused());
+  spin();
+  EXPECT_EQ(toggleName(), QStringLiteral("Pause downloads"));
+  bar->onMenuChoice(QStringLiteral("downloads_toggle"));
+  EXPECT_TRUE(subjects.paused());
+  EXPECT_TRUE(lessons.paused());
 }
 
 TEST_F(StudentAppBar, RefreshReloadsTheTreeOrKeepsItAndAlwaysClosesItsDialog) {

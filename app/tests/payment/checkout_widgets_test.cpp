@@ -57,6 +57,29 @@ TEST_F(CheckoutWidgetsTest, InstructionsShowADashWithoutAnAccountNumber) {
   EXPECT_EQ(steps.lines()[4], QStringLiteral("5. Enter account number ws_CO_1"));
 }
 
+TEST_F(CheckoutWidgetsTest, ThePlanLineNamesTypeDurationAndPrice) {
+  struct Case {
+    qint64 seconds;
+    std::optional<QString> type;
+    const char* title;
+  } cases[] = {
+      {604800, QStringLiteral("individual"), "Individual · week [ KES 1400 ] Subscription Plan"},
+      {1209600, QStringLiteral("GROUP"), "Group · 2 weeks [ KES 1400 ] Subscription Plan"},
+      {86400, std::nullopt, "Individual · day [ KES 1400 ] Subscription Plan"},
+      {2592000, QString(), "Individual · 30 days [ KES 1400 ] Subscription Plan"},
+      {0, std::nullopt, "Individual · monthly [ KES 1400 ] Subscription Plan"},
+      {90000, std::nullopt, "Individual · monthly [ KES 1400 ] Subscription Plan"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    SubscriptionPlanLookup plan = monthly();
+    plan.durationSeconds = c.seconds;
+    plan.subscriptionType = c.type;
+    EXPECT_EQ(student::CheckoutScreen::planTitle(plan), QString::fromUtf8(c.title));
+  }
+  EXPECT_EQ(student::CheckoutScreen::amountSubtitle(monthly()), QStringLiteral("Amount KES 1400"));
+}
+
 TEST_F(CheckoutWidgetsTest, PayNowTakesPressesOnlyWhenIdle) {
   struct Case {
     const char* name;

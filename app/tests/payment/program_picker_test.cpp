@@ -1,12 +1,14 @@
 #include "payment_fixture.h"
 #include "platform/router/router_view.h"
 #include "shared/components/checkout/picker_kit.h"
+#include "student/flows/checkout_payment.h"
 #include "student/flows/program_picker_flow.h"
 #include "student/routes/app_router.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/payment/program_picker_screen.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,16 @@ TEST_F(ProgramPickerTest, EachPickClearsWhatLiesBelowIt) {
   f.selectPlan(f.plans().front());
   EXPECT_TRUE(f.canProceed());
 
+  // A failed price list offers nothing to buy.
+  server.script("GET", "/api/payment-schedules/prices", Reply::json(500, R"({"message":"down"})"), 1);
+  f.selectProgram(*f.program());
+  settle(f);
+  EXPECT_TRUE(f.plans().empty());
+  EXPECT_FALSE(f.canProceed());
+  f.selectProgram(*f.program());
+  settle(f);
+  f.selectPlan(f.plans().front());
+
   // Another certification: the programme, the units and the plan go.
   f.selectCertification(f.certifications().front());
   EXPECT_FALSE(f.program());
@@ -125,10 +137,12 @@ TEST_F(ProgramPickerTest, LevelModeChoosesTheProgrammeThroughItsLevel) {
 TEST_F(ProgramPickerTest, ASlowAnswerForAnEarlierChoiceIsDropped) {
   // Form 1's prices and units come late; Form 2 is chosen meanwhile.
   server.script("GET", "/api/payment-schedules/prices", [](const RecordedRequest& r) {
-    Reply reply = Reply::json(200, R"({"prices":[{"schedule_id":"stale","duration":{"unit":"month","count":1},"price":1}]})");
+    Reply reply = Reply::json(
+        200, R"({"prices":[{"schedule_id":"stale","duration":{"unit":"month","count":1},"price":1}]})");
     if (r.queryParam("program_code") == std::optional<std::string>("FORM-1")) reply.delay = 400ms;
     if (r.queryParam("program_code") != std::optional<std::string>("FORM-1"))
-      reply = Reply::json(200, R"({"prices":[{"schedule_id":"fresh","duration":{"unit":"month","count":1},"price":2}]})");
+      reply = Reply::json(
+          200, R"({"prices":[{"schedule_id":"fresh","duration":{"unit":"month","count":1},"price":2}]})");
     return reply;
   });
   server.script("GET", "/api/lookups/units", [](const RecordedRequest& r) {
@@ -178,7 +192,6 @@ TEST_F(ProgramPickerTest, TopicsAreFetchedOncePerUnitEvenWhenTheFetchFails) {
 }
 
 TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
-  AboutUsDialog::setPlayerMaker({});
   AppRouter app(auth, defaultStudentPages(auth));
   router::RouterView view(&app.router());
   view.resize(1280, 800);
@@ -240,6 +253,18 @@ TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
   ASSERT_TRUE(test::spinUntil([&] { return (checkout = view.findChild<CheckoutScreen*>()) != nullptr; }));
   EXPECT_EQ(checkout->findChild<QLabel*>(QStringLiteral("plan-line"))->text(),
             QStringLiteral("Individual · 30 days [ KES 1400 ] Subscription Plan | Amount KES 1400"));
+
+  // Home while the payment is confirming: the checks stop with the page.
+  server.script("GET", "/api/subscriptions/:id/status",
+                status(R"({"state":"pending","polling_should_continue":true})"));
+  QTest::keyClicks(checkout->findChild<QLineEdit*>(QStringLiteral("phone")), QStringLiteral("712345678"));
+  press(checkout->findChild<QWidget*>(QStringLiteral("pay-now")));
+  ASSERT_TRUE(test::spinUntil([&] { return checkout->payment()->confirming(); }));
+  press(checkout->findChild<QPushButton*>(QStringLiteral("home")));
+  ASSERT_TRUE(test::spinUntil([&] { return view.findChild<CheckoutScreen*>() == nullptr; }));
+  const std::size_t checks = statusChecks();
+  test::spinUntil([] { return false; }, 4s);
+  EXPECT_LE(statusChecks(), checks + 1);
 }
 
 }  // namespace

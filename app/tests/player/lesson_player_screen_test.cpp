@@ -1,22 +1,27 @@
 #include "student/screens/player/lesson_player_screen.h"
 
 #include "model/demo_video.h"
+#include "platform/files/desktop_files.h"
 #include "platform/webview/web_view.h"
 #include "player_fixture.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/icon_label.h"
 #include "student/flows/lesson_player_flow.h"
 #include "student/screens/player/components/bottom_nav.h"
 #include "student/screens/player/components/player_header.h"
 #include "student/screens/player/components/player_pane.h"
 #include "student/screens/player/components/player_sidebar.h"
 #include "student/screens/player/components/player_widgets.h"
+#include "student/screens/player/read_notes/external_note_card.h"
 #include "student/screens/player/read_notes/read_notes_body.h"
 #include "student/screens/player/read_notes/read_notes_header.h"
 #include "student/screens/topics/components/topic_row.h"
 #include "webview/web_test_util.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -204,7 +209,7 @@ TEST_F(LessonPlayer, ReadAlongLessonPlaysItsNarrationBesideItsNotes) {
   QTest::mouseClick(header->playButton(), Qt::LeftButton);
   player->advanceTo(65000ms);
   settle();
-  EXPECT_EQ(header->timeLabel()->text(), QStringLiteral("1:05 / 2:05"));
+  EXPECT_EQ(header->timeLabel()->fullText(), QStringLiteral("1:05 / 2:05"));
   EXPECT_EQ(header->slider()->maximum(), 125000);
   EXPECT_EQ(header->slider()->value(), 65000);
   EXPECT_EQ(header->speedButton()->text(), QStringLiteral("1.0x"));
@@ -241,7 +246,7 @@ TEST_F(LessonPlayer, NarrationThatCannotPlayShowsWhyInPlaceOfTheTime) {
       test::spinUntil([&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->notes(); }));
   settle();
   auto* header = screen->readNotesPane()->header();
-  EXPECT_EQ(header->timeLabel()->text(), QStringLiteral("Audio unavailable offline."));
+  EXPECT_EQ(header->timeLabel()->fullText(), QStringLiteral("Audio unavailable offline."));
   EXPECT_FALSE(header->playButton()->isEnabled());
   EXPECT_FALSE(header->speedButton()->isEnabled());
   EXPECT_FALSE(header->muteButton()->isEnabled());
@@ -251,6 +256,37 @@ TEST_F(LessonPlayer, NarrationThatCannotPlayShowsWhyInPlaceOfTheTime) {
   EXPECT_FALSE(header->notesToggle()->isEnabled());
   EXPECT_EQ(screen->readNotesPane()->body()->shown(), QStringLiteral("none"));
   shoot(view.get(), QStringLiteral("player-audio-error"));
+}
+
+TEST_F(LessonPlayer, WordNoteOpensFromItsCardInTheDesktopsApplication) {
+  server.script("GET", "/files/week-2.docx", dev::Reply::text(200, "PK-docx", "application/octet-stream"));
+  server.script(
+      "GET", "/api/curriculum/lessons/B/notes",
+      dev::Reply::json(200, R"({"notes":[{"id":"n-2","original_filename":"Week 2.docx","signed_url":")" +
+                                server.baseUrl() + R"(/files/week-2.docx"}]})"));
+  struct Desktop : NoDesktopFiles {
+    QStringList opened;
+    bool openWithAssociatedApp(const QString& path) override {
+      opened << QFileInfo(path).fileName();
+      return true;
+    }
+  };
+  auto desktop = std::make_shared<Desktop>();
+  AppEnv::install<DesktopFiles>(desktop);
+  auto* screen = openPlayer(demoArgs(server, 1));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->hasNotes(); }));
+  settle();
+  auto* body = screen->readNotesPane()->body();
+  EXPECT_EQ(body->shown(), QStringLiteral("external"));
+  auto* card = body->externalCard();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->icon()->iconName(), QStringLiteral("description"));
+  doubleClick(card->openButton());
+  EXPECT_EQ(card->openButton()->text(), QStringLiteral("Opening…"));
+  ASSERT_TRUE(test::spinUntil([&] { return card->openButton()->text() == QStringLiteral("Open note"); }));
+  EXPECT_EQ(desktop->opened, QStringList{QStringLiteral("n-2.docx")});
+  EXPECT_FALSE(card->error()->isVisibleTo(card));
 }
 
 TEST_F(LessonPlayer, BackUnitAndHomeLeaveThePlayerAndTheCloseFlushesThePosition) {

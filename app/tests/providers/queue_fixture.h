@@ -60,7 +60,11 @@ class QueueTest : public OlderFlowTest {
     return j;
   }
   nlohmann::json lessonJson(int id, const std::string& title, int media, int audio) const {
-    return {{"id", id}, {"title", title}, {"media", fileJson(media)}, {"audio_notes", fileJson(audio)}};
+    return {{"id", id},
+            {"title", title},
+            {"media", fileJson(media)},
+            {"audio_notes", fileJson(audio)},
+            {"classSubject", {{"id", 1}, {"class", {{"id", 1}, {"name", "Class 1"}}}}}};
   }
   nlohmann::json topicJson(int id, const std::string& title, int notes, int quiz, int syllabus,
                            const std::vector<nlohmann::json>& lessons) const {

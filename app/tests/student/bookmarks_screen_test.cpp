@@ -123,6 +123,43 @@ TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
             QStringLiteral("|Could not remove bookmark: ") + *ErrorMessagesEn::e422().message);
 }
 
+// Where a refused removal puts its entries back, in the list as it is then.
+TEST_F(BookmarksScreen, ARefusedRemovalPutsBackOnlyWhatItTook) {
+  struct Entry {
+    QString id;
+  };
+  const auto list = [](const char* ids) {
+    std::vector<Entry> out;
+    for (const QString& id : QString::fromLatin1(ids).split(u',', Qt::SkipEmptyParts)) out.push_back({id});
+    return out;
+  };
+  const auto text = [](const std::vector<Entry>& entries) {
+    QStringList ids;
+    for (const Entry& e : entries) ids << e.id;
+    return ids.join(u',');
+  };
+  const struct {
+    const char* name;
+    std::vector<std::size_t> taken;  // indexes in a,b,c,d
+    const char* now;
+    const char* after;
+  } rows[] = {
+      {"nothing changed", {1}, "a,c,d", "a,b,c,d"},
+      {"its neighbour went meanwhile", {1}, "a,d", "a,b,d"},
+      {"the first, its follower gone", {0}, "c,d", "a,c,d"},
+      {"two of one lesson", {1, 2}, "a,d", "a,b,c,d"},
+      {"a newer load brought it back", {1}, "x,b,y", "x,b,y"},
+      {"a newer load without its neighbours", {2}, "z", "c,z"},
+      {"the last into an empty list", {3}, "", "d"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<Entry> now = list(row.now);
+    student::putBack(now, list("a,b,c,d"), row.taken);
+    EXPECT_EQ(text(now), QString::fromLatin1(row.after));
+  }
+}
+
 TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
   server.script("GET", kList, Reply::json(200, listOf({bookmark("b1", "l9", "t9")})));
   Reply noTopics = Reply::json(200, R"({"topics":[]})");

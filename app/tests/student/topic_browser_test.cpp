@@ -222,6 +222,10 @@ TEST_F(TopicBrowser, AReloadKeepsAnOpenMediumOnlyUnderItsOwnTopic) {
 
   browser().openTopicMedia(*browser().selectedTopic()->notesMedia());
   ASSERT_EQ(cards(), QStringLiteral("topic-media-pane"));
+  auto* pane = page->findChild<TopicMediaPane*>();
+  ASSERT_TRUE(test::spinUntil([&] { return pane->loadedMediaId().has_value(); }, std::chrono::seconds(30)));
+  QTest::qWait(500);  // the viewer draws its first page
+  shoot(page.get(), QStringLiteral("topic-browser-notes"));
   // A slower answer keeps the topics loading long enough to look.
   dev::Reply slow =
       dev::Reply::json(200, R"({"topics":[{"id":211,"name":"Decimals"},{"id":212,"name":"Length"}]})");

@@ -1,6 +1,7 @@
 #include "model/curriculum_demo.h"
 
 #include "demo_model.h"
+#include "model/demo_video.h"
 
 #include <algorithm>
 #include <array>
@@ -82,7 +83,7 @@ void addCurriculumDemo(DemoModel& model) {
   model.media["topic-notes-audio.wav"] = {"audio/wav", makeWavTone(10.0, 8000, 349.0)};
   model.media["lesson-notes.pdf"] = {
       "application/pdf", makePdf({"Lesson notes", "Read along with the narration.", "Try the questions."})};
-  // Until the model serves the demo video, the VIDEO lessons play an audio file instead.
+  // A build without the demo video plays an audio file in the VIDEO lessons instead.
   const std::string video = model.mediaFile(kDemoVideoFile) ? kDemoVideoFile : "lesson-audio.wav";
 
   // The syllabus of a unit is shared by its topics.

@@ -22,7 +22,6 @@ void addSecondaryCatalogue(DemoModel& model) {
   model.learning.educationTracks.push_back({kTrack, "844", "8-4-4 System"});
   model.learning.certifications.push_back({kCertification, kTrack, "SECONDARY_844", "KCSE Secondary"});
   model.learning.certifications.push_back({3, kTrack, "TVET", "Technical and Vocational"});
-  model.learning.programs.push_back({20, 3, "TVET-ICT", "Certificate in ICT", {}});
 
   const std::vector<DemoSubject> subjects{
       {"Mathematics", {"Algebraic expressions", "Linear equations", "Geometry and angles"}},
@@ -38,6 +37,27 @@ void addSecondaryCatalogue(DemoModel& model) {
   int unitId = 1000;
   int topicId = 2000;
   int lessonId = 3000;
+  // Units of a level, with their topics: notes for every topic, audio for
+  // some, so the media columns differ.
+  const auto addUnits = [&](int levelId, const std::vector<DemoSubject>& list) {
+    for (std::size_t s = 0; s < list.size(); ++s) {
+      model.units.push_back({++unitId, levelId, list[s].unit});
+      for (std::size_t t = 0; t < list[s].topics.size(); ++t) {
+        model.topics.push_back({++topicId, unitId, list[s].topics[t]});
+        model.lessons.push_back({++lessonId, topicId, "Notes", "pdf", "notes-1.pdf", ""});
+        if ((s + t) % 2 == 0)
+          model.lessons.push_back({++lessonId, topicId, "Listen", "audio", "lesson-1.wav", "notes-2.pdf"});
+      }
+    }
+  };
+
+  // A programme of the plain list: one level behind it holds its units.
+  model.levels.push_back({21, "ICT-1", "ICT Year 1"});
+  model.learning.programs.push_back({20, 3, "TVET-ICT", "Certificate in ICT", {21}});
+  addUnits(21, {{"Computer Applications", {"Spreadsheets", "Presentations"}},
+                {"Networking Basics", {"Cables and devices", "IP addressing"}},
+                {"Programming Fundamentals", {"Variables and types", "Loops"}}});
+
   for (int form = 1; form <= 4; ++form) {
     const int levelId = 10 + form;
     const int programId = 10 + form;
@@ -45,16 +65,7 @@ void addSecondaryCatalogue(DemoModel& model) {
     model.levels.push_back({levelId, "F" + std::to_string(form), "Form " + std::to_string(form)});
     model.learning.programs.push_back(
         {programId, kCertification, code, "Secondary Form " + std::to_string(form), {levelId}});
-    for (std::size_t s = 0; s < subjects.size(); ++s) {
-      model.units.push_back({++unitId, levelId, subjects[s].unit});
-      for (std::size_t t = 0; t < subjects[s].topics.size(); ++t) {
-        model.topics.push_back({++topicId, unitId, subjects[s].topics[t]});
-        // Notes for every topic, audio for some, so the media columns differ.
-        model.lessons.push_back({++lessonId, topicId, "Notes", "pdf", "notes-1.pdf", ""});
-        if ((s + t) % 2 == 0)
-          model.lessons.push_back({++lessonId, topicId, "Listen", "audio", "lesson-1.wav", "notes-2.pdf"});
-      }
-    }
+    addUnits(levelId, subjects);
     // Each form has prices of its own.
     const double base = 1000.0 + 200.0 * form;
     const std::string prefix = "ps-f" + std::to_string(form);

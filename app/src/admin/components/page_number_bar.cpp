@@ -30,7 +30,8 @@ void PageNumberBar::showPaging(const std::optional<Paginated>& paging, int lastP
   const auto asInt = [](const std::optional<qint64>& v) {
     return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
   };
-  setPages(lastPage, current, PaginationShowHelper::get(lastPage, asInt(paging->perPage), asInt(paging->total)));
+  setPages(lastPage, current,
+           PaginationShowHelper::get(lastPage, asInt(paging->perPage), asInt(paging->total)));
 }
 
 void PageNumberBar::setPages(int lastPage, int current, int buttons) {

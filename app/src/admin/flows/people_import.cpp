@@ -23,7 +23,8 @@ void PeopleImport::setRows(std::vector<Row> rows) {
 }
 
 int PeopleImport::count(State state) const {
-  return static_cast<int>(std::count_if(_rows.begin(), _rows.end(), [state](const Row& r) { return r.state == state; }));
+  return static_cast<int>(
+      std::count_if(_rows.begin(), _rows.end(), [state](const Row& r) { return r.state == state; }));
 }
 
 int PeopleImport::created() const { return count(State::Created); }

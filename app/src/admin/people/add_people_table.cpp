@@ -51,7 +51,8 @@ AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* p
   _layout = new QGridLayout(_grid);
   _layout->setHorizontalSpacing(12);
   _layout->setVerticalSpacing(6);
-  for (int c = 0; c < _side.tableHeaders.size(); ++c) _layout->addWidget(boldLabel(_side.tableHeaders[c]), 0, c);
+  for (int c = 0; c < _side.tableHeaders.size(); ++c)
+    _layout->addWidget(boldLabel(_side.tableHeaders[c]), 0, c);
   _layout->setColumnStretch(0, 0);
   for (int c = 1; c <= static_cast<int>(_side.columns.size()); ++c) _layout->setColumnStretch(c, 1);
 
@@ -93,7 +94,8 @@ AddPeopleTable::~AddPeopleTable() = default;
 TableTextField* AddPeopleTable::cell(int row, const QString& key) const {
   if (row < 0 || row >= rowCount()) return nullptr;
   for (std::size_t c = 0; c < _side.columns.size(); ++c)
-    if (_side.columns[c].key == key) return _rows[static_cast<std::size_t>(row)]->cells.value(static_cast<int>(c));
+    if (_side.columns[c].key == key)
+      return _rows[static_cast<std::size_t>(row)]->cells.value(static_cast<int>(c));
   return nullptr;
 }
 
@@ -216,23 +218,26 @@ void AddPeopleTable::finish(bool allCreated) {
   for (int i = 0; i < remove; ++i) deleteRow(0);
   const std::optional<ErrorModel>& failure = _import.failure();
   if (!failure) return;
+  bool shownInRow = false;
   std::optional<QString> unshown;
   if (failure->code == 422 && !_rows.empty()) {
     Row& refused = *_rows.front();
     refused.errors = _import.rows()[stopped.value_or(0)].errors;
-    refused.form->validate();
+    shownInRow = !refused.form->validate();
     unshown = unclaimedServerMessage(refused.errors, {refused.form});
-    if (!unshown && created == 0) return;
   }
   SnackBar::hideCurrent(this);
-  if (failure->code == 422 && !unshown) {
-    SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(), kSnackDuration);
-  } else if (unshown) {
-    SnackBar::show(this, failure->title.value_or(QString()), *unshown, CustomSnackBarType::danger(),
+  // Whoever was added is told; the refusal reads under its row.
+  if (created > 0 && shownInRow) {
+    SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
                    kSnackDuration);
-  } else {
-    SnackBar::showError(this, *failure, kSnackDuration);
+    return;
   }
+  if (!unshown && failure->code == 422) return;
+  ErrorModel told = *failure;
+  const QString message = unshown ? *unshown : told.message.value_or(QString());
+  told.message = created > 0 ? _side.addedMany(created) + QLatin1Char(' ') + message : message;
+  SnackBar::showError(this, told, kSnackDuration);
 }
 
 }  // namespace ovk::admin

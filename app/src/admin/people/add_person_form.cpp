@@ -32,8 +32,8 @@ PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
   setObjectName(QStringLiteral("person-form"));
   setFixedWidth(450);
   using namespace validators;
-  const auto text = [this](const QString& label, const QString& icon, int maxLength, Qt::InputMethodHints hints,
-                           const QString& key, std::vector<Validator> checks) {
+  const auto text = [this](const QString& label, const QString& icon, int maxLength,
+                           Qt::InputMethodHints hints, const QString& key, std::vector<Validator> checks) {
     FormInput::Options o;
     o.label = label;
     o.prefixIcon = icon;
@@ -75,7 +75,8 @@ PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
   int row = 0;
   int column = 0;
   for (FormInput* f : _fields) {
-    const bool wide = qobject_cast<PasswordInput*>(f) != nullptr || f->label() == QLatin1String("Student Number");
+    const bool wide =
+        qobject_cast<PasswordInput*>(f) != nullptr || f->label() == QLatin1String("Student Number");
     if (wide && column > 0) {
       ++row;
       column = 0;
@@ -135,8 +136,8 @@ void PersonForm::submit() {
       form->_form->validate();
       if (const auto other = unclaimedServerMessage(form->_errors, {form->_form})) {
         SnackBar::hideCurrent(form->snackHost());
-        SnackBar::show(form->snackHost(), error.title.value_or(QString()), *other, CustomSnackBarType::danger(),
-                       kSnackDuration);
+        SnackBar::show(form->snackHost(), error.title.value_or(QString()), *other,
+                       CustomSnackBarType::danger(), kSnackDuration);
       }
       co_return;
     }
@@ -150,7 +151,8 @@ PopupForm* openAddPersonForm(const PeopleSide& side, const AdminContext& context
   auto* form = side.students ? static_cast<PersonForm*>(new AddStudentForm(context))
                              : static_cast<PersonForm*>(new AddTeacherForm(context));
   form->setSnackHost(parent);
-  auto* dialog = new PopupForm(side.formTitle, form, [form](QDialog*) { form->submit(); }, QString(), parent);
+  auto* dialog = new PopupForm(
+      side.formTitle, form, [form](QDialog*) { form->submit(); }, QString(), parent);
   dialog->setObjectName(QStringLiteral("person-form-dialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(form, &PersonForm::loadingChanged, dialog, &PopupForm::setLoading);

@@ -31,12 +31,18 @@ QLabel* plainLabel(QRgb color, int size) {
 QString outcomeOf(const PeopleImport::Row& row) {
   using State = PeopleImport::State;
   switch (row.state) {
-    case State::Ready: return QStringLiteral("Ready");
-    case State::Skipped: return QStringLiteral("Will not be sent");
-    case State::Created: return QStringLiteral("Created");
-    case State::Refused: return QStringLiteral("Refused: ") + row.reason;
-    case State::Failed: return QStringLiteral("Failed, will be sent again: ") + row.reason;
-    case State::NotSent: return QStringLiteral("Not sent yet");
+    case State::Ready:
+      return QStringLiteral("Ready");
+    case State::Skipped:
+      return QStringLiteral("Will not be sent");
+    case State::Created:
+      return QStringLiteral("Created");
+    case State::Refused:
+      return QStringLiteral("Refused: ") + row.reason;
+    case State::Failed:
+      return QStringLiteral("Failed, will be sent again: ") + row.reason;
+    case State::NotSent:
+      return QStringLiteral("Not sent yet");
   }
   return {};
 }
@@ -72,7 +78,8 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   columns->setFixedHeight(columns->horizontalHeader()->sizeHint().height() + 2 * columns->frameWidth());
   columns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   columns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  columns->setStyleSheet(QStringLiteral("QTableWidget { border: 1px solid %1; }").arg(theme::css(theme::kBorderGrey)));
+  columns->setStyleSheet(
+      QStringLiteral("QTableWidget { border: 1px solid %1; }").arg(theme::css(theme::kBorderGrey)));
   column->addWidget(columns);
 
   _progress = plainLabel(theme::kNavy, 13);
@@ -86,8 +93,9 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   column->addWidget(_skipped);
   _message = plainLabel(theme::kBlack, 14);
   _message->setObjectName(QStringLiteral("csv-message"));
-  _message->setStyleSheet(QStringLiteral("QLabel#csv-message { background: %1; border-radius: 8px; padding: 10px; }")
-                              .arg(theme::css(theme::kLightRedHighlight)));
+  _message->setStyleSheet(
+      QStringLiteral("QLabel#csv-message { background: %1; border-radius: 8px; padding: 10px; }")
+          .arg(theme::css(theme::kLightRedHighlight)));
   _message->hide();
   column->addWidget(_message);
 
@@ -101,7 +109,8 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   bold.setBold(true);
   _rows->horizontalHeader()->setFont(bold);
   _rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  _rows->horizontalHeader()->setSectionResizeMode(static_cast<int>(rowHeaders.size()) - 1, QHeaderView::Stretch);
+  _rows->horizontalHeader()->setSectionResizeMode(static_cast<int>(rowHeaders.size()) - 1,
+                                                  QHeaderView::Stretch);
   _rows->verticalHeader()->hide();
   _rows->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
@@ -109,8 +118,8 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _rows->setFixedHeight(240);
   column->addWidget(_rows);
 
-  _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite, theme::kDialogButtonHeight,
-                                   theme::kDialogButtonFontSize);
+  _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite,
+                                   theme::kDialogButtonHeight, theme::kDialogButtonFontSize);
   _importButton->setObjectName(QStringLiteral("csv-import-button"));
   _importButton->setMinimumWidth(120);
   connect(_importButton, &BusyButton::triggered, this, &CsvImportPanel::startImport);
@@ -241,9 +250,9 @@ void CsvImportPanel::sync() {
     outcome->setToolTip(outcome->text());
     const bool bad = row.state == PeopleImport::State::Skipped || row.state == PeopleImport::State::Refused ||
                      row.state == PeopleImport::State::Failed;
-    outcome->setForeground(theme::color(bad ? theme::kRed
-                                            : row.state == PeopleImport::State::Created ? theme::kGreen
-                                                                                        : theme::kBlack));
+    outcome->setForeground(theme::color(bad                                         ? theme::kRed
+                                        : row.state == PeopleImport::State::Created ? theme::kGreen
+                                                                                    : theme::kBlack));
     _rows->setItem(r, cells + 1, outcome);
   }
   _rows->resizeRowsToContents();
@@ -256,8 +265,9 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
   auto* panel = side.students ? static_cast<CsvImportPanel*>(new AddStudentsFromCSVFile)
                               : static_cast<CsvImportPanel*>(new AddTeachersFromCSVFile);
   panel->setSnackHost(parent);
-  auto* dialog = new PopupForm(QStringLiteral("Required CSV Columns"), panel,
-                               [panel](QDialog*) { panel->pickFile(); }, QStringLiteral("Pick a File"), parent);
+  auto* dialog = new PopupForm(
+      QStringLiteral("Required CSV Columns"), panel, [panel](QDialog*) { panel->pickFile(); },
+      QStringLiteral("Pick a File"), parent);
   dialog->setObjectName(QStringLiteral("csv-import-dialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(panel, &CsvImportPanel::busyChanged, dialog, [dialog, panel](bool busy) {

@@ -73,18 +73,21 @@ class AddStudentsFromCSVFile final : public CsvImportPanel {
   Q_OBJECT
 
  public:
-  explicit AddStudentsFromCSVFile(QWidget* parent = nullptr) : CsvImportPanel(PeopleSide::forStudents(), parent) {}
+  explicit AddStudentsFromCSVFile(QWidget* parent = nullptr)
+      : CsvImportPanel(PeopleSide::forStudents(), parent) {}
 };
 
 class AddTeachersFromCSVFile final : public CsvImportPanel {
   Q_OBJECT
 
  public:
-  explicit AddTeachersFromCSVFile(QWidget* parent = nullptr) : CsvImportPanel(PeopleSide::forTeachers(), parent) {}
+  explicit AddTeachersFromCSVFile(QWidget* parent = nullptr)
+      : CsvImportPanel(PeopleSide::forTeachers(), parent) {}
 };
 
 // Opens the side's import dialog over `parent`; when it closes, `onClosed`
 // gets the number of people it created.
-PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::function<void(int created)> onClosed);
+PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent,
+                               std::function<void(int created)> onClosed);
 
 }  // namespace ovk::admin

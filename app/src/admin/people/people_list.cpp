@@ -205,7 +205,8 @@ void PeopleList::confirmDelete(int index) {
           const bool gone = co_await list->_pages.remove(id);
           if (!list || !gone) co_return;
           SnackBar::hideCurrent(list);
-          SnackBar::show(list, kSuccessTitle, list->_side.deleted, CustomSnackBarType::success(), kSnackDuration);
+          SnackBar::show(list, kSuccessTitle, list->_side.deleted, CustomSnackBarType::success(),
+                         kSnackDuration);
         }(self, id);
       },
       this);

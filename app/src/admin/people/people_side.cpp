@@ -49,10 +49,11 @@ PeopleSide PeopleSide::forStudents(PeopleApi api) {
   s.tableRoute = QStringLiteral("addStudents");
   s.tableTitle = QStringLiteral("Add Multiple Students");
   s.tableHeaders = AppLocales::studentsTH();
-  s.columns = {{QStringLiteral("first_name"), QStringLiteral("First Name")},
-               {QStringLiteral("last_name"), QStringLiteral("Last Name")},
-               {QStringLiteral("student_number"), QStringLiteral("Student Number")},
-               {QStringLiteral("password"), QStringLiteral("Password"), validators::kMaxPasswordLength, true}};
+  s.columns = {
+      {QStringLiteral("first_name"), QStringLiteral("First Name")},
+      {QStringLiteral("last_name"), QStringLiteral("Last Name")},
+      {QStringLiteral("student_number"), QStringLiteral("Student Number")},
+      {QStringLiteral("password"), QStringLiteral("Password"), validators::kMaxPasswordLength, true}};
   s.formTitle = QStringLiteral("Add Student");
   s.addedOne = QStringLiteral("New Student added successfully.");
   s.deleteContent = QStringLiteral("Are you sure you want to delete this student from the system?");
@@ -74,11 +75,12 @@ PeopleSide PeopleSide::forTeachers(PeopleApi api) {
   s.tableRoute = QStringLiteral("addTeachers");
   s.tableTitle = QStringLiteral("Add Multiple Teachers");
   s.tableHeaders = AppLocales::teachersTH();
-  s.columns = {{QStringLiteral("first_name"), QStringLiteral("First Name")},
-               {QStringLiteral("last_name"), QStringLiteral("Last Name")},
-               {QStringLiteral("phone"), QStringLiteral("Phone Number"), 10},
-               {QStringLiteral("email"), QStringLiteral("Email Address")},
-               {QStringLiteral("password"), QStringLiteral("Password"), validators::kMaxPasswordLength, true}};
+  s.columns = {
+      {QStringLiteral("first_name"), QStringLiteral("First Name")},
+      {QStringLiteral("last_name"), QStringLiteral("Last Name")},
+      {QStringLiteral("phone"), QStringLiteral("Phone Number"), 10},
+      {QStringLiteral("email"), QStringLiteral("Email Address")},
+      {QStringLiteral("password"), QStringLiteral("Password"), validators::kMaxPasswordLength, true}};
   s.formTitle = QStringLiteral("Add Teacher");
   s.addedOne = QStringLiteral("New Teacher added successfully.");
   s.deleteContent = QStringLiteral("Are you sure you want to delete this teacher from the system?");
@@ -94,9 +96,9 @@ QString PeopleSide::addedMany(int count) const {
 }
 
 QString PeopleSide::formBody(const QHash<QString, QString>& values, const QString& schoolId) const {
-  static const QStringList studentKeys = {QStringLiteral("first_name"),       QStringLiteral("last_name"),
-                                          QStringLiteral("admission_number"), QStringLiteral("student_number"),
-                                          QStringLiteral("school_id"),        QStringLiteral("password")};
+  static const QStringList studentKeys = {
+      QStringLiteral("first_name"),     QStringLiteral("last_name"), QStringLiteral("admission_number"),
+      QStringLiteral("student_number"), QStringLiteral("school_id"), QStringLiteral("password")};
   static const QStringList teacherKeys = {QStringLiteral("first_name"), QStringLiteral("last_name"),
                                           QStringLiteral("phone"),      QStringLiteral("email"),
                                           QStringLiteral("school_id"),  QStringLiteral("password")};
@@ -104,9 +106,9 @@ QString PeopleSide::formBody(const QHash<QString, QString>& values, const QStrin
 }
 
 QString PeopleSide::tableBody(const QHash<QString, QString>& values, const QString& schoolId) const {
-  static const QStringList studentKeys = {QStringLiteral("first_name"),       QStringLiteral("last_name"),
-                                          QStringLiteral("school_id"),        QStringLiteral("admission_number"),
-                                          QStringLiteral("student_number"),   QStringLiteral("password")};
+  static const QStringList studentKeys = {
+      QStringLiteral("first_name"),       QStringLiteral("last_name"),      QStringLiteral("school_id"),
+      QStringLiteral("admission_number"), QStringLiteral("student_number"), QStringLiteral("password")};
   static const QStringList teacherKeys = {QStringLiteral("first_name"), QStringLiteral("last_name"),
                                           QStringLiteral("school_id"),  QStringLiteral("phone"),
                                           QStringLiteral("email"),      QStringLiteral("password")};

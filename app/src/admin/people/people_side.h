@@ -29,12 +29,12 @@ struct PeopleSide {
   };
 
   bool students = true;
-  QString title;          // the list's bar
-  QStringList headers;    // the list's columns
-  QString addLabel;       // the add menu's label and tooltip
-  QString singleLabel;    // its entries
+  QString title;        // the list's bar
+  QStringList headers;  // the list's columns
+  QString addLabel;     // the add menu's label and tooltip
+  QString singleLabel;  // its entries
   QString multipleLabel;
-  QString tableRoute;     // the table page's route name
+  QString tableRoute;  // the table page's route name
   QString tableTitle;
   QStringList tableHeaders;  // "#", the columns, ""
   std::vector<Column> columns;

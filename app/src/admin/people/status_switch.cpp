@@ -28,8 +28,8 @@ void StatusSwitch::paintEvent(QPaintEvent*) {
   p.drawEllipse(thumb);
   p.drawPixmap(thumb.adjusted(5, 5, -5, -5).toRect(),
                theme::iconPixmap(on ? QStringLiteral("check") : QStringLiteral("close"),
-                                 theme::color(on ? theme::kNavy : theme::kWindowGrey), static_cast<int>(d - 10),
-                                 devicePixelRatioF()));
+                                 theme::color(on ? theme::kNavy : theme::kWindowGrey),
+                                 static_cast<int>(d - 10), devicePixelRatioF()));
 }
 
 }  // namespace ovk::admin

@@ -3,6 +3,7 @@
 #include "admin/admin_layout.h"
 #include "admin/billing/list/billing.h"
 #include "admin/home/home.h"
+#include "admin/notes/list/notes.h"
 #include "admin/people/add_people_table.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/people_list.h"
@@ -24,8 +25,7 @@ AdminPages defaultAdminPages() {
   AdminPages p;
   p.payment = placeholder;
   p.home = [](const RouteState&, const AdminContext& c) { return new AdminHome(c); };
-  // The notes page waits for the student app bar it is framed by.
-  p.notes = placeholder;
+  p.notes = [](const RouteState&, const AdminContext& c) { return new NotesList(c); };
   p.teachers = [](const RouteState&, const AdminContext& c) { return new TeachersList(c); };
   p.addTeacher = [](const RouteState&, const AdminContext& c) { return new AddTeacher(c); };
   p.addTeachers = [](const RouteState&, const AdminContext& c) { return new AddMultipleTeachers(c); };

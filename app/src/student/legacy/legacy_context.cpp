@@ -1,6 +1,13 @@
 #include "student/legacy/legacy_context.h"
 
+#include "providers/download_provider.h"
+#include "providers/lesson_download_provider.h"
+
 namespace ovk::student::legacy {
+
+bool LegacyContext::hasDownloadQueues() const {
+  return find<DownloadProvider>() != nullptr && find<LessonDownloadProvider>() != nullptr;
+}
 
 void LegacyContext::pushNamed(const QString& name, const QMap<QString, QString>& params,
                               std::any extra) const {

@@ -22,6 +22,8 @@ struct LegacyContext {
   T* find() const {
     return scope ? scope->find<T>() : nullptr;
   }
+  // Whether the older download queues are there (the admin app has none).
+  bool hasDownloadQueues() const;
   // Pushes the named route with its path parameters, not waiting for it.
   void pushNamed(const QString& name, const QMap<QString, QString>& params, std::any extra = {}) const;
 };

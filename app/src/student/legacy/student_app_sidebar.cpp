@@ -10,8 +10,11 @@
 #include "providers/subtopic_provider.h"
 #include "providers/topic_provider.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/legacy_lessons.h"
+#include "student/shared/components/downloads/download_buttons.h"
+#include "student/shared/components/downloads/download_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,8 +148,6 @@ SubjectDrawerDropdown::SubjectDrawerDropdown(LegacyContext context, QWidget* par
   _downloadBox->setFixedSize(44, 44);
   auto* downloadLayout = new QHBoxLayout(_downloadBox);
   downloadLayout->setContentsMargins(0, 0, 0, 0);
-  // SLOT: the subject's SubjectDownloadButton (the older download queues)
-  // goes into this box with the subject's name, class id and subject id.
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 0, 16, 0);
@@ -169,6 +170,7 @@ void SubjectDrawerDropdown::sync() {
   _selector->clear();
   if (!activeSubject) return;
   const auto activeClass = classes->activeClass();
+  placeDownloadButton(*activeSubject, activeClass->id.value_or(0));
   int selected = -1;
   for (const auto& subject : *activeClass->subjects) {
     if (subject == activeSubject || (subject && subject->id && subject->id == activeSubject->id))
@@ -176,6 +178,17 @@ void SubjectDrawerDropdown::sync() {
     _selector->addItem(subject ? nameOr(subject->name) : QString());
   }
   _selector->setCurrentIndex(selected);
+}
+
+void SubjectDrawerDropdown::placeDownloadButton(const Subject& subject, qint64 classId) {
+  if (!_context.scope || !_context.hasDownloadQueues()) return;
+  const qint64 subjectId = subject.id.value_or(0);
+  if (_download && _downloadFor == std::pair(classId, subjectId)) return;
+  delete _download;
+  const QString name = subject.name && !subject.name->isEmpty() ? *subject.name : QStringLiteral("Subject");
+  _download = new SubjectDownloadButton(*_context.scope, name, classId, subjectId);
+  _downloadFor = {classId, subjectId};
+  _downloadBox->layout()->addWidget(_download);
 }
 
 void SubjectDrawerDropdown::choose(int index) {
@@ -324,16 +337,20 @@ StudentAppSidebar::StudentAppSidebar(LegacyContext context, QWidget* parent)
   column->addWidget(scrollPart(upper), 1);
   column->addWidget(_topics, 4);
 
+  // The drawer rebuilds with the subject queue; after each, the check.
   auto* check = new Rebuild(this, [this] { checkDownloadsComplete(); });
-  check->follow(_context.find<DownloadProvider>());
+  if (_context.scope && _context.hasDownloadQueues())
+    new QueueWatch(*_context.scope, this, [check] { check->request(); });
   check->request();
 }
 
 void StudentAppSidebar::checkDownloadsComplete() {
-  // SLOT: with the older download queues, when DownloadProvider.isDone, its
-  // failed list is empty and the queue's progress dialog is not open: hide
-  // the current snack bar and show the floating success "Download Complete"
-  // / "All files have been successfully downloaded." for 10 seconds.
+  auto* queue = _context.find<DownloadProvider>();
+  if (!queue || !queue->isDone() || !queue->failed().empty() || queue->widgetShown()) return;
+  SnackBar::hideCurrent(this);
+  SnackBar::show(this, QStringLiteral("Download Complete"),
+                 QStringLiteral("All files have been successfully downloaded."),
+                 CustomSnackBarType::success(), kCompleteSnackDuration);
 }
 
 }  // namespace ovk::student::legacy

@@ -14,7 +14,9 @@ class QVBoxLayout;
 
 namespace ovk {
 class ProgressBar;
-}
+class SubjectDownloadButton;
+struct Subject;
+}  // namespace ovk
 
 namespace ovk::student::legacy {
 
@@ -56,10 +58,15 @@ class SubjectDrawerDropdown final : public QFrame {
  private:
   void sync();
   void choose(int index);
+  // The download button of this subject of this class, made anew only when
+  // they change.
+  void placeDownloadButton(const Subject& subject, qint64 classId);
 
   LegacyContext _context;
   QComboBox* _selector;
   QFrame* _downloadBox;
+  QPointer<SubjectDownloadButton> _download;
+  std::pair<qint64, qint64> _downloadFor{-1, -1};
 };
 
 // One row of the topic list: the title over the share of its lessons in the
@@ -115,6 +122,7 @@ class StudentAppSidebar final : public QFrame {
 
  public:
   static constexpr int kWidth = 350;
+  static constexpr std::chrono::seconds kCompleteSnackDuration{10};
 
   explicit StudentAppSidebar(LegacyContext context, QWidget* parent = nullptr);
 

@@ -33,7 +33,9 @@ QWidget* windowOf(QWidget* w) { return w->window() ? w->window() : w; }
 
 // The cloud and the red text of the empty pages.
 void emptyPage(QWidget* page, const QString& text, Qt::Alignment textAlignment, bool centred) {
-  auto* ground = new TiledBackground(TiledBackground::kPageOpacity);
+  // The page around it already lies on the tiled ground; a second one
+  // would not line up with it.
+  auto* ground = new QWidget;
   auto* column = new QVBoxLayout(ground);
   column->setContentsMargins(0, 20, 0, 20);
   column->setSpacing(12);
@@ -215,10 +217,20 @@ void MainWidget::showLessons() {
     return;
   }
   _gap = new QWidget;
-  _gap->setFixedHeight(static_cast<int>(windowOf(this)->height() * kZeroGapShare));
+  sizeGap();
   _zero = new ZeroLessonsScreen;
   _column->insertWidget(1, _gap);
   _column->insertWidget(2, _zero);
+}
+
+void MainWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  sizeGap();
+}
+
+// The gap follows the window's height, known only once the page is in it.
+void MainWidget::sizeGap() {
+  if (_gap) _gap->setFixedHeight(static_cast<int>(windowOf(this)->height() * kZeroGapShare));
 }
 
 // ---- Page ----

@@ -117,8 +117,12 @@ class MainWidget final : public QWidget {
   LessonsContainer* container() const { return _container; }
   ZeroLessonsScreen* zeroLessons() const { return _zero; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void showLessons();
+  void sizeGap();
 
   std::shared_ptr<persisted::Topic> _topic;
   LegacyContext _context;

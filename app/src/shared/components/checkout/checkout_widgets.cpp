@@ -8,6 +8,8 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -155,6 +157,17 @@ void CheckoutPrimaryGreenButton::setBusy(bool busy) {
 void CheckoutPrimaryGreenButton::setAction(std::function<void()> action) {
   _action = std::move(action);
   setPressDisabled(!_action);
+}
+
+void CheckoutPrimaryGreenButton::paintEvent(QPaintEvent* event) {
+  BusyButton::paintEvent(event);
+  if (isLoading() || !isPressDisabled()) return;
+  // Without an action (and no spinner to say why) the button looks pale.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), theme::kButtonRadius, theme::kButtonRadius);
+  painter.fillPath(path, theme::color(theme::withAlpha(theme::kWhite, 110)));
 }
 
 CheckoutSecondaryOutlinedButton::CheckoutSecondaryOutlinedButton(const QString& label, QWidget* parent)

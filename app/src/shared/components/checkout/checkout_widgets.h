@@ -83,6 +83,9 @@ class CheckoutPrimaryGreenButton final : public BusyButton {
   // No action: the button takes no presses.
   void setAction(std::function<void()> action);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   QString _label;
   std::function<void()> _action;

@@ -1,6 +1,7 @@
 #include "student/shared/components/opening_ring.h"
 
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/theme.h"
 #include "student/flows/lesson_opening.h"
 #include "student/screens/account/page_header.h"
 
@@ -17,7 +18,8 @@ class ModalRing final : public QDialog {
   explicit ModalRing(QWidget* page) : QDialog(page, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("opening-ring"));
     setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque: a translucent window shows black where no compositor runs.
+    setStyleSheet(theme::dialogSheet());
     auto* column = new QVBoxLayout(this);
     column->addWidget(loadingRing(QStringLiteral("opening-spinner"), this), 0, Qt::AlignCenter);
     setFixedSize(64, 64);

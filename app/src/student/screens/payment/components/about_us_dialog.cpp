@@ -1,5 +1,6 @@
 #include "student/screens/payment/components/about_us_dialog.h"
 
+#include "platform/webview/web_surface.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/promotions_flow.h"
@@ -28,11 +29,6 @@ constexpr int kCardRadius = 16;
 const theme::TextStyle kDialogHeading{26, QFont::Bold};
 const theme::TextStyle kItemTitle{22, QFont::Bold};
 const theme::TextStyle kTileTitle{14, QFont::DemiBold};
-
-PromotionPlayerMaker& playerMaker() {
-  static PromotionPlayerMaker maker;
-  return maker;
-}
 
 struct Choice {
   QString label;
@@ -129,8 +125,6 @@ QWidget* centredMessage(const QString& name, const QString& text, bool withError
 
 const QString AboutUsDialog::kCannotPlay =
     QStringLiteral("This item cannot be played in this version of the app.");
-
-void AboutUsDialog::setPlayerMaker(PromotionPlayerMaker maker) { playerMaker() = std::move(maker); }
 
 AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent), _flow(new PromotionsFlow(this)) {
   setObjectName(QStringLiteral("about-us-dialog"));
@@ -362,21 +356,27 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
         stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kNoSignedUrl, true, area)));
     return view;
   }
-  const PromotionPlayerMaker& maker = playerMaker();
-  if (!maker) {
+  // The generated page plays in a view that cannot reach local files.
+  WebSurface* player = WebSurface::create(WebSurface::Kind::Remote, area);
+  if (!player) {
     stack->setCurrentIndex(
         stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kCannotPlay, true, area)));
     return view;
   }
-  PromotionPlayer* player = maker(area);
   player->setObjectName(QStringLiteral("player"));
   stack->addWidget(player);
-  connect(player, &PromotionPlayer::ready, area, [stack, player] { stack->setCurrentWidget(player); });
-  connect(player, &PromotionPlayer::failed, area, [stack, area](const QString& message) {
-    stack->setCurrentIndex(
-        stack->addWidget(centredMessage(QStringLiteral("viewer-error"), message, true, area)));
-  });
-  player->start(promotionPage(*url, promotion.isVideo()), promotion.isVideo());
+  player->initialize();
+  player->setBackgroundColor(promotion.isVideo() ? Qt::black : Qt::transparent);
+  QPointer<WebSurface> shown = player;
+  QCoro::connect(player->loadHtml(promotionPage(*url, promotion.isVideo())), area,
+                 [stack, shown, area](bool ok) {
+                   if (ok && shown) {
+                     stack->setCurrentWidget(shown);
+                     return;
+                   }
+                   stack->setCurrentIndex(stack->addWidget(centredMessage(
+                       QStringLiteral("viewer-error"), QStringLiteral("The page could not be loaded."), true, area)));
+                 });
   return view;
 }
 

@@ -4,32 +4,11 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QVBoxLayout;
 
 namespace ovk::student {
 
 class PromotionsFlow;
-
-// Where a video or audio promotion plays: the generated page in a web view
-// that cannot reach the local scheme. The application links no web view, so
-// without a maker the viewer says the item cannot be played here; the tests
-// install one over the real web view.
-class PromotionPlayer : public QWidget {
-  Q_OBJECT
-
- public:
-  using QWidget::QWidget;
-  // Loads `html`; ends with `ready` or `failed`.
-  virtual void start(const QString& html, bool video) = 0;
-
- Q_SIGNALS:
-  void ready();
-  void failed(QString message);
-};
-
-using PromotionPlayerMaker = std::function<PromotionPlayer*(QWidget* parent)>;
 
 // The "About Us" dialog of the programme picker: the promotions filtered by
 // track, media type and category in a three-column grid, and a viewer for
@@ -46,8 +25,7 @@ class AboutUsDialog final : public QDialog {
 
   explicit AboutUsDialog(QWidget* parent = nullptr);
 
-  // The player the viewers make; none shows the "cannot be played" text.
-  static void setPlayerMaker(PromotionPlayerMaker maker);
+  // Shown in place of a video or audio item when no web view can be made.
   static const QString kCannotPlay;
 
   PromotionsFlow* flow() const { return _flow; }

@@ -3,7 +3,9 @@
 #include "shared/components/style/icon_label.h"
 #include "student/flows/external_note_flow.h"
 #include "student/screens/player/components/player_widgets.h"
+#include "student/shared/components/downloads/download_marks.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,7 +63,13 @@ ExternalNoteCard::ExternalNoteCard(LessonNote note, QString profileId, QWidget* 
   _open->setFont(theme::font(theme::text::kButton));
   _open->setStyleSheet(theme::filledButtonSheet(theme::kRed, theme::kWhite, QStringLiteral("0 18px")));
   connect(_open, &QPushButton::clicked, _flow, &ExternalNoteFlow::open);
-  column->addWidget(_open, 0, Qt::AlignHCenter);
+  auto* action = new QHBoxLayout;
+  action->setSpacing(8);
+  action->addWidget(_open);
+  _ring = new ProgressRing(18, theme::kRed, this);
+  action->addWidget(_ring);
+  column->addLayout(action);
+  column->setAlignment(action, Qt::AlignHCenter);
   connect(_flow, &ExternalNoteFlow::changed, this, &ExternalNoteCard::sync);
   sync();
 }
@@ -72,6 +80,7 @@ void ExternalNoteCard::sync() {
   const bool opening = _flow->opening();
   _open->setEnabled(!opening);
   _open->setText(opening ? QStringLiteral("Opening…") : QStringLiteral("Open note"));
+  _ring->setVisible(opening);
   _open->setIcon(opening ? QIcon()
                          : theme::icon(QStringLiteral("open_in_new"), theme::color(theme::kWhite), 18));
   _error->setText(_flow->error().value_or(QString()));

@@ -9,7 +9,8 @@ class QPushButton;
 
 namespace ovk {
 class IconLabel;
-}
+class ProgressRing;
+}  // namespace ovk
 
 namespace ovk::student {
 
@@ -38,6 +39,7 @@ class ExternalNoteCard final : public QFrame {
   IconLabel* _icon;
   QLabel* _error;
   QPushButton* _open;
+  ProgressRing* _ring;
 };
 
 }  // namespace ovk::student

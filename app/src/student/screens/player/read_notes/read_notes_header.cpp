@@ -7,6 +7,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ovk::student {
 
 namespace {
@@ -91,7 +93,8 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   });
   row->addWidget(_slider, 1);
 
-  _time = playerLabel(QString(), {13, QFont::Medium}, theme::kWhite, this);
+  _time = elidedLabel({13, QFont::Medium}, theme::kWhite, this);
+  _time->setMaximumWidth(320);
   _time->setObjectName(QStringLiteral("time"));
   row->addWidget(_time);
   row->addWidget(divider(this));
@@ -117,6 +120,8 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
 
 void ReadNotesHeader::set(const State& s) {
   _title->setFullText(s.title);
+  // The name keeps its room (up to 240) before a long error text does.
+  _title->setMinimumWidth(std::min(240, _title->fontMetrics().horizontalAdvance(s.title) + 2));
   const bool live = !s.audioUnavailable;
   const QRgb accent = live ? theme::kRed : kOffWhite;
 
@@ -142,10 +147,11 @@ void ReadNotesHeader::set(const State& s) {
   if (!_slider->isSliderDown()) _slider->setValue(int(std::clamp<qint64>(s.position.count(), 0, maximum)));
 
   if (s.audioError) {
-    _time->setText(*s.audioError);
+    _time->setFullText(*s.audioError);
     _time->setStyleSheet(theme::textSheet(theme::kErrorOnDark));
   } else {
-    _time->setText(ReadNotesFlow::fmt(s.position) + QStringLiteral(" / ") + ReadNotesFlow::fmt(s.duration));
+    _time->setFullText(ReadNotesFlow::fmt(s.position) + QStringLiteral(" / ") +
+                       ReadNotesFlow::fmt(s.duration));
     _time->setStyleSheet(theme::textSheet(theme::kWhite));
   }
 

@@ -56,7 +56,7 @@ class ReadNotesHeader final : public QFrame {
   QToolButton* playButton() const { return _play; }
   QToolButton* muteButton() const { return _mute; }
   QSlider* slider() const { return _slider; }
-  QLabel* timeLabel() const { return _time; }
+  ElidedLabel* timeLabel() const { return _time; }
   QToolButton* notesToggle() const { return _notes; }
   QToolButton* downloadButton() const { return _download; }
   BookmarkButton* bookmark() const { return _bookmark; }
@@ -68,7 +68,7 @@ class ReadNotesHeader final : public QFrame {
   QToolButton* _play;
   QToolButton* _mute;
   QSlider* _slider;
-  QLabel* _time;
+  ElidedLabel* _time;
   QToolButton* _notes;
   QToolButton* _download;
   BookmarkButton* _bookmark;

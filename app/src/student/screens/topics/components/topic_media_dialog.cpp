@@ -143,8 +143,9 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
   errorColumn->addStretch(1);
   errorColumn->addWidget(new IconLabel(QStringLiteral("error"), theme::color(theme::kRed), 40, _errorView), 0,
                          Qt::AlignHCenter);
-  auto* heading =
-      pageText(QStringLiteral("Could not open this asset."), {16, QFont::DemiBold}, theme::kRed, _errorView);
+  auto* heading = pageText(QStringLiteral("Could not open this asset."), {16, QFont::DemiBold}, theme::kWhite,
+                           _errorView);
+  heading->setObjectName(QStringLiteral("media-error-heading"));
   errorColumn->addWidget(heading, 0, Qt::AlignHCenter);
   _errorText = pageText(QString(), theme::text::kCaption, theme::kWhite, _errorView);
   _errorText->setObjectName(QStringLiteral("media-error-text"));
@@ -231,7 +232,11 @@ void TopicMediaPane::setError(const QString& text) {
 void TopicMediaPane::syncBody() {
   if (_error) {
     _errorText->setText(*_error);
-    _errorText->setStyleSheet(theme::textSheet(isAudio(_media) ? theme::kBlackMedium : theme::kWhite));
+    // Dark text on the light audio body, white on the dark one.
+    const QRgb ink = isAudio(_media) ? theme::kNavy : theme::kWhite;
+    _errorText->setStyleSheet(theme::textSheet(ink));
+    _errorView->findChild<QLabel*>(QStringLiteral("media-error-heading"))
+        ->setStyleSheet(theme::textSheet(ink));
     _stack->setCurrentWidget(_errorView);
   } else if (_webviewReady && _surface) {
     _stack->setCurrentWidget(_surface);

@@ -16,6 +16,8 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
+#include "student/shared/components/downloads/download_buttons.h"
+#include "student/shared/components/downloads/download_scope.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -56,10 +58,10 @@ QDialog* refreshingDialog(QWidget* window) {
 }
 
 // The downloads count as paused when either queue is.
-bool downloadsPaused(const LegacyContext&) {
-  // SLOT: DownloadProvider.paused, failing that LessonDownloadProvider.paused
-  // (the older download queues).
-  return false;
+bool downloadsPaused(const LegacyContext& context) {
+  auto* subjects = context.find<DownloadProvider>();
+  auto* lessons = context.find<LessonDownloadProvider>();
+  return (subjects && subjects->paused()) || (lessons && lessons->paused());
 }
 
 }  // namespace
@@ -118,8 +120,10 @@ AppBarWidget::AppBarWidget(QWidget* title, LegacyContext context, Look look, QWi
   row->addSpacing(kRightMargin);
   _actions = new QHBoxLayout;
   _actions->setSpacing(4);
-  // SLOT: DownloadAppBarButton (the older download queues), shown only
-  // while DownloadProvider.isActive, goes first among the actions.
+  if (_context.scope && _context.hasDownloadQueues()) {
+    _download = new DownloadAppBarButton(*_context.scope);
+    _actions->addWidget(_download);
+  }
   _actions->addWidget(_refresh);
   _actions->addWidget(_home);
   _actions->addSpacing(8);
@@ -131,8 +135,8 @@ AppBarWidget::AppBarWidget(QWidget* title, LegacyContext context, Look look, QWi
   auto* rebuild = new Rebuild(this, [this] { sync(); });
   rebuild->follow(_context.student.auth.data());
   rebuild->follow(_context.find<FullScreenProvider>());
-  rebuild->follow(_context.find<DownloadProvider>());
-  rebuild->follow(_context.find<LessonDownloadProvider>());
+  if (_context.scope && _context.hasDownloadQueues())
+    new QueueWatch(*_context.scope, this, [rebuild] { rebuild->request(); });
   sync();
 }
 
@@ -179,8 +183,15 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
     // Without a profile card these routes show their own fallback.
     if (_context.student.router) _context.student.router->goNamed(choice);
   } else if (choice == QStringLiteral("downloads_toggle")) {
-    // SLOT: resumeAll (when paused) or pauseAll on DownloadProvider, then on
-    // LessonDownloadProvider (the older download queues).
+    // Read once: the first queue's change must not turn the second the other way.
+    const bool resume = downloadsPaused(_context);
+    auto* subjects = _context.find<DownloadProvider>();
+    auto* lessons = _context.find<LessonDownloadProvider>();
+    for (DownloadQueueProvider* queue :
+         {static_cast<DownloadQueueProvider*>(subjects), static_cast<DownloadQueueProvider*>(lessons)}) {
+      if (!queue) continue;
+      resume ? queue->resumeAll() : queue->pauseAll();
+    }
   } else if (choice == QStringLiteral("password")) {
     changePassword();
   }
@@ -243,6 +254,10 @@ void AppBarWidget::sync() {
   _days->setText(days.value_or(QString()));
   _days->setStyleSheet(theme::textSheet(_daysColor.rgba()));
   _renew->setVisible(_showRenew);
+  if (_download) {
+    auto* queue = _context.find<DownloadProvider>();
+    _download->setVisible(queue && queue->isActive());
+  }
   _dropdown->setItems(menuItems());
 }
 

@@ -13,6 +13,10 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
+namespace ovk {
+class DownloadAppBarButton;
+}
+
 namespace ovk::student {
 class AccountDropdown;
 }
@@ -58,6 +62,8 @@ class AppBarWidget final : public QFrame {
   QPushButton* refreshButton() const { return _refresh; }
   QPushButton* homeButton() const { return _home; }
   AccountDropdown* accountDropdown() const { return _dropdown; }
+  // The download queue's button; null without the queues.
+  DownloadAppBarButton* downloadButton() const { return _download; }
   // The refresh's dialog while it is open.
   QDialog* refreshDialog() const { return _refreshDialog; }
 
@@ -75,6 +81,7 @@ class AppBarWidget final : public QFrame {
   QPushButton* _home;
   QHBoxLayout* _actions;
   AccountDropdown* _dropdown;
+  DownloadAppBarButton* _download = nullptr;
   QPointer<QDialog> _refreshDialog;
 };
 

@@ -23,12 +23,11 @@ namespace ovk {
 
 namespace {
 
-constexpr int kPanelWidth = 600;
 constexpr int kScreenMaxHeight = 700;
 
 }  // namespace
 
-DownloadDialog::DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight)
+DownloadDialog::DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight, int width)
     : QDialog(anchor ? anchor->window() : nullptr), _body(body) {
   setObjectName(QStringLiteral("downloadDialog"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -41,7 +40,7 @@ DownloadDialog::DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight)
   auto* panel = new QFrame(this);
   panel->setObjectName(QStringLiteral("downloadPanel"));
   panel->setStyleSheet(theme::panelSheet(QStringLiteral("downloadPanel"), theme::kNavy));
-  panel->setFixedWidth(kPanelWidth);
+  panel->setFixedWidth(width);
   if (maxHeight > 0) panel->setMaximumHeight(maxHeight);
   outer->addWidget(panel);
   auto* content = new QVBoxLayout(panel);

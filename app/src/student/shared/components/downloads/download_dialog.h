@@ -28,12 +28,13 @@ class DownloadDialog final : public QDialog {
  public:
   // Shows `body` (which closes the dialog by its closeRequested) over `anchor`'s window.
   template <typename Body>
-  static DownloadDialog* open(Body* body, QWidget* anchor, int maxHeight = -1) {
-    auto* dialog = new DownloadDialog(body, anchor, maxHeight);
+  static DownloadDialog* open(Body* body, QWidget* anchor, int maxHeight = -1, int width = kWidth) {
+    auto* dialog = new DownloadDialog(body, anchor, maxHeight, width);
     connect(body, &Body::closeRequested, dialog, &QDialog::close);
     dialog->showCentred();
     return dialog;
   }
+  static constexpr int kWidth = 600;
   QWidget* body() const { return _body; }
 
  protected:
@@ -41,7 +42,7 @@ class DownloadDialog final : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight);
+  DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight, int width);
   void showCentred();
   void centre();
 
