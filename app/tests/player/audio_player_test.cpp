@@ -93,7 +93,8 @@ TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
   player.play();
   ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 3s)) << "half a second was left";
 
-  player.play();  // dropped at the end: opened again
+  player.play();  // dropped at the end: opened again, from the start
+  EXPECT_EQ(player.position(), 0ms);
   ASSERT_TRUE(spinUntil([&] { return player.position() > 300ms; }, 10s));
   player.pause();
   EXPECT_EQ(player.state(), State::Paused);

@@ -200,6 +200,7 @@ void MpvAudioPlayer::play() {
   if (_released) {
     _released = false;
     _atEnd = false;
+    if (!_pendingSeek) setPosition(Duration::zero());  // it starts over
     load(true);
   } else {
     if (_atEnd) {
