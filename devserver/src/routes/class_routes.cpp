@@ -7,6 +7,7 @@
 namespace ovk::dev {
 
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id);  // file_routes.cpp
+nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);      // download_demo.cpp
 
 namespace {
 
@@ -35,7 +36,8 @@ Json classTree(const RecordedRequest& r) {
             {"name", "Grade 4"},
             {"subjects_count", 2},
             {"subjects", Json::array({maths, science})}},
-       Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
+       Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}},
+       downloadDemoClass(r)});
 }
 
 }  // namespace
