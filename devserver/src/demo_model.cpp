@@ -3,6 +3,9 @@
 #include "dev_server.h"
 #include "model/admin_billing.h"
 #include "model/billing_history_demo.h"
+#include "model/demo_video.h"
+#include "model/people_demo.h"
+#include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
 #include <chrono>
@@ -58,6 +61,7 @@ DemoModel::DemoModel() {
   media["lesson-3.wav"] = {"audio/wav", makeWavTone(2.0, 8000, 660.0)};
   media["notes-1.pdf"] = {"application/pdf", makePdf({"Fractions: one part of a whole.", "1/2 + 1/4 = 3/4"})};
   media["notes-2.pdf"] = {"application/pdf", makePdf({"Adding fractions", "Same denominators first."})};
+  addDemoVideo(*this);
 
   paymentSchedules.push_back({"ps-1", "monthly", "month", 1, 1500, std::nullopt, std::nullopt});
   paymentSchedules.push_back({"ps-2", "termly", "month", 4, 5000, std::nullopt, std::nullopt});
@@ -83,7 +87,9 @@ DemoModel::DemoModel() {
   teachers.push_back({1, 1, "Grace", "Muthoni", "0711000001", "grace@sunrise.test", "teacher123", true});
   teachers.push_back({2, 1, "Peter", "Ochieng", "0711000002", "peter@sunrise.test", "teacher123", true});
   teachers.push_back({3, 1, "Mary", "Atieno", "0711000003", "mary@sunrise.test", "teacher123", false});
+  addPeopleDemo(*this);
   addAdminBillingDemo(*this);
+  addSecondaryCatalogue(*this);
 }
 
 DemoUser* DemoModel::userById(int id) {

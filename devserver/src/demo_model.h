@@ -52,10 +52,18 @@ struct DemoUnit {
   std::string name;
 };
 
+// One medium of a lesson or a topic, by its media type ("VIDEO", "AUDIO_AI",
+// "NOTES", "SYLLABUS", ...).
+struct DemoMedium {
+  std::string mediaType;
+  std::string file;  // served under /media/<file>
+};
+
 struct DemoTopic {
   int id = 0;
   int unitId = 0;
   std::string name;
+  std::vector<DemoMedium> media{};  // none: the notes of its first lesson with some, as "SYLLABUS"
 };
 
 struct DemoLesson {
@@ -65,6 +73,7 @@ struct DemoLesson {
   std::string mediaType;  // "audio" or "pdf"
   std::string mediaFile;  // served under /media/<file>
   std::string notesFile;  // a PDF under /media/<file>, may be empty
+  std::vector<DemoMedium> media{};  // when given, the lesson's media in place of mediaType and mediaFile
 };
 
 struct DemoMediaFile {
@@ -90,6 +99,9 @@ class DemoModel {
 
   // Payments and the school's people (routes/payment_routes.cpp, routes/school_routes.cpp).
   std::vector<DemoPaymentSchedule> paymentSchedules;
+  // Individual schedules priced for some programmes only (by code); a
+  // programme with none of its own has the schedules listed for none.
+  std::map<std::string, std::vector<std::string>> schedulePrograms;
   std::vector<DemoSubscription> subscriptions;
   DemoPaymentRules paymentRules;
   std::vector<DemoSchoolStudent> schoolStudents;

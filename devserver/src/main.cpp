@@ -3,6 +3,10 @@
 // Listens on 127.0.0.1 (port 0 = a free one), writes the bound port into
 // PATH once listening, and stops cleanly on SIGINT or SIGTERM.
 #include "dev_server.h"
+#include "model/curriculum_demo.h"
+#include "model/learner_history_demo.h"
+#include "model/read_along_demo.h"
+#include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
 #include <csignal>
@@ -63,6 +67,10 @@ int main(int argc, char** argv) {
   {
     std::lock_guard lock(server.modelMutex());
     ovk::dev::addOfflineDemo(server.model());
+    ovk::dev::addCurriculumDemo(server.model());
+    ovk::dev::addReadAlongDemo(server.model());
+    ovk::dev::usePaymentDemoPace(server.model());
+    ovk::dev::addLearnerHistoryDemo(server.model());
   }
   server.setPace(static_cast<std::size_t>(pace));
   const int bound = server.start(port);

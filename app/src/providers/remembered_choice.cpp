@@ -13,14 +13,18 @@ std::shared_ptr<IdTracker> read(const char* name, qint64 userId) {
   return Boxes::idTracker().get(vorn::Key(key(name, userId).toStdString()));
 }
 
-void write(const char* name, qint64 userId, std::optional<qint64> id) {
+vorn::Future<void> save(const char* name, qint64 userId, std::optional<qint64> id) {
   auto record = std::make_shared<IdTracker>();
   record->userId = userId;
   record->name = QString::fromLatin1(name);
   record->id = id;
+  return Boxes::idTracker().put(vorn::Key(key(name, userId).toStdString()), std::move(record));
+}
+
+void write(const char* name, qint64 userId, std::optional<qint64> id) {
   // Not awaited: the box reads the choice back at once, and a failed write
   // goes to the store's error sink.
-  (void)Boxes::idTracker().put(vorn::Key(key(name, userId).toStdString()), std::move(record));
+  (void)save(name, userId, id);
 }
 
 }  // namespace ovk::remembered_choice

@@ -5,6 +5,7 @@
 #include "platform/files/desktop_files.h"
 #include "platform/scope/app_env.h"
 #include "services/service_support.h"
+#include "shared/form/validators.h"
 #include "shared/helpers/csv_decoder.h"
 
 #include <QFile>
@@ -101,22 +102,74 @@ std::vector<QString> bodiesOf(const SchoolPeopleKind& kind, const std::vector<QS
   return bodies;
 }
 
+// The decoded rows of a file the user picks; nothing when cancelled.
+std::optional<ResultError<std::vector<CsvDecoder::Row>>> pickedRows(QString* chosenPath) {
+  using Rows = ResultError<std::vector<CsvDecoder::Row>>;
+  const std::optional<QString> path = pickFile(QStringList(QStringLiteral("csv")));
+  if (!path) return std::nullopt;
+  if (chosenPath) *chosenPath = *path;
+  QFile file(*path);
+  if (!file.open(QIODevice::ReadOnly))
+    return Rows(Failed{ErrorHelper::failure(Failure::other(file.errorString()))});
+  return CsvDecoder::decodeRows(file.readAll());
+}
+
 QCoro::Task<std::optional<ResultError<std::vector<QString>>>> csvBodies(SchoolPeopleKind kind,
                                                                         SessionAccess session) {
   using Bodies = ResultError<std::vector<QString>>;
   const std::optional<User> user = co_await session.authUser();
   if (!user) co_return Bodies(Succeed<std::vector<QString>>{{}});
-  // No braced list in a coroutine: g++ 12 can free its array too early.
-  const std::optional<QString> path = pickFile(QStringList(QStringLiteral("csv")));
-  if (!path) co_return std::nullopt;
-  QFile file(*path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    co_return Bodies(Failed{ErrorHelper::failure(Failure::other(file.errorString()))});
-  }
-  const ResultError<std::vector<QStringList>> rows = CsvDecoder::decode(file.readAll());
-  if (!rows) co_return Bodies(rows.failed());
+  const std::optional<ResultError<std::vector<CsvDecoder::Row>>> rows = pickedRows(nullptr);
+  if (!rows) co_return std::nullopt;
+  if (!*rows) co_return Bodies(rows->failed());
+  std::vector<QStringList> cells;
+  for (const CsvDecoder::Row& row : rows->value()) cells.push_back(row.cells);
   co_return Bodies(
-      Succeed<std::vector<QString>>{bodiesOf(kind, rows.value(), schoolIdOf(*user).value_or(QString()))});
+      Succeed<std::vector<QString>>{bodiesOf(kind, cells, schoolIdOf(*user).value_or(QString()))});
+}
+
+// Why a row of the right length would still be refused, or nothing.
+std::optional<QString> rowProblem(const SchoolPeopleKind& kind, const QStringList& cells) {
+  if (cells.size() != kind.csvFields)
+    return QStringLiteral("It has %1 cells; %2 are needed.").arg(cells.size()).arg(kind.csvFields);
+  for (int i = 0; i < cells.size(); ++i) {
+    if (cells[i].trimmed().isEmpty())
+      return QStringLiteral("The %1 cell is empty.").arg(kind.csvColumns.value(i));
+  }
+  // The sign-in page takes 8 to 20 characters: a longer password could never be typed.
+  const qsizetype length = cells.back().size();
+  if (length < 8) return QStringLiteral("The password is shorter than 8 characters.");
+  if (length > validators::kMaxPasswordLength) {
+    return QStringLiteral("The password is longer than %1 characters.").arg(validators::kMaxPasswordLength);
+  }
+  return std::nullopt;
+}
+
+CsvFile classify(const SchoolPeopleKind& kind, const std::vector<CsvDecoder::Row>& rows,
+                 const QString& schoolId) {
+  CsvFile file;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    CsvPerson person{rows[i].line, rows[i].cells, QString(), rowProblem(kind, rows[i].cells)};
+    if (!person.skipReason)
+      person.body = QString::fromStdString(kind.rowBody(rows[i].cells, schoolId).dump());
+    file.people.push_back(std::move(person));
+  }
+  return file;
+}
+
+QCoro::Task<std::optional<ResultError<CsvFile>>> readCsv(SchoolPeopleKind kind, SessionAccess session) {
+  using Read = ResultError<CsvFile>;
+  const std::optional<User> user = co_await session.authUser();
+  if (!user) co_return Read(Failed{ErrorHelper(10062, std::monostate{}).message()});
+  QString path;
+  const std::optional<ResultError<std::vector<CsvDecoder::Row>>> rows = pickedRows(&path);
+  if (!rows) co_return std::nullopt;
+  if (!*rows) co_return Read(rows->failed());
+  // A header and one person are too few, as for the plain import.
+  if (rows->value().size() <= 2) co_return Read(Failed{ErrorHelper(10062, std::monostate{}).message()});
+  CsvFile file = classify(kind, rows->value(), schoolIdOf(*user).value_or(QString()));
+  file.path = path;
+  co_return Read(Succeed<CsvFile>{std::move(file)});
 }
 
 template <typename Person>
@@ -132,6 +185,10 @@ QCoro::Task<std::optional<ResultError<std::vector<Person>>>> importCsv(
 }
 
 }  // namespace
+
+QStringList csvColumnsOf(const QStringList& tableHeaders) {
+  return tableHeaders.mid(1, tableHeaders.size() - 2);
+}
 
 template <typename Person>
 SchoolPeopleService<Person>::SchoolPeopleService(SchoolPeopleKind kind, SessionAccess session)
@@ -177,6 +234,17 @@ template <typename Person>
 QCoro::Task<std::optional<ResultError<std::vector<QString>>>> SchoolPeopleService<Person>::getDataFromCSV()
     const {
   return csvBodies(_kind, _session);
+}
+
+template <typename Person>
+QCoro::Task<std::optional<ResultError<CsvFile>>> SchoolPeopleService<Person>::readCsvFile() const {
+  return readCsv(_kind, _session);
+}
+
+template <typename Person>
+CsvFile SchoolPeopleService<Person>::classifyRows(const std::vector<CsvDecoder::Row>& rows,
+                                                  const QString& schoolId) const {
+  return classify(_kind, rows, schoolId);
 }
 
 template <typename Person>

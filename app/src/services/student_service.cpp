@@ -1,5 +1,7 @@
 #include "services/student_service.h"
 
+#include "shared/i10n/app_locales.h"
+
 namespace ovk {
 
 SchoolPeopleKind StudentService::kind() {
@@ -14,7 +16,8 @@ SchoolPeopleKind StudentService::kind() {
             return json::Json{{"first_name", json::toStd(f[0])},     {"last_name", json::toStd(f[1])},
                               {"school_id", json::toStd(schoolId)},  {"admission_number", json::toStd(f[2])},
                               {"student_number", json::toStd(f[2])}, {"password", json::toStd(f[3])}};
-          }};
+          },
+          csvColumnsOf(AppLocales::studentsTH())};
 }
 
 StudentService::StudentService(SessionAccess session) : _service(kind(), std::move(session)) {}

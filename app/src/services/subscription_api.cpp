@@ -53,12 +53,13 @@ QCoro::Task<ResultError<CreatedSubscription>> SubscriptionApi::create(
                                                          &CreatedSubscription::fromJson);
 }
 
-QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::getStatus(QString subscriptionId) const {
-  co_return co_await service::fetch<SubscriptionStatus>(
-      _session, TokenRule::Required,
-      http::HttpRequest::get(QStringLiteral("/api/subscriptions/") % http::segment(subscriptionId) %
-                             QStringLiteral("/status")),
-      replyRule(), &SubscriptionStatus::fromJson);
+QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::getStatus(
+    QString subscriptionId, std::optional<std::chrono::milliseconds> timeLimit) const {
+  auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions/") %
+                                        http::segment(subscriptionId) % QStringLiteral("/status"));
+  if (timeLimit) request.timeout(*timeLimit);
+  co_return co_await service::fetch<SubscriptionStatus>(_session, TokenRule::Required, std::move(request),
+                                                        replyRule(), &SubscriptionStatus::fromJson);
 }
 
 QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::reconcile(QString subscriptionId) const {

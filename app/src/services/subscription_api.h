@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,7 +39,9 @@ class SubscriptionApi final {
   QCoro::Task<ResultError<CreatedSubscription>> create(
       QString paymentMethod, QString paymentScheduleId, std::optional<QString> phoneNumber = {},
       std::optional<QString> profileQualificationId = {}) const;
-  QCoro::Task<ResultError<SubscriptionStatus>> getStatus(QString subscriptionId) const;
+  // `timeLimit` bounds one check, so a poller never waits on a reply for ever.
+  QCoro::Task<ResultError<SubscriptionStatus>> getStatus(
+      QString subscriptionId, std::optional<std::chrono::milliseconds> timeLimit = std::nullopt) const;
   QCoro::Task<ResultError<SubscriptionStatus>> reconcile(QString subscriptionId) const;
   QCoro::Task<ResultError<bool>> setScope(QString subscriptionId, Scope scope) const;
   QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> listSubscriptions(

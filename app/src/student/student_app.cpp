@@ -4,6 +4,8 @@
 #include "platform/scope/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/class_provider.h"
+#include "providers/lesson_provider.h"
+#include "providers/lesson_tracking_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
 #include "student/student_startup.h"
@@ -17,6 +19,10 @@ StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<Auth
                        QWidget* parent)
     : QWidget(parent), _scope(scope), _auth(scope.find<AuthProvider>()), _pages(std::move(pages)) {
   setObjectName(QStringLiteral("student-app"));
+  if (!_pages) {
+    QPointer<AppScope> shared = &scope;
+    _pages = [shared](QPointer<AuthProvider> auth) { return defaultStudentPages(auth, shared.data()); };
+  }
   _appRouter = new AppRouter(_auth, _pages(_auth), this);
   _view = new router::RouterView(&_appRouter->router(), this);
   auto* layout = new QVBoxLayout(this);
@@ -68,11 +74,13 @@ void StudentApp::startUp() {
     return;
   }
   QPointer<StudentApp> self = this;
-  [](QPointer<StudentApp> app, ClassProvider& c, SubjectProvider& s, TopicProvider& t) -> QCoro::Task<void> {
+  const OlderLessonState older{_scope.find<LessonProvider>(), _scope.find<LessonTrackingProvider>()};
+  [](QPointer<StudentApp> app, ClassProvider& c, SubjectProvider& s, TopicProvider& t,
+     OlderLessonState o) -> QCoro::Task<void> {
     std::function<bool()> shown = [app] { return !app.isNull(); };
-    co_await runStartUp(c, s, t, std::move(shown));
+    co_await runStartUp(c, s, t, std::move(shown), o);
     if (app) app->_startUpDone = true;
-  }(self, *classes, *subjects, *topics);
+  }(self, *classes, *subjects, *topics, older);
 }
 
 }  // namespace ovk::student

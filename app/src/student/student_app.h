@@ -26,9 +26,9 @@ class StudentApp : public QWidget {
   Q_OBJECT
 
  public:
-  // `pages` makes the pages of every router (tests give their own).
-  explicit StudentApp(AppScope& scope,
-                      std::function<StudentPages(QPointer<AuthProvider>)> pages = defaultStudentPages,
+  // `pages` makes the pages of every router (tests give their own; none
+  // gives the application's pages over `scope`).
+  explicit StudentApp(AppScope& scope, std::function<StudentPages(QPointer<AuthProvider>)> pages = {},
                       QWidget* parent = nullptr);
   ~StudentApp() override;
 

@@ -3,8 +3,11 @@
 #include "models/class_model.h"
 #include "models/subject.h"
 #include "providers/class_provider.h"
+#include "providers/lesson_provider.h"
+#include "providers/lesson_tracking_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
+#include "student/flows/legacy_lessons.h"
 #include "vorn/boxes/boxes.h"
 
 #include <QLoggingCategory>
@@ -19,8 +22,13 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartUp, "ovk.student.startup")
 
+struct OlderPointers {
+  QPointer<LessonProvider> lessons;
+  QPointer<LessonTrackingProvider> tracking;
+};
+
 QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvider> subjects,
-                        QPointer<TopicProvider> topics, std::function<bool()> stillShown) {
+                        QPointer<TopicProvider> topics, std::function<bool()> stillShown, OlderPointers older) {
   vorn::VornImpl& store = Boxes::store();
   co_await store.openBox<std::int64_t>("activeClassId");
   co_await store.openBox<std::int64_t>("activeSubjectId");
@@ -36,18 +44,27 @@ QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvide
   std::vector<std::shared_ptr<persisted::Topic>> subjectTopics;
   if (activeSubject && activeSubject->topics) subjectTopics = *activeSubject->topics;
   co_await topics->startUp(std::move(subjectTopics));
+  if (!stillShown() || !topics) co_return;
+  if (older.tracking) {
+    co_await older.tracking->updateHistory();
+    if (older.tracking) co_await older.tracking->updateBookmark();
+  }
+  if (!stillShown() || !topics || !older.lessons) co_return;
+  older.lessons->setLessons(legacy::viewerLessons(topics->activeTopic()));
+  co_await older.lessons->startUp();
 }
 
 }  // namespace
 
 QCoro::Task<void> runStartUp(ClassProvider& classes, SubjectProvider& subjects, TopicProvider& topics,
-                             std::function<bool()> stillShown) {
+                             std::function<bool()> stillShown, OlderLessonState older) {
   // The providers are QObjects of the app's scope; they may go while a step waits.
   QPointer<ClassProvider> c = &classes;
   QPointer<SubjectProvider> s = &subjects;
   QPointer<TopicProvider> t = &topics;
+  OlderPointers o{older.lessons, older.tracking};
   try {
-    co_await steps(c, s, t, std::move(stillShown));
+    co_await steps(c, s, t, std::move(stillShown), std::move(o));
   } catch (const std::exception& e) {
     qCWarning(lcStartUp) << "Student app start-up failed:" << e.what();
   }

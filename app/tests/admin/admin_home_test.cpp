@@ -27,7 +27,7 @@ TEST_F(AdminHomeTest, LoaderThenTheSchoolsNumbers) {
   EXPECT_TRUE(home->showsLoader());
   ASSERT_TRUE(test::spinUntil([&] { return !home->showsLoader(); }));
   EXPECT_EQ(count(home, QStringLiteral("Students")), QStringLiteral("20"));
-  EXPECT_EQ(count(home, QStringLiteral("Teachers")), QStringLiteral("3"));
+  EXPECT_EQ(count(home, QStringLiteral("Teachers")), QStringLiteral("6"));
 
   const struct {
     const char* card;

@@ -1,5 +1,6 @@
 #include "admin/billing/list/billing.h"
 #include "admin/home/home.h"
+#include "admin/notes/list/notes.h"
 #include "admin/setting/account_details.h"
 #include "admin_fixture.h"
 
@@ -34,8 +35,10 @@ TEST_F(AdminScreenshotTest, DemoPages) {
   ASSERT_TRUE(test::await(billing->getData(2), std::chrono::seconds(10)));
   shoot(app.get(), QStringLiteral("admin-billing-page-2"));
 
-  // The notes page waits for the student app bar; its stand-in is shown.
-  ASSERT_TRUE(open(QStringLiteral("/notes")));
+  auto* notes = open<NotesList>(QStringLiteral("/notes"));
+  ASSERT_TRUE(notes);
+  EXPECT_EQ(notes->table()->rowCount(), 2);
+  EXPECT_EQ(notes->table()->item(1, 0)->text(), QStringLiteral("Decimals.pdf"));
   shoot(app.get(), QStringLiteral("admin-notes"));
 }
 

@@ -94,6 +94,13 @@ TEST_F(OfflineCacheTest, FindMediaMatchesTheWholeIdOnly) {
   // A folder named like a medium is no file of it, yet it is content.
   QDir().mkpath(media(QStringLiteral("p2"), QStringLiteral("7.mp4")));
   EXPECT_EQ(cache.findMedia(QStringLiteral("p2"), QStringLiteral("7")), std::nullopt);
+  // A link counts by what it points at.
+  const QString elsewhere = root.path() + QStringLiteral("/elsewhere.mp4");
+  writeFile(elsewhere, "x");
+  QFile::link(elsewhere, media(QStringLiteral("p2"), QStringLiteral("8.mp4")));
+  QFile::link(root.path(), media(QStringLiteral("p2"), QStringLiteral("9.mp4")));
+  EXPECT_TRUE(cache.findMedia(QStringLiteral("p2"), QStringLiteral("8")));
+  EXPECT_EQ(cache.findMedia(QStringLiteral("p2"), QStringLiteral("9")), std::nullopt);
   writeFile(QDir(*cache.profileDir(QStringLiteral("p2"))).filePath(QStringLiteral("manifest.json")),
             R"({"status":"complete"})");
   EXPECT_TRUE(cache.hasContent(QStringLiteral("p2")));

@@ -28,7 +28,7 @@ TEST_F(LookupsServiceTest, RequestsAndDemoReplies) {
          const auto r = co_await s.getEducationTracks();
          co_return listOutcome(r, [](auto& t) -> QString { return t.code + u':' + t.name; });
        },
-       "CBC:Competency Based Curriculum"},
+       "CBC:Competency Based Curriculum,844:8-4-4 System"},
       {"/api/lookups/certifications", "education_track_id=1",
        []() -> QCoro::Task<QString> {
          const LookupsService s;
@@ -163,7 +163,7 @@ TEST_F(LookupsServiceTest, WithoutUsableTokenTheRequestGoesOutBare) {
     SCOPED_TRACE(emptyToken);
     if (emptyToken) storeToken(QString());
     server.clearRequests();
-    EXPECT_EQ(run(tracks), QStringLiteral("Competency Based Curriculum"));
+    EXPECT_EQ(run(tracks), QStringLiteral("Competency Based Curriculum,8-4-4 System"));
     const auto sent = server.lastRequest("/api/lookups/education-tracks");
     ASSERT_TRUE(sent);
     EXPECT_FALSE(sent->header("Authorization"));

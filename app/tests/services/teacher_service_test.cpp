@@ -16,7 +16,7 @@ class TeacherServiceTest : public SchoolApiTest {
 TEST_F(TeacherServiceTest, TeacherPathsAgainstTheDemo) {
   const auto page = await(signedIn().teachers(1), 5s);
   ASSERT_TRUE(page && *page);
-  EXPECT_EQ(page->value().first.size(), 3u);
+  EXPECT_EQ(page->value().first.size(), 6u);
   EXPECT_EQ(server.requests().back().path, "/api/school/teachers/1/");
 
   const auto created = await(
@@ -33,11 +33,11 @@ TEST_F(TeacherServiceTest, TeacherPathsAgainstTheDemo) {
   EXPECT_EQ(server.requests().back().path, "/api/teachers/delete/" + id.toStdString());
 }
 
-TEST_F(TeacherServiceTest, CsvRowsOfFiveFieldsWithThePhoneZero) {
+TEST_F(TeacherServiceTest, CsvRowsOfFiveFieldsWithThePhoneZeroOnlyWhereMissing) {
   const auto decoded = CsvDecoder::decode(
       "\xEF\xBB\xBF"
       "First;Last;Phone;Email;Password\nAmina;Ali;712345678;amina@x.test;pw1\n"
-      "Ben;Kip;0712345678;ben@x.test;pw2\nShort;Row;1;2\n");
+      "Ben;Kip;0712345678;ben@x.test;pw2\nShort;Row;1;2\nCyd;Oto;+254712345678;cyd@x.test;pw3\n");
   ASSERT_TRUE(decoded);
   const auto bodies = signedIn().service().bodiesFromRows(decoded.value(), QStringLiteral("1"));
   EXPECT_EQ(
@@ -46,7 +46,9 @@ TEST_F(TeacherServiceTest, CsvRowsOfFiveFieldsWithThePhoneZero) {
           QStringLiteral(
               R"({"first_name":"Amina","last_name":"Ali","school_id":"1","phone":"0712345678","email":"amina@x.test","password":"pw1"})"),
           QStringLiteral(
-              R"({"first_name":"Ben","last_name":"Kip","school_id":"1","phone":"00712345678","email":"ben@x.test","password":"pw2"})")}));
+              R"({"first_name":"Ben","last_name":"Kip","school_id":"1","phone":"0712345678","email":"ben@x.test","password":"pw2"})"),
+          QStringLiteral(
+              R"({"first_name":"Cyd","last_name":"Oto","school_id":"1","phone":"+254712345678","email":"cyd@x.test","password":"pw3"})")}));
 }
 
 }  // namespace

@@ -64,6 +64,27 @@ TEST(CsvDecoder, MalformedUtf8Fails) {
   }
 }
 
+TEST(CsvDecoder, RowsKnowTheLineTheyStartOn) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+    std::vector<int> lines;
+  } cases[] = {
+      {"one row a line", "a,b\n1,2\n3,4", {1, 2, 3}},
+      {"blank lines still count", "a,b\n\n,\n1,2\r\n\r\n3,4\n", {1, 4, 6}},
+      {"a quoted break moves on a line", "a,\"x\r\ny\"\n1,\"p\rq\rr\"\n3,4", {1, 3, 6}},
+      {"sep= is line 1", "\xEF\xBB\xBFsep=;\na;b\n1;2", {2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = CsvDecoder::decodeRows(c.input);
+    ASSERT_TRUE(result);
+    std::vector<int> lines;
+    for (const auto& r : result.value()) lines.push_back(r.line);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 TEST(CsvDecoder, DetectionLooksAtTheFirstTenLinesOnly) {
   QString text;
   for (int i = 0; i < 10; ++i) text += QStringLiteral("a;b\n");

@@ -7,7 +7,8 @@
 namespace ovk::dev {
 
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id);  // file_routes.cpp
-nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);      // download_demo.cpp
+void addOlderDemoTree(nlohmann::ordered_json& classes, const RecordedRequest& request);  // older_demo_tree.cpp
+nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);                // download_demo.cpp
 
 namespace {
 
@@ -31,13 +32,15 @@ Json classTree(const RecordedRequest& r) {
                                           lesson(r, 9002, "Decimals", 103)})}};
   Json maths{{"id", 21}, {"name", "Mathematics"}, {"topics_count", 1}, {"topics", Json::array({fractions})}};
   Json science{{"id", 22}, {"name", "Science"}, {"topics_count", 0}, {"topics", Json::array()}};
-  return Json::array(
+  Json classes = Json::array(
       {Json{{"id", 7},
             {"name", "Grade 4"},
             {"subjects_count", 2},
             {"subjects", Json::array({maths, science})}},
-       Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}},
-       downloadDemoClass(r)});
+       Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
+  addOlderDemoTree(classes, r);
+  classes.push_back(downloadDemoClass(r));
+  return classes;
 }
 
 }  // namespace

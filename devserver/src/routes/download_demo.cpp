@@ -1,13 +1,17 @@
 // The older flow's download demo: class 1 ("Grade 6", the "/download" page's
 // class) with subject 1 ("Science") and subject 2 ("Mathematics"): topics
 // with notes, quiz and syllabus PDFs and lessons with generated audio of a
-// few MB and short audio notes. One record has no download URL and one file
-// answers 503 to its first request, so a retry can be watched.
+// few MB, the build's demo video and short audio notes. One record has no
+// download URL and one file answers 503 to its first request, so a retry
+// can be watched.
+#include "model/demo_video.h"
 #include "routes/route_modules.h"
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +26,7 @@ struct File {
   std::string slug;
   std::string name;
   std::string mime;
-  int typeId;  // 2 read notes, 3 audio; 1 for the other documents
+  int typeId;  // 2 read notes, 3 audio, 4 video; 1 for the other documents
   std::string typeName;
   bool withUrl = true;
   bool busyFirst = false;
@@ -42,23 +46,33 @@ const std::vector<File>& files() {
                             double frequency) {
       f.push_back({id, slug, name, "audio/wav", 3, "Audio", true, false, tone(seconds, frequency)});
     };
-    pdf(201, "plants-notes.pdf", "Plants notes", {"Plants", "Roots, stems and leaves"}, 2, "Read Notes");
-    pdf(202, "plants-quiz.pdf", "Plants quiz", {"Plants quiz", "1. What do roots do?"}, 1, "Document");
-    pdf(203, "plants-syllabus.pdf", "Plants syllabus", {"Syllabus: Plants"}, 1, "Document");
-    audio(204, "roots-lesson.wav", "Roots", 80, 262);
-    audio(205, "roots-notes.wav", "Roots audio notes", 8, 294);
-    audio(206, "leaves-lesson.wav", "Leaves", 70, 330);
-    audio(207, "photosynthesis-lesson.wav", "Photosynthesis", 90, 349);
-    pdf(211, "animals-notes.pdf", "Animals notes", {"Animals", "Mammals, birds and insects"}, 2,
+    pdf(601, "g6-plants-notes.pdf", "Plants notes", {"Plants", "Roots, stems and leaves"}, 2, "Read Notes");
+    pdf(602, "g6-plants-quiz.pdf", "Plants quiz", {"Plants quiz", "1. What do roots do?"}, 1, "Document");
+    pdf(603, "g6-plants-syllabus.pdf", "Plants syllabus", {"Syllabus: Plants"}, 1, "Document");
+    audio(604, "g6-roots-lesson.wav", "Roots", 80, 262);
+    audio(605, "g6-roots-notes.wav", "Roots audio notes", 8, 294);
+    audio(606, "g6-leaves-lesson.wav", "Leaves", 70, 330);
+    // The build's demo video when it made one, else a tone.
+    std::string video;
+    if (const auto path = demoVideoPath()) {
+      std::ifstream in(*path, std::ios::binary);
+      video.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (video.empty())
+      audio(607, "g6-photosynthesis-lesson.wav", "Photosynthesis", 90, 349);
+    else
+      f.push_back({607, "g6-photosynthesis-lesson.mp4", "Photosynthesis", "video/mp4", 4, "Video", true,
+                   false, std::move(video)});
+    pdf(611, "g6-animals-notes.pdf", "Animals notes", {"Animals", "Mammals, birds and insects"}, 2,
         "Read Notes");
-    audio(212, "mammals-lesson.wav", "Mammals", 60, 392);
-    audio(213, "birds-lesson.wav", "Birds", 50, 440);
+    audio(612, "g6-mammals-lesson.wav", "Mammals", 60, 392);
+    audio(613, "g6-birds-lesson.wav", "Birds", 50, 440);
     f.back().withUrl = false;
-    audio(214, "insects-lesson.wav", "Insects", 40, 494);
+    audio(614, "g6-insects-lesson.wav", "Insects", 40, 494);
     f.back().busyFirst = true;
-    pdf(221, "fractions-g6-notes.pdf", "Fractions notes", {"Fractions", "Adding unlike fractions"}, 2,
+    pdf(621, "g6-fractions-notes.pdf", "Fractions notes", {"Fractions", "Adding unlike fractions"}, 2,
         "Read Notes");
-    audio(222, "adding-fractions.wav", "Adding fractions", 45, 523);
+    audio(622, "g6-adding-fractions.wav", "Adding fractions", 45, 523);
     return f;
   }();
   return list;
@@ -106,14 +120,14 @@ Json topic(const RecordedRequest& r, int id, const std::string& title, int notes
 }  // namespace
 
 Json downloadDemoClass(const RecordedRequest& r) {
-  Json plants = topic(r, 1101, "Plants", 201, 202, 203,
-                      Json::array({lesson(r, 11001, "Roots", 204, 205), lesson(r, 11002, "Leaves", 206, 0),
-                                   lesson(r, 11003, "Photosynthesis", 207, 0)}));
-  Json animals = topic(r, 1102, "Animals", 211, 0, 0,
-                       Json::array({lesson(r, 11004, "Mammals", 212, 0), lesson(r, 11005, "Birds", 213, 0),
-                                    lesson(r, 11006, "Insects", 214, 0)}));
+  Json plants = topic(r, 1101, "Plants", 601, 602, 603,
+                      Json::array({lesson(r, 11001, "Roots", 604, 605), lesson(r, 11002, "Leaves", 606, 0),
+                                   lesson(r, 11003, "Photosynthesis", 607, 0)}));
+  Json animals = topic(r, 1102, "Animals", 611, 0, 0,
+                       Json::array({lesson(r, 11004, "Mammals", 612, 0), lesson(r, 11005, "Birds", 613, 0),
+                                    lesson(r, 11006, "Insects", 614, 0)}));
   Json fractions =
-      topic(r, 1201, "Fractions", 221, 0, 0, Json::array({lesson(r, 12001, "Adding fractions", 222, 0)}));
+      topic(r, 1201, "Fractions", 621, 0, 0, Json::array({lesson(r, 12001, "Adding fractions", 622, 0)}));
   Json science{
       {"id", 1}, {"name", "Science"}, {"topics_count", 2}, {"topics", Json::array({plants, animals})}};
   Json maths{{"id", 2}, {"name", "Mathematics"}, {"topics_count", 1}, {"topics", Json::array({fractions})}};

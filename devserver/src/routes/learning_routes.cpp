@@ -132,7 +132,13 @@ const char* mediaTypeOf(const DemoLesson& lesson) {
 Json mediaSummary(const std::vector<const DemoLesson*>& lessons) {
   Json out{{"READ_NOTES", 0}, {"READ_NOTES_AI", 0}, {"AUDIO", 0},
            {"AUDIO_AI", 0},   {"VIDEO", 0},         {"VIDEO_AI", 0}};
-  for (const auto* l : lessons) out[mediaTypeOf(*l)] = out[mediaTypeOf(*l)].get<int>() + 1;
+  const auto count = [&out](const std::string& type) {
+    if (out.contains(type)) out[type] = out[type].get<int>() + 1;
+  };
+  for (const auto* l : lessons) {
+    if (l->media.empty()) count(mediaTypeOf(*l));
+    for (const auto& m : l->media) count(m.mediaType);
+  }
   return out;
 }
 
@@ -153,7 +159,18 @@ Json fileJson(const DemoModel& model, const RecordedRequest& request, const std:
   return out;
 }
 
+// A list of media gets the ids "<prefix><owner id>-<n>", counted from 1.
+Json mediaList(const DemoModel& model, const RecordedRequest& request, const std::string& prefix, int ownerId,
+               const std::vector<DemoMedium>& media) {
+  Json out = Json::array();
+  for (std::size_t i = 0; i < media.size(); ++i)
+    out.push_back(fileJson(model, request, prefix + std::to_string(ownerId) + "-" + std::to_string(i + 1),
+                           media[i].mediaType.c_str(), media[i].file));
+  return out;
+}
+
 Json lessonMedia(const DemoModel& model, const RecordedRequest& request, const DemoLesson& lesson) {
+  if (!lesson.media.empty()) return mediaList(model, request, "m-", lesson.id, lesson.media);
   return Json::array(
       {fileJson(model, request, "m-" + std::to_string(lesson.id), mediaTypeOf(lesson), lesson.mediaFile)});
 }
@@ -194,6 +211,8 @@ Json topicProgress(const DemoModel& model, const std::string& profileId, int top
 
 // The topic's syllabus: the notes of its first lesson that has some.
 Json topicMedia(const DemoModel& model, const RecordedRequest& request, int topicId) {
+  if (const DemoTopic* topic = byId(model.topics, topicId); topic && !topic->media.empty())
+    return mediaList(model, request, "t-", topicId, topic->media);
   Json media = Json::array();
   for (const auto* l : lessonsOfTopic(model, topicId)) {
     if (l->notesFile.empty()) continue;

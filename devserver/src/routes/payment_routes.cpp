@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <ctime>
 
 namespace ovk::dev {
 
@@ -35,12 +36,52 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// "YYYY-MM-DDTHH:MM:SSZ" of now moved by `seconds`.
+std::string isoFromNow(long long seconds) {
+  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+long long scheduleDays(const std::string& unit) {
+  return unit == "month" ? 30 : unit == "week" ? 7 : unit == "year" ? 365 : 1;
+}
+
+// A paid subscription runs from now for its schedule's length, so the
+// profile's card shows the days the plan bought.
+void markPaid(DemoModel& model, DemoSubscription& s) {
+  s.state = "succeeded";
+  const DemoPaymentSchedule* schedule = findSchedule(model, s.paymentScheduleId);
+  const long long days = schedule ? schedule->count * scheduleDays(schedule->unit) : 30;
+  s.createdAt = isoFromNow(0);
+  s.endDate = isoFromNow(days * 86400);
+}
+
 // One status read: mobile money decides after a few polls.
-void poll(DemoSubscription& s, const DemoPaymentRules& rules) {
+void poll(DemoModel& model, DemoSubscription& s) {
+  const DemoPaymentRules& rules = model.paymentRules;
   ++s.polls;
   if (s.state == "pending" && s.paymentMethod == "mpesa" && s.polls >= rules.pollsUntilDecided) {
-    s.state = endsWith(s.phoneNumber, rules.failingPhoneSuffix) ? "failed" : "succeeded";
+    if (endsWith(s.phoneNumber, rules.failingPhoneSuffix)) {
+      s.state = "failed";
+    } else {
+      markPaid(model, s);
+    }
   }
+}
+
+// Whether a programme's individual prices include the schedule: its own
+// schedules when it has any, else those priced for no programme in particular.
+bool pricesProgram(const DemoModel& model, const DemoPaymentSchedule& schedule, const std::string& code) {
+  bool hasOwn = false;
+  for (const auto& [id, codes] : model.schedulePrograms)
+    hasOwn = hasOwn || std::find(codes.begin(), codes.end(), code) != codes.end();
+  const auto it = model.schedulePrograms.find(schedule.id);
+  if (it == model.schedulePrograms.end()) return !hasOwn;
+  return std::find(it->second.begin(), it->second.end(), code) != it->second.end();
 }
 
 Json statusJson(const DemoSubscription& s) {
@@ -105,7 +146,7 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
   routes.get("/checkout/card/:id", [&model](const RecordedRequest& request) {
     for (auto& s : model.subscriptions) {
       if (s.id != request.param("id")) continue;
-      s.state = "succeeded";
+      if (s.state == "pending") markPaid(model, s);
       return Reply::text(200,
                          "<!doctype html><title>Card checkout</title><h1>Demo card checkout</h1>"
                          "<p>Payment received.</p>",
@@ -119,7 +160,7 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     if (!user) return unauthenticated();
     DemoSubscription* s = findSubscription(model, request.param("id"), user->id);
     if (!s) return messageReply(404, "Subscription not found.");
-    poll(*s, model.paymentRules);
+    poll(model, *s);
     return jsonReply(200, statusJson(*s).dump());
   };
   routes.get("/api/subscriptions/:id/status", status);
@@ -180,8 +221,8 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
           code && std::any_of(programs.begin(), programs.end(),
                               [&](const DemoProgram& program) { return program.code == *code; });
       for (const auto& p : model.paymentSchedules) {
-        if (!known || p.groupMin) continue;
-        const int days = p.unit == "month" ? 30 : p.unit == "week" ? 7 : p.unit == "year" ? 365 : 1;
+        if (!known || p.groupMin || !pricesProgram(model, p, *code)) continue;
+        const long long days = scheduleDays(p.unit);
         prices.push_back(
             {{"schedule_id", p.id},
              {"subscription_type", "individual"},

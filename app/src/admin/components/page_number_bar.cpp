@@ -1,6 +1,7 @@
 #include "admin/components/page_number_bar.h"
 
 #include "shared/components/style/theme.h"
+#include "shared/helpers/pagination_show_helper.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -21,6 +22,16 @@ QPushButton* PageNumberBar::pageButton(int page) const {
   for (QPushButton* b : _buttons)
     if (b->property("page").toInt() == page && !b->property("arrow").toBool()) return b;
   return nullptr;
+}
+
+void PageNumberBar::showPaging(const std::optional<Paginated>& paging, int lastPage, int current) {
+  setVisible(paging && lastPage > 1);
+  if (!paging || lastPage <= 1) return;
+  const auto asInt = [](const std::optional<qint64>& v) {
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+  };
+  setPages(lastPage, current,
+           PaginationShowHelper::get(lastPage, asInt(paging->perPage), asInt(paging->total)));
 }
 
 void PageNumberBar::setPages(int lastPage, int current, int buttons) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "models/paginated.h"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QPushButton;
@@ -18,6 +21,8 @@ class PageNumberBar final : public QWidget {
   explicit PageNumberBar(std::function<void(int page)> onPage, QWidget* parent = nullptr);
 
   void setPages(int lastPage, int current, int buttons);
+  // Shown only for a loaded paging of more than one page, marking `current`.
+  void showPaging(const std::optional<Paginated>& paging, int lastPage, int current);
   int current() const { return _current; }
   QPushButton* pageButton(int page) const;
 

@@ -3,6 +3,10 @@
 #include "admin/admin_layout.h"
 #include "admin/billing/list/billing.h"
 #include "admin/home/home.h"
+#include "admin/notes/list/notes.h"
+#include "admin/people/add_people_table.h"
+#include "admin/people/add_person_form.h"
+#include "admin/people/people_list.h"
 #include "admin/setting/account_details.h"
 #include "shared/components/placeholder_page.h"
 
@@ -21,14 +25,13 @@ AdminPages defaultAdminPages() {
   AdminPages p;
   p.payment = placeholder;
   p.home = [](const RouteState&, const AdminContext& c) { return new AdminHome(c); };
-  // The notes page waits for the student app bar it is framed by.
-  p.notes = placeholder;
-  p.teachers = placeholder;
-  p.addTeacher = placeholder;
-  p.addTeachers = placeholder;
-  p.students = placeholder;
-  p.addStudent = placeholder;
-  p.addStudents = placeholder;
+  p.notes = [](const RouteState&, const AdminContext& c) { return new NotesList(c); };
+  p.teachers = [](const RouteState&, const AdminContext& c) { return new TeachersList(c); };
+  p.addTeacher = [](const RouteState&, const AdminContext& c) { return new AddTeacher(c); };
+  p.addTeachers = [](const RouteState&, const AdminContext& c) { return new AddMultipleTeachers(c); };
+  p.students = [](const RouteState&, const AdminContext& c) { return new StudentsList(c); };
+  p.addStudent = [](const RouteState&, const AdminContext& c) { return new AddStudent(c); };
+  p.addStudents = [](const RouteState&, const AdminContext& c) { return new AddMultipleStudents(c); };
   p.billing = [](const RouteState&, const AdminContext& c) { return new BillingList(c); };
   p.accountDetails = [](const RouteState&, const AdminContext& c) { return new AdminAccountDetails(c); };
   p.layout = [](const RouteState&, const AdminContext& c, QWidget* outlet) {

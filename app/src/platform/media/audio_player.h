@@ -33,7 +33,8 @@ class AudioPlayer : public QObject {
   virtual void seek(Duration position) = 0;
   virtual void setRate(double rate) = 0;
   virtual void setVolume(double volume) = 0;  // 0..1
-  // Keeps the source loaded after its end, so play() starts it again.
+  // Keeps the source loaded after its end; otherwise the engine lets it go
+  // and play() opens it again. Either way play() after the end starts over.
   virtual void setKeepSourceAfterEnd(bool keep) = 0;
 
   virtual State state() const = 0;

@@ -3,6 +3,7 @@
 #include "platform/downloads/file_transfer.h"
 #include "platform/files/known_folders.h"
 #include "platform/files/safe_name.h"
+#include "platform/files/stem_lookup.h"
 #include "services/offline_media/cache_names.h"
 
 #include <QDateTime>
@@ -57,16 +58,7 @@ std::optional<QString> OfflineCache::findMedia(const QString& profileId, const Q
   if (!stem) return std::nullopt;
   const auto dir = mediaDir(profileId);
   if (!dir) return std::nullopt;
-  const QString prefix = *stem + QLatin1Char('.');
-  QDirIterator it(*dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-  while (it.hasNext()) {
-    it.next();
-    const QFileInfo info = it.fileInfo();
-    if (!info.isFile()) continue;
-    const QString name = info.fileName();
-    if (name == *stem || name.startsWith(prefix)) return info.absoluteFilePath();
-  }
-  return std::nullopt;
+  return findFileByStem(*dir, *stem);
 }
 
 std::optional<json::Json> OfflineCache::readManifest(const QString& profileId) const {

@@ -21,6 +21,8 @@ namespace validators {
 inline const QString kRequiredMessage = QStringLiteral("This field cannot be empty.");
 inline const QString kMinLengthMessage =
     QStringLiteral("Value must have a length greater than or equal to 8.");
+// The longest password the sign-in page takes; new passwords keep to it.
+inline constexpr int kMaxPasswordLength = 20;
 inline const QString kMustMatchPassword =
     QStringLiteral("This field value must be same as the password value.");
 

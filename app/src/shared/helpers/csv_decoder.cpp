@@ -20,9 +20,12 @@ std::pair<qsizetype, int> nextBreak(const QString& text, qsizetype from) {
   return {text.size(), 0};
 }
 
-std::vector<QStringList> parseRows(const QString& text, qsizetype start, const QString& separator) {
-  std::vector<QStringList> rows;
+std::vector<CsvDecoder::Row> parseRows(const QString& text, qsizetype start, int firstLine,
+                                       const QString& separator) {
+  std::vector<CsvDecoder::Row> rows;
   QStringList row;
+  int line = firstLine;     // the line at the reading position
+  int rowLine = firstLine;  // the line the current row started on
   QString field;
   bool quoted = false;     // inside a quoted part of the field
   bool fieldStart = true;  // nothing of the field read yet
@@ -35,8 +38,14 @@ std::vector<QStringList> parseRows(const QString& text, qsizetype start, const Q
     endField();
     bool blank = true;
     for (const auto& f : row) blank = blank && f.isEmpty();
-    if (!blank) rows.push_back(row);
+    if (!blank) rows.push_back({row, rowLine});
     row.clear();
+  };
+  // A break inside a quoted cell still moves to the next line of the file.
+  auto countBreak = [&](qsizetype at) {
+    if (text[at] == QLatin1Char('\n') ||
+        (text[at] == QLatin1Char('\r') && (at + 1 >= text.size() || text[at + 1] != QLatin1Char('\n'))))
+      ++line;
   };
 
   qsizetype i = start;
@@ -52,6 +61,7 @@ std::vector<QStringList> parseRows(const QString& text, qsizetype start, const Q
           ++i;
         }
       } else {
+        countBreak(i);
         field += c;
         ++i;
       }
@@ -67,6 +77,7 @@ std::vector<QStringList> parseRows(const QString& text, qsizetype start, const Q
     } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
       endRow();
       i += nextBreak(text, i).second;
+      rowLine = ++line;
     } else {
       field += c;
       fieldStart = false;
@@ -111,6 +122,14 @@ QString CsvDecoder::detectSeparator(const QString& text) {
 }
 
 ResultError<std::vector<QStringList>> CsvDecoder::decode(const QByteArray& bytes) {
+  ResultError<std::vector<Row>> rows = decodeRows(bytes);
+  if (!rows) return rows.failed();
+  std::vector<QStringList> cells;
+  for (Row& row : std::move(rows).value()) cells.push_back(std::move(row.cells));
+  return Succeed<std::vector<QStringList>>{std::move(cells)};
+}
+
+ResultError<std::vector<CsvDecoder::Row>> CsvDecoder::decodeRows(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) {
@@ -120,15 +139,17 @@ ResultError<std::vector<QStringList>> CsvDecoder::decode(const QByteArray& bytes
 
   QString separator;
   qsizetype start = 0;
+  int firstLine = 1;
   if (text.startsWith(QLatin1String("sep="))) {
     const auto [end, breakLength] = nextBreak(text, 0);
     const QString named = text.mid(4, end - 4);
     // Trimmed as written, but "sep=<tab>" still names the tab.
     separator = named.trimmed().isEmpty() ? named : named.trimmed();
     start = end + breakLength;
+    firstLine = 2;
   }
   if (separator.isEmpty()) separator = detectSeparator(text.mid(start));
-  return Succeed<std::vector<QStringList>>{parseRows(text, start, separator)};
+  return Succeed<std::vector<Row>>{parseRows(text, start, firstLine, separator)};
 }
 
 }  // namespace ovk

@@ -23,7 +23,16 @@ class CsvDecoder {
  public:
   static constexpr int kDetectionLines = 10;
 
+  // One decoded row and the file line (from 1) it starts on.
+  struct Row {
+    QStringList cells;
+    int line = 0;
+    bool operator==(const Row&) const = default;
+  };
+
   static ResultError<std::vector<QStringList>> decode(const QByteArray& bytes);
+  // The same rows, each with its first line, so a message can point into the file.
+  static ResultError<std::vector<Row>> decodeRows(const QByteArray& bytes);
 
   // The separator the first ten lines of `text` suggest (no "sep=" line).
   static QString detectSeparator(const QString& text);

@@ -2,14 +2,25 @@
 
 #include "models/file_model.h"
 #include "models/lesson.h"
+#include "platform/media/mpv_audio_player.h"
 #include "providers/auth_provider.h"
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
+#include "student/legacy/contact_admin.h"
+#include "student/legacy/student_home.h"
+#include "student/legacy/topic_lessons_screen.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/billing/billing_screen.h"
+#include "student/screens/bookmarks/bookmarks_screen.h"
 #include "student/screens/downloads/delete_files_screen.h"
 #include "student/screens/downloads/download_content.h"
+#include "student/screens/history/history_screen.h"
+#include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
+#include "student/screens/payment/checkout_screen.h"
+#include "student/screens/payment/program_picker_screen.h"
+#include "student/screens/player/lesson_player_screen.h"
+#include "student/screens/topics/topic_lessons_screen.h"
 #include "student/student_app.h"
 
 #include <QVBoxLayout>
@@ -58,8 +69,12 @@ Route cardPage(const QString& path, const QString& name, const StudentPages& pag
 
 }  // namespace
 
-StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
+StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   StudentPages p;
+  QPointer<AppScope> shared = scope;
+  const auto older = [auth, shared](const RouteState& s) {
+    return legacy::LegacyContext{StudentContext{auth, s.router}, shared};
+  };
   p.chooser = [auth](const RouteState& s) {
     return new ProfileLandingScreen(StudentContext{auth, s.router});
   };
@@ -78,23 +93,41 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
   p.billing = [auth](const RouteState& s, const ProfileCard& card) {
     return new BillingScreen(StudentContext{auth, s.router}, card);
   };
-  p.bookmarks = [](const RouteState& s, const ProfileCard&) { return placeholder(s); };
-  p.history = p.billing;
-  p.studentHome = p.billing;
-  p.programPicker = [](const RouteState& s, const std::optional<QString>&) { return placeholder(s); };
-  p.checkout = [](const RouteState& s, const CheckoutArgs&) { return placeholder(s); };
+  p.bookmarks = [auth](const RouteState& s, const ProfileCard& card) {
+    return new BookmarksScreen(StudentContext{auth, s.router}, card);
+  };
+  p.history = [auth](const RouteState& s, const ProfileCard& card) {
+    return new HistoryScreen(StudentContext{auth, s.router}, card);
+  };
+  p.studentHome = [auth](const RouteState& s, const ProfileCard& card) {
+    return new StudentHomepageScreen(StudentContext{auth, s.router}, card);
+  };
+  p.programPicker = [auth](const RouteState& s, const std::optional<QString>& profileId) {
+    return new ProgramPickerScreen(StudentContext{auth, s.router}, profileId);
+  };
+  p.checkout = [auth](const RouteState& s, const CheckoutArgs& args) {
+    return new CheckoutScreen(StudentContext{auth, s.router}, args, s.pageId);
+  };
   p.account = [auth](const RouteState& s, const std::optional<ProfileCard>& card) {
     return new StudentAccountDetails(StudentContext{auth, s.router}, card);
   };
-  p.topicLessons = [](const RouteState& s, const TopicLessonsArgs&) { return placeholder(s); };
-  p.lessonPlayer = [](const RouteState& s, const LessonPlayerArgs&) { return placeholder(s); };
-  p.olderShell = [](const RouteState&, QWidget* outlet) {
-    return shellFrame(QStringLiteral("student-shell"), outlet);
+  p.topicLessons = [auth](const RouteState& s, const TopicLessonsArgs& args) {
+    return new curriculum::TopicLessonsScreen(StudentContext{auth, s.router}, args);
+  };
+  p.lessonPlayer = [auth](const RouteState& s, const LessonPlayerArgs& args) {
+    return new LessonPlayerScreen(StudentContext{auth, s.router}, args, [] { return new MpvAudioPlayer; });
+  };
+  p.olderShell = [older, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
+    if (!shared) return shellFrame(QStringLiteral("student-shell"), outlet);
+    return new legacy::StudentHome(older(s), outlet);
   };
   p.notes = [](const RouteState& s, const QString&, const std::shared_ptr<FileModel>&) {
     return placeholder(s);
   };
-  p.olderTopicLessons = placeholder;
+  p.olderTopicLessons = [older, shared](const RouteState& s) -> QWidget* {
+    if (!shared) return placeholder(s);
+    return new legacy::TopicLessonsScreen(older(s));
+  };
   p.lessonShow = [](const RouteState& s, const std::shared_ptr<persisted::Lesson>&) {
     return placeholder(s);
   };
@@ -102,7 +135,13 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth) {
     return shellFrame(QStringLiteral("lesson-view-shell"), outlet);
   };
   p.lessonFileViewer = [](const RouteState& s, const std::shared_ptr<FileModel>&) { return placeholder(s); };
-  p.contactAdmin = placeholder;
+  p.contactAdmin = [auth](const RouteState&) {
+    return new legacy::ContactAdmin([auth]() -> QCoro::Task<bool> {
+      if (!auth) co_return false;
+      const bool done = co_await auth->logout();
+      co_return done;
+    });
+  };
   p.generalError = [auth](const RouteState& s) {
     auto* page = new GeneralError([auth]() -> QCoro::Task<bool> {
       if (!auth) co_return false;

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace ovk {
 
+class AppScope;
 class AuthProvider;
 struct FileModel;
 namespace persisted {
@@ -55,8 +56,9 @@ struct StudentPages {
   std::function<QWidget*(const RouteState&)> generalError;
 };
 
-// The pages of the application for the signed-in state `auth`.
-StudentPages defaultStudentPages(QPointer<AuthProvider> auth);
+// The pages of the application for the signed-in state `auth`; the older
+// flow's pages find their state holders in `scope` (placeholders without).
+StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope = nullptr);
 
 // The student app's router: the route table of every student page, starting
 // at the profile chooser ("/"). A page reached without its argument, or with

@@ -7,7 +7,6 @@
 #include "shared/components/loaders/default.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/helpers/pagination_show_helper.h"
 #include "shared/i10n/app_locales.h"
 
 #include <QHeaderView>
@@ -146,16 +145,7 @@ void BillingList::sync() {
     _table->setItem(r, 2, new QTableWidgetItem(row.amount));
     _table->setItem(r, 3, new QTableWidgetItem(row.dateCreated));
   }
-  const auto& paging = _pages.paginated();
-  const int last = _pages.lastPage();
-  _bar->setVisible(paging && last > 1);
-  if (paging && last > 1) {
-    const auto asInt = [](const std::optional<qint64>& v) {
-      return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
-    };
-    _bar->setPages(last, _pages.page(),
-                   PaginationShowHelper::get(last, asInt(paging->perPage), asInt(paging->total)));
-  }
+  _bar->showPaging(_pages.paginated(), _pages.lastPage(), _pages.page());
 }
 
 }  // namespace ovk::admin

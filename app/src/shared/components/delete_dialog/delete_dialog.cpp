@@ -19,6 +19,8 @@ DeleteDialog::DeleteDialog(const QString& title, const QString& content,
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(16);
   auto* heading = new QLabel(title, this);
+  // The title carries a person's name as the server has it.
+  heading->setTextFormat(Qt::PlainText);
   heading->setFont(theme::font(theme::text::kConfirmTitle));
   heading->setStyleSheet(theme::textSheet(theme::kNavy));
   auto* body = new QLabel(content, this);

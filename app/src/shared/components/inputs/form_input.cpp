@@ -59,6 +59,7 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   column->addWidget(box);
 
   _message = new QLabel(this);
+  _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
   _message->setFont(theme::font(theme::text::kFieldMessage));
   _message->setWordWrap(true);
   _message->setStyleSheet(

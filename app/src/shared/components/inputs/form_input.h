@@ -67,7 +67,7 @@ class PasswordInput final : public FormInput {
   Q_DISABLE_COPY_MOVE(PasswordInput)
 
  public:
-  static constexpr int kMaxLength = 20;
+  static constexpr int kMaxLength = validators::kMaxPasswordLength;
   PasswordInput(const QString& label, bool onDark, QWidget* parent = nullptr);
 
   bool obscure() const { return _obscure; }

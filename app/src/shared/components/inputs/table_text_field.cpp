@@ -21,6 +21,7 @@ TableTextField::TableTextField(const QString& hint, bool obscureText, int maxLen
   _edit->setStyleSheet(theme::bareInputSheet());
   column->addWidget(_edit);
   _message = new QLabel(this);
+  _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
   _message->setFont(theme::font(theme::text::kFieldNote));
   _message->setWordWrap(true);
   _message->setStyleSheet(theme::textSheet(theme::kErrorOnLight));

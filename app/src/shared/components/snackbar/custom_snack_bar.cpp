@@ -29,10 +29,13 @@ CustomSnackBarContent::CustomSnackBarContent(const QString& title, const QString
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(4);
 
+  // Titles and messages may come from the server: never read as markup.
   _titleLabel = new QLabel(title, this);
+  _titleLabel->setTextFormat(Qt::PlainText);
   _titleLabel->setObjectName(QStringLiteral("snackTitle"));
   _titleLabel->setWordWrap(true);
   _messageLabel = new QLabel(message, this);
+  _messageLabel->setTextFormat(Qt::PlainText);
   _messageLabel->setObjectName(QStringLiteral("snackMessage"));
   _messageLabel->setWordWrap(true);
   _messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace ovk::student {
 
@@ -16,19 +17,7 @@ StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<Profi
                                      std::function<void()> onHome, std::function<void()> onRenew,
                                      QWidget* parent)
     : QWidget(parent) {
-  setObjectName(QStringLiteral("page-header"));
-  setFixedHeight(kHeight);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 0, 12, 0);
-  row->setSpacing(12);
-
-  auto* logo = new QLabel(this);
-  logo->setFixedSize(28, 28);
-  logo->setAlignment(Qt::AlignCenter);
-  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(22, 22)));
-  logo->setStyleSheet(theme::badgeSheet(theme::kNavy, theme::kWhite, 14));
-  row->addWidget(logo);
-
+  QHBoxLayout* row = startRow();
   if (card) {
     const int days = card->subscription ? card->subscription->daysRemaining : 0;
     auto* daysLabel = new QLabel(QString::number(days) + QStringLiteral(" Days to go"), this);
@@ -44,8 +33,38 @@ StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<Profi
       row->addWidget(renew);
     }
   }
-  row->addStretch(1);
+  endRow(row, std::move(context), std::move(card), std::move(onHome));
+}
 
+StudentPageHeader::StudentPageHeader(StudentContext context, ProfileCard card, const QString& title,
+                                     std::function<void()> onHome, QWidget* parent)
+    : QWidget(parent) {
+  QHBoxLayout* row = startRow();
+  auto* titleLabel = pageText(title, theme::text::kPanelHeading, theme::kWhite, this);
+  titleLabel->setObjectName(QStringLiteral("page-title"));
+  row->addWidget(titleLabel);
+  endRow(row, std::move(context), std::move(card), std::move(onHome));
+}
+
+QHBoxLayout* StudentPageHeader::startRow() {
+  setObjectName(QStringLiteral("page-header"));
+  setFixedHeight(kHeight);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(12);
+
+  auto* logo = new QLabel(this);
+  logo->setFixedSize(28, 28);
+  logo->setAlignment(Qt::AlignCenter);
+  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(22, 22)));
+  logo->setStyleSheet(theme::badgeSheet(theme::kNavy, theme::kWhite, 14));
+  row->addWidget(logo);
+  return row;
+}
+
+void StudentPageHeader::endRow(QHBoxLayout* row, StudentContext context, std::optional<ProfileCard> card,
+                               std::function<void()> onHome) {
+  row->addStretch(1);
   auto* home = new QPushButton(theme::icon(QStringLiteral("home"), theme::color(theme::kWhite), 20),
                                QStringLiteral("Home"), this);
   home->setObjectName(QStringLiteral("home"));
@@ -83,6 +102,30 @@ BusyButton* loadingRing(const QString& name, QWidget* parent) {
   ring->setObjectName(name);
   ring->setLoading(true);
   return ring;
+}
+
+QWidget* loadErrorView(const ErrorModel& error, std::function<void()> onRetry, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setSpacing(10);
+  auto* icon = new QLabel(box);
+  icon->setPixmap(theme::iconPixmap(QStringLiteral("error_outline"), theme::color(theme::kRed), 48));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* title = pageText(error.title.value_or(QString()), theme::text::kErrorHeading, theme::kRed, box);
+  title->setObjectName(QStringLiteral("error-title"));
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* message = pageText(error.message.value_or(QString()), theme::text::kBody, theme::kBlackMedium, box);
+  message->setObjectName(QStringLiteral("error-message"));
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  column->addWidget(message);
+  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, 40,
+                                 theme::text::kButton.pixelSize, box);
+  retry->setObjectName(QStringLiteral("try-again"));
+  retry->setLeadingIcon(QStringLiteral("refresh"), 18);
+  QObject::connect(retry, &BusyButton::triggered, box, std::move(onRetry));
+  column->addWidget(retry, 0, Qt::AlignHCenter);
+  return box;
 }
 
 bool StudentPageHeader::offersRenewal(const std::optional<ProfileCard>& card) {

@@ -2,6 +2,7 @@
 
 #include "models/profile_card.h"
 #include "shared/components/style/theme.h"
+#include "shared/helpers/error_model.h"
 #include "student/routes/student_context.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 
@@ -27,10 +29,14 @@ QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color,
 QScrollArea* clearScrollArea(QWidget* parent);
 // A navy ring spinning on its own, for a part that is loading.
 BusyButton* loadingRing(const QString& name, QWidget* parent);
+// A list that failed to load: an error icon, the model's title (red) and
+// message (grey) and "Try again" running `onRetry`.
+QWidget* loadErrorView(const ErrorModel& error, std::function<void()> onRetry, QWidget* parent);
 
-// The navy bar over the account and billing pages: the logo, with a card
-// "<days> Days to go" (red at 7 or fewer) and, when `onRenew` is given,
-// "Renew subscription"; then "Home" and the account menu.
+// The navy bar over the account, billing and history pages: the logo, with
+// a card "<days> Days to go" (red at 7 or fewer) and, when `onRenew` is
+// given, "Renew subscription"; then "Home" and the account menu. A page with
+// a title (bookmarks) shows it in place of the days.
 class StudentPageHeader final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(StudentPageHeader)
@@ -41,12 +47,19 @@ class StudentPageHeader final : public QWidget {
 
   StudentPageHeader(StudentContext context, std::optional<ProfileCard> card, std::function<void()> onHome,
                     std::function<void()> onRenew, QWidget* parent = nullptr);
+  StudentPageHeader(StudentContext context, ProfileCard card, const QString& title,
+                    std::function<void()> onHome, QWidget* parent = nullptr);
 
   // Renewal is offered for a card unless the school pays for it.
   static bool offersRenewal(const std::optional<ProfileCard>& card);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QHBoxLayout* startRow();
+  void endRow(QHBoxLayout* row, StudentContext context, std::optional<ProfileCard> card,
+              std::function<void()> onHome);
 };
 
 }  // namespace ovk::student

@@ -188,28 +188,9 @@ void BillingScreen::rebuild() {
 }
 
 QWidget* BillingScreen::errorBlock() {
-  const ErrorModel& error = *_flow->error();
-  auto* box = new QWidget(_body);
+  auto* box = loadErrorView(
+      *_flow->error(), [flow = _flow] { flow->load(); }, _body);
   box->setObjectName(QStringLiteral("billing-error"));
-  auto* column = new QVBoxLayout(box);
-  column->setSpacing(10);
-  auto* icon = new QLabel(box);
-  icon->setPixmap(theme::iconPixmap(QStringLiteral("error_outline"), theme::color(theme::kRed), 48));
-  column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* title = pageText(error.title.value_or(QString()), theme::text::kErrorHeading, theme::kRed, box);
-  title->setObjectName(QStringLiteral("error-title"));
-  column->addWidget(title, 0, Qt::AlignHCenter);
-  auto* message = pageText(error.message.value_or(QString()), theme::text::kBody, theme::kBlackMedium, box);
-  message->setObjectName(QStringLiteral("error-message"));
-  message->setAlignment(Qt::AlignCenter);
-  message->setWordWrap(true);
-  column->addWidget(message);
-  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, 40,
-                                 theme::text::kButton.pixelSize, box);
-  retry->setObjectName(QStringLiteral("try-again"));
-  retry->setLeadingIcon(QStringLiteral("refresh"), 18);
-  connect(retry, &BusyButton::triggered, _flow, &BillingHistoryFlow::load);
-  column->addWidget(retry, 0, Qt::AlignHCenter);
   return box;
 }
 

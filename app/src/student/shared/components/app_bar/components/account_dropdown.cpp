@@ -27,7 +27,10 @@ AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(co
 
 QMenu* AccountDropdown::makeMenu() {
   auto* menu = new QMenu(this);
-  menu->setStyleSheet(theme::menuSheet(_look.backgroundColor.rgba(), _look.color.rgba(), theme::kDivider));
+  // A disabled entry (the version) reads greyed out.
+  menu->setStyleSheet(theme::menuSheet(_look.backgroundColor.rgba(), _look.color.rgba(), theme::kDivider) +
+                      QStringLiteral("QMenu::item:disabled { color: %1; }")
+                          .arg(theme::css(theme::withAlpha(_look.color.rgba(), 120))));
   QFont font = theme::textFont(_look.fontSize);
   font.setWeight(QFont::Weight(_look.fontWeight));
   menu->setFont(font);

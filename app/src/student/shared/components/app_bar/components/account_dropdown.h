@@ -32,6 +32,8 @@ class AccountDropdown : public QToolButton {
   AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected, Look look,
                   QWidget* parent = nullptr);
 
+  // The entries of every menu opened from now on.
+  void setItems(QList<QVariantMap> items) { _items = std::move(items); }
   // A new menu of the entries (what a press opens).
   QMenu* makeMenu();
 

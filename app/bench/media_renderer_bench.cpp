@@ -1,0 +1,207 @@
+// The media renderer beside a bare web view: the time from a new renderer
+// showing the local demo MP4 to its page's first "progress" report, against a
+// bare QWebEngineView with one <video autoplay> of the same file to its first
+// "timeupdate"; and the resident memory of each (the process and its web
+// engine helpers) with the page loaded. Every sample runs in a fresh child
+// process of this program, so both start the web engine from cold.
+//   ovk_media_renderer_bench [--benchmark_repetitions=N ...]
+#include "model/demo_video.h"
+#include "platform/scope/app_env.h"
+#include "platform/webview/web_view.h"
+#include "services/offline_media/media_resolver.h"
+#include "student/screens/player/components/media_renderer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTimeTarget = 1.3;
+constexpr double kMemoryTarget = 1.2;
+constexpr int kLimitMs = 30000;
+constexpr int kSettleMs = 1000;  // after the first report, before memory is read
+
+std::string selfPath;
+
+// VmRSS of `pid` in MB.
+double rssMb(long pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return 0;
+}
+
+// The resident memory of this process and every process below it (the web
+// engine's zygote and renderer processes).
+double treeRssMb() {
+  std::map<long, std::vector<long>> children;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    long ppid = 0;
+    char state = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &ppid) == 2)
+      children[ppid].push_back(std::stol(name));
+  }
+  double total = 0;
+  std::vector<long> todo{static_cast<long>(getpid())};
+  while (!todo.empty()) {
+    const long pid = todo.back();
+    todo.pop_back();
+    total += rssMb(pid);
+    for (long child : children[pid]) todo.push_back(child);
+  }
+  return total;
+}
+
+void spin(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// One sample in this (child) process: prints "<ms> <MB>" or fails.
+int runChild(int argc, char** argv, const std::string& variant) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const auto video = ovk::dev::demoVideoPath();
+  if (!video) return 2;
+  QTemporaryDir dir;
+  QElapsedTimer timer;
+  qint64 firstMs = -1;
+  std::unique_ptr<QWidget> shown;
+
+  if (variant == "bare") {
+    const QString copy = QDir(dir.path()).filePath(QStringLiteral("demo.mp4"));
+    QFile::copy(QString::fromStdString(*video), copy);
+    timer.start();
+    auto* view = new QWebEngineView;
+    shown.reset(view);
+    view->resize(1280, 800);
+    view->show();
+    QObject::connect(view, &QWebEngineView::titleChanged, view, [&](const QString& title) {
+      if (title == QLatin1String("playing") && firstMs < 0) firstMs = timer.elapsed();
+    });
+    view->setHtml(
+        QStringLiteral(
+            "<!DOCTYPE html><html><body style=\"margin:0;background:#000\">"
+            "<video id=\"v\" autoplay muted src=\"demo.mp4\" style=\"width:100%;height:100vh\"></video>"
+            "<script>document.getElementById('v').addEventListener('timeupdate', function () {"
+            " document.title = 'playing'; }, {once: true});</script></body></html>"),
+        QUrl::fromLocalFile(dir.path() + QLatin1Char('/')));
+  } else {
+    // The learner presses play as soon as the page is there.
+    ovk::WebSurface::setMaker([](ovk::WebSurface::Kind kind, QWidget* parent) -> ovk::WebSurface* {
+      auto* view = new ovk::WebView(kind, parent);
+      QObject::connect(view, &ovk::WebSurface::loadEnded, view, [view](bool ok) {
+        if (ok && view->page()) view->page()->runJavaScript(QStringLiteral("m.muted = true; m.play();"));
+      });
+      return view;
+    });
+    auto cache = std::make_shared<ovk::OfflineCache>(dir.path());
+    ovk::AppEnv::install(std::make_shared<ovk::MediaResolver>(cache));
+    const auto target = cache->mediaFile(QStringLiteral("bench"), QStringLiteral("v-1"),
+                                         QStringLiteral("video/mp4"), QStringLiteral("demo.mp4"));
+    if (!target || !QFile::copy(QString::fromStdString(*video), *target)) return 3;
+    ovk::LessonMedia medium;
+    medium.id = QStringLiteral("v-1");
+    medium.mediaType = QStringLiteral("VIDEO");
+    medium.signedUrl = QStringLiteral("https://media.example/v-1.mp4");
+    timer.start();
+    auto* renderer = new ovk::student::MediaRenderer(QStringLiteral("bench"));
+    shown.reset(renderer);
+    renderer->resize(1280, 800);
+    renderer->show();
+    renderer->setMedia(medium, ovk::student::MediaKind::video, [&](const ovk::student::MediaProgress& p) {
+      if (p.type == QLatin1String("progress") && firstMs < 0) firstMs = timer.elapsed();
+    });
+  }
+  while (firstMs < 0 && timer.elapsed() < kLimitMs) spin(5);
+  if (firstMs < 0) return 4;
+  spin(kSettleMs);
+  std::printf("%lld %.1f\n", static_cast<long long>(firstMs), treeRssMb());
+  std::fflush(stdout);
+  return 0;
+}
+
+struct Totals {
+  std::vector<double> ms, mb;
+};
+std::map<std::string, Totals> totals;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void sample(benchmark::State& state, const std::string& variant) {
+  for (auto _ : state) {
+    FILE* child = popen((selfPath + " --child " + variant + " 2>/dev/null").c_str(), "r");
+    double ms = 0, mb = 0;
+    const bool read = child && std::fscanf(child, "%lf %lf", &ms, &mb) == 2;
+    if (child) pclose(child);
+    if (!read) {
+      state.SkipWithError("the child process gave no sample (is the demo video built?)");
+      return;
+    }
+    state.SetIterationTime(ms / 1000.0);
+    state.counters["first_ms"] = ms;
+    state.counters["rss_MB"] = mb;
+    totals[variant].ms.push_back(ms);
+    totals[variant].mb.push_back(mb);
+  }
+}
+
+void BM_BareVideoFirstTimeUpdate(benchmark::State& state) { sample(state, "bare"); }
+void BM_MediaRendererFirstProgress(benchmark::State& state) { sample(state, "renderer"); }
+BENCHMARK(BM_BareVideoFirstTimeUpdate)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MediaRendererFirstProgress)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--child") return runChild(argc, argv, argv[2]);
+  selfPath = std::filesystem::canonical("/proc/self/exe").string();
+  // The web engine runs as root only without its sandbox, and offscreen without a GPU.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", 0);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const Totals& bare = totals["bare"];
+  const Totals& renderer = totals["renderer"];
+  if (bare.ms.empty() || renderer.ms.empty()) return 1;
+  const double timeRatio = median(renderer.ms) / median(bare.ms);
+  const double memoryRatio = median(renderer.mb) / median(bare.mb);
+  std::printf("\nfirst report: renderer %.0f ms, bare view %.0f ms (medians): %.2fx (target <= %.1fx) %s\n",
+              median(renderer.ms), median(bare.ms), timeRatio, kTimeTarget,
+              timeRatio <= kTimeTarget ? "ok" : "OVER");
+  std::printf("resident memory: renderer %.0f MB, bare view %.0f MB (medians): %.2fx (target <= %.1fx) %s\n",
+              median(renderer.mb), median(bare.mb), memoryRatio, kMemoryTarget,
+              memoryRatio <= kMemoryTarget ? "ok" : "OVER");
+  return 0;
+}

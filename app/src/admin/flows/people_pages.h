@@ -1,0 +1,58 @@
+#pragma once
+
+#include "admin/flows/people_api.h"
+#include "shared/helpers/error_model.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <optional>
+#include <vector>
+
+namespace ovk::admin {
+
+// The state of a students' or teachers' list page: one server page of people
+// at a time, their status switches and deletions. A page counts as shown only
+// once its load succeeded; of overlapping loads only the one started last
+// applies its answer. A row's switch is busy while its request runs, and a
+// record without an id sends nothing.
+class PeoplePages : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit PeoplePages(PeopleApi api, QObject* parent = nullptr);
+
+  bool loading() const { return _loading; }
+  int page() const { return _page; }
+  const std::vector<PeopleRow>& rows() const { return _rows; }
+  const std::optional<Paginated>& paginated() const { return _paginated; }
+  // The page count for the page-number bar (1 when unknown).
+  int lastPage() const;
+  // Whether the switch of the person with `id` waits for its answer.
+  bool statusBusy(const QString& id) const { return _statusBusy.contains(id); }
+
+  // Loads `page`; finishes when its answer has been applied or dropped.
+  QCoro::Task<void> load(int page);
+  // Shows the new status at once and puts it back when the server refuses.
+  // False when nothing was sent (no id, or a request for it still running).
+  bool setStatus(const QString& id, bool status);
+  // Removes the row once the server has deleted the person; true then.
+  QCoro::Task<bool> remove(QString id);
+
+ Q_SIGNALS:
+  void changed();
+  void failed(const ErrorModel& error);
+
+ private:
+  PeopleRow* row(const QString& id);
+
+  PeopleApi _api;
+  bool _loading = false;
+  int _page = 1;
+  quint64 _latest = 0;
+  std::vector<PeopleRow> _rows;
+  std::optional<Paginated> _paginated;
+  QSet<QString> _statusBusy;
+};
+
+}  // namespace ovk::admin

@@ -1,0 +1,243 @@
+#include "admin/people/add_people_table.h"
+
+#include "admin/components/main_screen.h"
+#include "admin/people/add_person_form.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/table_text_field.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/form/ui/form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ovk::admin {
+
+namespace {
+
+constexpr auto kSnackDuration = std::chrono::seconds(20);
+
+QLabel* boldLabel(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = theme::font(theme::text::kBody);
+  font.setBold(true);
+  label->setFont(font);
+  label->setStyleSheet(theme::textSheet(theme::kBlack));
+  return label;
+}
+
+}  // namespace
+
+// One row of the table: its cells, its own form over its own server messages.
+struct AddPeopleTable::Row {
+  LaravelErrors errors;
+  Form* form = nullptr;
+  QLabel* number = nullptr;
+  QList<TableTextField*> cells;
+  QToolButton* remove = nullptr;
+};
+
+AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* parent)
+    : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _import(_side.api.create) {
+  setObjectName(QStringLiteral("add-people-table"));
+  _grid = new QWidget;
+  _grid->setObjectName(QStringLiteral("add-people-grid"));
+  _layout = new QGridLayout(_grid);
+  _layout->setHorizontalSpacing(12);
+  _layout->setVerticalSpacing(6);
+  for (int c = 0; c < _side.tableHeaders.size(); ++c)
+    _layout->addWidget(boldLabel(_side.tableHeaders[c]), 0, c);
+  _layout->setColumnStretch(0, 0);
+  for (int c = 1; c <= static_cast<int>(_side.columns.size()); ++c) _layout->setColumnStretch(c, 1);
+
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* inner = new QWidget;
+  auto* innerColumn = new QVBoxLayout(inner);
+  innerColumn->setContentsMargins(0, 0, 0, 0);
+  innerColumn->addWidget(_grid);
+  innerColumn->addSpacing(15);
+  auto* buttons = new QHBoxLayout;
+  _submit = new ActionButton(QStringLiteral("Submit"), theme::kGreen, theme::kWhite);
+  _submit->setObjectName(QStringLiteral("add-people-submit"));
+  _addRow = new OutlinedActionButton(QStringLiteral("Add Row"), theme::kGreen, 2, theme::kGreen);
+  _addRow->setObjectName(QStringLiteral("add-people-add-row"));
+  buttons->addWidget(_submit, 1);
+  buttons->addStretch(2);
+  buttons->addWidget(_addRow, 1);
+  innerColumn->addLayout(buttons);
+  innerColumn->addStretch(1);
+  scroll->setWidget(inner);
+  // The page's white frame shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  inner->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  connect(_submit, &BusyButton::triggered, this, &AddPeopleTable::submit);
+  connect(_addRow, &BusyButton::triggered, this, &AddPeopleTable::addRow);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(_side.tableTitle, scroll, _context));
+  addRow();
+  addRow();
+}
+
+AddPeopleTable::~AddPeopleTable() = default;
+
+TableTextField* AddPeopleTable::cell(int row, const QString& key) const {
+  if (row < 0 || row >= rowCount()) return nullptr;
+  for (std::size_t c = 0; c < _side.columns.size(); ++c)
+    if (_side.columns[c].key == key)
+      return _rows[static_cast<std::size_t>(row)]->cells.value(static_cast<int>(c));
+  return nullptr;
+}
+
+QLabel* AddPeopleTable::number(int row) const {
+  return row >= 0 && row < rowCount() ? _rows[static_cast<std::size_t>(row)]->number : nullptr;
+}
+
+QToolButton* AddPeopleTable::deleteButton(int row) const {
+  return row >= 0 && row < rowCount() ? _rows[static_cast<std::size_t>(row)]->remove : nullptr;
+}
+
+void AddPeopleTable::addRow() {
+  if (loading()) return;
+  auto row = std::make_unique<Row>();
+  Row* r = row.get();
+  r->form = new Form(_grid, &r->errors);
+  r->number = boldLabel(QString());
+  using namespace validators;
+  for (const PeopleSide::Column& column : _side.columns) {
+    auto* field = new TableTextField(column.hint, column.password, column.maxLength);
+    std::vector<Validator> checks{required()};
+    if (column.password) checks.push_back(minLength(8));
+    addPersonField(*r->form, r->errors, field, column.key, std::move(checks));
+    r->cells << field;
+  }
+  r->remove = new QToolButton;
+  r->remove->setObjectName(QStringLiteral("add-people-delete-row"));
+  r->remove->setIcon(theme::icon(QStringLiteral("close"), theme::color(theme::kRed), 22));
+  r->remove->setToolTip(QStringLiteral("Delete Row"));
+  r->remove->setStyleSheet(theme::iconButtonSheet(4));
+  r->remove->setCursor(Qt::PointingHandCursor);
+  connect(r->remove, &QToolButton::clicked, this, [this, r] {
+    for (std::size_t i = 0; i < _rows.size(); ++i)
+      if (_rows[i].get() == r) deleteRow(static_cast<int>(i));
+  });
+  _rows.push_back(std::move(row));
+  layoutRows();
+}
+
+void AddPeopleTable::deleteRow(int index) {
+  if (loading() || index < 0 || index >= rowCount()) return;
+  std::unique_ptr<Row> row = std::move(_rows[static_cast<std::size_t>(index)]);
+  _rows.erase(_rows.begin() + index);
+  // The pressed button belongs to this row: its widgets go on the next turn.
+  for (QWidget* w : std::initializer_list<QWidget*>{row->number, row->remove}) w->deleteLater();
+  for (TableTextField* f : row->cells) f->deleteLater();
+  row->form->deleteLater();
+  for (QWidget* w : std::initializer_list<QWidget*>{row->number, row->remove}) w->hide();
+  for (TableTextField* f : row->cells) f->hide();
+  layoutRows();
+}
+
+void AddPeopleTable::layoutRows() {
+  for (int i = 0; i < rowCount(); ++i) {
+    Row& r = *_rows[static_cast<std::size_t>(i)];
+    const int gridRow = i + 1;
+    r.number->setText(QString::number(i + 1));
+    _layout->addWidget(r.number, gridRow, 0, Qt::AlignTop);
+    for (int c = 0; c < r.cells.size(); ++c) _layout->addWidget(r.cells[c], gridRow, c + 1, Qt::AlignTop);
+    _layout->addWidget(r.remove, gridRow, static_cast<int>(r.cells.size()) + 1, Qt::AlignTop);
+    r.remove->setVisible(i > 0);
+  }
+}
+
+std::vector<QString> AddPeopleTable::toJsonData(const QString& schoolId) const {
+  std::vector<QString> bodies;
+  for (const auto& r : _rows) {
+    QHash<QString, QString> values;
+    for (std::size_t c = 0; c < _side.columns.size(); ++c)
+      values.insert(_side.columns[c].key, r->cells[static_cast<int>(c)]->value());
+    bodies.push_back(_side.tableBody(values, schoolId));
+  }
+  return bodies;
+}
+
+void AddPeopleTable::setLoading(bool loading) {
+  _submit->setLoading(loading);
+  _addRow->setPressDisabled(loading);
+  for (const auto& r : _rows) {
+    for (TableTextField* f : r->cells) f->lineEdit()->setReadOnly(loading);
+    r->remove->setEnabled(!loading);
+  }
+}
+
+void AddPeopleTable::submit() {
+  if (loading()) return;
+  bool ok = true;
+  for (const auto& r : _rows) ok = r->form->validate() && ok;
+  if (!ok) return;
+  const std::vector<QString> bodies = toJsonData(signedInSchoolId(_context));
+  std::vector<PeopleImport::Row> rows;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    PeopleImport::Row row;
+    row.line = static_cast<int>(i) + 1;
+    row.body = bodies[i];
+    rows.push_back(std::move(row));
+  }
+  _import.setRows(std::move(rows));
+  QCoro::Task<bool> run = _import.run();
+  setLoading(true);
+  [](QPointer<AddPeopleTable> page, QCoro::Task<bool> run) -> QCoro::Task<void> {
+    const bool all = co_await std::move(run);
+    if (page) page->finish(all);
+  }(this, std::move(run));
+}
+
+void AddPeopleTable::finish(bool allCreated) {
+  setLoading(false);
+  const int created = _import.created();
+  if (allCreated) {
+    SnackBar::hideCurrent(this);
+    SnackBar::show(window(), kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
+                   kSnackDuration);
+    if (_context.router) _context.router->pop();
+    return;
+  }
+  // The run stopped at the first row it could not create; those before it exist now.
+  const std::optional<std::size_t> stopped = _import.stoppedAt();
+  const int remove = stopped ? static_cast<int>(*stopped) : 0;
+  for (int i = 0; i < remove; ++i) deleteRow(0);
+  const std::optional<ErrorModel>& failure = _import.failure();
+  if (!failure) return;
+  bool shownInRow = false;
+  std::optional<QString> unshown;
+  if (failure->code == 422 && !_rows.empty()) {
+    Row& refused = *_rows.front();
+    refused.errors = _import.rows()[stopped.value_or(0)].errors;
+    shownInRow = !refused.form->validate();
+    unshown = unclaimedServerMessage(refused.errors, {refused.form});
+  }
+  SnackBar::hideCurrent(this);
+  // Whoever was added is told; the refusal reads under its row.
+  if (created > 0 && shownInRow) {
+    SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
+                   kSnackDuration);
+    return;
+  }
+  if (!unshown && failure->code == 422) return;
+  ErrorModel told = *failure;
+  const QString message = unshown ? *unshown : told.message.value_or(QString());
+  told.message = created > 0 ? _side.addedMany(created) + QLatin1Char(' ') + message : message;
+  SnackBar::showError(this, told, kSnackDuration);
+}
+
+}  // namespace ovk::admin

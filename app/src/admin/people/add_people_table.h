@@ -1,0 +1,84 @@
+#pragma once
+
+#include "admin/flows/people_import.h"
+#include "admin/people/people_side.h"
+#include "admin/routes/app_router.h"
+#include "shared/form/laravel_errors.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QGridLayout;
+class QLabel;
+class QToolButton;
+
+namespace ovk {
+class ActionButton;
+class Form;
+class OutlinedActionButton;
+class TableTextField;
+}  // namespace ovk
+
+namespace ovk::admin {
+
+// Several new students or teachers typed into a table, created one after
+// another in row order. A refused row stops the run: the rows created before
+// it leave the table, the server's messages show under that row only, and
+// the next "Submit" sends only the rows left. Rows and cells are inert while
+// the requests run.
+class AddPeopleTable : public QWidget {
+  Q_OBJECT
+
+ public:
+  AddPeopleTable(PeopleSide side, AdminContext context, QWidget* parent = nullptr);
+  ~AddPeopleTable() override;
+
+  int rowCount() const { return static_cast<int>(_rows.size()); }
+  TableTextField* cell(int row, const QString& key) const;
+  QLabel* number(int row) const;
+  QToolButton* deleteButton(int row) const;
+  ActionButton* submitButton() const { return _submit; }
+  OutlinedActionButton* addRowButton() const { return _addRow; }
+  bool loading() const { return _import.running(); }
+  // The bodies of the rows, in row order.
+  std::vector<QString> toJsonData(const QString& schoolId) const;
+
+  void addRow();
+  void deleteRow(int index);
+  void submit();
+
+ private:
+  struct Row;
+  void layoutRows();
+  void setLoading(bool loading);
+  void finish(bool allCreated);
+
+  PeopleSide _side;
+  AdminContext _context;
+  PeopleImport _import;
+  QWidget* _grid;
+  QGridLayout* _layout;
+  std::vector<std::unique_ptr<Row>> _rows;
+  ActionButton* _submit;
+  OutlinedActionButton* _addRow;
+};
+
+class AddMultipleStudents final : public AddPeopleTable {
+  Q_OBJECT
+
+ public:
+  explicit AddMultipleStudents(AdminContext context, QWidget* parent = nullptr)
+      : AddPeopleTable(PeopleSide::forStudents(), std::move(context), parent) {}
+};
+
+class AddMultipleTeachers final : public AddPeopleTable {
+  Q_OBJECT
+
+ public:
+  explicit AddMultipleTeachers(AdminContext context, QWidget* parent = nullptr)
+      : AddPeopleTable(PeopleSide::forTeachers(), std::move(context), parent) {}
+};
+
+}  // namespace ovk::admin

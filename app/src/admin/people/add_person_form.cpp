@@ -1,0 +1,193 @@
+#include "admin/people/add_person_form.h"
+
+#include "admin/components/main_screen.h"
+#include "models/user.h"
+#include "providers/auth_provider.h"
+#include "services/session_access.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/inputs/password_input.h"
+#include "shared/components/popup_form/popup_form.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/form/ui/form.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+namespace ovk::admin {
+
+namespace {
+
+constexpr auto kSnackDuration = std::chrono::seconds(20);
+
+}  // namespace
+
+QString signedInSchoolId(const AdminContext& context) {
+  const std::optional<User> user = context.auth ? context.auth->user() : std::nullopt;
+  return user ? schoolIdOf(*user).value_or(QString()) : QString();
+}
+
+PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
+    : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _form(new Form(this, &_errors)) {
+  setObjectName(QStringLiteral("person-form"));
+  setFixedWidth(450);
+  using namespace validators;
+  const auto text = [this](const QString& label, const QString& icon, int maxLength,
+                           Qt::InputMethodHints hints, const QString& key, std::vector<Validator> checks) {
+    FormInput::Options o;
+    o.label = label;
+    o.prefixIcon = icon;
+    o.maxLength = maxLength;
+    o.inputHints = hints;
+    auto* f = new FormInput(o);
+    f->setProperty("key", key);
+    addPersonField(*_form, _errors, f, key, std::move(checks));
+    _fields << f;
+    return f;
+  };
+  text(QStringLiteral("First Name"), QStringLiteral("person"), 100, Qt::ImhNone, QStringLiteral("first_name"),
+       {required()});
+  text(QStringLiteral("Last Name"), QStringLiteral("person"), 100, Qt::ImhNone, QStringLiteral("last_name"),
+       {required()});
+  if (_side.students) {
+    text(QStringLiteral("Student Number"), QStringLiteral("code"), 100, Qt::ImhNone,
+         QStringLiteral("student_number"), {required()});
+  } else {
+    text(QStringLiteral("Phone Number"), QStringLiteral("phone"), 10, Qt::ImhDialableCharactersOnly,
+         QStringLiteral("phone"), {required()});
+    text(QStringLiteral("Email Address"), QStringLiteral("email"), 100, Qt::ImhEmailCharactersOnly,
+         QStringLiteral("email"), {required()});
+  }
+  auto* password = new PasswordInput(QStringLiteral("Password"), false);
+  password->setProperty("key", QStringLiteral("password"));
+  addPersonField(*_form, _errors, password, QStringLiteral("password"), {required(), minLength(8)});
+  _fields << password;
+  auto* confirm = new PasswordInput(QStringLiteral("Confirm Password"), false);
+  _form->add(confirm, {required(), equalTo([password] { return password->text(); }, kMustMatchPassword)});
+  _fields << confirm;
+
+  // The fields flow in rows: the short ones in pairs, the longer labels and
+  // the passwords (with their extra mark) across the width.
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(12);
+  grid->setVerticalSpacing(8);
+  int row = 0;
+  int column = 0;
+  for (FormInput* f : _fields) {
+    const bool wide =
+        qobject_cast<PasswordInput*>(f) != nullptr || f->label() == QLatin1String("Student Number");
+    if (wide && column > 0) {
+      ++row;
+      column = 0;
+    }
+    grid->addWidget(f, row, column, 1, wide ? 2 : 1);
+    column = wide ? 2 : column + 1;
+    if (column >= 2) {
+      ++row;
+      column = 0;
+    }
+  }
+}
+
+FormInput* PersonForm::field(const QString& label) const {
+  for (FormInput* f : _fields)
+    if (f->label() == label) return f;
+  return nullptr;
+}
+
+QString PersonForm::toJsonData(const QString& schoolId) const {
+  QHash<QString, QString> values;
+  for (FormInput* f : _fields) {
+    const QString key = f->property("key").toString();
+    if (!key.isEmpty()) values.insert(key, f->text());
+  }
+  return _side.formBody(values, schoolId);
+}
+
+void PersonForm::setLoading(bool loading) {
+  _loading = loading;
+  for (FormInput* f : _fields) f->setEnabled(!loading);
+  Q_EMIT loadingChanged(loading);
+}
+
+void PersonForm::clear() {
+  for (FormInput* f : _fields) f->setText(QString());
+  _errors = LaravelErrors();
+  _form->clearMessages();
+}
+
+void PersonForm::submit() {
+  if (_loading || !_form->validate()) return;
+  setLoading(true);
+  const QString body = toJsonData(signedInSchoolId(_context));
+  [](QPointer<PersonForm> form, PeopleApi api, QString body) -> QCoro::Task<void> {
+    const ResultError<bool> result = co_await api.create(body);
+    if (!form) co_return;
+    form->setLoading(false);
+    if (result.succeeded()) {
+      Q_EMIT form->created();
+      co_return;
+    }
+    const ErrorModel& error = result.error();
+    if (error.code == 422) {
+      const json::Json* reply = error.errorsJson();
+      form->_errors = reply ? LaravelErrors::fromBody(*reply) : LaravelErrors();
+      form->_form->validate();
+      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form})) {
+        SnackBar::hideCurrent(form->snackHost());
+        SnackBar::show(form->snackHost(), error.title.value_or(QString()), *other,
+                       CustomSnackBarType::danger(), kSnackDuration);
+      }
+      co_return;
+    }
+    SnackBar::hideCurrent(form->snackHost());
+    SnackBar::showError(form->snackHost(), error, kSnackDuration);
+  }(this, _side.api, body);
+}
+
+PopupForm* openAddPersonForm(const PeopleSide& side, const AdminContext& context, QWidget* parent,
+                             std::function<void()> onSuccess) {
+  auto* form = side.students ? static_cast<PersonForm*>(new AddStudentForm(context))
+                             : static_cast<PersonForm*>(new AddTeacherForm(context));
+  form->setSnackHost(parent);
+  auto* dialog = new PopupForm(
+      side.formTitle, form, [form](QDialog*) { form->submit(); }, QString(), parent);
+  dialog->setObjectName(QStringLiteral("person-form-dialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(form, &PersonForm::loadingChanged, dialog, &PopupForm::setLoading);
+  QPointer<PopupForm> shown = dialog;
+  QObject::connect(form, &PersonForm::created, dialog, [shown, onSuccess = std::move(onSuccess)] {
+    if (onSuccess) onSuccess();
+    if (shown) shown->accept();
+  });
+  dialog->open();
+  return dialog;
+}
+
+AddPersonPage::AddPersonPage(PeopleSide side, AdminContext context, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("add-person-page"));
+  const QString title = side.formTitle;
+  _form = new PersonForm(side, context);
+  auto* submit = new ActionButton(QStringLiteral("Submit"), theme::kNavy, theme::kWhite);
+  submit->setObjectName(QStringLiteral("add-person-submit"));
+  connect(submit, &BusyButton::triggered, _form, &PersonForm::submit);
+  connect(_form, &PersonForm::loadingChanged, submit, &BusyButton::setLoading);
+  connect(_form, &PersonForm::created, this, [this, noun = side.addedOne] {
+    SnackBar::hideCurrent(this);
+    SnackBar::show(this, kSuccessTitle, noun, CustomSnackBarType::success(), kSnackDuration);
+    _form->clear();
+  });
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->addWidget(_form, 0, Qt::AlignHCenter);
+  column->addSpacing(10);
+  submit->setFixedWidth(450);
+  column->addWidget(submit, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(title, content, context));
+}
+
+}  // namespace ovk::admin

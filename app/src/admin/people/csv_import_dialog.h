@@ -1,0 +1,93 @@
+#pragma once
+
+#include "admin/flows/people_import.h"
+#include "admin/people/people_side.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QTableWidget;
+
+namespace ovk {
+class ActionButton;
+class PopupForm;
+}  // namespace ovk
+
+namespace ovk::admin {
+
+// The content of the CSV import dialog. "Pick a File" reads the file at once
+// and shows a preview: the required columns, how many people are ready, each
+// row that will not be sent with its line and why, the rows with their
+// passwords masked. "Import" sends the ready rows with a progress line and
+// stops at the first failure; each row then shows its outcome and "Import"
+// goes on with the rows not created yet. The dialog closes once everyone
+// who could be sent was created.
+class CsvImportPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CsvImportPanel(PeopleSide side, QWidget* parent = nullptr);
+
+  PeopleImport& import() { return _import; }
+  // Everyone created since the dialog opened, over every file.
+  int createdTotal() const { return _createdBefore + _import.created(); }
+  bool busy() const { return _reading || _import.running(); }
+  QLabel* progressLabel() const { return _progress; }
+  QLabel* summaryLabel() const { return _summary; }
+  QLabel* skippedLabel() const { return _skipped; }
+  QLabel* messageLabel() const { return _message; }
+  QTableWidget* rowsTable() const { return _rows; }
+  ActionButton* importButton() const { return _importButton; }
+  // Where failure snack bars go (the page behind the dialog).
+  void setSnackHost(QWidget* host) { _snackHost = host; }
+
+  void pickFile();
+  void startImport();
+
+ Q_SIGNALS:
+  void busyChanged(bool busy);
+  // Every row that could be sent was created, none refused.
+  void imported();
+
+ private:
+  void sync();
+  void showMessage(const QStringList& lines);
+
+  PeopleSide _side;
+  PeopleImport _import;
+  QString _fileName;
+  int _createdBefore = 0;
+  bool _reading = false;
+  QLabel* _progress;
+  QLabel* _summary;
+  QLabel* _skipped;
+  QLabel* _message;
+  QTableWidget* _rows;
+  ActionButton* _importButton;
+  QWidget* _snackHost = nullptr;
+};
+
+class AddStudentsFromCSVFile final : public CsvImportPanel {
+  Q_OBJECT
+
+ public:
+  explicit AddStudentsFromCSVFile(QWidget* parent = nullptr)
+      : CsvImportPanel(PeopleSide::forStudents(), parent) {}
+};
+
+class AddTeachersFromCSVFile final : public CsvImportPanel {
+  Q_OBJECT
+
+ public:
+  explicit AddTeachersFromCSVFile(QWidget* parent = nullptr)
+      : CsvImportPanel(PeopleSide::forTeachers(), parent) {}
+};
+
+// Opens the side's import dialog over `parent`; when it closes, `onClosed`
+// gets the number of people it created.
+PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent,
+                               std::function<void(int created)> onClosed);
+
+}  // namespace ovk::admin

@@ -1,0 +1,254 @@
+#include "admin/people/people_list.h"
+
+#include "admin/components/main_screen.h"
+#include "admin/components/page_number_bar.h"
+#include "admin/people/add_person_form.h"
+#include "admin/people/csv_import_dialog.h"
+#include "admin/people/status_switch.h"
+#include "shared/components/delete_dialog/delete_dialog.h"
+#include "shared/components/loaders/default.h"
+#include "shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/string_extension.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ovk::admin {
+
+namespace {
+
+constexpr auto kSnackDuration = std::chrono::seconds(20);
+
+QTableWidgetItem* textItem(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setToolTip(text);
+  return item;
+}
+
+}  // namespace
+
+PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
+    : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _pages(_side.api) {
+  setObjectName(QStringLiteral("people-list"));
+  _body = new QStackedWidget;
+  _body->addWidget(new DefaultLoaderWidget);
+
+  auto* list = new QWidget;
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(6);
+  actions->addStretch(1);
+  _refresh = new QToolButton;
+  _refresh->setObjectName(QStringLiteral("people-refresh"));
+  _refresh->setIcon(theme::icon(QStringLiteral("refresh"), theme::color(theme::kNavy), 26));
+  _refresh->setIconSize(QSize(26, 26));
+  _refresh->setToolTip(QStringLiteral("Refresh"));
+  _refresh->setStyleSheet(theme::iconButtonSheet(6));
+  _refresh->setCursor(Qt::PointingHandCursor);
+  connect(_refresh, &QToolButton::clicked, this, [this] {
+    if (_pages.loading()) return;
+    [](QPointer<PeopleList> page) -> QCoro::Task<void> {
+      if (!page) co_return;
+      co_await page->getData(page->_pages.page());
+    }(this);
+  });
+  actions->addWidget(_refresh);
+  SimplePopupMenu::Options options;
+  options.icon = QStringLiteral("person_add");
+  options.label = _side.addLabel;
+  options.tooltip = _side.addLabel;
+  const QList<QVariantMap> entries = {
+      {{QStringLiteral("value"), QStringLiteral("single")},
+       {QStringLiteral("icon"), QStringLiteral("person_add")},
+       {QStringLiteral("label"), _side.singleLabel}},
+      {{QStringLiteral("value"), QStringLiteral("multiple")},
+       {QStringLiteral("icon"), QStringLiteral("group_add")},
+       {QStringLiteral("label"), _side.multipleLabel}},
+      {{QStringLiteral("value"), QStringLiteral("csv")},
+       {QStringLiteral("icon"), QStringLiteral("file_upload")},
+       {QStringLiteral("label"), QStringLiteral("Upload CSV File")}},
+  };
+  _add = new SimplePopupMenu(options, entries, [this](const QVariant& v) { onAddChoice(v.toString()); });
+  _add->setObjectName(QStringLiteral("people-add"));
+  actions->addWidget(_add);
+  column->addLayout(actions);
+
+  _table = new QTableWidget(0, static_cast<int>(_side.headers.size()));
+  _table->setObjectName(QStringLiteral("people-table"));
+  _table->setHorizontalHeaderLabels(_side.headers);
+  QFont bold = theme::font(theme::text::kBody);
+  bold.setBold(true);
+  _table->horizontalHeader()->setFont(bold);
+  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  const int last = static_cast<int>(_side.headers.size()) - 1;
+  _table->horizontalHeader()->setSectionResizeMode(last - 1, QHeaderView::Fixed);
+  _table->horizontalHeader()->setSectionResizeMode(last, QHeaderView::Fixed);
+  _table->setColumnWidth(last - 1, 90);
+  _table->setColumnWidth(last, 60);
+  _table->verticalHeader()->hide();
+  _table->verticalHeader()->setDefaultSectionSize(40);
+  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _table->setSelectionMode(QAbstractItemView::NoSelection);
+  _table->setShowGrid(false);
+  _table->setFont(theme::font(theme::text::kBody));
+  column->addWidget(_table, 1);
+
+  QPointer<PeopleList> self = this;
+  _bar = new PageNumberBar([self](int page) {
+    [](QPointer<PeopleList> list, int p) -> QCoro::Task<void> {
+      if (!list) co_return;
+      co_await list->getData(p);
+    }(self, page);
+  });
+  column->addWidget(_bar);
+  _body->addWidget(list);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(_side.title, _body, _context));
+
+  connect(&_pages, &PeoplePages::changed, this, &PeopleList::scheduleSync);
+  connect(&_pages, &PeoplePages::failed, this, [this](const ErrorModel& error) {
+    SnackBar::hideCurrent(this);
+    SnackBar::showError(this, error, kSnackDuration);
+  });
+  sync();
+}
+
+void PeopleList::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_started) return;
+  _started = true;
+  QPointer<PeopleList> self = this;
+  QTimer::singleShot(0, this, [self] {
+    [](QPointer<PeopleList> page) -> QCoro::Task<void> {
+      if (!page) co_return;
+      co_await page->getData(1);
+    }(self);
+  });
+}
+
+QCoro::Task<void> PeopleList::getData(int page) {
+  QPointer<PeopleList> self = this;
+  co_await _pages.load(page);
+  if (self) self->sync();
+}
+
+void PeopleList::scheduleSync() {
+  if (_syncScheduled) return;
+  _syncScheduled = true;
+  // A switch's own press leads here: its widget is replaced on the next turn.
+  QTimer::singleShot(0, this, [this] {
+    _syncScheduled = false;
+    sync();
+  });
+}
+
+void PeopleList::sync() {
+  _body->setCurrentIndex(_pages.loading() ? 0 : 1);
+  _refresh->setEnabled(!_pages.loading());
+  const auto& rows = _pages.rows();
+  const int statusColumn = static_cast<int>(_side.headers.size()) - 2;
+  _table->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const PeopleRow& row = rows[static_cast<std::size_t>(r)];
+    _table->setItem(r, 0, textItem(row.firstName));
+    _table->setItem(r, 1, textItem(row.lastName));
+    for (int d = 0; d < row.details.size() && 2 + d < statusColumn; ++d)
+      _table->setItem(r, 2 + d, textItem(row.details[d]));
+
+    auto* cell = new QWidget;
+    auto* cellRow = new QHBoxLayout(cell);
+    cellRow->setContentsMargins(4, 0, 4, 0);
+    auto* status = new StatusSwitch;
+    status->setObjectName(QStringLiteral("people-status"));
+    status->setChecked(row.status);
+    status->setEnabled(!row.id.isEmpty() && !_pages.statusBusy(row.id));
+    const QString id = row.id;
+    connect(status, &StatusSwitch::clicked, this, [this, id](bool on) { _pages.setStatus(id, on); });
+    cellRow->addWidget(status);
+    cellRow->addStretch(1);
+    _table->setCellWidget(r, statusColumn, cell);
+
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("people-delete"));
+    remove->setIcon(theme::icon(QStringLiteral("delete"), theme::color(theme::kRed), 22));
+    remove->setIconSize(QSize(22, 22));
+    remove->setToolTip(QStringLiteral("Delete"));
+    remove->setStyleSheet(theme::iconButtonSheet(4));
+    remove->setCursor(Qt::PointingHandCursor);
+    connect(remove, &QToolButton::clicked, this, [this, r] { confirmDelete(r); });
+    _table->setCellWidget(r, statusColumn + 1, remove);
+  }
+  _bar->showPaging(_pages.paginated(), _pages.lastPage(), _pages.page());
+}
+
+void PeopleList::confirmDelete(int index) {
+  if (index < 0 || index >= static_cast<int>(_pages.rows().size())) return;
+  const PeopleRow row = _pages.rows()[static_cast<std::size_t>(index)];
+  QPointer<PeopleList> self = this;
+  auto* dialog = new DeleteDialog(
+      QStringLiteral("Delete ") + StringExtension::capitalize(row.firstName), _side.deleteContent,
+      [self, id = row.id](QDialog* d) {
+        d->close();
+        [](QPointer<PeopleList> list, QString id) -> QCoro::Task<void> {
+          if (!list) co_return;
+          const bool gone = co_await list->_pages.remove(id);
+          if (!list || !gone) co_return;
+          SnackBar::hideCurrent(list);
+          SnackBar::show(list, kSuccessTitle, list->_side.deleted, CustomSnackBarType::success(),
+                         kSnackDuration);
+        }(self, id);
+      },
+      this);
+  dialog->setObjectName(QStringLiteral("people-delete-dialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void PeopleList::reloadWithMessage(const QString& message) {
+  [](QPointer<PeopleList> list) -> QCoro::Task<void> {
+    if (!list) co_return;
+    co_await list->getData(1);
+  }(this);
+  SnackBar::hideCurrent(this);
+  SnackBar::show(this, kSuccessTitle, message, CustomSnackBarType::success(), kSnackDuration);
+}
+
+void PeopleList::onAddChoice(const QString& value) {
+  QPointer<PeopleList> self = this;
+  if (value == QLatin1String("multiple")) {
+    if (!_context.router) return;
+    // Back here, for whatever reason the table page left: page 1 again.
+    [](QPointer<PeopleList> list, QPointer<router::Router> router, QString route) -> QCoro::Task<void> {
+      if (!router) co_return;
+      QCoro::Task<std::any> pushed = router->pushNamed(route);
+      const std::any result = co_await std::move(pushed);
+      (void)result;
+      if (!list) co_return;
+      co_await list->getData(1);
+    }(self, _context.router, _side.tableRoute);
+    return;
+  }
+  if (value == QLatin1String("csv")) {
+    openCsvImportDialog(_side, this, [self](int created) {
+      // Whoever was created shows in page 1 once the dialog has closed.
+      if (self && created > 0) self->reloadWithMessage(self->_side.addedMany(created));
+    });
+    return;
+  }
+  openAddPersonForm(_side, _context, this, [self] {
+    if (self) self->reloadWithMessage(self->_side.addedOne);
+  });
+}
+
+}  // namespace ovk::admin

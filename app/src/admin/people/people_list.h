@@ -1,0 +1,79 @@
+#pragma once
+
+#include "admin/flows/people_pages.h"
+#include "admin/people/people_side.h"
+#include "admin/routes/app_router.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace ovk {
+class SimplePopupMenu;
+}
+
+namespace ovk::admin {
+
+class PageNumberBar;
+
+// One page of the school's students or teachers: refresh, the add menu, the
+// table with a status switch and a delete button per row, the page-number
+// bar. StudentsList and TeachersList are its two sides.
+class PeopleList : public QWidget {
+  Q_OBJECT
+
+ public:
+  PeopleList(PeopleSide side, AdminContext context, QWidget* parent = nullptr);
+
+  PeoplePages& pages() { return _pages; }
+  const PeopleSide& side() const { return _side; }
+  QTableWidget* table() const { return _table; }
+  PageNumberBar* pageBar() const { return _bar; }
+  QToolButton* refreshButton() const { return _refresh; }
+  SimplePopupMenu* addMenu() const { return _add; }
+  // Loads page p, then marks it in the bar.
+  QCoro::Task<void> getData(int page);
+  // What the add menu's entries do ("single", "multiple", "csv").
+  void onAddChoice(const QString& value);
+  // The delete dialog of the row at `index`.
+  void confirmDelete(int index);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void scheduleSync();
+  void sync();
+  void reloadWithMessage(const QString& message);
+
+  PeopleSide _side;
+  AdminContext _context;
+  PeoplePages _pages;
+  QStackedWidget* _body;
+  QTableWidget* _table;
+  QToolButton* _refresh;
+  SimplePopupMenu* _add;
+  PageNumberBar* _bar;
+  bool _started = false;
+  bool _syncScheduled = false;
+};
+
+class StudentsList final : public PeopleList {
+  Q_OBJECT
+
+ public:
+  explicit StudentsList(AdminContext context, QWidget* parent = nullptr)
+      : PeopleList(PeopleSide::forStudents(), std::move(context), parent) {}
+};
+
+class TeachersList final : public PeopleList {
+  Q_OBJECT
+
+ public:
+  explicit TeachersList(AdminContext context, QWidget* parent = nullptr)
+      : PeopleList(PeopleSide::forTeachers(), std::move(context), parent) {}
+};
+
+}  // namespace ovk::admin

@@ -1,0 +1,403 @@
+#include "platform/media/mpv_audio_player.h"
+
+#include "platform/media/mpv_engine.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ovk {
+namespace {
+
+// The entry points the player uses, resolved once.
+struct MpvApi {
+  decltype(mpv_create)* create = nullptr;
+  decltype(mpv_initialize)* initialize = nullptr;
+  decltype(mpv_terminate_destroy)* destroy = nullptr;
+  decltype(mpv_set_option_string)* setOption = nullptr;
+  decltype(mpv_set_property_async)* setProperty = nullptr;
+  decltype(mpv_command_async)* command = nullptr;
+  decltype(mpv_observe_property)* observe = nullptr;
+  decltype(mpv_wait_event)* waitEvent = nullptr;
+  decltype(mpv_set_wakeup_callback)* setWakeup = nullptr;
+  decltype(mpv_error_string)* errorString = nullptr;
+
+  bool complete() const {
+    return create && initialize && destroy && setOption && setProperty && command && observe && waitEvent &&
+           setWakeup && errorString;
+  }
+};
+
+const MpvApi* mpvApi() {
+  static const MpvApi api = [] {
+    MpvApi a;
+    a.create = MpvEngine::function<decltype(mpv_create)>("mpv_create");
+    a.initialize = MpvEngine::function<decltype(mpv_initialize)>("mpv_initialize");
+    a.destroy = MpvEngine::function<decltype(mpv_terminate_destroy)>("mpv_terminate_destroy");
+    a.setOption = MpvEngine::function<decltype(mpv_set_option_string)>("mpv_set_option_string");
+    a.setProperty = MpvEngine::function<decltype(mpv_set_property_async)>("mpv_set_property_async");
+    a.command = MpvEngine::function<decltype(mpv_command_async)>("mpv_command_async");
+    a.observe = MpvEngine::function<decltype(mpv_observe_property)>("mpv_observe_property");
+    a.waitEvent = MpvEngine::function<decltype(mpv_wait_event)>("mpv_wait_event");
+    a.setWakeup = MpvEngine::function<decltype(mpv_set_wakeup_callback)>("mpv_set_wakeup_callback");
+    a.errorString = MpvEngine::function<decltype(mpv_error_string)>("mpv_error_string");
+    return a;
+  }();
+  return api.complete() ? &api : nullptr;
+}
+
+// Reply tags of the observed properties and of the load command.
+enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause, kEndReached, kLoad };
+
+AudioPlayer::Duration fromSeconds(double seconds) {
+  return AudioPlayer::Duration(static_cast<qint64>(std::llround(seconds * 1000)));
+}
+
+}  // namespace
+
+MpvAudioPlayer::MpvAudioPlayer(Options options, QObject* parent)
+    : AudioPlayer(parent), _options(std::move(options)) {}
+
+MpvAudioPlayer::~MpvAudioPlayer() { releaseHandle(); }
+
+void MpvAudioPlayer::releaseHandle() {
+  if (!_mpv) return;
+  const MpvApi* api = mpvApi();
+  api->setWakeup(_mpv, nullptr, nullptr);  // no drain is queued for a dead player
+  api->destroy(_mpv);
+  _mpv = nullptr;
+}
+
+bool MpvAudioPlayer::ensureHandle() {
+  if (_mpv) return true;
+  if (!MpvEngine::ensureInitialized()) {
+    fail(MpvEngine::errorString());
+    return false;
+  }
+  const MpvApi* api = mpvApi();
+  mpv_handle* mpv = api ? api->create() : nullptr;
+  if (!mpv) {
+    fail(QStringLiteral("The media engine could not be started."));
+    return false;
+  }
+  // Nothing from the user's mpv set-up is read, no script runs (the web-video
+  // hook among them), and no video is decoded or shown. keep-open lets the
+  // player report the end itself and decide whether to keep the source.
+  const QByteArray timeout = QByteArray::number(_options.networkTimeoutSeconds);
+  const QByteArray output = _options.audioOutput.toUtf8();
+  struct Setting {
+    const char* name;
+    const char* value;
+    bool required;
+  };
+  std::vector<Setting> settings = {
+      {"config", "no", true},
+      {"load-scripts", "no", true},
+      {"ytdl", "no", true},
+      {"vid", "no", true},
+      {"vo", "null", true},
+      {"force-window", "no", true},
+      {"audio-display", "no", false},
+      {"input-default-bindings", "no", false},
+      {"input-vo-keyboard", "no", false},
+      {"osc", "no", false},
+      {"load-stats-overlay", "no", false},
+      {"load-osd-console", "no", false},
+      {"load-auto-profiles", "no", false},
+      {"terminal", "no", false},
+      {"idle", "yes", true},
+      {"keep-open", "yes", true},
+      {"pause", "yes", true},
+      {"network-timeout", timeout.constData(), true},
+  };
+  if (!output.isEmpty()) settings.push_back({"ao", output.constData(), true});
+  for (const Setting& s : settings) {
+    if (api->setOption(mpv, s.name, s.value) < 0 && s.required) {
+      api->destroy(mpv);
+      fail(QStringLiteral("The media engine refused the setting %1.").arg(QLatin1String(s.name)));
+      return false;
+    }
+  }
+  if (api->initialize(mpv) < 0) {
+    api->destroy(mpv);
+    fail(QStringLiteral("The media engine could not be started."));
+    return false;
+  }
+  api->observe(mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  api->observe(mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+  api->observe(mpv, kPause, "pause", MPV_FORMAT_FLAG);
+  api->observe(mpv, kEndReached, "eof-reached", MPV_FORMAT_FLAG);
+  _mpv = mpv;
+  setDouble("speed", _rate);
+  setDouble("volume", _volume * 100);
+  api->setWakeup(mpv, &MpvAudioPlayer::wakeUp, this);
+  return true;
+}
+
+void MpvAudioPlayer::wakeUp(void* self) {
+  // mpv's thread: only queue one drain on the player's own thread.
+  auto* player = static_cast<MpvAudioPlayer*>(self);
+  if (player->_drainQueued.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      player, [player] { player->drainEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvAudioPlayer::setFile(const QString& path) {
+  if (_state == State::Disposed) return;
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile()) {
+    fail(QStringLiteral("The audio file was not found."));
+    return;
+  }
+  // An absolute path: mpv reads a leading "name://" as a protocol.
+  open(info.absoluteFilePath());
+}
+
+void MpvAudioPlayer::setUrl(const QUrl& url) {
+  if (_state == State::Disposed) return;
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    // The address itself stays out of the message: signed addresses carry secrets.
+    fail(QStringLiteral("Only http and https audio addresses can be played."));
+    return;
+  }
+  open(url.toString(QUrl::FullyEncoded));
+}
+
+void MpvAudioPlayer::open(const QString& target) {
+  if (!ensureHandle()) return;
+  _source = target;
+  _released = false;
+  _atEnd = false;
+  _pendingSeek.reset();
+  if (_duration != Duration::zero()) {
+    _duration = Duration::zero();
+    Q_EMIT durationChanged(_duration);
+  }
+  setPosition(Duration::zero());
+  load(false);
+  updateState();
+}
+
+void MpvAudioPlayer::load(bool start) {
+  ++_loadsInFlight;
+  _fileLoaded = false;
+  _started = start;
+  _paused = !start;
+  setFlag("pause", !start);
+  const QByteArray source = _source.toUtf8();
+  command({"loadfile", source.constData(), "replace"}, kLoad);
+}
+
+void MpvAudioPlayer::play() {
+  if (_state == State::Disposed || _source.isEmpty() || !_mpv) return;
+  if (_released) {
+    _released = false;
+    _atEnd = false;
+    load(true);
+  } else {
+    if (_atEnd) {
+      _atEnd = false;
+      _pendingSeek.reset();
+      command({"seek", "0", "absolute"});
+      setPosition(Duration::zero());
+    }
+    _started = true;
+    _paused = false;
+    setFlag("pause", false);
+  }
+  updateState();
+}
+
+void MpvAudioPlayer::pause() {
+  if (_state != State::Playing) return;
+  _paused = true;
+  setFlag("pause", true);
+  updateState();
+}
+
+void MpvAudioPlayer::stop() {
+  if (!_mpv || _state == State::Disposed) return;
+  _paused = true;
+  _started = false;
+  setFlag("pause", true);
+  if (!_source.isEmpty() && !_released) seek(Duration::zero());
+  setPosition(Duration::zero());
+  updateState();
+}
+
+void MpvAudioPlayer::seek(Duration to) {
+  if (!_mpv || _source.isEmpty()) return;
+  to = std::max(to, Duration::zero());
+  if (!_fileLoaded || _loadsInFlight > 0 || _released) {
+    _pendingSeek = to;
+  } else {
+    const QByteArray seconds = QByteArray::number(static_cast<double>(to.count()) / 1000.0, 'f', 3);
+    command({"seek", seconds.constData(), "absolute"});
+  }
+  setPosition(to);
+}
+
+void MpvAudioPlayer::setRate(double rate) {
+  if (!std::isfinite(rate) || rate <= 0) return;
+  _rate = std::clamp(rate, 0.25, 4.0);
+  if (_mpv) setDouble("speed", _rate);
+}
+
+void MpvAudioPlayer::setVolume(double volume) {
+  if (!std::isfinite(volume)) return;
+  _volume = std::clamp(volume, 0.0, 1.0);
+  if (_mpv) setDouble("volume", _volume * 100);
+}
+
+void MpvAudioPlayer::dispose() {
+  if (_state == State::Disposed) return;
+  releaseHandle();
+  _source.clear();
+  _fileLoaded = false;
+  _state = State::Disposed;
+  Q_EMIT stateChanged(_state);
+}
+
+void MpvAudioPlayer::drainEvents() {
+  _drainQueued = false;  // a wake-up from now on queues another drain
+  const MpvApi* api = mpvApi();
+  while (_mpv) {
+    const mpv_event* event = api->waitEvent(_mpv, 0);
+    if (event->event_id == MPV_EVENT_NONE) break;
+    handle(*event);
+  }
+  updateState();
+}
+
+void MpvAudioPlayer::handle(const mpv_event& event) {
+  switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+      if (_loadsInFlight > 0) --_loadsInFlight;
+      return;
+    case MPV_EVENT_COMMAND_REPLY:
+      // A load refused before it started never sends START_FILE.
+      if (event.reply_userdata == kLoad && event.error < 0) {
+        if (_loadsInFlight > 0) --_loadsInFlight;
+        if (_loadsInFlight == 0)
+          fail(QStringLiteral("The audio could not be played (%1).")
+                   .arg(QString::fromUtf8(mpvApi()->errorString(event.error))));
+      }
+      return;
+    default:
+      break;
+  }
+  if (_loadsInFlight > 0) return;  // the events of a source being replaced
+  switch (event.event_id) {
+    case MPV_EVENT_FILE_LOADED:
+      _fileLoaded = true;
+      if (_pendingSeek) {
+        const Duration to = *_pendingSeek;
+        _pendingSeek.reset();
+        seek(to);
+      }
+      return;
+    case MPV_EVENT_END_FILE: {
+      const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+      _fileLoaded = false;
+      if (end->reason == MPV_END_FILE_REASON_ERROR && !_released)
+        fail(QStringLiteral("The audio could not be played (%1).")
+                 .arg(QString::fromUtf8(mpvApi()->errorString(end->error))));
+      else if (end->reason == MPV_END_FILE_REASON_EOF)
+        _atEnd = true;
+      return;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+      if (_released) return;  // the source was dropped at its end
+      const auto* property = static_cast<const mpv_event_property*>(event.data);
+      if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
+        const double seconds = *static_cast<const double*>(property->data);
+        if (std::isfinite(seconds) && seconds >= 0) setPosition(fromSeconds(seconds));
+      } else if (event.reply_userdata == kDuration && property->format == MPV_FORMAT_DOUBLE) {
+        const double seconds = *static_cast<const double*>(property->data);
+        const Duration length =
+            std::isfinite(seconds) && seconds > 0 ? fromSeconds(seconds) : Duration::zero();
+        if (length != _duration) {
+          _duration = length;
+          Q_EMIT durationChanged(_duration);
+        }
+      } else if (event.reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
+        _paused = *static_cast<const int*>(property->data) != 0;
+      } else if (event.reply_userdata == kEndReached && property->format == MPV_FORMAT_FLAG) {
+        _atEnd = *static_cast<const int*>(property->data) != 0;
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void MpvAudioPlayer::updateState() {
+  if (_state == State::Disposed) return;
+  State next = State::Playing;
+  if (_source.isEmpty() || !_started)
+    next = State::Stopped;
+  else if (_released || _atEnd)
+    next = State::Completed;
+  else if (_paused)
+    next = State::Paused;
+  if (next == _state) return;
+  _state = next;
+  Q_EMIT stateChanged(_state);
+  if (next != State::Completed) return;
+  if (_duration > Duration::zero()) setPosition(_duration);
+  if (!_keepSourceAfterEnd) {
+    // Let the engine drop the source; play() opens it again from the start.
+    _released = true;
+    _fileLoaded = false;
+    command({"stop"});
+  }
+  Q_EMIT completed();
+}
+
+void MpvAudioPlayer::fail(const QString& message) {
+  const bool hadSource = !_source.isEmpty();
+  _source.clear();
+  _fileLoaded = false;
+  _started = false;
+  _released = false;
+  _atEnd = false;
+  _pendingSeek.reset();
+  if (hadSource && _mpv) command({"stop"});
+  setPosition(Duration::zero());
+  updateState();
+  Q_EMIT errorOccurred(message);
+}
+
+void MpvAudioPlayer::setFlag(const char* name, bool on) {
+  if (!_mpv) return;
+  int flag = on ? 1 : 0;
+  mpvApi()->setProperty(_mpv, kNoTag, name, MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvAudioPlayer::setDouble(const char* name, double value) {
+  if (!_mpv) return;
+  mpvApi()->setProperty(_mpv, kNoTag, name, MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvAudioPlayer::command(std::initializer_list<const char*> args, quint64 tag) {
+  if (!_mpv) return;
+  std::vector<const char*> list(args);
+  list.push_back(nullptr);
+  mpvApi()->command(_mpv, tag, list.data());
+}
+
+void MpvAudioPlayer::setPosition(Duration position) {
+  if (position == _position) return;
+  _position = position;
+  Q_EMIT positionChanged(_position);
+}
+
+}  // namespace ovk

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/bookmark_entry.h"
+#include "models/history_entry.h"
+#include "services/lookups_service.h"
+#include "student/routes/route_args.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace ovk::student {
+
+// Where a bookmarked or visited lesson sits in the curriculum, as its entry
+// names it.
+struct LessonBreadcrumb {
+  QString lessonId, lessonName;
+  QString topicId, topicCode, topicName;
+  QString unitId, unitName;
+  QString levelId, levelCode, levelName;
+
+  static LessonBreadcrumb of(const BookmarkEntry& entry);
+  static LessonBreadcrumb of(const HistoryEntry& entry);
+};
+
+// The player's argument for a breadcrumb and what the lookups gave (empty
+// lists for failed ones): the topic and lesson of those lists with the
+// breadcrumb's ids, else made from the breadcrumb; a list that is empty
+// becomes a list of that one topic or lesson.
+LessonPlayerArgs playerArgsFor(const ProfileCard& card, const LessonBreadcrumb& crumb,
+                               std::vector<catalogue::Topic> topics, std::vector<catalogue::Lesson> lessons);
+
+// Opens one lesson of a page at a time: the unit's topics, then the topic's
+// lessons, then `ready` with the player's argument. A second open while one
+// runs is ignored. Nothing arrives once this object is gone.
+class LessonOpening final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(LessonOpening)
+
+ public:
+  explicit LessonOpening(QObject* parent = nullptr);
+
+  bool busy() const { return _busy; }
+  void open(const ProfileCard& card, const LessonBreadcrumb& crumb);
+
+ Q_SIGNALS:
+  void busyChanged(bool busy);
+  void ready(const ovk::student::LessonPlayerArgs& args);
+
+ private:
+  std::shared_ptr<const LookupsService> _lookups = std::make_shared<const LookupsService>();
+  bool _busy = false;
+};
+
+}  // namespace ovk::student

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "student/flows/legacy_lessons.h"
+#include "student/legacy/legacy_context.h"
+
+#include <QColor>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+
+namespace ovk::student::legacy {
+
+// One lesson of the grid: a red disc with the icon of its file type and the
+// title in at most two lines. Not visited: light grey with navy text;
+// visited: white with grey text; under the pointer: mid grey with navy text.
+// The colours are taken once, when the tile is made, and again only when the
+// pointer leaves it; changes fade over 200 ms.
+class LessonTileWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowHeight = 45;
+  static constexpr int kPadding = 7;
+  static constexpr int kAnimationMs = 200;
+
+  LessonTileWidget(QString title, std::optional<qint64> fileType, bool visited, std::function<void()> onTap,
+                   QWidget* parent = nullptr);
+
+  // New data for the same place in the grid; the colours stay as they are.
+  void update(QString title, std::optional<qint64> fileType, bool visited, std::function<void()> onTap);
+
+  QString title() const { return _title; }
+  // The icon's name for the file type.
+  QString iconName() const;
+  QColor backgroundColor() const { return _bg; }
+  QColor textColor() const { return _text; }
+  // The colours the tile is fading to.
+  QColor targetBackground() const { return _targetBg; }
+  QColor targetText() const { return _targetText; }
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void fadeTo(QColor background, QColor text);
+
+  QString _title;
+  std::optional<qint64> _fileType;
+  bool _visited;
+  std::function<void()> _onTap;
+  QColor _bg, _text, _targetBg, _targetText, _fromBg, _fromText;
+  QVariantAnimation _fade;
+};
+
+// The lessons as a grid of tiles about 300 wide, 8 around each. Follows the
+// lesson state: on each change the tiles take the lessons anew in place, so
+// a tile keeps its colours.
+class GridWidget final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTileWidth = 300;
+  static constexpr int kMargin = 8;
+
+  GridWidget(LessonList lessons, LegacyContext context, QWidget* parent = nullptr);
+
+  QList<LessonTileWidget*> tiles() const { return _tiles; }
+  int columnsFor(int width) const;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build();
+  void place();
+
+  LessonList _lessons;
+  LegacyContext _context;
+  QList<LessonTileWidget*> _tiles;
+};
+
+}  // namespace ovk::student::legacy

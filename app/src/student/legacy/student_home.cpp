@@ -1,0 +1,27 @@
+#include "student/legacy/student_home.h"
+
+#include "providers/full_screen_provider.h"
+#include "student/legacy/student_app_sidebar.h"
+
+#include <QHBoxLayout>
+
+namespace ovk::student::legacy {
+
+StudentHome::StudentHome(LegacyContext context, QWidget* outlet, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)) {
+  setObjectName(QStringLiteral("student-shell"));
+  _sidebar = new StudentAppSidebar(_context);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(_sidebar);
+  row->addWidget(outlet, 1);
+  auto* rebuild = new Rebuild(this, [this] {
+    auto* full = _context.find<FullScreenProvider>();
+    _sidebar->setVisible(!(full && full->isFullScreen()));
+  });
+  rebuild->follow(_context.find<FullScreenProvider>());
+  rebuild->request();
+}
+
+}  // namespace ovk::student::legacy

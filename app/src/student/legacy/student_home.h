@@ -1,0 +1,26 @@
+#pragma once
+
+#include "student/legacy/legacy_context.h"
+
+#include <QWidget>
+
+namespace ovk::student::legacy {
+
+class StudentAppSidebar;
+
+// The shell of the older flow's pages: the drawer at the left (left out
+// entirely in full screen) beside the routed page.
+class StudentHome final : public QWidget {
+  Q_OBJECT
+
+ public:
+  StudentHome(LegacyContext context, QWidget* outlet, QWidget* parent = nullptr);
+
+  StudentAppSidebar* sidebar() const { return _sidebar; }
+
+ private:
+  LegacyContext _context;
+  StudentAppSidebar* _sidebar;
+};
+
+}  // namespace ovk::student::legacy

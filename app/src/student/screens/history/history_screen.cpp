@@ -1,0 +1,278 @@
+#include "student/screens/history/history_screen.h"
+
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+#include "student/flows/history_flow.h"
+#include "student/flows/lesson_opening.h"
+#include "student/screens/account/page_header.h"
+#include "student/shared/components/entry_page_parts.h"
+#include "student/shared/formats.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ovk::student {
+
+namespace {
+
+constexpr int kThreeColumns = 1100;
+constexpr int kTwoColumns = 760;
+constexpr QRgb kGreyText = 0xFF6B7280;
+
+QString joined(const QStringList& parts, const QString& separator) {
+  QStringList kept;
+  for (const QString& p : parts)
+    if (!p.isEmpty()) kept << p;
+  return kept.join(separator);
+}
+
+QString kickerOf(const HistoryEntry& e) {
+  return joined({e.programName.toUpper(), e.levelName.toUpper()}, QStringLiteral(" · "));
+}
+
+QString titleOf(const HistoryEntry& e) {
+  if (e.lessonCode.isEmpty()) return e.lessonName;
+  return e.lessonName.isEmpty() ? e.lessonCode : e.lessonCode + QStringLiteral(" : ") + e.lessonName;
+}
+
+QString subtitleOf(const HistoryEntry& e) {
+  if (e.topicCode.isEmpty()) return e.topicName;
+  return e.topicName.isEmpty() ? e.topicCode : e.topicCode + u' ' + e.topicName;
+}
+
+// Lays its cards out in rows of `HistoryScreen::columnsFor` the width,
+// `kCardSpacing` apart both ways; a row is as high as its highest card.
+class CardGridLayout final : public QLayout {
+ public:
+  explicit CardGridLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+  ~CardGridLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+
+  void addItem(QLayoutItem* item) override { _items.push_back(item); }
+  int count() const override { return static_cast<int>(_items.size()); }
+  QLayoutItem* itemAt(int index) const override {
+    return index >= 0 && index < count() ? _items[static_cast<std::size_t>(index)] : nullptr;
+  }
+  QLayoutItem* takeAt(int index) override {
+    if (index < 0 || index >= count()) return nullptr;
+    QLayoutItem* item = _items[static_cast<std::size_t>(index)];
+    _items.erase(_items.begin() + index);
+    return item;
+  }
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+  QSize sizeHint() const override { return {kTwoColumns, heightForWidth(kTwoColumns)}; }
+  QSize minimumSize() const override { return {0, 0}; }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    place(rect, true);
+  }
+
+ private:
+  int place(const QRect& rect, bool apply) const {
+    const int columns = HistoryScreen::columnsFor(rect.width());
+    const int spacing = HistoryScreen::kCardSpacing;
+    const int cardWidth = std::max(0, (rect.width() - (columns - 1) * spacing) / columns);
+    int y = rect.y();
+    for (std::size_t start = 0; start < _items.size(); start += static_cast<std::size_t>(columns)) {
+      const std::size_t end = std::min(_items.size(), start + static_cast<std::size_t>(columns));
+      int rowHeight = 0;
+      for (std::size_t i = start; i < end; ++i) {
+        const QLayoutItem* item = _items[i];
+        rowHeight = std::max(rowHeight, item->hasHeightForWidth() ? item->heightForWidth(cardWidth)
+                                                                  : item->sizeHint().height());
+      }
+      if (apply) {
+        for (std::size_t i = start; i < end; ++i) {
+          const int x = rect.x() + static_cast<int>(i - start) * (cardWidth + spacing);
+          _items[i]->setGeometry(QRect(x, y, cardWidth, rowHeight));
+        }
+      }
+      y += rowHeight + (end < _items.size() ? spacing : 0);
+    }
+    return y - rect.y();
+  }
+
+  std::vector<QLayoutItem*> _items;
+};
+
+// "Completed" in green, or "In progress · 38%" in amber, on a pale pill.
+QWidget* statusPill(bool completed, double percent, QWidget* parent) {
+  auto* pill = new QFrame(parent);
+  pill->setObjectName(QStringLiteral("status-pill"));
+  const QRgb ink = completed ? theme::kCompletedGreen : theme::kProgressAmber;
+  pill->setStyleSheet(
+      theme::panelSheet(pill->objectName(), completed ? theme::kPaleGreen : theme::kPaleAmber, 11));
+  auto* row = new QHBoxLayout(pill);
+  row->setContentsMargins(8, 3, 10, 3);
+  row->setSpacing(5);
+  row->addWidget(new IconLabel(completed ? QStringLiteral("check_circle") : QStringLiteral("refresh"),
+                               theme::color(ink), 14, pill));
+  auto* text =
+      pageText(completed ? QStringLiteral("Completed")
+                         : QStringLiteral("In progress · ") + formats::roundedPercent(percent) + u'%',
+               {12, QFont::DemiBold}, ink, pill);
+  text->setObjectName(QStringLiteral("status-text"));
+  row->addWidget(text);
+  return pill;
+}
+
+// This page's thin amber bar: `percent` of 100 filled from the left.
+class AmberBar final : public QWidget {
+ public:
+  AmberBar(double percent, QWidget* parent)
+      : QWidget(parent), _fraction(std::clamp(percent / 100.0, 0.0, 1.0)) {
+    setObjectName(QStringLiteral("progress-bar"));
+    setFixedHeight(3);
+  }
+  double fraction() const { return _fraction; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::color(theme::kCardBorder));
+    painter.fillRect(QRectF(0, 0, width() * _fraction, height()), theme::color(theme::kProgressAmber));
+  }
+
+ private:
+  double _fraction;
+};
+
+QWidget* metaRow(const QString& icon, const QString& label, const QString& value, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  row->addWidget(new IconLabel(icon, theme::color(kGreyText), 15, box));
+  row->addWidget(pageText(label, theme::text::kCaption, kGreyText, box));
+  auto* shown = new OneLineLabel(value, {12, QFont::Bold}, kBlack87, box);
+  shown->setObjectName(QStringLiteral("meta-value"));
+  shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(shown, 1);
+  return box;
+}
+
+// One history entry: white, a thin grey border, corners rounded 8.
+QWidget* historyCard(const HistoryEntry& entry, std::function<void()> onOpen, std::function<void()> onRemove,
+                     QWidget* parent) {
+  auto* card = new QFrame(parent);
+  card->setObjectName(QStringLiteral("history-card"));
+  card->setStyleSheet(
+      QStringLiteral("QFrame#history-card { background: %1; border: 1px solid %2; border-radius: 8px; }")
+          .arg(theme::color(theme::kWhite).name(), theme::color(theme::kCardBorder).name()));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(16, 12, 12, 16);
+  column->setSpacing(8);
+
+  auto* top = new QHBoxLayout;
+  auto* kicker = new OneLineLabel(kickerOf(entry), {11, QFont::DemiBold}, kGreyText, card);
+  kicker->setObjectName(QStringLiteral("kicker"));
+  QFont spaced = kicker->font();
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+  kicker->setFont(spaced);
+  top->addWidget(kicker, 1);
+  auto* close = new QToolButton(card);
+  close->setObjectName(QStringLiteral("remove-entry"));
+  close->setIcon(theme::icon(QStringLiteral("close"), theme::color(kGreyText), 16));
+  close->setIconSize(QSize(16, 16));
+  close->setStyleSheet(theme::iconButtonSheet(2));
+  close->setCursor(Qt::PointingHandCursor);
+  QObject::connect(close, &QToolButton::clicked, card, std::move(onRemove));
+  top->addWidget(close);
+  column->addLayout(top);
+
+  auto* title = pageText(titleOf(entry), {16, QFont::Bold}, kBlack87, card);
+  title->setObjectName(QStringLiteral("title"));
+  title->setWordWrap(true);
+  title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
+  column->addWidget(title);
+  if (const QString subtitle = subtitleOf(entry); !subtitle.isEmpty()) {
+    auto* sub = new OneLineLabel(subtitle, theme::text::kBody, kGreyText, card);
+    sub->setObjectName(QStringLiteral("subtitle"));
+    column->addWidget(sub);
+  }
+
+  const double percent = formats::lessonPercent(entry.percent, entry.completed);
+  column->addWidget(statusPill(entry.completed, percent, card), 0, Qt::AlignLeft);
+  if (!entry.completed) column->addWidget(new AmberBar(percent, card));
+
+  column->addWidget(entry.completed ? metaRow(QStringLiteral("calendar_today"), QStringLiteral("Completed"),
+                                              formats::historyDate(entry.at), card)
+                                    : metaRow(QStringLiteral("calendar_today"), QStringLiteral("Last active"),
+                                              formats::historyDate(entry.lastActivityAt), card));
+  column->addWidget(metaRow(QStringLiteral("calendar_today"), QStringLiteral("Started"),
+                            formats::historyDate(entry.startedAt), card));
+  column->addWidget(metaRow(QStringLiteral("schedule"), QStringLiteral("Time spent"),
+                            formats::timeSpent(entry.timeSpentSeconds), card));
+  column->addStretch(1);
+
+  auto* open =
+      new ActionButton(entry.completed ? QStringLiteral("Review lesson") : QStringLiteral("Resume lesson"),
+                       theme::kNavy, theme::kWhite, 38, theme::text::kButton.pixelSize, card);
+  open->setObjectName(QStringLiteral("open-lesson"));
+  open->setLeadingIcon(QStringLiteral("visibility"), 18);
+  QObject::connect(open, &BusyButton::triggered, card, std::move(onOpen));
+  column->addWidget(open);
+  return card;
+}
+
+}  // namespace
+
+HistoryScreen::HistoryScreen(StudentContext context, ProfileCard card, QWidget* parent)
+    : EntryListPage(QStringLiteral("history"), std::move(context), std::move(card), parent),
+      _flow(new HistoryFlow(_card.profile.id, this)) {
+  std::function<void()> onRenew;
+  if (StudentPageHeader::offersRenewal(_card)) onRenew = [this] { onRenewTap(); };
+  start(
+      new StudentPageHeader(
+          _context, _card, [this] { goHome(); }, onRenew, this),
+      _flow, [flow = _flow] { flow->load(); }, QStringLiteral("Could not remove entry: "));
+}
+
+int HistoryScreen::columnsFor(int width) {
+  if (width >= kThreeColumns) return 3;
+  return width >= kTwoColumns ? 2 : 1;
+}
+
+QWidget* HistoryScreen::content(QWidget* body) {
+  auto* scroll = clearScrollArea(body);
+  scroll->setObjectName(QStringLiteral("history-page"));
+  auto* content = new QWidget;
+  content->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kTopMargin);
+  column->setSpacing(kCardSpacing);
+  column->addWidget(pageText(QStringLiteral("Lesson History"), kPageHeading, theme::kNavy, content));
+  if (_flow->entries().empty()) {
+    column->addWidget(emptyStateView(QStringLiteral("history-empty"), QStringLiteral("history"),
+                                     QStringLiteral("No lesson history yet."),
+                                     QStringLiteral("Lessons you complete will show up here."), content),
+                      1);
+  } else {
+    auto* grid = new QWidget(content);
+    grid->setObjectName(QStringLiteral("history-grid"));
+    auto* cards = new CardGridLayout(grid);
+    for (const HistoryEntry& entry : _flow->entries())
+      cards->addWidget(historyCard(
+          entry, [this, entry] { onView(entry); }, [this, entry] { onDelete(entry); }, grid));
+    column->addWidget(grid);
+    column->addStretch(1);
+  }
+  scroll->setWidget(content);
+  return scroll;
+}
+
+void HistoryScreen::onDelete(const HistoryEntry& entry) { _flow->remove(entry); }
+
+void HistoryScreen::onView(const HistoryEntry& entry) { open(LessonBreadcrumb::of(entry)); }
+
+void HistoryScreen::onRenewTap() { _context.pushNamed(QStringLiteral("payment"), _card.profile.id); }
+
+}  // namespace ovk::student

@@ -1,0 +1,454 @@
+#include "student/screens/home/student_homepage_screen.h"
+
+#include "services/lookups_service.h"
+#include "services/progress_service.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/elided_label.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+#include "student/routes/route_args.h"
+#include "student/screens/account/page_header.h"
+#include "student/screens/home/components/home_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ovk::student {
+
+namespace {
+
+constexpr double kGroundOpacity = 0.35;
+constexpr int kColumnWidth = 540;
+constexpr int kWelcomeLogo = 88;
+constexpr int kContinueHeight = 44;
+constexpr int kMenuRadius = 10;
+constexpr theme::TextStyle kRowStyle{14, QFont::Medium};
+constexpr theme::TextStyle kRowSelectedStyle{14, QFont::DemiBold};
+
+const QString kWelcomeText = QStringLiteral(
+    "Let your children start learning from thousands of KICD approved learning materials including "
+    "Instructor video, Audio, text and written text. Your children also get to take quizzes to help them "
+    "gauge their learning progress");
+
+QLabel* text(const QString& value, const theme::TextStyle& style, QRgb color, QWidget* parent) {
+  return pageText(value, style, color, parent);
+}
+
+// A row of the menu that runs `onTap` on a click.
+class MenuRow final : public QWidget {
+ public:
+  MenuRow(std::function<void()> onTap, bool selected, QWidget* parent)
+      : QWidget(parent), _onTap(std::move(onTap)), _selected(selected) {
+    setCursor(Qt::PointingHandCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!_selected) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), theme::color(theme::kPaleBlue));
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+  }
+
+ private:
+  std::function<void()> _onTap;
+  bool _selected;
+};
+
+QWidget* levelRow(const ProgramLevel& level, bool selected, std::function<void()> onTap, QWidget* parent) {
+  auto* row = new MenuRow(std::move(onTap), selected, parent);
+  row->setObjectName(QStringLiteral("level-row"));
+  row->setProperty("levelId", level.id);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(14, 10, 8, 10);
+  auto* name = new ElidedLabel(level.name, 1, row);
+  name->setFont(theme::font(selected ? kRowSelectedStyle : kRowStyle));
+  name->setStyleSheet(theme::textSheet(theme::kNavy));
+  layout->addWidget(name, 1);
+  layout->addWidget(new IconLabel(QStringLiteral("chevron_right"), theme::color(theme::kNavy), 18, row));
+  return row;
+}
+
+QWidget* unitRow(const Unit& unit, std::function<void()> onTap, QWidget* parent) {
+  auto* row = new MenuRow(std::move(onTap), false, parent);
+  row->setObjectName(QStringLiteral("unit-row"));
+  row->setProperty("unitId", unit.id);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(14, 10, 14, 10);
+  auto* name = new ElidedLabel(unit.name, 2, row);
+  name->setFont(theme::font(kRowStyle));
+  name->setStyleSheet(theme::textSheet(theme::kNavy));
+  layout->addWidget(name, 1);
+  return row;
+}
+
+// Replaces every child of `column` by what `fill` adds to its layout.
+void refill(QWidget* column, const std::function<void(QVBoxLayout*)>& fill) {
+  auto* layout = static_cast<QVBoxLayout*>(column->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    // A row may be running the click that refills it: it goes on the next turn.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  fill(layout);
+  // Shown now rather than on the next turn, so the column measures its rows at once.
+  for (int i = 0; i < layout->count(); ++i)
+    if (QWidget* w = layout->itemAt(i)->widget()) w->show();
+}
+
+QWidget* centredRing(const QString& name, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 16, 0, 16);
+  layout->addWidget(loadingRing(name, box), 0, Qt::AlignCenter);
+  return box;
+}
+
+QLabel* menuNote(const QString& value, const QString& name, QWidget* parent) {
+  auto* label = text(value, theme::text::kBody, theme::kBlackMedium, parent);
+  label->setObjectName(name);
+  label->setWordWrap(true);
+  label->setContentsMargins(14, 14, 14, 14);
+  return label;
+}
+
+}  // namespace
+
+// ---- LevelsMegaMenu ----
+
+LevelsMegaMenu::LevelsMegaMenu(std::function<void(const ProgramLevel&)> onLevel,
+                               std::function<void(const Unit&)> onUnit, QWidget* parent)
+    : QFrame(parent), _onLevel(std::move(onLevel)), _onUnit(std::move(onUnit)) {
+  setObjectName(QStringLiteral("levels-mega-menu"));
+  setStyleSheet(
+      theme::panelSheet(objectName(), theme::kWhite, kMenuRadius) +
+      QStringLiteral("#levels-mega-menu { border: 1px solid %1; }").arg(theme::css(theme::kCardBorder)));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(1, 6, 1, 6);
+  row->setSpacing(0);
+  _levelsColumn = new QWidget(this);
+  _levelsColumn->setObjectName(QStringLiteral("levels-column"));
+  _levelsColumn->setFixedWidth(kLevelsWidth);
+  auto* levels = new QVBoxLayout(_levelsColumn);
+  levels->setContentsMargins(0, 0, 0, 0);
+  levels->setSpacing(0);
+  row->addWidget(_levelsColumn, 0, Qt::AlignTop);
+
+  auto* scroll = clearScrollArea(this);
+  scroll->setObjectName(QStringLiteral("units-scroll"));
+  scroll->setFixedWidth(kUnitsWidth);
+  scroll->setMaximumHeight(kUnitsMaxHeight);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _unitsColumn = new QWidget(scroll);
+  _unitsColumn->setObjectName(QStringLiteral("units-column"));
+  auto* units = new QVBoxLayout(_unitsColumn);
+  units->setContentsMargins(0, 0, 0, 0);
+  units->setSpacing(0);
+  scroll->setWidget(_unitsColumn);
+  row->addWidget(scroll, 0, Qt::AlignTop);
+}
+
+void LevelsMegaMenu::sync(const State& state) {
+  refill(_levelsColumn, [&](QVBoxLayout* layout) {
+    if (state.levelsLoading) {
+      layout->addWidget(centredRing(QStringLiteral("levels-loading"), _levelsColumn));
+    } else if (state.levels.empty()) {
+      layout->addWidget(
+          menuNote(QStringLiteral("No levels yet"), QStringLiteral("no-levels"), _levelsColumn));
+    } else {
+      for (const ProgramLevel& level : state.levels) {
+        const bool selected = state.selected && state.selected->id == level.id;
+        layout->addWidget(levelRow(
+            level, selected, [this, level] { _onLevel(level); }, _levelsColumn));
+      }
+    }
+  });
+  QWidget* scroll = _unitsColumn->parentWidget()->parentWidget();
+  scroll->setVisible(state.selected.has_value());
+  if (state.selected) {
+    refill(_unitsColumn, [&](QVBoxLayout* layout) {
+      if (state.unitsLoading) {
+        layout->addWidget(centredRing(QStringLiteral("units-loading"), _unitsColumn));
+      } else if (state.units.empty()) {
+        layout->addWidget(
+            menuNote(QStringLiteral("No units in this level"), QStringLiteral("no-units"), _unitsColumn));
+      } else {
+        for (const Unit& unit : state.units)
+          layout->addWidget(unitRow(
+              unit, [this, unit] { _onUnit(unit); }, _unitsColumn));
+      }
+      layout->addStretch(1);
+    });
+    // The scroll area is as tall as its rows, up to its limit.
+    _unitsColumn->layout()->activate();
+    scroll->setFixedHeight(std::min(kUnitsMaxHeight, _unitsColumn->layout()->sizeHint().height()));
+  }
+  adjustSize();
+}
+
+void LevelsMegaMenu::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+// ---- WelcomeBody ----
+
+WelcomeBody::WelcomeBody(std::function<void()> onContinue, QWidget* parent)
+    : TiledBackground(kGroundOpacity, parent), _onContinue(std::move(onContinue)) {
+  setObjectName(QStringLiteral("welcome-body"));
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(24, 24, 24, 24);
+  _column = new QWidget(this);
+  _column->setMaximumWidth(kColumnWidth);
+  _column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* layout = new QVBoxLayout(_column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(_column, 0, Qt::AlignCenter);
+}
+
+void WelcomeBody::sync(const std::optional<LastActivity>& activity, const QString& programName) {
+  if (_content) {
+    _content->hide();
+    _content->deleteLater();
+  }
+  auto* layout = static_cast<QVBoxLayout*>(_column->layout());
+  if (!activity) {
+    auto* box = new QWidget(_column);
+    box->setObjectName(QStringLiteral("welcome-text"));
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(16);
+    auto* logo = new QLabel(box);
+    logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(kWelcomeLogo, kWelcomeLogo)));
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    auto* words = text(kWelcomeText, theme::text::kList, theme::kNavy, box);
+    words->setObjectName(QStringLiteral("welcome-words"));
+    words->setWordWrap(true);
+    words->setAlignment(Qt::AlignCenter);
+    column->addWidget(words);
+    _content = box;
+  } else {
+    auto* card = new QFrame(_column);
+    card->setObjectName(QStringLiteral("continue-card"));
+    card->setStyleSheet(theme::panelSheet(card->objectName(), theme::kNavy, 16, theme::kWhite));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(10);
+    const auto line = [&](const QString& value, const theme::TextStyle& style, const char* name) {
+      auto* label = text(value, style, theme::kWhite, card);
+      label->setObjectName(QString::fromLatin1(name));
+      label->setAlignment(Qt::AlignCenter);
+      label->setWordWrap(true);
+      column->addWidget(label);
+      return label;
+    };
+    line(programName.isEmpty() ? QStringLiteral("Continue") : programName, {16, QFont::Bold}, "card-title");
+    QLabel* topic = line(activity->topicName.toUpper(), {12, QFont::Medium}, "card-topic");
+    QFont spaced = topic->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    topic->setFont(spaced);
+    topic->setStyleSheet(theme::textSheet(theme::kWhiteDimmed));
+    line(activity->lessonName, {24, QFont::Bold}, "card-lesson");
+    column->addSpacing(8);
+    auto* go = new QPushButton(QStringLiteral("Continue"), card);
+    go->setObjectName(QStringLiteral("continue"));
+    go->setCursor(Qt::PointingHandCursor);
+    go->setFixedHeight(kContinueHeight);
+    go->setMinimumWidth(180);
+    go->setFont(theme::font({16, QFont::DemiBold}));
+    go->setStyleSheet(theme::filledButtonSheet(theme::kWhite, theme::kNavy, QStringLiteral("0 28px")) +
+                      QStringLiteral("QPushButton { border-radius: %1px; }").arg(kContinueHeight / 2));
+    connect(go, &QPushButton::clicked, this, [this] {
+      if (_onContinue) _onContinue();
+    });
+    column->addWidget(go, 0, Qt::AlignHCenter);
+    _content = card;
+  }
+  layout->addWidget(_content);
+  _content->show();
+}
+
+// ---- StudentHomepageScreen ----
+
+StudentHomepageScreen::StudentHomepageScreen(StudentContext context, ProfileCard card, QWidget* parent)
+    : QWidget(parent),
+      _context(std::move(context)),
+      _card(std::move(card)),
+      _lookups(std::make_shared<LookupsService>()),
+      _progress(std::make_shared<ProgressService>()) {
+  setObjectName(QStringLiteral("student-home"));
+  setAutoFillBackground(true);
+  QPalette ground = palette();
+  ground.setColor(QPalette::Window, theme::color(theme::kWhite));
+  setPalette(ground);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _header =
+      new HomeHeader(_context, _card,
+                     {QStringLiteral(" | "), false, [this] { toggleLevelsMenu(); }, [this] { reloadPage(); },
+                      [this] { _context.go(QStringLiteral("/student-home"), _card); }},
+                     this);
+  column->addWidget(_header);
+  _welcome = new WelcomeBody([this] { continueFromLastActivity(); }, this);
+  column->addWidget(_welcome, 1);
+  _welcome->sync(std::nullopt, QString());
+
+  _menu = new LevelsMegaMenu([this](const ProgramLevel& level) { selectLevel(level); },
+                             [this](const Unit& unit) { onUnitTap(unit); }, this);
+  _menu->hide();
+
+  loadLevels();
+  loadLastActivity();
+}
+
+StudentHomepageScreen::~StudentHomepageScreen() = default;
+
+void StudentHomepageScreen::loadLevels() {
+  if (!_card.program) return;
+  _levelsLoading = true;
+  syncMenu();
+  [](QPointer<StudentHomepageScreen> page, std::shared_ptr<LookupsService> lookups, QString programId,
+     quint64 generation) -> QCoro::Task<void> {
+    const auto result = co_await lookups->getProgramLevels(programId);
+    if (!page || page->_generation != generation) co_return;
+    page->_levelsLoading = false;
+    if (result.succeeded()) page->_levels = result.value();
+    page->syncMenu();
+  }(this, _lookups, _card.program->id, _generation);
+}
+
+void StudentHomepageScreen::loadLastActivity() {
+  [](QPointer<StudentHomepageScreen> page, std::shared_ptr<ProgressService> progress,
+     QString profileId) -> QCoro::Task<void> {
+    const auto result = co_await progress->getLastActivity(profileId);
+    if (!page || !result.succeeded()) co_return;
+    page->_lastActivity = result.value();
+    page->_welcome->sync(page->_lastActivity, page->_card.program ? page->_card.program->name : QString());
+  }(this, _progress, _card.profile.id);
+}
+
+void StudentHomepageScreen::toggleLevelsMenu() {
+  _menuOpen = !_menuOpen;
+  if (!_menuOpen) _selectedLevel.reset();
+  syncMenu();
+}
+
+void StudentHomepageScreen::closeMenus() {
+  if (!_menuOpen) return;
+  _menuOpen = false;
+  _selectedLevel.reset();
+  syncMenu();
+}
+
+void StudentHomepageScreen::selectLevel(const ProgramLevel& level) {
+  _selectedLevel = level;
+  const QString id = level.id;
+  if (_unitsByLevel.count(id) == 0 && _unitsLoading.count(id) == 0) {
+    _unitsLoading.insert(id);
+    [](QPointer<StudentHomepageScreen> page, std::shared_ptr<LookupsService> lookups, QString levelId,
+       quint64 generation) -> QCoro::Task<void> {
+      const auto result = co_await lookups->getUnitsByLevel(levelId);
+      if (!page || page->_generation != generation) co_return;
+      page->_unitsLoading.erase(levelId);
+      page->_unitsByLevel[levelId] = result.succeeded() ? result.value() : std::vector<Unit>{};
+      page->syncMenu();
+    }(this, _lookups, id, _generation);
+  }
+  syncMenu();
+}
+
+void StudentHomepageScreen::onUnitTap(const Unit& unit) {
+  const std::optional<ProgramLevel> level = _selectedLevel;
+  closeMenus();
+  if (!level || _navigating) return;
+  _navigating = true;
+  _context.pushNamed(QStringLiteral("topic-lessons"), TopicLessonsArgs{_card, *level, unit, std::nullopt});
+}
+
+void StudentHomepageScreen::reloadPage() {
+  closeMenus();
+  ++_generation;
+  _levels.clear();
+  _levelsLoading = false;
+  _unitsByLevel.clear();
+  _unitsLoading.clear();
+  syncMenu();
+  loadLevels();
+}
+
+void StudentHomepageScreen::continueFromLastActivity() {
+  if (!_lastActivity || _navigating) return;
+  _navigating = true;
+  [](QPointer<StudentHomepageScreen> page, std::shared_ptr<LookupsService> lookups, ProfileCard card,
+     LastActivity activity) -> QCoro::Task<void> {
+    ProgramLevel level;
+    level.id = activity.levelId;
+    level.code = activity.levelCode;
+    level.name = activity.levelName;
+    Unit unit;
+    unit.id = activity.unitId;
+    unit.name = activity.unitName;
+    const auto topicsResult = co_await lookups->getUnitTopicsWithProgress(card.profile.id, activity.unitId);
+    if (!page) co_return;
+    const std::vector<catalogue::Topic> topics =
+        topicsResult.succeeded() ? topicsResult.value() : std::vector<catalogue::Topic>{};
+    const auto topic = std::find_if(topics.begin(), topics.end(),
+                                    [&](const catalogue::Topic& t) { return t.id == activity.topicId; });
+    if (topic != topics.end()) {
+      const auto lessonsResult = co_await lookups->getTopicLessons(activity.topicId);
+      if (!page) co_return;
+      const std::vector<catalogue::Lesson> lessons =
+          lessonsResult.succeeded() ? lessonsResult.value() : std::vector<catalogue::Lesson>{};
+      const auto lesson = std::find_if(lessons.begin(), lessons.end(),
+                                       [&](const catalogue::Lesson& l) { return l.id == activity.lessonId; });
+      if (lesson != lessons.end()) {
+        page->_context.pushNamed(QStringLiteral("lesson-player"),
+                                 LessonPlayerArgs{card, level, unit, topics, *topic, lessons, *lesson});
+        co_return;
+      }
+    }
+    page->_context.pushNamed(QStringLiteral("topic-lessons"),
+                             TopicLessonsArgs{card, level, unit, std::nullopt});
+  }(this, _lookups, _card, *_lastActivity);
+}
+
+void StudentHomepageScreen::syncMenu() {
+  LevelsMegaMenu::State state;
+  state.levels = _levels;
+  state.levelsLoading = _levelsLoading;
+  state.selected = _selectedLevel;
+  if (_selectedLevel) {
+    const auto units = _unitsByLevel.find(_selectedLevel->id);
+    if (units != _unitsByLevel.end()) state.units = units->second;
+    state.unitsLoading = _unitsLoading.count(_selectedLevel->id) > 0;
+  }
+  _menu->sync(state);
+  _menu->move(kMenuOffset);
+  _menu->setVisible(_menuOpen);
+  if (_menuOpen) _menu->raise();
+}
+
+void StudentHomepageScreen::mousePressEvent(QMouseEvent* event) {
+  // Only presses no control took arrive here: the page outside the menu.
+  closeMenus();
+  QWidget::mousePressEvent(event);
+}
+
+void StudentHomepageScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Back on this page after the one it opened: its actions navigate again.
+  _navigating = false;
+}
+
+}  // namespace ovk::student

@@ -1,0 +1,215 @@
+#include "student/screens/payment/checkout_screen.h"
+
+#include "constants/settings.h"
+#include "shared/components/app_reload_button.h"
+#include "shared/components/checkout/checkout_widgets.h"
+#include "shared/components/loaders/spinner.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/components/tiled_background.h"
+#include "student/flows/checkout_payment.h"
+#include "student/screens/account/page_header.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ovk::student {
+
+namespace {
+
+constexpr double kPageGround = 0.35;
+constexpr qint64 kWeek = 604800;
+constexpr qint64 kDay = 86400;
+
+bool holdsPage(const std::vector<router::StackNode>& nodes, quint64 pageId) {
+  for (const auto& node : nodes) {
+    if (node.state.pageId == pageId || holdsPage(node.children, pageId)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString CheckoutScreen::durationLabelFor(const SubscriptionPlanLookup& plan) {
+  const qint64 s = plan.durationSeconds;
+  if (s > 0 && s % kWeek == 0) {
+    const qint64 n = s / kWeek;
+    return n == 1 ? QStringLiteral("week") : QString::number(n) + QStringLiteral(" weeks");
+  }
+  if (s > 0 && s % kDay == 0) {
+    const qint64 n = s / kDay;
+    return n == 1 ? QStringLiteral("day") : QString::number(n) + QStringLiteral(" days");
+  }
+  return plan.name.toLower();
+}
+
+QString CheckoutScreen::planTitle(const SubscriptionPlanLookup& plan) {
+  QString type = plan.subscriptionType.value_or(QString()).toLower();
+  if (type.isEmpty()) type = QStringLiteral("individual");
+  type[0] = type[0].toUpper();
+  return type + QStringLiteral(" · ") + durationLabelFor(plan) + QStringLiteral(" [ ") + plan.displayPrice() +
+         QStringLiteral(" ] Subscription Plan");
+}
+
+QString CheckoutScreen::amountSubtitle(const SubscriptionPlanLookup& plan) {
+  return QStringLiteral("Amount ") + plan.displayPrice();
+}
+
+CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint64 pageId, QWidget* parent)
+    : QWidget(parent),
+      _context(std::move(context)),
+      _args(std::move(args)),
+      _payment(new CheckoutPayment({_args.profileId, _args.program, _args.plan}, this)) {
+  setObjectName(QStringLiteral("checkout"));
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+
+  const StudentContext ctx = _context;
+  auto* header = new StudentPageHeader(
+      _context, std::nullopt, [ctx] { ctx.go(QStringLiteral("/")); }, {}, this);
+  // The reload button stands before "Home"; with no action of its own it
+  // rebuilds the application.
+  if (auto* row = qobject_cast<QHBoxLayout*>(header->layout())) {
+    auto* home = header->findChild<QPushButton*>(QStringLiteral("home"));
+    auto* reload =
+        new AppReloadButton(theme::color(theme::kWhite), {}, 22, QStringLiteral("Reload page"), header);
+    reload->setObjectName(QStringLiteral("reload"));
+    row->insertWidget(home ? row->indexOf(home) : row->count(), reload);
+  }
+  page->addWidget(header);
+
+  auto* ground = new TiledBackground(kPageGround, this);
+  page->addWidget(ground, 1);
+  auto* groundLayout = new QVBoxLayout(ground);
+  groundLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = clearScrollArea(ground);
+  groundLayout->addWidget(scroll);
+  auto* centre = new QWidget(scroll);
+  auto* centreLayout = new QHBoxLayout(centre);
+  centreLayout->setContentsMargins(16, 24, 16, 24);
+
+  auto* card = new QFrame(centre);
+  card->setObjectName(QStringLiteral("checkout-card"));
+  card->setMaximumWidth(kCardWidth);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  card->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-card"), theme::kWhite, 12));
+  auto* cardColumn = new QVBoxLayout(card);
+  cardColumn->setContentsMargins(24, 20, 24, 20);
+  cardColumn->setSpacing(14);
+  auto* planLine = pageText(planTitle(_args.plan) + QStringLiteral(" | ") + amountSubtitle(_args.plan),
+                            {15, QFont::Bold}, kBlack87, card);
+  planLine->setObjectName(QStringLiteral("plan-line"));
+  planLine->setAlignment(Qt::AlignCenter);
+  planLine->setWordWrap(true);
+  cardColumn->addWidget(planLine);
+
+  _mpesa = new CheckoutMpesaTab(settings().mpesaBusinessNumber, _args.plan.displayPrice(), card);
+  // Recheck sits in the error block while the last subscription is known.
+  auto* recheckRow = new QHBoxLayout;
+  recheckRow->setContentsMargins(0, 4, 0, 0);
+  recheckRow->setSpacing(6);
+  _recheckSpinner = new Spinner(theme::color(theme::kRed), 14, 2, _mpesa);
+  recheckRow->addWidget(_recheckSpinner);
+  _recheck = new QPushButton(_mpesa);
+  _recheck->setObjectName(QStringLiteral("recheck"));
+  _recheck->setCursor(Qt::PointingHandCursor);
+  _recheck->setFont(theme::font(theme::text::kTextButton));
+  _recheck->setStyleSheet(theme::textButtonSheet(theme::kRed, theme::kLightRedHighlight));
+  recheckRow->addWidget(_recheck);
+  recheckRow->addStretch(1);
+  _mpesa->errorBlock()->footer()->addLayout(recheckRow);
+  connect(_recheck, &QPushButton::clicked, _payment, &CheckoutPayment::recheck);
+  connect(_mpesa, &CheckoutMpesaTab::payNow, this, &CheckoutScreen::payNow);
+  connect(_mpesa, &CheckoutMpesaTab::changePlan, this, &CheckoutScreen::changePlan);
+
+  _card = new CheckoutPesapalTab(card);
+  connect(_card, &CheckoutPesapalTab::retry, this,
+          [this] { _payment->retryCard(_mpesa->phoneField()->digits()); });
+  connect(_card, &CheckoutPesapalTab::changePlan, this, &CheckoutScreen::changePlan);
+
+  _tabs = new CheckoutTabs(_mpesa, _card, card);
+  _tabs->setFixedHeight(kTabViewHeight + 52);
+  connect(_tabs, &CheckoutTabs::currentChanged, this, [this](int index) {
+    // The card checkout starts on the first visit of its tab only.
+    if (index == CheckoutTabs::kCard) _payment->startCardCheckout(_mpesa->phoneField()->digits());
+  });
+  cardColumn->addWidget(_tabs);
+
+  centreLayout->addStretch(1);
+  centreLayout->addWidget(card, 100, Qt::AlignTop);
+  centreLayout->addStretch(1);
+  scroll->setWidget(centre);
+
+  connect(_payment, &CheckoutPayment::changed, this, &CheckoutScreen::sync);
+  connect(_payment, &CheckoutPayment::paid, this, [ctx] { ctx.go(QStringLiteral("/")); });
+  watchStack(pageId);
+  sync();
+}
+
+CheckoutScreen::~CheckoutScreen() { _payment->leave(); }
+
+void CheckoutScreen::watchStack(quint64 pageId) {
+  if (pageId == 0 || !_context.router) return;
+  // Leaving the stack (Home, the account menu, Change subscription plan)
+  // ends the payment before the page is deleted: later answers do nothing.
+  connect(_context.router, &router::Router::changed, this, [this, pageId] {
+    if (_context.router && !holdsPage(_context.router->stack(), pageId)) _payment->leave();
+  });
+}
+
+void CheckoutScreen::sync() {
+  const CheckoutPayment& p = *_payment;
+  CheckoutMpesaTab::State mpesa;
+  mpesa.busy = p.sending();
+  mpesa.confirming = p.confirming();
+  mpesa.blocked = p.rechecking();
+  mpesa.accountNumber = p.checkoutRequestId();
+  mpesa.error = p.mpesaError();
+  _mpesa->setState(mpesa);
+  _recheck->setVisible(p.canRecheck());
+  _recheck->setEnabled(!p.rechecking());
+  _recheck->setText(p.rechecking() ? QStringLiteral("Checking…") : QStringLiteral("Recheck payment"));
+  _recheck->setIcon(p.rechecking() ? QIcon()
+                                   : theme::icon(QStringLiteral("refresh"), theme::color(theme::kRed), 18));
+  _recheckSpinner->setVisible(p.canRecheck() && p.rechecking());
+
+  CheckoutPesapalTab::State card;
+  card.loading = p.cardLoading();
+  card.redirectUrl = p.redirectUrl();
+  card.error = p.cardError();
+  _card->setState(card);
+}
+
+void CheckoutScreen::payNow() {
+  switch (_payment->payNow(_mpesa->phoneField()->digits())) {
+    case CheckoutPayment::PayNow::EmptyPhone:
+      toast(CheckoutPayment::kEmptyPhone);
+      break;
+    case CheckoutPayment::PayNow::NoProfile:
+      toast(CheckoutPayment::kNoProfile);
+      break;
+    case CheckoutPayment::PayNow::Started:
+    case CheckoutPayment::PayNow::Ignored:
+      break;
+  }
+}
+
+void CheckoutScreen::toast(const QString& message) {
+  SnackBar::hideCurrent(this);
+  SnackBar::show(this, QString(), message, CustomSnackBarType::help());
+}
+
+void CheckoutScreen::changePlan() {
+  if (_context.router && _context.router->canPop()) {
+    _context.router->pop();
+  } else {
+    _context.go(QStringLiteral("/payment"));
+  }
+}
+
+}  // namespace ovk::student

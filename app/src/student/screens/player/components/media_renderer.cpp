@@ -1,0 +1,293 @@
+#include "student/screens/player/components/media_renderer.h"
+
+#include "constants/settings.h"
+#include "platform/scope/app_env.h"
+#include "platform/webview/web_surface.h"
+#include "services/offline_media/media_resolver.h"
+#include "services/pdf_js_assets.h"
+#include "shared/components/loaders/default.h"
+#include "shared/components/style/icon_label.h"
+#include "shared/components/style/theme.h"
+#include "student/screens/player/components/player_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace ovk::student {
+namespace {
+
+enum Page { kLoadingPage, kNoMediumPage, kErrorPage, kWebPage };
+
+QString failureText(const ErrorModel& error) {
+  if (error.message && !error.message->isEmpty()) return *error.message;
+  if (const QString* text = error.errorsText()) return *text;
+  return QStringLiteral("Unknown error");
+}
+
+}  // namespace
+
+MediaRenderer::MediaRenderer(QString profileId, QWidget* parent)
+    : QWidget(parent), _profileId(std::move(profileId)), _resolver(AppEnv::shared<MediaResolver>()) {
+  _pages = new QStackedLayout(this);
+  _pages->setContentsMargins(0, 0, 0, 0);
+
+  auto* loading = new QWidget(this);
+  auto* loadingColumn = new QVBoxLayout(loading);
+  loadingColumn->addWidget(new DefaultLoaderWidget(loading), 0, Qt::AlignCenter);
+  _pages->addWidget(loading);
+
+  auto* noMedium = new QLabel(QStringLiteral("This lesson doesn't have a media asset yet."), this);
+  noMedium->setAlignment(Qt::AlignCenter);
+  noMedium->setWordWrap(true);
+  noMedium->setFont(theme::font(theme::text::kBody));
+  noMedium->setStyleSheet(theme::textSheet(theme::kWindowGrey));
+  _pages->addWidget(noMedium);
+
+  auto* errorPage = new QWidget(this);
+  auto* errorColumn = new QVBoxLayout(errorPage);
+  errorColumn->setSpacing(8);
+  errorColumn->addStretch();
+  errorColumn->addWidget(
+      new IconLabel(QStringLiteral("error_outline"), theme::color(theme::kRed), 40, errorPage), 0,
+      Qt::AlignHCenter);
+  auto* heading = new QLabel(QStringLiteral("Could not start the media viewer."), errorPage);
+  heading->setAlignment(Qt::AlignCenter);
+  heading->setFont(theme::font(theme::text::kPanelHeading));
+  heading->setStyleSheet(theme::textSheet(theme::kRed));
+  errorColumn->addWidget(heading);
+  _errorLabel = new QLabel(errorPage);
+  _errorLabel->setAlignment(Qt::AlignCenter);
+  _errorLabel->setWordWrap(true);
+  _errorLabel->setFont(theme::font(theme::text::kCaption));
+  _errorLabel->setStyleSheet(theme::textSheet(theme::kWindowGrey));
+  _errorLabel->setTextFormat(Qt::PlainText);
+  errorColumn->addWidget(_errorLabel);
+  errorColumn->addStretch();
+  _pages->addWidget(errorPage);
+
+  _viewHost = new QWidget(this);
+  auto* hostLayout = new QVBoxLayout(_viewHost);
+  hostLayout->setContentsMargins(0, 0, 0, 0);
+  _pages->addWidget(_viewHost);
+
+  rebuild();
+}
+
+MediaRenderer::~MediaRenderer() {
+  // Loads waiting on the web view resume while it is disposed here, with
+  // this object still whole; the new load number makes them stop.
+  ++_load;
+  if (_surface) {
+    disconnect(_surface, nullptr, this, nullptr);
+    _surface->dispose();
+    delete _surface;
+    _surface = nullptr;
+  }
+}
+
+MediaRenderer::View MediaRenderer::view() const {
+  switch (_pages->currentIndex()) {
+    case kNoMediumPage:
+      return View::NoMedium;
+    case kErrorPage:
+      return View::Error;
+    case kWebPage:
+      return View::Page;
+    default:
+      return View::Loading;
+  }
+}
+
+QString MediaRenderer::errorText() const { return _error.value_or(QString()); }
+
+void MediaRenderer::setMedia(std::optional<LessonMedia> media, MediaKind kind,
+                             MediaProgressCallback onProgress) {
+  _onProgress = std::move(onProgress);
+  const auto key = std::make_pair(mediaSignature(media), kind);
+  _media = std::move(media);
+  _kind = kind;
+  // An error is about the medium it was shown for; a lesson switch must not
+  // keep showing the previous lesson's.
+  if (_error && _errorSig != key.first) {
+    _error.reset();
+    _errorSig.reset();
+  }
+  const bool first = !_given;
+  _given = true;
+  if (first || _loaded != key) {
+    // A load of the same medium already on its way gives the same page.
+    if (_loading != key) loadCurrent();
+  }
+  rebuild();
+}
+
+void MediaRenderer::loadCurrent() {
+  const quint64 load = ++_load;
+  _loading = std::make_pair(mediaSignature(_media), _kind);
+  if (!_media) {
+    finishLoad(load, LessonMedia{}, _kind, std::nullopt);
+    showBlankPage();
+    return;
+  }
+  runLoad(this, load, *_media, _kind);
+}
+
+QCoro::Task<void> MediaRenderer::runLoad(QPointer<MediaRenderer> self, quint64 load, LessonMedia media,
+                                         MediaKind kind) {
+  const MediaSource source = self->_resolver->resolve(media.id, self->_profileId, media.signedUrl);
+  if (source.location.isEmpty()) {
+    // Nothing to show: the view keeps what it showed.
+    self->finishLoad(load, media, kind, std::nullopt);
+    co_return;
+  }
+  // The PDF is fetched or copied while the web view starts.
+  std::optional<QCoro::Task<ResultError<QString>>> pdf;
+  if (kind == MediaKind::notes) pdf.emplace(preparePdfPath(source, media.id));
+
+  if (const LoadResult failed = self->ensureWebviewReady()) {
+    self->finishLoad(load, media, kind, failed);
+    co_return;
+  }
+  QPointer<WebSurface> surface = self->_surface;
+  bool shown = false;
+  if (kind == MediaKind::notes) {
+    ResultError<QString> path = co_await std::move(*pdf);
+    if (!self || self->_load != load) co_return;
+    if (!path) {
+      self->finishLoad(load, media, kind, failureText(path.error()));
+      co_return;
+    }
+    auto extracting = PdfJsAssets::instance().ensureExtracted();
+    ResultError<QString> viewer = co_await std::move(extracting);
+    if (!self || self->_load != load || !surface) co_return;
+    if (!viewer) {
+      self->finishLoad(load, media, kind, failureText(viewer.error()));
+      co_return;
+    }
+    if (!self->_pdfHostMapped) {
+      if (!surface->mapVirtualHost(settings().pdfViewerHost, viewer.value())) {
+        self->finishLoad(load, media, kind, QStringLiteral("The PDF viewer could not be served."));
+        co_return;
+      }
+      self->_pdfHostMapped = true;
+    }
+    // The path as one query component: "/" percent-encoded, a blank as "+".
+    QString file = QString::fromLatin1(QUrl::toPercentEncoding(path.value()));
+    file.replace(QStringLiteral("%20"), QStringLiteral("+"));
+    QUrl address;
+    address.setScheme(QStringLiteral("https"));
+    address.setHost(settings().pdfViewerHost);
+    address.setPath(QStringLiteral("/viewer.html"));
+    address.setQuery(QStringLiteral("file=") + file, QUrl::StrictMode);
+    auto loading = surface->loadUrl(address);
+    shown = co_await std::move(loading);
+  } else {
+    std::optional<QUrl> address = QUrl(source.location);
+    if (source.isLocal()) address = self->ensureMediaHostAndUrl(source.location);
+    if (!address) {
+      self->finishLoad(load, media, kind, QStringLiteral("The downloaded file could not be served."));
+      co_return;
+    }
+    const QString html = buildPlayerPage(*address, kind);
+    if (html.isEmpty()) {
+      self->finishLoad(load, media, kind, QStringLiteral("This media address cannot be played."));
+      co_return;
+    }
+    auto loading = surface->loadHtml(html);
+    shown = co_await std::move(loading);
+  }
+  if (!self || self->_load != load) co_return;
+  self->finishLoad(load, media, kind, shown ? LoadResult() : QStringLiteral("The media page did not load."));
+}
+
+MediaRenderer::LoadResult MediaRenderer::ensureWebviewReady() {
+  if (_webviewReady) return std::nullopt;
+  // A surface that could not be made is asked for again on the next load.
+  if (!_surface) _surface = WebSurface::create(WebSurface::Kind::Local, _viewHost);
+  if (!_surface) return QStringLiteral("The web view could not be loaded.");
+  _viewHost->layout()->addWidget(_surface);
+  _surface->initialize();
+  if (!_surface->isInitialized()) return QStringLiteral("The web view could not be initialised.");
+  _surface->setBackgroundColor(Qt::transparent);
+  connect(_surface, &WebSurface::webMessageReceived, this, &MediaRenderer::handleWebMessage);
+  _webviewReady = true;
+  rebuild();
+  return std::nullopt;
+}
+
+std::optional<QUrl> MediaRenderer::ensureMediaHostAndUrl(const QString& path) {
+  const QFileInfo file(path);
+  const QString folder = file.absolutePath();
+  // Mapped once: the offline cache keeps a profile's media in one folder. A
+  // file elsewhere maps the host anew, or its page would find nothing.
+  if (!_mediaHostMapped || folder != _mediaFolder) {
+    if (!_surface->mapVirtualHost(settings().localMediaHost, folder)) return std::nullopt;
+    _mediaHostMapped = true;
+    _mediaFolder = folder;
+  }
+  return localMediaAddress(file.fileName());
+}
+
+QCoro::Task<ResultError<QString>> MediaRenderer::preparePdfPath(MediaSource source, QString mediaId) {
+  PdfJsAssets& assets = PdfJsAssets::instance();
+  if (source.isLocal()) {
+    auto copying = assets.useLocalPdf(source.location, mediaId);
+    ResultError<QString> copied = co_await std::move(copying);
+    co_return copied;
+  }
+  auto downloading = assets.downloadPdf(QUrl(source.location));
+  ResultError<QString> downloaded = co_await std::move(downloading);
+  co_return downloaded;
+}
+
+void MediaRenderer::finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result) {
+  if (load != _load) return;
+  const auto signature = _media ? mediaSignature(media) : std::nullopt;
+  _loading.reset();
+  if (result) {
+    _error = withoutAddressQueries(*result);
+    _errorSig = signature;
+    showBlankPage();
+  } else {
+    _loaded = std::make_pair(signature, kind);
+    if (_media) _pageMediaId = media.id;
+    if (_errorSig == signature) _error.reset();  // a retry of the same medium worked
+  }
+  rebuild();
+}
+
+void MediaRenderer::showBlankPage() {
+  // The page of the medium shown before would go on playing unseen.
+  _pageMediaId.clear();
+  if (_surface && _webviewReady)
+    _surface->loadHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
+}
+
+void MediaRenderer::handleWebMessage(const QVariant& message) {
+  if (!_onProgress || _pageMediaId.isEmpty()) return;
+  if (const auto report = readMediaMessage(message, _pageMediaId)) _onProgress(*report);
+}
+
+void MediaRenderer::rebuild() {
+  const bool video = _kind != MediaKind::audio && _kind != MediaKind::notes && _kind != MediaKind::readNotes;
+  setAutoFillBackground(video);
+  if (video) {
+    QPalette black = palette();
+    black.setColor(QPalette::Window, theme::color(theme::kBlack));
+    setPalette(black);
+  }
+  _errorLabel->setText(_error.value_or(QString()));
+  Page page = kLoadingPage;
+  if (_given && !_media)
+    page = kNoMediumPage;
+  else if (_error)
+    page = kErrorPage;
+  else if (_webviewReady)
+    page = kWebPage;
+  _pages->setCurrentIndex(page);
+}
+
+}  // namespace ovk::student

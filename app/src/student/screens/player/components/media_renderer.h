@@ -1,0 +1,91 @@
+#pragma once
+
+#include "models/lookups/lesson_media.h"
+#include "shared/helpers/result_error.h"
+#include "student/flows/media_messages.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace ovk {
+class MediaResolver;
+struct MediaSource;
+class WebSurface;
+}  // namespace ovk
+
+namespace ovk::student {
+
+// Shows one lesson medium in a web view: video and audio in a generated
+// player page whose playback reports reach the progress callback, PDF notes
+// in the PDF viewer. The web view, its start-up and its host mappings live as
+// long as the renderer; a medium of another signature loads again in it.
+//
+// Only the newest load shows: every step of an earlier load is dropped once
+// a later one started. An error belongs to the medium it was shown for and
+// goes when the host gives another medium.
+class MediaRenderer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MediaRenderer(QString profileId, QWidget* parent = nullptr);
+  ~MediaRenderer() override;
+  Q_DISABLE_COPY_MOVE(MediaRenderer)
+
+  // The host's rebuild: loads `media` when its signature (or the kind)
+  // differs from what was last loaded, or the last load failed; the
+  // callback is replaced always.
+  void setMedia(std::optional<LessonMedia> media, MediaKind kind, MediaProgressCallback onProgress = {});
+
+  // What the renderer shows now (for its host and tests).
+  enum class View { Loading, NoMedium, Error, Page };
+  View view() const;
+  QString errorText() const;
+
+ private:
+  using LoadResult = std::optional<QString>;  // an error text, or nothing when it went well
+
+  void loadCurrent();
+  static QCoro::Task<void> runLoad(QPointer<MediaRenderer> self, quint64 load, LessonMedia media,
+                                   MediaKind kind);
+  [[nodiscard]] LoadResult ensureWebviewReady();
+  [[nodiscard]] std::optional<QUrl> ensureMediaHostAndUrl(const QString& path);
+  static QCoro::Task<ResultError<QString>> preparePdfPath(MediaSource source, QString mediaId);
+  void finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result);
+  void showBlankPage();
+  void handleWebMessage(const QVariant& message);
+  void rebuild();
+
+  QString _profileId;
+  std::shared_ptr<MediaResolver> _resolver;
+  std::optional<LessonMedia> _media;
+  MediaKind _kind = MediaKind::none;
+  MediaProgressCallback _onProgress;
+  bool _given = false;  // setMedia was called at least once
+
+  WebSurface* _surface = nullptr;
+  bool _webviewReady = false;
+  bool _pdfHostMapped = false;
+  bool _mediaHostMapped = false;
+  QString _mediaFolder;  // the folder the local media host serves
+
+  quint64 _load = 0;  // the newest load; older ones drop their steps
+  std::optional<std::pair<std::optional<QString>, MediaKind>> _loading;  // signature and kind in flight
+  std::optional<std::pair<std::optional<QString>, MediaKind>> _loaded;   // signature and kind last loaded
+  std::optional<QString> _error;
+  std::optional<QString> _errorSig;
+  QString _pageMediaId;  // the medium of the page now shown; its reports carry this id
+
+  QStackedLayout* _pages = nullptr;
+  QLabel* _errorLabel = nullptr;
+  QWidget* _viewHost = nullptr;
+};
+
+}  // namespace ovk::student

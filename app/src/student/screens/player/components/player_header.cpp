@@ -1,0 +1,77 @@
+#include "student/screens/player/components/player_header.h"
+
+#include "shared/components/account_menu_button.h"
+#include "shared/components/app_reload_button.h"
+#include "student/flows/lesson_player_flow.h"
+#include "student/screens/player/components/player_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QToolButton>
+
+namespace ovk::student {
+
+namespace {
+
+// The brand image on a white rounded tile.
+QLabel* brandTile(QWidget* parent) {
+  QPixmap tile(40, 40);
+  tile.fill(Qt::transparent);
+  QPainter p(&tile);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(theme::color(theme::kWhite));
+  p.drawRoundedRect(QRectF(0, 0, 40, 40), 8, 8);
+  p.drawPixmap(5, 5, theme::image(QStringLiteral("ovk.svg"), QSize(30, 30)));
+  p.end();
+  auto* l = new QLabel(parent);
+  l->setPixmap(tile);
+  return l;
+}
+
+}  // namespace
+
+PlayerHeader::PlayerHeader(const StudentContext& context, const ProfileCard& card,
+                           std::function<void()> onHome, std::function<void()> onReload, QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(QStringLiteral("player-header"));
+  setFixedHeight(kHeight);
+  setStyleSheet(theme::panelSheet(objectName(), theme::kNavy, 0));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(10);
+  row->addWidget(brandTile(this));
+  const QPointer<router::Router> router = context.router;
+  _back = iconButton(
+      QStringLiteral("menu"), theme::kWhite, 26, QStringLiteral("Back"),
+      [router] {
+        if (!router) return;
+        if (router->canPop())
+          router->pop();
+        else
+          router->go(QStringLiteral("/"));
+      },
+      this);
+  row->addWidget(_back);
+  _title = elidedLabel({17, QFont::DemiBold}, theme::kWhite, this);
+  _title->setObjectName(QStringLiteral("player-title"));
+  _title->setFullText(programLabel(card) + QStringLiteral(" | ") + card.profile.name);
+  row->addWidget(_title, 1);
+  row->addWidget(new AppReloadButton(theme::color(theme::kWhite), std::move(onReload), 22,
+                                     QStringLiteral("Reload page"), this));
+  _home = new QToolButton(this);
+  _home->setObjectName(QStringLiteral("home-link"));
+  _home->setText(QStringLiteral("Home"));
+  _home->setIcon(theme::icon(QStringLiteral("home"), theme::color(theme::kWhite), 20));
+  _home->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  _home->setFont(theme::font(theme::text::kButton));
+  _home->setStyleSheet(theme::textToolButtonSheet(theme::kWhite));
+  _home->setCursor(Qt::PointingHandCursor);
+  connect(_home, &QToolButton::clicked, this, [onHome = std::move(onHome)] { onHome(); });
+  row->addWidget(_home);
+  row->addWidget(new AccountMenuButton(context, card, theme::color(theme::kWhite), 30, this));
+}
+
+QString PlayerHeader::title() const { return _title->fullText(); }
+
+}  // namespace ovk::student

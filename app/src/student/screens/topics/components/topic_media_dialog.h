@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/lookups/lesson_media.h"
+#include "platform/webview/web_surface.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QStackedLayout;
+
+namespace ovk {
+class ElidedLabel;
+class IconLabel;
+}  // namespace ovk
+
+namespace ovk::student {
+
+class IconBadge;
+
+// A topic's notes or syllabus in place of the lessons pane: audio plays in a
+// generated audio page, a PDF in the PDF viewer, anything else loads by its
+// address, all in one embedded web view; a downloaded copy in the profile's
+// offline cache is used instead of the remote file. Only http(s) addresses
+// and the local virtual hosts are loaded, and no error text shows a signed
+// address's query.
+class TopicMediaPane final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(TopicMediaPane)
+
+ public:
+  TopicMediaPane(QString title, LessonMedia media, std::function<void()> onClose, QString profileId,
+                 QWidget* parent = nullptr);
+  ~TopicMediaPane() override;
+
+  // Another medium loads anew; the same one again changes nothing.
+  void setMedia(QString title, LessonMedia media);
+
+  const LessonMedia& media() const { return _media; }
+  const std::optional<QString>& error() const { return _error; }
+  bool webviewReady() const { return _webviewReady; }
+  const std::optional<QString>& loadedMediaId() const { return _loadedMediaId; }
+  WebSurface* surface() const { return _surface; }
+
+  // The medium's type tests; a medium that passes both is audio.
+  static bool isAudio(const LessonMedia& media);
+  static bool isPdf(const LessonMedia& media);
+  // The generated page that plays `address` (its double quotes as "%22").
+  static QString audioHtml(const QString& address);
+  // `text` with the query of every web address in it left out.
+  static QString withoutQueries(const QString& text);
+
+ private:
+  void loadIfNeeded();
+  void setError(const QString& text);
+  void syncHeader(const QString& title);
+  void syncBody();
+
+  LessonMedia _media;
+  std::function<void()> _onClose;
+  QString _profileId;
+  bool _webviewReady = false;
+  std::optional<QString> _error;
+  std::optional<QString> _loadedMediaId;
+  bool _pdfHostMapped = false;
+  bool _mediaHostMapped = false;
+  quint64 _load = 0;  // the load a result belongs to; a newer medium drops older results
+
+  IconBadge* _kindIcon;
+  QLabel* _caption;
+  ElidedLabel* _title;
+  QLabel* _fileName;
+  QWidget* _body;
+  QStackedLayout* _stack;
+  QWidget* _ring;
+  QWidget* _errorView;
+  QLabel* _errorText;
+  QPointer<WebSurface> _surface;
+};
+
+}  // namespace ovk::student

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "models/lookups/unit.h"
+
+#include <QComboBox>
+
+#include <functional>
+#include <vector>
+
+namespace ovk::student {
+
+// The unit chooser of the topic sidebars: the level's units by name, the
+// active one shown. When the list lacks the active unit (still loading, or
+// a failed request) the active unit is put first, so the box never shows
+// another unit than the one on the page. Only a user's choice of another
+// entry reaches `onChanged`.
+class UnitDropdown final : public QComboBox {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(UnitDropdown)
+
+ public:
+  UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* parent = nullptr);
+
+  // Re-syncs the entries and the shown one without calling `onChanged`.
+  void setUnits(const std::vector<Unit>& units, const Unit& active);
+  const std::vector<Unit>& entries() const { return _entries; }
+
+  // The entries shown for `units` with `active`.
+  static std::vector<Unit> entriesFor(const std::vector<Unit>& units, const Unit& active);
+
+ private:
+  std::function<void(const Unit&)> _onChanged;
+  std::vector<Unit> _entries;
+};
+
+}  // namespace ovk::student

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "models/lookups/lesson.h"
+#include "models/lookups/lesson_media.h"
+#include "models/lookups/program_option.h"
+#include "models/lookups/topic.h"
+#include "models/lookups/unit.h"
+#include "student/routes/route_args.h"
+#include "student/routes/student_context.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace ovk {
+class LookupsService;
+class ProgressService;
+}  // namespace ovk
+
+// Apart from the older flow's page of the same name.
+namespace ovk::student::curriculum {
+
+class LessonsGrid;
+class TopicMediaPaneHost;
+
+// The lessons filter of the browser: a lesson passes when one of its media has
+// exactly the filter's media type; `all` passes every lesson.
+enum class MediaFilter { all, video, videoAi, audio, audioAi, notes, notesAi };
+
+struct MediaFilters {
+  static constexpr MediaFilter kOrder[] = {MediaFilter::all,    MediaFilter::video,   MediaFilter::videoAi,
+                                           MediaFilter::audio,  MediaFilter::audioAi, MediaFilter::notes,
+                                           MediaFilter::notesAi};
+  static QString label(MediaFilter filter);
+  static bool aiMark(MediaFilter filter);
+  static bool passes(MediaFilter filter, const catalogue::Lesson& lesson);
+  static std::vector<catalogue::Lesson> apply(MediaFilter filter,
+                                              const std::vector<catalogue::Lesson>& lessons);
+};
+
+// The topic-lessons browser ("/topic-lessons") of one unit of a level: the
+// sidebar with the level menu, the unit chooser, the topic download button
+// and the unit's topics, and the selected topic's lessons as cards that
+// filter by medium, or the topic's notes or syllabus in their place. Answers
+// for a unit, topic or level that is no longer the current one are dropped,
+// and a reload keeps an open medium only for the same topic.
+class TopicLessonsScreen final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(TopicLessonsScreen)
+
+ public:
+  static constexpr int kSidebarWidth = 280;
+  static constexpr int kCardHeight = 60;
+  static constexpr int kCardGap = 12;
+
+  TopicLessonsScreen(StudentContext context, TopicLessonsArgs args, QWidget* parent = nullptr);
+  ~TopicLessonsScreen() override;
+
+  // 3 columns from 1100 wide, 2 from 720, else 1.
+  static int columnsFor(int width);
+  // The card's icon: video, then audio, then notes, else a play arrow.
+  static QString primaryIcon(const catalogue::Lesson& lesson);
+  static bool hasAiVariant(const catalogue::Lesson& lesson);
+  static QString mediaTitle(const LessonMedia& media);
+
+  const std::vector<catalogue::Topic>& topics() const { return _topics; }
+  bool topicsLoading() const { return _loadingTopics; }
+  const std::optional<catalogue::Topic>& selectedTopic() const { return _selectedTopic; }
+  const std::vector<Unit>& units() const { return _units; }
+  const Unit& activeUnit() const { return _activeUnit; }
+  const std::vector<ProgramLevel>& siblingLevels() const { return _siblingLevels; }
+  MediaFilter filter() const { return _filter; }
+  const std::optional<LessonMedia>& topicMedia() const { return _topicMedia; }
+  std::vector<catalogue::Lesson> visibleLessons() const;
+  QWidget* mainPane() const;
+  // The columns of the lesson grid shown, 0 without one.
+  int lessonColumns() const;
+
+  void selectTopic(const catalogue::Topic& topic);
+  void selectUnit(const Unit& unit);
+  void onLevelChanged(const ProgramLevel& level);
+  void reloadPage();
+  void onLessonTap(const catalogue::Lesson& lesson);
+  void setFilter(MediaFilter filter);
+  void openTopicMedia(const LessonMedia& media);
+  void closeTopicMedia();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void loadTopics(Unit unit);
+  void loadLessons(const catalogue::Topic& topic);
+  void loadUnitsForLevel();
+  void loadSiblingLevels();
+  void goBack();
+  void sync();
+  void syncSidebar();
+  void syncMain();
+
+  StudentContext _context;
+  TopicLessonsArgs _args;
+  std::shared_ptr<LookupsService> _lookups;
+  std::shared_ptr<ProgressService> _progress;
+
+  std::vector<catalogue::Topic> _topics;
+  bool _loadingTopics = false;
+  std::optional<catalogue::Topic> _selectedTopic;
+  std::map<QString, std::vector<catalogue::Lesson>> _lessonsByTopic;
+  std::set<QString> _lessonsLoading;
+  std::vector<Unit> _units;
+  Unit _activeUnit;
+  std::vector<ProgramLevel> _siblingLevels;
+  MediaFilter _filter = MediaFilter::all;
+  std::optional<LessonMedia> _topicMedia;
+  QString _topicMediaTopicId;  // the topic whose medium is open
+
+  // Load counters: an answer applies only to the load it belongs to.
+  quint64 _topicsLoad = 0;
+  quint64 _lessonsCache = 0;  // bumped whenever the lessons cache is emptied
+  quint64 _levelChange = 0;
+  bool _navigating = false;
+
+  struct Sidebar;
+  struct Main;
+  std::unique_ptr<Sidebar> _sidebar;
+  std::unique_ptr<Main> _main;
+};
+
+}  // namespace ovk::student::curriculum

@@ -1,0 +1,95 @@
+#pragma once
+
+// Pieces the bookmarks and history pages share: the page frame (header over
+// the tiled ground), the centred empty state and a one-line text that cuts
+// itself with an ellipsis.
+
+#include "models/profile_card.h"
+#include "shared/components/style/theme.h"
+#include "student/routes/student_context.h"
+
+#include <QLabel>
+#include <QWidget>
+
+namespace ovk::student {
+
+class EntryListSignals;
+class LessonOpening;
+struct LessonBreadcrumb;
+
+// The frame of a page listing a profile's entries: the header over the
+// tiled ground, whose body shows the list's loading ring, its error view
+// with "Try again", or the page's content, made again on the next turn
+// after the list changes. A refused removal shows a plain snack bar; an
+// opened lesson goes to "lesson-player" under a modal ring.
+class EntryListPage : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(EntryListPage)
+
+ public:
+  LessonOpening* opening() const { return _opening; }
+
+ protected:
+  EntryListPage(const QString& name, StudentContext context, ProfileCard card, QWidget* parent);
+  // Puts `header` on top, then loads `list` through `load` and follows it.
+  void start(QWidget* header, EntryListSignals* list, std::function<void()> load, QString refusalPrefix);
+  // The list's own part of the body.
+  virtual QWidget* content(QWidget* body) = 0;
+  void open(const LessonBreadcrumb& crumb);
+  // "/student-home" with the card, replacing the stack.
+  void goHome() const;
+
+  const StudentContext _context;
+  const ProfileCard _card;
+
+ private:
+  void scheduleRebuild();
+  void rebuild();
+
+  LessonOpening* _opening;
+  EntryListSignals* _list = nullptr;
+  std::function<void()> _load;
+  QWidget* _body;
+  QWidget* _shown = nullptr;
+  bool _rebuildPending = false;
+};
+
+// A plain text on one line, cut with an ellipsis to the width it gets; the
+// full text stays in `fullText()` and the tooltip.
+class OneLineLabel final : public QLabel {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(OneLineLabel)
+
+ public:
+  OneLineLabel(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent = nullptr);
+  QString fullText() const { return _full; }
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void fit();
+  QString _full;
+};
+
+// A widget whose layout keeps its content at most `maxWidth` wide, centred.
+class CentredColumn final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(CentredColumn)
+
+ public:
+  CentredColumn(int maxWidth, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int _maxWidth;
+};
+
+// A large pale icon above a heading and a line, centred.
+QWidget* emptyStateView(const QString& objectName, const QString& icon, const QString& heading,
+                        const QString& line, QWidget* parent);
+
+}  // namespace ovk::student

@@ -1,0 +1,122 @@
+#pragma once
+
+// The older flow's pages against the devserver: the app's boxes, a scope with
+// the state holders the pages find, the demo user signed in, and the real
+// student router over that scope.
+
+#include "models/class_model.h"
+#include "models/subject.h"
+#include "models/topic.h"
+#include "platform/router/router_view.h"
+#include "platform/scope/app_scope.h"
+#include "providers/auth_provider.h"
+#include "providers/class_provider.h"
+#include "providers/download_provider.h"
+#include "providers/full_screen_provider.h"
+#include "providers/lesson_download_provider.h"
+#include "providers/lesson_provider.h"
+#include "providers/lesson_tracking_provider.h"
+#include "providers/subject_provider.h"
+#include "providers/subtopic_provider.h"
+#include "providers/topic_provider.h"
+#include "services/class_service.h"
+#include "services/older_flow_fixture.h"
+#include "shared/components/style/theme.h"
+#include "student/legacy/legacy_context.h"
+#include "student/routes/app_router.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+
+namespace ovk::test {
+
+class LegacyTest : public OlderFlowTest {
+ protected:
+  void SetUp() override {
+    OlderFlowTest::SetUp();
+    theme::loadAppFonts();
+    scope = std::make_unique<AppScope>();
+    AppScope& s = *scope;
+    s.addLazy<FullScreenProvider>([] { return new FullScreenProvider; });
+    s.addLazy<ClassProvider>([] { return new ClassProvider; });
+    s.addLazy<SubjectProvider>([] { return new SubjectProvider; });
+    s.addLazy<TopicProvider>([] { return new TopicProvider; });
+    s.addLazy<SubtopicProvider>([] { return new SubtopicProvider; });
+    s.addLazy<LessonProvider>([] { return new LessonProvider; });
+    s.addLazy<LessonDownloadProvider>([] { return new LessonDownloadProvider; });
+    s.addLazy<LessonTrackingProvider>([] { return new LessonTrackingProvider(LessonTrackingService()); });
+    s.addLazy<AuthProvider>([] { return new AuthProvider; });
+    s.addDerived<DownloadProvider, ClassProvider>(
+        [](ClassProvider& classes) { return new DownloadProvider(classes); });
+  }
+  void TearDown() override {
+    view.reset();
+    router.reset();
+    scope.reset();
+    OlderFlowTest::TearDown();
+  }
+
+  template <typename T>
+  T& get() {
+    return scope->get<T>();
+  }
+
+  // The demo user 1 signed in, with `user` as the session's user.
+  void signInDemo(User user = {}) {
+    signIn(1);
+    user.id = 1;
+    setUser(1);
+    get<AuthProvider>().setUser(user);
+  }
+  // The server's tree in the class holder, Grade 4 active with its first
+  // subject and the topic `topicId` of that subject.
+  void loadDemoTree(qint64 topicId = 301) {
+    auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
+    ASSERT_TRUE(fetched && fetched->succeeded());
+    auto& classes = get<ClassProvider>();
+    ASSERT_TRUE(await(classes.updateClasses(fetched->value())));
+    const auto grade4 = classes.classes()->at(0);
+    ASSERT_TRUE(await(classes.setClass(grade4)));
+    const auto maths = grade4->subjects->at(0);
+    ASSERT_TRUE(await(get<SubjectProvider>().setActiveSubject(maths)));
+    for (const auto& topic : *maths->topics)
+      if (topic->id == topicId) ASSERT_TRUE(await(get<TopicProvider>().setTopic(topic)));
+  }
+
+  student::legacy::LegacyContext context() {
+    return {student::StudentContext{&get<AuthProvider>(), router ? &router->router() : nullptr}, scope.get()};
+  }
+
+  // The student router with the application's pages, shown at `location`.
+  void show(const QString& location) {
+    router = std::make_unique<student::AppRouter>(
+        &get<AuthProvider>(), student::defaultStudentPages(&get<AuthProvider>(), scope.get()));
+    view = std::make_unique<router::RouterView>(&router->router());
+    view->resize(1280, 800);
+    view->show();
+    router->router().go(location);
+    spin();
+  }
+  template <typename T>
+  T* page(const QString& name = {}) {
+    return view ? view->findChild<T*>(name) : nullptr;
+  }
+  // A few turns of the event loop (coalesced rebuilds, deferred deletes).
+  static void spin(int ms = 50) {
+    QTest::qWait(ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Saves a picture of `w` as <build>/screenshots/<name>.png.
+  static void shoot(QWidget* w, const QString& name) {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+  }
+
+  std::unique_ptr<AppScope> scope;
+  std::unique_ptr<student::AppRouter> router;
+  std::unique_ptr<router::RouterView> view;
+};
+
+}  // namespace ovk::test

@@ -1,0 +1,163 @@
+#include "demo_model.h"
+#include "dev_server.h"
+#include "platform/media/mpv_audio_player.h"
+#include "platform/media/mpv_engine.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinUntil;
+using test::TempFolder;
+using State = AudioPlayer::State;
+
+QString writeFile(const TempFolder& folder, const QString& name, const std::string& bytes) {
+  const QString path = folder.file(name);
+  QFile file(path);
+  file.open(QIODevice::WriteOnly);
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return path;
+}
+
+// What a player reported, in order.
+struct Reports {
+  explicit Reports(AudioPlayer& player) {
+    QObject::connect(&player, &AudioPlayer::stateChanged, &player, [this](State s) { states << s; });
+    QObject::connect(&player, &AudioPlayer::positionChanged, &player,
+                     [this](AudioPlayer::Duration p) { positions << p; });
+    QObject::connect(&player, &AudioPlayer::completed, &player, [this] { ++completions; });
+    QObject::connect(&player, &AudioPlayer::errorOccurred, &player,
+                     [this](const QString& e) { errors << e; });
+  }
+  QList<State> states;
+  QList<AudioPlayer::Duration> positions;
+  int completions = 0;
+  QStringList errors;
+};
+
+class AudioPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!MpvEngine::ensureInitialized()) GTEST_SKIP() << MpvEngine::errorString().toStdString();
+  }
+  static MpvAudioPlayer::Options silent() { return {QStringLiteral("null"), 20}; }
+  TempFolder folder;
+};
+
+// A two-second tone: its length is known once loaded, it does not start by
+// itself, it plays to the end, reports completion once and, kept, plays again.
+TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
+  const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(2.0, 8000, 440.0));
+  MpvAudioPlayer player(silent());
+  player.setKeepSourceAfterEnd(true);
+  Reports reports(player);
+  player.setFile(wav);
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  EXPECT_NEAR(static_cast<double>(player.duration().count()), 2000, 50);
+  spinUntil([] { return false; }, 300ms);
+  EXPECT_EQ(player.state(), State::Stopped);
+  EXPECT_EQ(player.position(), 0ms);
+
+  player.play();
+  EXPECT_EQ(player.state(), State::Playing);
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 10s));
+  EXPECT_EQ(player.state(), State::Completed);
+  EXPECT_EQ(player.position(), player.duration());
+  EXPECT_GE(std::count_if(reports.positions.begin(), reports.positions.end(),
+                          [](auto p) { return p > 0ms && p < 2000ms; }),
+            2)
+      << "the position moves while it plays";
+  EXPECT_TRUE(reports.errors.isEmpty());
+
+  player.play();
+  EXPECT_EQ(player.state(), State::Playing);
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 2; }, 10s));
+}
+
+// Seeking while stopped takes effect on play; pausing holds the position;
+// a source dropped at its end (the default) plays again from the start.
+TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
+  const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(2.0, 8000, 440.0));
+  MpvAudioPlayer player(silent());
+  Reports reports(player);
+  player.setFile(wav);
+  player.seek(1500ms);
+  EXPECT_EQ(player.position(), 1500ms);
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  player.play();
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 3s)) << "half a second was left";
+
+  player.play();  // dropped at the end: opened again
+  ASSERT_TRUE(spinUntil([&] { return player.position() > 300ms; }, 10s));
+  player.pause();
+  EXPECT_EQ(player.state(), State::Paused);
+  spinUntil([] { return false; }, 200ms);
+  const auto held = player.position();
+  spinUntil([] { return false; }, 400ms);
+  EXPECT_LE(player.position() - held, 50ms);
+  EXPECT_LT(held, 1500ms);
+  player.stop();
+  EXPECT_EQ(player.state(), State::Stopped);
+  EXPECT_EQ(player.position(), 0ms);
+  EXPECT_TRUE(reports.errors.isEmpty());
+}
+
+TEST_F(AudioPlayer, PlaysAnHttpAddress) {
+  dev::DevServer server;
+  ASSERT_GT(server.start(0), 0);
+  MpvAudioPlayer player(silent());
+  player.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/media/lesson-1.wav").arg(server.port())));
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  EXPECT_NEAR(static_cast<double>(player.duration().count()), 2000, 50);
+}
+
+// Only http(s) addresses and existing files are opened; anything else, and a
+// file the engine cannot play, ends in an error rather than a silent wait.
+TEST_F(AudioPlayer, RefusesOtherSourcesWithAnError) {
+  const QString broken = writeFile(folder, QStringLiteral("broken.wav"), std::string(4096, '\x7f'));
+  const QString secretUrl = QStringLiteral("rtmp://media.example/live?token=secret");
+  struct Case {
+    const char* label;
+    std::function<void(MpvAudioPlayer&)> open;
+  } cases[] = {
+      {"rtmp address", [&](MpvAudioPlayer& p) { p.setUrl(QUrl(secretUrl)); }},
+      {"web-video hook", [](MpvAudioPlayer& p) { p.setUrl(QUrl(QStringLiteral("ytdl://watch?v=x"))); }},
+      {"file address", [&](MpvAudioPlayer& p) { p.setUrl(QUrl::fromLocalFile(broken)); }},
+      {"missing file", [&](MpvAudioPlayer& p) { p.setFile(folder.file(QStringLiteral("missing.wav"))); }},
+      {"empty path", [](MpvAudioPlayer& p) { p.setFile(QString()); }},
+      {"unplayable file", [&](MpvAudioPlayer& p) { p.setFile(broken); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MpvAudioPlayer player(silent());
+    Reports reports(player);
+    c.open(player);
+    ASSERT_TRUE(spinUntil([&] { return !reports.errors.isEmpty(); }, 10s));
+    EXPECT_FALSE(reports.errors.first().contains(QStringLiteral("secret")));
+    EXPECT_EQ(player.state(), State::Stopped);
+    player.play();
+    EXPECT_EQ(player.state(), State::Stopped) << "nothing to play";
+  }
+}
+
+TEST_F(AudioPlayer, DoesNothingOnceDisposed) {
+  const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(2.0, 8000, 440.0));
+  MpvAudioPlayer player(silent());
+  player.setFile(wav);
+  player.play();
+  player.dispose();
+  EXPECT_EQ(player.state(), State::Disposed);
+  player.setFile(wav);
+  player.play();
+  spinUntil([] { return false; }, 300ms);
+  EXPECT_EQ(player.state(), State::Disposed);
+}
+
+}  // namespace
+}  // namespace ovk

@@ -1,0 +1,319 @@
+#include "student/screens/player/lesson_player_screen.h"
+
+#include "model/demo_video.h"
+#include "platform/files/desktop_files.h"
+#include "platform/webview/web_view.h"
+#include "player_fixture.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/icon_label.h"
+#include "student/flows/lesson_player_flow.h"
+#include "student/screens/player/components/bottom_nav.h"
+#include "student/screens/player/components/player_header.h"
+#include "student/screens/player/components/player_pane.h"
+#include "student/screens/player/components/player_sidebar.h"
+#include "student/screens/player/components/player_widgets.h"
+#include "student/screens/player/read_notes/external_note_card.h"
+#include "student/screens/player/read_notes/read_notes_body.h"
+#include "student/screens/player/read_notes/read_notes_header.h"
+#include "student/screens/topics/components/topic_row.h"
+#include "webview/web_test_util.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+using namespace std::chrono_literals;
+using student::LessonPlayerArgs;
+using student::LessonPlayerScreen;
+
+using LessonPlayer = test::PlayerTest;
+
+void settle() { QTest::qWait(50); }
+
+// What the window system sends for a double click: press, release, double click, release.
+void doubleClick(QWidget* w) {
+  QTest::mousePress(w, Qt::LeftButton);
+  QTest::mouseRelease(w, Qt::LeftButton);
+  QTest::mouseDClick(w, Qt::LeftButton);
+  QTest::mouseRelease(w, Qt::LeftButton);
+}
+
+// The unit's topics with their progress as the server gives them for `args`,
+// and the level's units.
+void scriptUnit(dev::DevServer& server, const LessonPlayerArgs& args) {
+  nlohmann::ordered_json topics = nlohmann::ordered_json::array();
+  for (const auto& t : args.unitTopics) {
+    nlohmann::ordered_json topic{{"id", t.id.toStdString()}, {"name", t.name.toStdString()}};
+    if (t.progress)
+      topic["progress"] = {{"completed", t.progress->completed},
+                           {"total", t.progress->total},
+                           {"fractional_completed", t.progress->fractionalCompleted.value_or(0)}};
+    topics.push_back(topic);
+  }
+  server.script("GET", "/api/curriculum/units/1/topics",
+                dev::Reply::json(200, nlohmann::ordered_json{{"topics", topics}}.dump()));
+  server.script(
+      "GET", "/api/lookups/units",
+      dev::Reply::json(200, R"({"units":[{"id":"1","name":"Mathematics"},{"id":"2","name":"Science"}]})"));
+}
+
+// The demo lessons: a video, a read-along one and a lesson without media.
+LessonPlayerArgs demoArgs(dev::DevServer& server, int open = 0) {
+  const std::string base = server.baseUrl();
+  LessonPlayerArgs a;
+  a.profileCard.profile.id = QStringLiteral("p-1");
+  a.profileCard.profile.name = QStringLiteral("Amani");
+  a.profileCard.program = ProgramSummary{QStringLiteral("1"), std::nullopt, QStringLiteral("CBC Primary"), 2};
+  a.level =
+      ProgramLevel{QStringLiteral("1"), QStringLiteral("G4"), QStringLiteral("Grade 4"), QStringLiteral("1")};
+  a.unit.id = QStringLiteral("1");
+  a.unit.name = QStringLiteral("Mathematics");
+  a.unitTopics = {test::topicOf(QStringLiteral("T1"), 0.5), test::topicOf(QStringLiteral("T2"), 0.03),
+                  test::topicOf(QStringLiteral("T3"))};
+  a.unitTopics[0].name = QStringLiteral("Fractions");
+  a.unitTopics[1].name = QStringLiteral("Decimals");
+  a.unitTopics[2].name = QStringLiteral("Measuring length");
+  a.topic = a.unitTopics[0];
+  auto video = test::lessonOf(QStringLiteral("A"), {});
+  video.name = QStringLiteral("What is a fraction?");
+  video.media = {test::medium(QStringLiteral("A"), QStringLiteral("VIDEO"))};
+  video.media[0].signedUrl = QString::fromStdString(base) + QStringLiteral("/media/demo-lesson.mp4");
+  auto readAlong = test::lessonOf(QStringLiteral("B"), {});
+  readAlong.name = QStringLiteral("Adding fractions");
+  readAlong.media = {test::medium(QStringLiteral("B"), QStringLiteral("READ_NOTES"))};
+  readAlong.media[0].signedUrl = QString::fromStdString(base) + QStringLiteral("/media/lesson-1.wav");
+  auto bare = test::lessonOf(QStringLiteral("C"), {});
+  bare.name = QStringLiteral("Fractions in the kitchen");
+  a.lessons = {video, readAlong, bare};
+  a.lesson = a.lessons[std::size_t(open)];
+  scriptUnit(server, a);
+  return a;
+}
+
+TEST_F(LessonPlayer, VideoLessonShowsItsKindChipsAndHeader) {
+  auto* screen = openPlayer(demoArgs(server));
+  ASSERT_NE(screen, nullptr);
+  settle();
+  const auto* pane = screen->pane();
+  EXPECT_EQ(pane->caption()->text(), QStringLiteral("VIDEO LESSON"));
+  EXPECT_TRUE(pane->downloadButton()->isEnabled());
+  EXPECT_EQ(screen->header()->title(), QStringLiteral("CBC Primary | Amani"));
+  EXPECT_FALSE(pane->bottomNav()->prevChip()->isVisibleTo(screen));
+  ASSERT_TRUE(pane->bottomNav()->nextChip()->isVisibleTo(screen));
+  EXPECT_EQ(pane->bottomNav()->nextChip()->lessonName(), QStringLiteral("Adding fractions"));
+  ASSERT_EQ(screen->sidebar()->rows().size(), 3u);
+  EXPECT_TRUE(screen->sidebar()->rows()[0]->isActive());
+  EXPECT_DOUBLE_EQ(screen->sidebar()->rows()[1]->progressBar()->shown(), 0.08);
+  EXPECT_EQ(screen->sidebar()->width(), 280);
+
+  // The lesson without media: "LESSON", nothing to download, and the end of the topic.
+  screen->flow()->switchToLesson(screen->flow()->lessons()[2]);
+  settle();
+  EXPECT_EQ(pane->caption()->text(), QStringLiteral("LESSON"));
+  EXPECT_FALSE(pane->downloadButton()->isEnabled());
+  EXPECT_TRUE(pane->bottomNav()->prevChip()->isVisibleTo(screen));
+  // A next topic exists, but no next lesson in this one: no chip.
+  EXPECT_FALSE(pane->bottomNav()->nextChip()->isVisibleTo(screen));
+}
+
+// The real page of the demo video reports to the player, and the player to the server.
+TEST_F(LessonPlayer, DemoVideoProgressReachesTheServer) {
+  if (!dev::demoVideoPath()) GTEST_SKIP() << "built without ffmpeg: no demo video";
+  auto* screen = openPlayer(demoArgs(server));
+  WebView* web = nullptr;
+  ASSERT_TRUE(test::spinUntil([&] { return (web = screen->findChild<WebView*>()) != nullptr; }, 30s));
+  ASSERT_TRUE(test::spinUntil(
+      [&] {
+        const auto ready =
+            test::evaluate(*web, QStringLiteral("typeof m !== 'undefined' ? m.readyState : 0"));
+        return ready && ready->toInt() >= 1;
+      },
+      30s));
+  test::evaluate(*web, QStringLiteral("m.muted = true; m.play(); true"));
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") >= 1; }, 20s));
+  EXPECT_TRUE(positionReports().front().startsWith(QStringLiteral("A:A-video ")))
+      << positionReports().front().toStdString();
+  QTest::qWait(1500);  // a few frames
+  test::evaluate(*web, QStringLiteral("m.pause(); true"));
+  shoot(view.get(), QStringLiteral("player-video"));
+}
+
+TEST_F(LessonPlayer, DoubleClickOnAChipOrATopicActsOnce) {
+  auto args = demoArgs(server);
+  args.lessons[1] = test::lessonOf(QStringLiteral("B"));  // all three play in the standard pane
+  args.lessons[2] = test::lessonOf(QStringLiteral("C"));
+  auto slow = dev::Reply::json(200, test::lessonsReply({"D", "E"}));
+  slow.delay = 200ms;
+  server.script("GET", "/api/curriculum/topics/T2/lessons", slow);
+  auto* screen = openPlayer(args);
+  settle();
+  doubleClick(screen->pane()->bottomNav()->nextChip());
+  settle();
+  EXPECT_EQ(screen->flow()->activeLesson().id, QStringLiteral("B"));
+
+  doubleClick(screen->sidebar()->rows()[1]);
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->activeLesson().id == QStringLiteral("D"); }));
+  settle();
+  EXPECT_EQ(countOf("GET", "/api/curriculum/topics/T2/lessons"), 1);
+  EXPECT_TRUE(screen->sidebar()->rows()[1]->isActive());
+}
+
+TEST_F(LessonPlayer, BookmarkShowsASpinnerInFlightAndRevertsWithAMessage) {
+  auto slow = dev::Reply::json(500, R"({"message":"Service unavailable"})");
+  slow.delay = 300ms;
+  server.script("POST", "/api/bookmarks/profiles/:id/lessons/:lesson", slow);
+  auto* screen = openPlayer(demoArgs(server));
+  settle();
+  auto* bookmark = screen->pane()->bookmark();
+  EXPECT_EQ(bookmark->button()->toolTip(), QStringLiteral("Bookmark this lesson"));
+  QTest::mouseClick(bookmark->button(), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(bookmark->busy());
+  EXPECT_FALSE(bookmark->button()->isVisibleTo(screen));
+  ASSERT_TRUE(test::spinUntil([&] { return !bookmark->busy(); }));
+  settle();
+  EXPECT_EQ(bookmark->button()->toolTip(), QStringLiteral("Bookmark this lesson"));
+  auto* snack = SnackBar::of(screen)->current();
+  ASSERT_NE(snack, nullptr);
+  bool found = false;
+  for (const auto* l : snack->findChildren<QLabel*>())
+    found = found || l->text().startsWith(QStringLiteral("Bookmark failed: "));
+  EXPECT_TRUE(found);
+}
+
+TEST_F(LessonPlayer, ReadAlongLessonPlaysItsNarrationBesideItsNotes) {
+  const std::string pdf = server.baseUrl() + "/media/notes-1.pdf";
+  server.script("GET", "/api/curriculum/lessons/B/notes",
+                dev::Reply::json(200, R"({"notes":[{"id":"n-1","content_type":"application/pdf",)"
+                                      R"("original_filename":"fractions.pdf","signed_url":")" +
+                                          pdf + R"("}]})"));
+  auto* screen = openPlayer(demoArgs(server, 1));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->hasNotes(); }));
+  settle();
+  auto* pane = screen->readNotesPane();
+  auto* header = pane->header();
+  ASSERT_FALSE(players.empty());
+  auto* player = players.back().data();
+  EXPECT_TRUE(player->source.endsWith(QStringLiteral("/media/lesson-1.wav")));
+  player->loaded(125000ms);
+  QTest::mouseClick(header->playButton(), Qt::LeftButton);
+  player->advanceTo(65000ms);
+  settle();
+  EXPECT_EQ(header->timeLabel()->fullText(), QStringLiteral("1:05 / 2:05"));
+  EXPECT_EQ(header->slider()->maximum(), 125000);
+  EXPECT_EQ(header->slider()->value(), 65000);
+  EXPECT_EQ(header->speedButton()->text(), QStringLiteral("1.0x"));
+  QTest::mouseClick(header->speedButton(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(header->speedButton()->text(), QStringLiteral("1.25x"));
+  EXPECT_EQ(pane->body()->shown(), QStringLiteral("pdf-covered"));
+  EXPECT_EQ(header->notesToggle()->text(), QStringLiteral("Show Notes"));
+  QTest::mouseClick(header->notesToggle(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(pane->body()->shown(), QStringLiteral("pdf"));
+  EXPECT_EQ(header->notesToggle()->text(), QStringLiteral("Hide Notes"));
+  QTest::qWait(1500);  // the PDF viewer draws
+  shoot(view.get(), QStringLiteral("player-read-along-notes"));
+
+  // A tick of the narration reports under the read-along lesson.
+  pane->flow()->reportTick();
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/B/position") == 1; }));
+
+  // Back to the video lesson: the read-along pane and its player go.
+  QTest::mouseClick(header->playButton(), Qt::LeftButton);  // pause
+  QTest::mouseClick(pane->bottomNav()->prevChip(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return players.back().isNull(); }));
+  EXPECT_EQ(screen->readNotesPane(), nullptr);
+  EXPECT_EQ(screen->pane()->caption()->text(), QStringLiteral("VIDEO LESSON"));
+}
+
+TEST_F(LessonPlayer, NarrationThatCannotPlayShowsWhyInPlaceOfTheTime) {
+  auto args = demoArgs(server, 1);
+  args.lessons[1].media[0].signedUrl.reset();
+  args.lesson = args.lessons[1];
+  auto* screen = openPlayer(args);
+  ASSERT_TRUE(
+      test::spinUntil([&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->notes(); }));
+  settle();
+  auto* header = screen->readNotesPane()->header();
+  EXPECT_EQ(header->timeLabel()->fullText(), QStringLiteral("Audio unavailable offline."));
+  EXPECT_FALSE(header->playButton()->isEnabled());
+  EXPECT_FALSE(header->speedButton()->isEnabled());
+  EXPECT_FALSE(header->muteButton()->isEnabled());
+  EXPECT_FALSE(header->slider()->isEnabled());
+  EXPECT_TRUE(header->downloadButton()->isEnabled());
+  EXPECT_EQ(header->notesToggle()->text(), QStringLiteral("No Notes"));
+  EXPECT_FALSE(header->notesToggle()->isEnabled());
+  EXPECT_EQ(screen->readNotesPane()->body()->shown(), QStringLiteral("none"));
+  shoot(view.get(), QStringLiteral("player-audio-error"));
+}
+
+TEST_F(LessonPlayer, WordNoteOpensFromItsCardInTheDesktopsApplication) {
+  server.script("GET", "/files/week-2.docx", dev::Reply::text(200, "PK-docx", "application/octet-stream"));
+  server.script(
+      "GET", "/api/curriculum/lessons/B/notes",
+      dev::Reply::json(200, R"({"notes":[{"id":"n-2","original_filename":"Week 2.docx","signed_url":")" +
+                                server.baseUrl() + R"(/files/week-2.docx"}]})"));
+  struct Desktop : NoDesktopFiles {
+    QStringList opened;
+    bool openWithAssociatedApp(const QString& path) override {
+      opened << QFileInfo(path).fileName();
+      return true;
+    }
+  };
+  auto desktop = std::make_shared<Desktop>();
+  AppEnv::install<DesktopFiles>(desktop);
+  auto* screen = openPlayer(demoArgs(server, 1));
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->hasNotes(); }));
+  settle();
+  auto* body = screen->readNotesPane()->body();
+  EXPECT_EQ(body->shown(), QStringLiteral("external"));
+  auto* card = body->externalCard();
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->icon()->iconName(), QStringLiteral("description"));
+  doubleClick(card->openButton());
+  EXPECT_EQ(card->openButton()->text(), QStringLiteral("Opening…"));
+  ASSERT_TRUE(test::spinUntil([&] { return card->openButton()->text() == QStringLiteral("Open note"); }));
+  EXPECT_EQ(desktop->opened, QStringList{QStringLiteral("n-2.docx")});
+  EXPECT_FALSE(card->error()->isVisibleTo(card));
+}
+
+TEST_F(LessonPlayer, BackUnitAndHomeLeaveThePlayerAndTheCloseFlushesThePosition) {
+  auto* screen = openPlayer(demoArgs(server));
+  settle();
+  screen->flow()->reportProgress(QStringLiteral("A-video"), 12, 20, false, QStringLiteral("seconds"));
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") == 1; }));
+  screen->flow()->switchToTopic(screen->flow()->args().unitTopics[1]);  // fetch fails: lesson A stays
+  ASSERT_TRUE(test::spinUntil([&] { return !screen->flow()->loadingLessons(); }));
+  const QPointer<LessonPlayerScreen> watched = screen;
+  QTest::mouseClick(screen->pane()->findChild<QToolButton*>(), Qt::LeftButton);  // the back arrow
+  ASSERT_TRUE(test::spinUntil([&] { return shownPage() == QStringLiteral("topic-lessons 1/1/T2"); }));
+  ASSERT_TRUE(test::spinUntil([&] { return watched.isNull(); }));
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") == 2; }));
+
+  screen = openPlayer(demoArgs(server));
+  settle();
+  Unit science;
+  science.id = QStringLiteral("2");
+  screen->flow()->changeUnit(science);
+  ASSERT_TRUE(test::spinUntil([&] { return shownPage() == QStringLiteral("topic-lessons 1/2/-"); }));
+
+  screen = openPlayer(demoArgs(server));
+  settle();
+  QTest::mouseClick(screen->header()->homeLink(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return shownPage() == QStringLiteral("student-home p-1"); }));
+}
+
+}  // namespace
+}  // namespace ovk

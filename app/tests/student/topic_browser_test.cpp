@@ -1,0 +1,345 @@
+#include "curriculum_fixture.h"
+#include "shared/components/style/theme.h"
+#include "student/screens/topics/components/level_menu_button.h"
+#include "student/screens/topics/components/topic_download_button.h"
+#include "student/screens/topics/components/topic_media_dialog.h"
+#include "student/screens/topics/components/topic_row.h"
+#include "student/screens/topics/components/unit_dropdown.h"
+#include "student/screens/topics/topic_lessons_screen.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+
+namespace ovk::student::curriculum {
+namespace {
+
+using std::chrono::milliseconds;
+
+catalogue::Lesson lessonWith(std::initializer_list<const char*> types) {
+  catalogue::Lesson lesson;
+  lesson.id = QStringLiteral("1");
+  for (const char* type : types) {
+    LessonMedia m;
+    m.mediaType = QString::fromLatin1(type);
+    lesson.media.push_back(m);
+  }
+  return lesson;
+}
+
+class TopicBrowser : public test::CurriculumTest {
+ protected:
+  TopicLessonsScreen& open(std::optional<QString> initialTopicId = std::nullopt, const char* unitId = "1",
+                           const char* unitName = "Mathematics") {
+    TopicLessonsArgs args{amani(), level("1", "Grade 4"), unit(unitId, unitName), std::move(initialTopicId)};
+    return show(std::make_unique<TopicLessonsScreen>(context(), std::move(args)));
+  }
+  TopicLessonsScreen& browser() const { return static_cast<TopicLessonsScreen&>(*page); }
+  bool waitLessons(const char* expected) {
+    const bool ok = test::spinUntil([&] { return cards() == QString::fromUtf8(expected); });
+    if (!ok) ADD_FAILURE() << "cards: " << cards().toStdString() << " expected: " << expected;
+    return ok;
+  }
+  // The ids of the lesson cards shown, or the name of what the pane shows instead.
+  QString cards() const {
+    QStringList ids;
+    QWidget* pane = browser().mainPane();
+    if (pane->objectName() != QLatin1String("lessons-pane")) return pane->objectName();
+    for (QWidget* card : pane->findChildren<QWidget*>(QStringLiteral("lesson-card")))
+      if (card->isVisibleTo(pane)) ids << card->property("lessonId").toString();
+    if (!ids.isEmpty()) return ids.join(u',');
+    // Widgets that went are deleted on a later turn: only the visible ones count.
+    for (const char* name : {"pick-topic", "lessons-loading", "no-lessons"})
+      for (QWidget* w : pane->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisibleTo(pane)) return QString::fromLatin1(name);
+    return QString();
+  }
+  QString selected() const {
+    return browser().selectedTopic() ? browser().selectedTopic()->id : QStringLiteral("<none>");
+  }
+  std::size_t lessonRequests(const char* topicId) const {
+    return requestsTo("/api/curriculum/topics/" + std::string(topicId) + "/lessons");
+  }
+  QWidget* card(const char* lessonId) const {
+    return named(browser().mainPane(), QStringLiteral("lesson-card"), "lessonId",
+                 QString::fromLatin1(lessonId));
+  }
+  QPushButton* chip(MediaFilter filter) const {
+    for (auto* c : page->findChildren<QPushButton*>(QStringLiteral("filter-chip")))
+      if (c->property("filter").toInt() == static_cast<int>(filter)) return c;
+    return nullptr;
+  }
+};
+
+TEST_F(TopicBrowser, SelectsTheRequestedTopicOrTheFirstAndLoadsOnlyItsLessons) {
+  struct Row {
+    const char* name;
+    std::optional<QString> initial;
+    const char* selected;
+    const char* cards;
+  };
+  const Row rows[] = {
+      {"requested", QStringLiteral("212"), "212", "2120,2121,2122"},
+      {"not in the unit", QStringLiteral("999"), "1", "1,2"},
+      {"none", std::nullopt, "1", "1,2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server.clearRequests();
+    open(row.initial);
+    auto* download = page->findChild<TopicDownloadButton*>();
+    EXPECT_FALSE(download->isEnabled()) << "no topic while the topics load";
+    EXPECT_EQ(download->toolTip(), QStringLiteral("Pick a topic to download"));
+    ASSERT_TRUE(waitLessons(row.cards));
+    EXPECT_EQ(selected(), QString::fromUtf8(row.selected));
+    EXPECT_TRUE(download->isEnabled());
+    EXPECT_EQ(lessonRequests("1") + lessonRequests("211") + lessonRequests("212") + lessonRequests("213"),
+              1u);
+    EXPECT_EQ(browser().topics().size(), 4u);
+  }
+
+  // Returning to a fetched topic asks nothing; the filter outlives a unit change, a medium does not.
+  browser().selectTopic(browser().topics()[1]);
+  ASSERT_TRUE(waitLessons("2110,2111,2112"));
+  server.clearRequests();
+  browser().selectTopic(browser().topics()[0]);
+  ASSERT_TRUE(waitLessons("1,2"));
+  EXPECT_EQ(lessonRequests("1"), 0u);
+  browser().setFilter(MediaFilter::audio);
+  browser().openTopicMedia(*browser().selectedTopic()->notesMedia());
+  EXPECT_EQ(cards(), QStringLiteral("topic-media-pane"));
+  browser().selectUnit(browser().activeUnit());
+  EXPECT_EQ(requestsTo("/api/curriculum/units/1/topics"), 0u) << "the active unit again reloads nothing";
+  auto* units = page->findChild<UnitDropdown*>();
+  ASSERT_TRUE(test::spinUntil([&] { return units->count() == 3; }));
+  Q_EMIT units->activated(2);  // English
+  EXPECT_EQ(browser().activeUnit().name, QStringLiteral("English"));
+  EXPECT_FALSE(browser().topicMedia().has_value());
+  EXPECT_EQ(browser().filter(), MediaFilter::audio);
+  ASSERT_TRUE(test::spinUntil([&] { return selected() == QStringLiteral("214"); }))
+      << selected().toStdString();
+}
+
+TEST_F(TopicBrowser, EachFilterPassesExactlyItsMediaType) {
+  struct Row {
+    const char* name;
+    catalogue::Lesson lesson;
+    std::vector<MediaFilter> passes;
+    const char* icon;
+    bool ai;
+  };
+  using F = MediaFilter;
+  const Row rows[] = {
+      {"audio only", lessonWith({"AUDIO"}), {F::all, F::audio}, "music_note", false},
+      {"audio AI only", lessonWith({"AUDIO_AI"}), {F::all, F::audioAi}, "music_note", true},
+      {"AI notes and audio",
+       lessonWith({"READ_NOTES_AI", "AUDIO"}),
+       {F::all, F::audio, F::notesAi},
+       "music_note",
+       true},
+      {"video and notes",
+       lessonWith({"READ_NOTES", "VIDEO"}),
+       {F::all, F::video, F::notes},
+       "videocam",
+       false},
+      {"video AI", lessonWith({"VIDEO_AI"}), {F::all, F::videoAi}, "videocam", true},
+      {"notes", lessonWith({"READ_NOTES"}), {F::all, F::notes}, "description", false},
+      {"no media", lessonWith({}), {F::all}, "play_arrow", false},
+      {"another type", lessonWith({"SYLLABUS"}), {F::all}, "play_arrow", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (F filter : MediaFilters::kOrder) {
+      const bool expected = std::find(row.passes.begin(), row.passes.end(), filter) != row.passes.end();
+      EXPECT_EQ(MediaFilters::passes(filter, row.lesson), expected)
+          << MediaFilters::label(filter).toStdString();
+    }
+    EXPECT_EQ(TopicLessonsScreen::primaryIcon(row.lesson), QString::fromLatin1(row.icon));
+    EXPECT_EQ(TopicLessonsScreen::hasAiVariant(row.lesson), row.ai);
+  }
+  EXPECT_EQ(
+      std::count_if(std::begin(MediaFilters::kOrder), std::end(MediaFilters::kOrder), MediaFilters::aiMark),
+      3);
+}
+
+TEST_F(TopicBrowser, AFilterHidesCardsButTheWholeListGoesToThePlayerOnce) {
+  open(QStringLiteral("211"));
+  ASSERT_TRUE(waitLessons("2110,2111,2112"));
+  // Topic 211's lessons: video; audio with audio AI; read-along notes.
+  click(chip(MediaFilter::audioAi));
+  ASSERT_TRUE(waitLessons("2111"));
+  click(chip(MediaFilter::videoAi));
+  ASSERT_TRUE(waitLessons("no-lessons"));
+  click(chip(MediaFilter::notes));
+  ASSERT_TRUE(waitLessons("2112"));
+  shoot(page.get(), QStringLiteral("topic-browser-filtered"));
+  const std::size_t before = depth();
+  doubleClick(card("2112"));
+  ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("lesson-player"); }));
+  QTest::qWait(100);
+  EXPECT_EQ(depth(), before + 1);
+  const auto* args = topArgs<LessonPlayerArgs>();
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->lesson.id, QStringLiteral("2112"));
+  EXPECT_EQ(args->lessons.size(), 3u);
+  EXPECT_EQ(args->unitTopics.size(), 4u);
+  EXPECT_EQ(args->topic.id, QStringLiteral("211"));
+  EXPECT_EQ(args->unit.id, QStringLiteral("1"));
+}
+
+TEST_F(TopicBrowser, LessonColumnsFollowThePaneWidth) {
+  for (const auto& [width, columns] : {std::pair{719, 1}, {720, 2}, {1099, 2}, {1100, 3}, {0, 1}}) {
+    SCOPED_TRACE(width);
+    EXPECT_EQ(TopicLessonsScreen::columnsFor(width), columns);
+  }
+  open(QStringLiteral("211"));
+  ASSERT_TRUE(waitLessons("2110,2111,2112"));
+  EXPECT_EQ(browser().lessonColumns(), 2);  // 1280 less the sidebar and the margins
+  page->resize(1600, 800);
+  ASSERT_TRUE(test::spinUntil([&] { return browser().lessonColumns() == 3; }));
+  shoot(page.get(), QStringLiteral("topic-browser-wide"));
+  page->resize(1280, 800);
+  ASSERT_TRUE(test::spinUntil([&] { return browser().lessonColumns() == 2; }));
+  shoot(page.get(), QStringLiteral("topic-browser"));
+}
+
+TEST_F(TopicBrowser, ASlowAnswerForAnEarlierUnitIsDropped) {
+  dev::Reply slow = dev::Reply::json(200, R"({"topics":[{"id":77,"name":"Stale topic"}]})");
+  slow.delay = milliseconds(700);
+  server.script("GET", "/api/curriculum/units/1/topics", slow);
+  open();
+  browser().selectUnit(unit("21", "English"));
+  ASSERT_TRUE(test::spinUntil([&] { return selected() == QStringLiteral("214"); }));
+  QTest::qWait(900);
+  EXPECT_EQ(selected(), QStringLiteral("214"));
+  EXPECT_EQ(browser().topics().size(), 3u);
+  EXPECT_EQ(lessonRequests("77"), 0u);
+}
+
+TEST_F(TopicBrowser, AReloadKeepsAnOpenMediumOnlyUnderItsOwnTopic) {
+  open(QStringLiteral("211"));
+  ASSERT_TRUE(waitLessons("2110,2111,2112"));
+
+  browser().openTopicMedia(*browser().selectedTopic()->notesMedia());
+  ASSERT_EQ(cards(), QStringLiteral("topic-media-pane"));
+  auto* pane = page->findChild<TopicMediaPane*>();
+  ASSERT_TRUE(test::spinUntil([&] { return pane->loadedMediaId().has_value(); }, std::chrono::seconds(30)));
+  QTest::qWait(500);  // the viewer draws its first page
+  shoot(page.get(), QStringLiteral("topic-browser-notes"));
+  // A slower answer keeps the topics loading long enough to look.
+  dev::Reply slow =
+      dev::Reply::json(200, R"({"topics":[{"id":211,"name":"Decimals"},{"id":212,"name":"Length"}]})");
+  slow.delay = milliseconds(1000);
+  server.script("GET", "/api/curriculum/units/1/topics", slow, 1);
+  browser().reloadPage();
+  EXPECT_TRUE(test::spinUntil([&] { return cards() == QStringLiteral("pick-topic"); }))
+      << "no topic while the topics load: " << cards().toStdString();
+  ASSERT_TRUE(test::spinUntil([&] { return cards() == QStringLiteral("topic-media-pane"); }));
+  EXPECT_TRUE(browser().topicMedia().has_value());
+
+  // The medium of another topic than the one a reload selects closes.
+  browser().selectTopic(browser().topics()[1]);
+  LessonMedia syllabus;
+  syllabus.id = QStringLiteral("t-212-2");
+  syllabus.mediaType = QStringLiteral("SYLLABUS");
+  syllabus.signedUrl = QString::fromStdString(server.baseUrl() + "/media/syllabus-1.pdf");
+  browser().openTopicMedia(syllabus);
+  ASSERT_EQ(cards(), QStringLiteral("topic-media-pane"));
+  browser().reloadPage();
+  ASSERT_TRUE(test::spinUntil([&] { return selected() == QStringLiteral("211"); }));
+  EXPECT_FALSE(browser().topicMedia().has_value());
+  ASSERT_TRUE(waitLessons("2110,2111,2112"));
+}
+
+TEST_F(TopicBrowser, ALevelChangeReplacesThePageWithTheLevelsFirstUnit) {
+  open();
+  ASSERT_TRUE(test::spinUntil([&] { return browser().siblingLevels().size() == 2; }));
+  const std::size_t before = depth();
+  server.script("GET", "/api/lookups/units", dev::Reply::json(200, R"({"units":[]})"), 1);
+  browser().onLevelChanged(level("2", "Grade 5"));
+  QTest::qWait(300);
+  EXPECT_EQ(topName(), QStringLiteral("home")) << "a level without units changes nothing";
+  browser().onLevelChanged(level("2", "Grade 5"));
+  ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("topic-lessons"); }));
+  EXPECT_EQ(depth(), before);
+  const auto* args = topArgs<TopicLessonsArgs>();
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->level.id, QStringLiteral("2"));
+  EXPECT_EQ(args->unit.id, QStringLiteral("22"));
+}
+
+// The navy share of the bar, from the painted pixels of its middle row.
+double paintedShare(TopicProgressBar& bar) {
+  const QImage image = bar.grab().toImage();
+  int navy = 0;
+  for (int x = 0; x < image.width(); ++x)
+    if (image.pixelColor(x, image.height() / 2) == theme::color(theme::kNavy)) ++navy;
+  return double(navy) / image.width();
+}
+
+TEST_F(TopicBrowser, ProgressBarClampsTheShareAndRaisesASmallOneToItsMinimum) {
+  struct Row {
+    const char* name;
+    std::optional<TopicProgress> progress;
+    double shown;
+  };
+  const Row rows[] = {
+      {"none", std::nullopt, 0},
+      {"zero", TopicProgress{0, 4, 0.0}, 0},
+      {"3 %", TopicProgress{0, 1, 0.03}, 0.08},
+      {"half", TopicProgress{2, 4, std::nullopt}, 0.5},
+      {"1.4", TopicProgress{0, 1, 1.4}, 1},
+      {"no lessons", TopicProgress{3, 0, 3.0}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TopicProgressBar bar(row.progress);
+    bar.resize(200, TopicProgressBar::kHeight);
+    EXPECT_DOUBLE_EQ(bar.shown(), row.shown);
+    EXPECT_NEAR(paintedShare(bar), row.shown, 0.02);
+  }
+}
+
+TEST_F(TopicBrowser, UnitDropdownPutsAMissingActiveUnitFirstAndReportsOnlyChoices) {
+  std::vector<Unit> chosen;
+  UnitDropdown box([&](const Unit& u) { chosen.push_back(u); });
+  const Unit maths = unit("1", "Mathematics"), science = unit("2", "Science");
+
+  box.setUnits({}, science);  // still loading
+  ASSERT_EQ(box.count(), 1);
+  EXPECT_EQ(box.currentText(), QStringLiteral("Science"));
+
+  box.setUnits({maths, science}, science);
+  ASSERT_EQ(box.count(), 2);
+  EXPECT_EQ(box.currentIndex(), 1);
+
+  box.setUnits({maths}, science);  // a list without it
+  EXPECT_EQ(box.itemText(0), QStringLiteral("Science"));
+  EXPECT_EQ(box.itemText(1), QStringLiteral("Mathematics"));
+  EXPECT_EQ(box.currentIndex(), 0);
+  EXPECT_TRUE(chosen.empty()) << "re-syncing is no choice";
+
+  Q_EMIT box.activated(1);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].id, QStringLiteral("1"));
+}
+
+TEST_F(TopicBrowser, LevelMenuChecksAndDisablesTheCurrentLevel) {
+  std::vector<QString> chosen;
+  LevelMenuButton button([&](const ProgramLevel& l) { chosen.push_back(l.id); });
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Change level"));
+  button.setLevels({level("1", "Grade 4"), level("2", "Grade 5")}, QStringLiteral("1"));
+  std::unique_ptr<QMenu> menu(button.makeMenu());
+  const auto actions = menu->actions();
+  ASSERT_EQ(actions.size(), 2);
+  EXPECT_EQ(actions[0]->text(), QStringLiteral("Grade 4"));
+  EXPECT_FALSE(actions[0]->isEnabled());
+  EXPECT_TRUE(actions[1]->isEnabled());
+  EXPECT_FALSE(actions[0]->icon().isNull());
+  EXPECT_FALSE(actions[1]->icon().isNull()) << "an empty space keeps the names in line";
+  actions[1]->trigger();
+  EXPECT_EQ(chosen, std::vector<QString>{QStringLiteral("2")});
+}
+
+}  // namespace
+}  // namespace ovk::student::curriculum
