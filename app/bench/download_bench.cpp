@@ -236,8 +236,8 @@ void BM_BackgroundQueueThreeSlots(benchmark::State& state) {
 void BM_CurlParallelThree(benchmark::State& state) {
   for (auto _ : state) {
     QTemporaryDir dir;
-    QStringList args{QStringLiteral("-s"), QStringLiteral("--parallel"), QStringLiteral("--parallel-max"),
-                     QStringLiteral("3")};
+    QStringList args{QStringLiteral("-s"), QStringLiteral("--no-progress-meter"),
+                     QStringLiteral("--parallel"), QStringLiteral("--parallel-max"), QStringLiteral("3")};
     for (int i = 0; i < kTopicFiles; ++i)
       args << QStringLiteral("-o") << QDir(dir.path()).filePath(QString::number(i)) << topicFileUrl(i);
     const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
