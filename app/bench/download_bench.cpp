@@ -5,11 +5,14 @@
 // downloading process (the devserver runs in a child process of its own, so
 // it is not counted), how late a 16 ms timer of the UI thread fires while our
 // download runs, and the peak resident size, to see that the file is never
-// held in memory. The ratios to curl are printed at the end. Last, how long
-// the media resolver takes to find one file among 10,000 cached ones.
+// held in memory. The ratios to curl are printed at the end. Then the older
+// flow's background queue with its three slots on the same eight files
+// beside "curl --parallel --parallel-max 3". Last, how long the media
+// resolver takes to find one file among 10,000 cached ones.
 #include "constants/api_constants.h"
 #include "dev_server.h"
 #include "platform/downloads/download_client.h"
+#include "platform/downloads/download_queue.h"
 #include "platform/files/disk_space.h"
 #include "platform/scope/app_env.h"
 #include "platform/secure_storage/memory_secret_backend.h"
@@ -70,8 +73,9 @@ double cpuSeconds(int who) {
 }
 
 QString topicFileUrl(int i) {
-  return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort) + QStringLiteral("/files/generated/") +
-         QString::number(kTopicFileBytes) + QStringLiteral("?copy=") + QString::number(i);
+  return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort) +
+         QStringLiteral("/files/generated/") + QString::number(kTopicFileBytes) + QStringLiteral("?copy=") +
+         QString::number(i);
 }
 
 // Totals of every iteration of one side, for the ratios.
@@ -80,7 +84,7 @@ struct Side {
   double cpuSeconds = 0;
   qint64 bytes = 0;
 };
-Side curlSide, oursSide, curlTopicSide, topicSide;
+Side curlSide, oursSide, curlTopicSide, topicSide, curlParallelSide, queueSide;
 std::vector<double> lateness;  // milliseconds, one per UI timer tick
 
 void BM_DownloadClient(benchmark::State& state) {
@@ -168,7 +172,8 @@ void BM_TopicDownloadJob(benchmark::State& state) {
     topicSide.wallSeconds += wall.nsecsElapsed() / 1e9;
     topicSide.cpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
     topicSide.bytes += kTopicFiles * kTopicFileBytes;
-    if (!job->done || job->doneBytes != kTopicFiles * kTopicFileBytes) state.SkipWithError("topic job failed");
+    if (!job->done || job->doneBytes != kTopicFiles * kTopicFileBytes)
+      state.SkipWithError("topic job failed");
     QDir(*cache->profileDir(profile)).removeRecursively();
   }
   state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
@@ -193,6 +198,71 @@ void BM_CurlTopic(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
   state.counters["cpu_s_per_GiB"] = curlTopicSide.cpuSeconds / (curlTopicSide.bytes / kGiB);
+}
+
+// The subject queue's transfers: eight files through the background queue's
+// three slots, first in first out, into a fresh folder each time.
+void BM_BackgroundQueueThreeSlots(benchmark::State& state) {
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    ovk::downloads::BackgroundDownloadQueue queue;
+    queue.initialize(ovk::downloads::BackgroundDownloadQueue::kDefaultSlots);
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<std::shared_ptr<ovk::downloads::DownloadRequest>> requests;
+    for (int i = 0; i < kTopicFiles; ++i)
+      requests.push_back(queue.enqueue(QUrl(topicFileUrl(i)), QDir(dir.path()).filePath(QString::number(i)),
+                                       kTopicFileBytes));
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r->isActive(); }))
+        loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    queueSide.wallSeconds += wall.nsecsElapsed() / 1e9;
+    queueSide.cpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    queueSide.bytes += kTopicFiles * kTopicFileBytes;
+    for (const auto& r : requests)
+      if (r->state() != ovk::downloads::DownloadState::Finished) state.SkipWithError("queue download failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
+  state.counters["cpu_s_per_GiB"] = queueSide.cpuSeconds / (queueSide.bytes / kGiB);
+}
+
+// curl on the same eight addresses, three at a time.
+void BM_CurlParallelThree(benchmark::State& state) {
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    QStringList args{QStringLiteral("-s"), QStringLiteral("--no-progress-meter"),
+                     QStringLiteral("--parallel"), QStringLiteral("--parallel-max"), QStringLiteral("3")};
+    for (int i = 0; i < kTopicFiles; ++i)
+      args << QStringLiteral("-o") << QDir(dir.path()).filePath(QString::number(i)) << topicFileUrl(i);
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer wall;
+    wall.start();
+    const int rc = QProcess::execute(QStringLiteral("curl"), args);
+    curlParallelSide.wallSeconds += wall.nsecsElapsed() / 1e9;
+    curlParallelSide.cpuSeconds += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
+    curlParallelSide.bytes += kTopicFiles * kTopicFileBytes;
+    if (rc != 0) state.SkipWithError("curl failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
+  state.counters["cpu_s_per_GiB"] = curlParallelSide.cpuSeconds / (curlParallelSide.bytes / kGiB);
+}
+
+void printQueueRatios() {
+  if (curlParallelSide.bytes == 0 || queueSide.bytes == 0) return;
+  const auto perSecond = [](const Side& s) { return s.bytes / s.wallSeconds; };
+  const auto cpuPerGiB = [](const Side& s) { return s.cpuSeconds / (s.bytes / kGiB); };
+  std::printf("3-slot queue throughput / curl:    %.2fx (%.0f / %.0f MiB/s)\n",
+              perSecond(queueSide) / perSecond(curlParallelSide), perSecond(queueSide) / (1024 * 1024),
+              perSecond(curlParallelSide) / (1024 * 1024));
+  std::printf("3-slot queue CPU s per GiB / curl: %.2fx (%.2f / %.2f)\n",
+              cpuPerGiB(queueSide) / cpuPerGiB(curlParallelSide), cpuPerGiB(queueSide),
+              cpuPerGiB(curlParallelSide));
 }
 
 // One medium found among 10,000 downloaded ones of a profile.
@@ -226,7 +296,8 @@ void printTopicRatios() {
               perSecond(topicSide) / perSecond(curlTopicSide), perSecond(topicSide) / (1024 * 1024),
               perSecond(curlTopicSide) / (1024 * 1024));
   std::printf("topic job CPU s per GiB / curl: %.2fx (%.2f / %.2f)\n",
-              cpuPerGiB(topicSide) / cpuPerGiB(curlTopicSide), cpuPerGiB(topicSide), cpuPerGiB(curlTopicSide));
+              cpuPerGiB(topicSide) / cpuPerGiB(curlTopicSide), cpuPerGiB(topicSide),
+              cpuPerGiB(curlTopicSide));
 }
 
 void printRatios() {
@@ -258,20 +329,22 @@ pid_t startServer() {
     nlohmann::json lessons = nlohmann::json::array();
     for (int i = 0; i < kTopicFiles; ++i) {
       const std::string id = "bench-medium-" + std::to_string(i);
-      lessons.push_back({{"id", std::to_string(i + 1)},
-                         {"name", "Lesson"},
-                         {"media",
-                          {{{"id", id},
-                            {"media_type", "VIDEO"},
-                            {"content_type", "video/mp4"},
-                            {"original_filename", id + ".mp4"},
-                            {"file_size", kTopicFileBytes},
-                            {"signed_url", std::string("/files/generated/") + std::to_string(kTopicFileBytes) +
-                                               "?copy=" + std::to_string(i)}}}}});
+      lessons.push_back(
+          {{"id", std::to_string(i + 1)},
+           {"name", "Lesson"},
+           {"media",
+            {{{"id", id},
+              {"media_type", "VIDEO"},
+              {"content_type", "video/mp4"},
+              {"original_filename", id + ".mp4"},
+              {"file_size", kTopicFileBytes},
+              {"signed_url", std::string("/files/generated/") + std::to_string(kTopicFileBytes) +
+                                 "?copy=" + std::to_string(i)}}}}});
     }
     const int port = server.start();
     for (auto& lesson : lessons)
-      lesson["media"][0]["signed_url"] = server.baseUrl() + lesson["media"][0]["signed_url"].get<std::string>();
+      lesson["media"][0]["signed_url"] =
+          server.baseUrl() + lesson["media"][0]["signed_url"].get<std::string>();
     server.script("GET", std::string("/api/curriculum/topics/") + kTopicId + "/lessons",
                   ovk::dev::Reply::json(200, nlohmann::json{{"lessons", lessons}}.dump()));
     (void)!write(pipeFds[1], &port, sizeof port);
@@ -292,6 +365,9 @@ BENCHMARK(BM_Curl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlTopic)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TopicDownloadJob)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CurlTopic)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlParallelThree)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackgroundQueueThreeSlots)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlParallelThree)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResolveAmongCachedFiles)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -303,7 +379,8 @@ int main(int argc, char** argv) {
   {
     QCoreApplication app(argc, argv);
     ovk::ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:") + QString::number(serverPort));
-    ovk::AppEnv::install(std::make_shared<ovk::SecureStorageGate>(std::make_shared<ovk::MemorySecretBackend>()));
+    ovk::AppEnv::install(
+        std::make_shared<ovk::SecureStorageGate>(std::make_shared<ovk::MemorySecretBackend>()));
     // The server makes each file on its first request: not part of any figure.
     for (const QString& url : {fileUrl(), topicFileUrl(0)})
       QProcess::execute(QStringLiteral("curl"),
@@ -313,6 +390,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     printRatios();
     printTopicRatios();
+    printQueueRatios();
     ovk::AppEnv::clear();
   }
   kill(server, SIGKILL);

@@ -8,6 +8,7 @@ namespace ovk::dev {
 
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id);  // file_routes.cpp
 void addOlderDemoTree(nlohmann::ordered_json& classes, const RecordedRequest& request);  // older_demo_tree.cpp
+nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);                // download_demo.cpp
 
 namespace {
 
@@ -38,6 +39,7 @@ Json classTree(const RecordedRequest& r) {
             {"subjects", Json::array({maths, science})}},
        Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
   addOlderDemoTree(classes, r);
+  classes.push_back(downloadDemoClass(r));
   return classes;
 }
 

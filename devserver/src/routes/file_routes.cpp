@@ -11,6 +11,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace ovk::dev {
 namespace {
@@ -91,6 +92,10 @@ Reply fileReply(const RecordedRequest& request, const std::string& bytes, const 
 
 }  // namespace
 
+// The older flow's download demo (routes/download_demo.cpp).
+std::optional<Reply> downloadDemoRecord(const RecordedRequest& request, int id);
+std::optional<Reply> downloadDemoFile(const std::string& slug);
+
 // The JSON of a demo file record (also nested in the class tree).
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id) {
   const DemoFile* f = fileById(id);
@@ -111,6 +116,7 @@ nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id) {
 void registerFileRoutes(RouteTable& routes, DemoModel& model) {
   routes.get("/api/files/show/:id", [&model](const RecordedRequest& request) {
     if (!model.userFor(request)) return unauthenticated();
+    if (auto demo = downloadDemoRecord(request, static_cast<int>(number(request.param("id"))))) return *demo;
     const auto json = demoFileJson(request, static_cast<int>(number(request.param("id"))));
     if (json.is_null()) return messageReply(404, "File not found.");
     return jsonReply(200, nlohmann::ordered_json{{"data", json}}.dump());
@@ -122,6 +128,7 @@ void registerFileRoutes(RouteTable& routes, DemoModel& model) {
   });
   routes.get("/files/:slug", [](const RecordedRequest& request) {
     const DemoFile* f = fileBySlug(request.param("slug"));
+    if (auto demo = f ? std::nullopt : downloadDemoFile(request.param("slug"))) return *demo;
     if (!f) return messageReply(404, "Not found.");
     return fileReply(request, f->bytes, f->mimeType);
   });
