@@ -170,9 +170,12 @@ TEST_F(LegacyBrowser, AClassWithoutSubjectsShowsNoTopics) {
   ASSERT_NO_FATAL_FAILURE(loadDemoTree(301));
   auto bare = std::make_shared<ClassModel>(*get<ClassProvider>().classes()->at(0));
   bare->id = 99;
-  bare->name = QStringLiteral("Grade 6");
+  bare->name = QStringLiteral("Grade 9");
   bare->subjects = std::vector<std::shared_ptr<Subject>>{};
   auto list = *get<ClassProvider>().classes();
+  QStringList expectedNames;
+  for (const auto& c : list) expectedNames << c->name.value_or(QString());
+  expectedNames << *bare->name;
   list.push_back(bare);
   ASSERT_TRUE(test::await(get<ClassProvider>().updateClasses(list)));
 
@@ -186,11 +189,10 @@ TEST_F(LegacyBrowser, AClassWithoutSubjectsShowsNoTopics) {
   std::unique_ptr<QMenu> menu(sidebar.classes()->makeMenu());
   QStringList names;
   for (QAction* a : menu->actions()) names << a->text();
-  EXPECT_EQ(names,
-            (QStringList{QStringLiteral("Grade 4"), QStringLiteral("Grade 5"), QStringLiteral("Grade 6")}));
-  menu->actions().at(2)->trigger();
+  EXPECT_EQ(names, expectedNames);
+  menu->actions().last()->trigger();
   ASSERT_TRUE(
-      test::spinUntil([&] { return sidebar.classes()->title()->text() == QStringLiteral("Grade 6"); }));
+      test::spinUntil([&] { return sidebar.classes()->title()->text() == QStringLiteral("Grade 9"); }));
   spin();
   EXPECT_TRUE(sidebar.topics()->rows().isEmpty());
   EXPECT_TRUE(sidebar.subjects()->isHidden());
