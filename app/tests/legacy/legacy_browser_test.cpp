@@ -230,7 +230,11 @@ TEST_F(LegacyBrowser, TileColoursFollowHoverAndTheVisitMarkTakenFirst) {
     EXPECT_EQ(tile.targetText().rgba(), theme::kNavy);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&tile, &leave);
-    ASSERT_TRUE(test::spinUntil([&] { return tile.backgroundColor().rgba() == row.afterLeaveBg; }));
+    // Background and text fade on timers of their own: wait for both to settle.
+    test::spinUntil([&] {
+      return tile.backgroundColor().rgba() == row.afterLeaveBg && tile.textColor().rgba() == row.afterLeaveText;
+    });
+    EXPECT_EQ(tile.backgroundColor().rgba(), row.afterLeaveBg);
     EXPECT_EQ(tile.textColor().rgba(), row.afterLeaveText);
   }
 }
