@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   {
     std::lock_guard lock(server.modelMutex());
     ovk::dev::addOfflineDemo(server.model());
+    server.model().downloadDemo = true;
     ovk::dev::addCurriculumDemo(server.model());
     ovk::dev::addReadAlongDemo(server.model());
     ovk::dev::usePaymentDemoPace(server.model());

@@ -234,5 +234,32 @@ TEST_F(DownloadQueueProvidersTest, AReplacedProviderReAddingARunningFileGivesOne
   EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
 }
 
+// The demo run's class 1: the subject's files, the record without a URL and
+// the file that is busy once, which a retry then fetches.
+TEST_F(DownloadQueueProvidersTest, DemoClassDownloadsWithOneRetry) {
+  server.clearScripts();
+  {
+    std::lock_guard lock(server.modelMutex());
+    server.model().downloadDemo = true;
+  }
+  ClassProvider classes;
+  DownloadProvider q(classes);
+  ASSERT_TRUE(add(q).accepted);
+  ASSERT_EQ(q.items().size(), 11u);
+  EXPECT_EQ(q.items().front()->name, QStringLiteral("Roots (audio)"));  // its audio notes
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }, std::chrono::seconds(30)));
+  std::map<std::string, std::string> failed;
+  for (const auto& i : q.failed()) failed[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed["Birds (audio)"], "File url missing");
+  EXPECT_EQ(failed["Insects (audio)"].rfind("Error ", 0), 0u);
+  const auto insects = std::find_if(q.items().begin(), q.items().end(), [](const auto& i) {
+    return i->name == QStringLiteral("Insects (audio)");
+  });
+  ASSERT_TRUE(await(q.retryDownload((*insects)->fileId)));
+  ASSERT_TRUE(spinUntil([&] { return (*insects)->status == true; }, std::chrono::seconds(15)));
+  EXPECT_GT(q.progressInPercentage(), 80);
+}
+
 }  // namespace
 }  // namespace ovk::test

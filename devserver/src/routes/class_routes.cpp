@@ -22,7 +22,7 @@ Json lesson(const RecordedRequest& r, int id, const std::string& title, int medi
               {"audio_notes", nullptr}};
 }
 
-Json classTree(const RecordedRequest& r) {
+Json classTree(const RecordedRequest& r, bool withDownloadDemo) {
   Json fractions{{"id", 301},
                  {"title", "Fractions"},
                  {"notes", demoFileJson(r, 102)},
@@ -39,7 +39,7 @@ Json classTree(const RecordedRequest& r) {
             {"subjects", Json::array({maths, science})}},
        Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
   addOlderDemoTree(classes, r);
-  classes.push_back(downloadDemoClass(r));
+  if (withDownloadDemo) classes.push_back(downloadDemoClass(r));
   return classes;
 }
 
@@ -48,7 +48,7 @@ Json classTree(const RecordedRequest& r) {
 void registerClassRoutes(RouteTable& routes, DemoModel& model) {
   routes.get("/api/classes/with/subjects", [&model](const RecordedRequest& request) {
     if (!model.userFor(request)) return unauthenticated();
-    return jsonReply(200, Json{{"data", classTree(request)}}.dump());
+    return jsonReply(200, Json{{"data", classTree(request, model.downloadDemo)}}.dump());
   });
 }
 
