@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace ovk::student {
 namespace {
@@ -133,13 +134,21 @@ TEST_F(CheckoutPaymentTest, ChecksThatNeverAnswerEndAtTheCapWithTheirFailure) {
 
 TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
   // The first subscription's first check ends its attempt; its later checks
-  // answer "succeeded" only once the second attempt runs.
-  std::string first;  // written by the server's thread before the test reads it
+  // answer "succeeded" only once the second attempt runs: they are held until
+  // released, as delays alone let a starved client read them first.
+  std::mutex firstMutex;  // the server answers on several threads
+  std::string first;
   std::atomic<int> calls{0};
-  server.script("GET", "/api/subscriptions/:id/status", [&first, &calls](const RecordedRequest& r) {
-    if (first.empty()) first = r.param("id");
-    if (r.param("id") != first) return status(R"({"state":"pending","polling_should_continue":true})");
-    return ++calls == 1 ? status(R"({"state":"pending"})", 250ms) : status(R"({"state":"succeeded"})", 500ms);
+  server.script("GET", "/api/subscriptions/:id/status", [&](const RecordedRequest& r) {
+    {
+      std::lock_guard lock(firstMutex);
+      if (first.empty()) first = r.param("id");
+      if (r.param("id") != first) return status(R"({"state":"pending","polling_should_continue":true})");
+    }
+    if (++calls == 1) return status(R"({"state":"pending"})", 250ms);
+    Reply held = status(R"({"state":"succeeded"})");
+    held.fault = Reply::Fault::StallBody;
+    return held;
   });
   server.script("POST", "/api/subscriptions/:id/reconcile", status(R"({"state":"failed"})"));
   auto f = flow(QStringLiteral("p-2"), 100ms);
@@ -148,9 +157,16 @@ TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
   ASSERT_EQ(outcomes.back(), Outcome::TimedOut);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
   ASSERT_TRUE(test::spinUntil([&] { return f->confirming(); }));
-  linger(800ms);
+  // Released on every pass: an answer held after one release waits for the next.
+  test::spinUntil(
+      [&] {
+        server.releaseStalls();
+        return false;
+      },
+      800ms);
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(f->confirming());
+  std::lock_guard lock(firstMutex);
   EXPECT_NE(f->subscriptionId().value_or(QString()), QString::fromStdString(first));
   EXPECT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(creates().size(), 2u);
