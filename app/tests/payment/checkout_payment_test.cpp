@@ -136,16 +136,19 @@ TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
   // The first subscription's first check ends its attempt; its later checks
   // answer "succeeded" only once the second attempt runs: they are held until
   // released, as delays alone let a starved client read them first.
-  std::mutex firstMutex;  // the server answers on several threads
-  std::string first;
-  std::atomic<int> calls{0};
-  server.script("GET", "/api/subscriptions/:id/status", [&](const RecordedRequest& r) {
-    {
-      std::lock_guard lock(firstMutex);
-      if (first.empty()) first = r.param("id");
-      if (r.param("id") != first) return status(R"({"state":"pending","polling_should_continue":true})");
-    }
-    if (++calls == 1) return status(R"({"state":"pending"})", 250ms);
+  // Shared with the handler: the server answers on several threads, and a
+  // check still on its way when the test ends outlives the test's locals.
+  struct Seen {
+    std::mutex mutex;
+    std::string first;
+    int calls = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  server.script("GET", "/api/subscriptions/:id/status", [seen](const RecordedRequest& r) {
+    std::lock_guard lock(seen->mutex);
+    if (seen->first.empty()) seen->first = r.param("id");
+    if (r.param("id") != seen->first) return status(R"({"state":"pending","polling_should_continue":true})");
+    if (++seen->calls == 1) return status(R"({"state":"pending"})", 250ms);
     Reply held = status(R"({"state":"succeeded"})");
     held.fault = Reply::Fault::StallBody;
     return held;
@@ -166,7 +169,11 @@ TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
       800ms);
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(f->confirming());
-  std::lock_guard lock(firstMutex);
+  std::string first;
+  {
+    std::lock_guard lock(seen->mutex);
+    first = seen->first;
+  }
   EXPECT_NE(f->subscriptionId().value_or(QString()), QString::fromStdString(first));
   EXPECT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(creates().size(), 2u);
