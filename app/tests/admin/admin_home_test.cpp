@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 namespace ovk::admin {
@@ -22,9 +24,13 @@ class AdminHomeTest : public test::AdminTest {
 TEST_F(AdminHomeTest, LoaderThenTheSchoolsNumbers) {
   signInAdmin();
   start();
+  // The demo back end answers only once the loader was seen: on a busy machine
+  // the school could otherwise arrive while the page is still being opened.
+  std::unique_lock holdTheSchool(server.modelMutex());
   auto* home = open<AdminHome>(QStringLiteral("/home"));
   ASSERT_TRUE(home);
   EXPECT_TRUE(home->showsLoader());
+  holdTheSchool.unlock();
   ASSERT_TRUE(test::spinUntil([&] { return !home->showsLoader(); }));
   EXPECT_EQ(count(home, QStringLiteral("Students")), QStringLiteral("20"));
   EXPECT_EQ(count(home, QStringLiteral("Teachers")), QStringLiteral("6"));

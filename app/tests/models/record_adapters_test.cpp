@@ -119,7 +119,10 @@ class RecordAdapters : public ::testing::Test {
   void writeBoxFile(const char* box, std::vector<Bytes> frames) {
     QFile file(folder.file(QString::fromUtf8(box) + QStringLiteral(".vorn")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    for (const auto& f : frames) file.write(reinterpret_cast<const char*>(f.data()), qint64(f.size()));
+    // A short write (a full disk) would leave a box without the records the test reads.
+    for (const auto& f : frames)
+      ASSERT_EQ(file.write(reinterpret_cast<const char*>(f.data()), qint64(f.size())), qint64(f.size()));
+    ASSERT_TRUE(file.flush());
   }
   QByteArray boxFileBytes(const char* box) {
     QFile file(folder.file(QString::fromUtf8(box) + QStringLiteral(".vorn")));
@@ -131,7 +134,8 @@ class RecordAdapters : public ::testing::Test {
         test::await([](vorn::VornImpl& s, std::string n) -> QCoro::Task<vorn::Box<std::shared_ptr<T>>> {
           co_return co_await s.openBox<std::shared_ptr<T>>(n);
         }(*store, name));
-    EXPECT_TRUE(opened.has_value());
+    // Fatal, so callers stop before reading a default box (it has no core).
+    if (!opened) [] { FAIL() << "the box did not open"; }();
     return opened.value_or(vorn::Box<std::shared_ptr<T>>());
   }
 
@@ -378,7 +382,10 @@ TEST_F(RecordAdapters, PasswordMigrationMovesTheSecretOutOfTheBoxFile) {
                                                   {5, null()},
                                                   {6, text("s3cret-pass")}})),
                              frame(9, record(13, {{0, integer(9)}, {3, text("b@s.example")}}))});
+  ASSERT_FALSE(HasFatalFailure());
   auto box = open<Password>(box_names::kPasswords);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(box.get(8));
   ASSERT_EQ(box.get(8)->password, QStringLiteral("s3cret-pass"));  // read from the earlier layout
 
   auto secrets = std::make_shared<MemorySecretBackend>();
@@ -399,6 +406,7 @@ TEST_F(RecordAdapters, PasswordMigrationMovesTheSecretOutOfTheBoxFile) {
   EXPECT_EQ(test::await(migrateStoredPasswords(box, writer)), 1);
   EXPECT_EQ(test::await(gate->read(Password::secureStoreKey(8))),
             std::optional(QStringLiteral("s3cret-pass")));
+  ASSERT_TRUE(box.get(8) && box.get(9));
   EXPECT_FALSE(box.get(8)->password);
   EXPECT_EQ(box.get(8)->firstName, QStringLiteral("Ann"));
   EXPECT_EQ(box.get(9)->email, QStringLiteral("b@s.example"));

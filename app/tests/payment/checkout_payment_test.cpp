@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace ovk::student {
 namespace {
@@ -133,13 +134,24 @@ TEST_F(CheckoutPaymentTest, ChecksThatNeverAnswerEndAtTheCapWithTheirFailure) {
 
 TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
   // The first subscription's first check ends its attempt; its later checks
-  // answer "succeeded" only once the second attempt runs.
-  std::string first;  // written by the server's thread before the test reads it
-  std::atomic<int> calls{0};
-  server.script("GET", "/api/subscriptions/:id/status", [&first, &calls](const RecordedRequest& r) {
-    if (first.empty()) first = r.param("id");
-    if (r.param("id") != first) return status(R"({"state":"pending","polling_should_continue":true})");
-    return ++calls == 1 ? status(R"({"state":"pending"})", 250ms) : status(R"({"state":"succeeded"})", 500ms);
+  // answer "succeeded" only once the second attempt runs: they are held until
+  // released, as delays alone let a starved client read them first.
+  // Shared with the handler: the server answers on several threads, and a
+  // check still on its way when the test ends outlives the test's locals.
+  struct Seen {
+    std::mutex mutex;
+    std::string first;
+    int calls = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  server.script("GET", "/api/subscriptions/:id/status", [seen](const RecordedRequest& r) {
+    std::lock_guard lock(seen->mutex);
+    if (seen->first.empty()) seen->first = r.param("id");
+    if (r.param("id") != seen->first) return status(R"({"state":"pending","polling_should_continue":true})");
+    if (++seen->calls == 1) return status(R"({"state":"pending"})", 250ms);
+    Reply held = status(R"({"state":"succeeded"})");
+    held.fault = Reply::Fault::StallBody;
+    return held;
   });
   server.script("POST", "/api/subscriptions/:id/reconcile", status(R"({"state":"failed"})"));
   auto f = flow(QStringLiteral("p-2"), 100ms);
@@ -148,9 +160,20 @@ TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
   ASSERT_EQ(outcomes.back(), Outcome::TimedOut);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
   ASSERT_TRUE(test::spinUntil([&] { return f->confirming(); }));
-  linger(800ms);
+  // Released on every pass: an answer held after one release waits for the next.
+  test::spinUntil(
+      [&] {
+        server.releaseStalls();
+        return false;
+      },
+      800ms);
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(f->confirming());
+  std::string first;
+  {
+    std::lock_guard lock(seen->mutex);
+    first = seen->first;
+  }
   EXPECT_NE(f->subscriptionId().value_or(QString()), QString::fromStdString(first));
   EXPECT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(creates().size(), 2u);

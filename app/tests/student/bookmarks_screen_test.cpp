@@ -108,15 +108,24 @@ TEST_F(BookmarksScreen, RemovalRefusedOfflineBringsTheRowBack) {
 TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
   server.script("GET", kList,
                 Reply::json(200, listOf({bookmark("b1", "l1"), bookmark("b2", "l2"), bookmark("b3", "l3")})));
+  // The refusal is held until the later removal was answered, however slow the machine.
   Reply refused = Reply::json(422, R"({"message":"Bookmark is locked."})");
-  refused.delay = std::chrono::milliseconds(300);
+  refused.fault = Reply::Fault::StallBody;
   server.script("DELETE", kList + "/lessons/l2", refused);
   server.script("DELETE", kList + "/lessons/l3", Reply::json(200, R"({"message":"Bookmark removed."})"));
   auto screen = open();
   removeRow(screen.get(), 1);
   settle();
+  ASSERT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Lesson l3"));
   removeRow(screen.get(), 1);  // "Lesson l3" now sits second
-  spinUntil([&] { return !snack(screen.get()).isEmpty(); });
+  ASSERT_TRUE(spinUntil([&] { return sent("DELETE", "/lessons/l3") == 1; }));
+  settle();
+  EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1"));
+  // Released on every pass: a stall that began after one release waits for the next.
+  ASSERT_TRUE(spinUntil([&] {
+    server.releaseStalls();
+    return !snack(screen.get()).isEmpty();
+  }));
   settle();
   EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Lesson l2"));
   EXPECT_EQ(snack(screen.get()),

@@ -9,6 +9,9 @@
 #include "student/routes/route_args.h"
 #include "student/routes/student_context.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <nlohmann/json.hpp>
 
 namespace ovk::test {
@@ -53,8 +56,11 @@ class EntryPagesTest : public AccountTest {
     AccountTest::TearDown();
   }
   student::StudentContext context() { return student::StudentContext{auth, pages.get()}; }
-  // Lets queued rebuilds and deferred deletions run.
+  // Lets queued rebuilds and deferred deletions run. They are posted first:
+  // a bare timed spin may end before it ran anything on a busy machine.
   static void settle() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     spinUntil([] { return false; }, std::chrono::milliseconds(30));
   }
   // The name of the route shown now.

@@ -11,13 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
 
   QTemporaryDir home(QDir::tempPath() + QStringLiteral("/ovk-test-XXXXXX"));
-  if (!home.isValid()) return 3;
+  if (!home.isValid()) {
+    // Without its own HOME a test would write into the real one; say why nothing ran.
+    std::fprintf(stderr, "cannot make the test HOME under %s: %s\n", qPrintable(QDir::tempPath()),
+                 qPrintable(home.errorString()));
+    return 3;
+  }
   ovk::test::isolateHome(home.path());
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
