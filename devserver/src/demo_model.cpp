@@ -5,6 +5,7 @@
 #include "model/billing_history_demo.h"
 #include "model/demo_video.h"
 #include "model/people_demo.h"
+#include "model/school_plans.h"
 #include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
@@ -90,6 +91,7 @@ DemoModel::DemoModel() {
   addPeopleDemo(*this);
   addAdminBillingDemo(*this);
   addSecondaryCatalogue(*this);
+  addSchoolPlans(*this);
 }
 
 DemoUser* DemoModel::userById(int id) {

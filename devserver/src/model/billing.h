@@ -30,6 +30,7 @@ struct DemoSubscription {
 // their checkout page was opened.
 struct DemoPaymentRules {
   int pollsUntilDecided = 2;
+  int schoolPollsUntilDecided = 2;  // group subscriptions, checked every ten seconds
   std::string failingPhoneSuffix = "0000";
 };
 
@@ -39,7 +40,8 @@ struct DemoPaymentSchedule {
   std::string unit;
   int count = 1;
   double price = 0;
-  std::optional<int> groupMin, groupMax;  // group schedules only
+  std::optional<int> groupMin, groupMax;  // group schedules only; 0 and 0: any size
+  std::optional<std::string> groupLabel;
 };
 
 struct DemoSchoolStudent {

@@ -1,6 +1,7 @@
 // Subscriptions and payments: creation with a mobile-money push or a card
 // checkout page, status polling and reconciliation, programme scope, the
 // billing list, school price options and PDF receipts.
+#include "model/school_plans.h"
 #include "routes/route_modules.h"
 
 #include <nlohmann/json.hpp>
@@ -58,13 +59,17 @@ void markPaid(DemoModel& model, DemoSubscription& s) {
   const long long days = schedule ? schedule->count * scheduleDays(schedule->unit) : 30;
   s.createdAt = isoFromNow(0);
   s.endDate = isoFromNow(days * 86400);
+  recordSchoolPayment(model, s);
 }
 
 // One status read: mobile money decides after a few polls.
 void poll(DemoModel& model, DemoSubscription& s) {
   const DemoPaymentRules& rules = model.paymentRules;
   ++s.polls;
-  if (s.state == "pending" && s.paymentMethod == "mpesa" && s.polls >= rules.pollsUntilDecided) {
+  const DemoPaymentSchedule* schedule = findSchedule(model, s.paymentScheduleId);
+  const int decidedAfter =
+      schedule && schedule->groupMin ? rules.schoolPollsUntilDecided : rules.pollsUntilDecided;
+  if (s.state == "pending" && s.paymentMethod == "mpesa" && s.polls >= decidedAfter) {
     if (endsWith(s.phoneNumber, rules.failingPhoneSuffix)) {
       s.state = "failed";
     } else {
@@ -73,12 +78,16 @@ void poll(DemoModel& model, DemoSubscription& s) {
   }
 }
 
-// Whether a programme's individual prices include the schedule: its own
-// schedules when it has any, else those priced for no programme in particular.
+// Whether a programme's prices include the schedule: its own schedules of the
+// same kind (individual or group) when it has any, else those of that kind
+// priced for no programme in particular.
 bool pricesProgram(const DemoModel& model, const DemoPaymentSchedule& schedule, const std::string& code) {
   bool hasOwn = false;
-  for (const auto& [id, codes] : model.schedulePrograms)
+  for (const auto& [id, codes] : model.schedulePrograms) {
+    const DemoPaymentSchedule* own = findSchedule(model, id);
+    if (!own || own->groupMin.has_value() != schedule.groupMin.has_value()) continue;
     hasOwn = hasOwn || std::find(codes.begin(), codes.end(), code) != codes.end();
+  }
   const auto it = model.schedulePrograms.find(schedule.id);
   if (it == model.schedulePrograms.end()) return !hasOwn;
   return std::find(it->second.begin(), it->second.end(), code) != it->second.end();
@@ -201,17 +210,20 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     if (!model.userFor(request)) return unauthenticated();
     Json prices = Json::array();
     if (request.queryParam("subscription_type") == "group") {
+      const std::string code = request.queryParam("program_code").value_or("");
       for (const auto& p : model.paymentSchedules) {
-        if (!p.groupMin) continue;
-        prices.push_back(
-            {{"schedule_id", p.id},
-             {"duration", {{"unit", p.unit}, {"count", p.count}}},
-             {"group_range",
-              {{"label", std::to_string(*p.groupMin) + "-" + std::to_string(*p.groupMax) + " learners"},
-               {"min", *p.groupMin},
-               {"max", *p.groupMax}}},
-             {"price", p.price},
-             {"currency", "KES"}});
+        if (!p.groupMin || !pricesProgram(model, p, code)) continue;
+        Json range = Json::object();
+        if (p.groupLabel) range["label"] = *p.groupLabel;
+        if (*p.groupMin != 0 || p.groupMax.value_or(0) != 0) {
+          range["min"] = *p.groupMin;
+          range["max"] = p.groupMax.value_or(0);
+        }
+        prices.push_back({{"schedule_id", p.id},
+                          {"duration", {{"unit", p.unit}, {"count", p.count}}},
+                          {"group_range", range},
+                          {"price", p.price},
+                          {"currency", "KES"}});
       }
     } else if (request.queryParam("subscription_type") == "individual") {
       // A programme's own schedules; an unknown programme has none.

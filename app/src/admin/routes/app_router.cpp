@@ -4,11 +4,11 @@
 #include "admin/billing/list/billing.h"
 #include "admin/home/home.h"
 #include "admin/notes/list/notes.h"
+#include "admin/payment/subscribe_screen.h"
 #include "admin/people/add_people_table.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/people_list.h"
 #include "admin/setting/account_details.h"
-#include "shared/components/placeholder_page.h"
 
 namespace ovk::admin {
 
@@ -17,13 +17,11 @@ namespace {
 using router::Route;
 using router::RouteState;
 
-QWidget* placeholder(const RouteState& state, const AdminContext&) { return new PlaceholderPage(state.name); }
-
 }  // namespace
 
 AdminPages defaultAdminPages() {
   AdminPages p;
-  p.payment = placeholder;
+  p.payment = [](const RouteState&, const AdminContext& c) { return new AdminSubscribeScreen(c); };
   p.home = [](const RouteState&, const AdminContext& c) { return new AdminHome(c); };
   p.notes = [](const RouteState&, const AdminContext& c) { return new NotesList(c); };
   p.teachers = [](const RouteState&, const AdminContext& c) { return new TeachersList(c); };

@@ -1,0 +1,465 @@
+#include "admin/payment/subscribe_screen.h"
+
+#include "admin/payment/school_payment_flow.h"
+#include "constants/settings.h"
+#include "providers/auth_provider.h"
+#include "shared/components/checkout/checkout_widgets.h"
+#include "shared/components/checkout/picker_kit.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/theme.h"
+#include "shared/components/tiled_background.h"
+#include "student/screens/account/page_header.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace ovk::admin {
+
+namespace {
+
+using student::kBlack87;
+using student::pageText;
+
+constexpr double kRightGround = 0.35;
+constexpr int kStackedLeftHeight = 360;
+constexpr int kPlanCardWidth = 420;
+constexpr int kPanelCardWidth = 560;
+constexpr int kTabViewHeight = 560;
+constexpr int kHeaderHeight = 56;
+const theme::TextStyle kCardHeading{17, QFont::DemiBold};
+
+QToolButton* iconButton(const QString& name, const QString& icon, const QString& tip, QRgb color,
+                        QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setToolTip(tip);
+  b->setIcon(theme::icon(icon, theme::color(color), 22));
+  b->setIconSize(QSize(22, 22));
+  b->setStyleSheet(theme::iconButtonSheet(4));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+QString amountText(const GroupPriceOption& option) {
+  return option.currency + QLatin1Char(' ') + AdminSubscribeScreen::money(option.price);
+}
+
+template <typename T>
+QStringList namesOf(const std::vector<T>& items) {
+  QStringList out;
+  for (const T& item : items) out << item.name;
+  return out;
+}
+
+template <typename T>
+int indexOf(const std::vector<T>& items, const std::optional<T>& chosen) {
+  if (!chosen) return -1;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].id == chosen->id) return static_cast<int>(i);
+  return -1;
+}
+
+// The first face: the catalogue pickers, the coverage card and the plan card.
+// Made anew for every visit, so each starts again from the tracks.
+class ChooserFace final : public QWidget {
+ public:
+  ChooserFace(std::function<void(GroupPriceOption, PickedScope)> onNext, std::function<void()> onSignOut,
+              std::function<void()> onClose, QWidget* parent)
+      : QWidget(parent), _choice(new SchoolPlanChoice(this)), _onNext(std::move(onNext)) {
+    setObjectName(QStringLiteral("school-chooser"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ChooserPage(leftPanel(), rightPanel(std::move(onSignOut), std::move(onClose)),
+                                      kStackedLeftHeight, this));
+    connect(_choice, &SchoolPlanChoice::changed, this, [this] { schedule(); });
+    connect(_choice, &SchoolPlanChoice::failed, this,
+            [this](const ErrorModel& error) { SnackBar::showError(this, error); });
+    _choice->loadTracks();
+    sync();
+  }
+
+  SchoolPlanChoice* choice() const { return _choice; }
+
+ private:
+  QWidget* leftPanel() {
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("left-panel"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    _track = picker(QStringLiteral("track-picker"), QStringLiteral("Choose Level"), panel);
+    _certification = picker(QStringLiteral("certification-picker"), QStringLiteral("Choose Certification"), panel);
+    _program = picker(QStringLiteral("program-picker"), QString(), panel);
+    for (auto* p : {_track, _certification, _program}) column->addWidget(p);
+    connect(_track, &PickerDropdown::picked, this, [this](int i) {
+      if (i >= 0 && i < static_cast<int>(_choice->tracks().size())) _choice->selectTrack(_choice->tracks()[i]);
+    });
+    connect(_certification, &PickerDropdown::picked, this, [this](int i) {
+      if (i >= 0 && i < static_cast<int>(_choice->certifications().size()))
+        _choice->selectCertification(_choice->certifications()[i]);
+    });
+    connect(_program, &PickerDropdown::picked, this, [this](int i) {
+      if (_choice->usesLevelPicker()) {
+        if (i >= 0 && i < static_cast<int>(_choice->levels().size())) _choice->selectLevel(_choice->levels()[i]);
+      } else if (i >= 0 && i < static_cast<int>(_choice->programs().size())) {
+        _choice->selectProgram(_choice->programs()[i]);
+      }
+    });
+    column->addSpacing(10);
+    column->addWidget(coverageCard(panel), 1);
+    return panel;
+  }
+
+  static PickerDropdown* picker(const QString& name, const QString& hint, QWidget* parent) {
+    auto* p = new PickerDropdown(hint, parent);
+    p->setObjectName(name);
+    return p;
+  }
+
+  static QWidget* coverageCard(QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("coverage-card"));
+    card->setStyleSheet(theme::panelSheet(QStringLiteral("coverage-card"), theme::withAlpha(theme::kWhite, 20), 14));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(pageText(QStringLiteral("School coverage"), kCardHeading, theme::kWhite, card));
+    for (const QString& line : {QStringLiteral("Every student under your group"),
+                                QStringLiteral("Every teacher under your group"),
+                                QStringLiteral("Full curriculum content for the chosen program"),
+                                QStringLiteral("One billing cycle for the entire school")}) {
+      auto* row = new QHBoxLayout;
+      row->setSpacing(10);
+      auto* tick = new QLabel(card);
+      tick->setPixmap(theme::iconPixmap(QStringLiteral("check_circle"), theme::color(theme::kGreen), 20));
+      row->addWidget(tick);
+      auto* text = pageText(line, theme::text::kBody, theme::kWhite, card);
+      text->setWordWrap(true);
+      row->addWidget(text, 1);
+      column->addLayout(row);
+    }
+    column->addStretch(1);
+    return card;
+  }
+
+  QWidget* rightPanel(std::function<void()> onSignOut, std::function<void()> onClose) {
+    auto* panel = new TiledBackground(kRightGround);
+    panel->setObjectName(QStringLiteral("right-panel"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"), QStringLiteral("Sign out"),
+                               theme::kNavy, panel);
+    connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
+    top->addWidget(signOut);
+    auto* close = iconButton(QStringLiteral("close"), QStringLiteral("close"), QStringLiteral("Close"),
+                             theme::kNavy, panel);
+    connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
+    top->addWidget(close);
+    column->addLayout(top);
+
+    auto* logo = new QLabel(panel);
+    logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(96, 96)));
+    logo->setFixedSize(96, 96);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    auto* card = new QFrame(panel);
+    card->setObjectName(QStringLiteral("plan-card"));
+    card->setFixedWidth(kPlanCardWidth);
+    card->setStyleSheet(theme::panelSheet(QStringLiteral("plan-card"), theme::kWhite, 14));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(theme::color(theme::withAlpha(theme::kBlack, 50)));
+    card->setGraphicsEffect(shadow);
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(24, 24, 24, 24);
+    cardColumn->setSpacing(16);
+    cardColumn->addWidget(pageText(QStringLiteral("Choose subscription plan"), kCardHeading, kBlack87, card));
+    _bucket = picker(QStringLiteral("group-size-picker"), QString(), card);
+    _plan = picker(QStringLiteral("plan-picker"), QString(), card);
+    _plan->setFont(theme::font(theme::text::kMenu));
+    connect(_bucket, &PickerDropdown::picked, this, [this](int i) {
+      const auto buckets = _choice->bucketEntries();
+      if (i >= 0 && i < static_cast<int>(buckets.size())) _choice->selectBucket(buckets[i].key);
+    });
+    connect(_plan, &PickerDropdown::picked, this, [this](int i) {
+      const auto plans = _choice->plansForBucket();
+      if (i >= 0 && i < static_cast<int>(plans.size())) _choice->selectPlanId(plans[i].scheduleId);
+    });
+    cardColumn->addWidget(_bucket);
+    cardColumn->addWidget(_plan);
+    _next = new PillButton(QStringLiteral("Next"), theme::kGreen, theme::kDisabledGreen, card);
+    _next->setObjectName(QStringLiteral("next"));
+    connect(_next, &QPushButton::clicked, this, [this] {
+      if (auto next = _choice->onNext()) _onNext(next->first, next->second);
+    });
+    cardColumn->addWidget(_next);
+    column->addWidget(card, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return panel;
+  }
+
+  void schedule() {
+    // One re-sync per event-loop turn, never inside the choice's own signal.
+    if (_scheduled) return;
+    _scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+      _scheduled = false;
+      sync();
+    });
+  }
+
+  void sync() {
+    const SchoolPlanChoice& c = *_choice;
+    _track->setItems(namesOf(c.tracks()), indexOf(c.tracks(), c.track()));
+    _track->setEnabled(!c.loadingTracks());
+    _track->setHighlighted(!c.track());
+    _certification->setItems(namesOf(c.certifications()), indexOf(c.certifications(), c.certification()));
+    _certification->setEnabled(c.track() && !c.loadingCertifications());
+    _certification->setHighlighted(c.track() && !c.certification());
+    if (c.usesLevelPicker()) {
+      _program->setHint(QStringLiteral("Choose Level"));
+      _program->setItems(namesOf(c.levels()), indexOf(c.levels(), c.level()));
+      _program->setEnabled(!c.loadingLevels());
+      _program->setHighlighted(!c.level());
+    } else {
+      _program->setHint(QStringLiteral("Choose Program"));
+      _program->setItems(namesOf(c.programs()), indexOf(c.programs(), c.program()));
+      _program->setEnabled(c.certification() && !c.loadingPrograms());
+      _program->setHighlighted(c.certification() && !c.program());
+    }
+
+    const auto buckets = c.bucketEntries();
+    QStringList labels;
+    int bucketIndex = -1;
+    for (std::size_t i = 0; i < buckets.size(); ++i) {
+      labels << buckets[i].label;
+      if (c.bucketKey() == buckets[i].key) bucketIndex = static_cast<int>(i);
+    }
+    _bucket->setHint(c.program() ? QStringLiteral("Choose group size")
+                                 : QStringLiteral("Complete program selection first"));
+    _bucket->setItems(labels, bucketIndex);
+    _bucket->setLoading(c.loadingPrices());
+    _bucket->setEnabled(c.program() && !c.loadingPrices() && !c.options().empty());
+
+    const auto plans = c.plansForBucket();
+    QStringList durations, prices;
+    int planIndex = -1;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+      durations << plans[i].durationLabel();
+      prices << amountText(plans[i]);
+      if (c.planId() == plans[i].scheduleId) planIndex = static_cast<int>(i);
+    }
+    _plan->setHint(c.bucketKey() ? QStringLiteral("Choose a plan") : QStringLiteral("Pick a group size first"));
+    _plan->setItems(durations, planIndex, prices);
+    _plan->setEnabled(c.bucketKey().has_value());
+    _next->setEnabled(c.canProceed());
+  }
+
+  SchoolPlanChoice* _choice;
+  std::function<void(GroupPriceOption, PickedScope)> _onNext;
+  PickerDropdown* _track = nullptr;
+  PickerDropdown* _certification = nullptr;
+  PickerDropdown* _program = nullptr;
+  PickerDropdown* _bucket = nullptr;
+  PickerDropdown* _plan = nullptr;
+  PillButton* _next = nullptr;
+  bool _scheduled = false;
+};
+
+// The second face: the header, the plan line and the two payment tabs over
+// the screen's payment flow.
+class CheckoutPanel final : public QWidget {
+ public:
+  CheckoutPanel(SchoolPaymentFlow* flow, std::function<void()> onBack, std::function<void()> onHome,
+                std::function<void()> onSignOut, QWidget* parent)
+      : QWidget(parent), _flow(flow) {
+    setObjectName(QStringLiteral("school-checkout"));
+    const GroupPriceOption& option = *flow->option();
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(header(onBack, std::move(onHome), std::move(onSignOut)));
+
+    auto* ground = new TiledBackground(kRightGround, this);
+    page->addWidget(ground, 1);
+    auto* groundLayout = new QVBoxLayout(ground);
+    groundLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = student::clearScrollArea(ground);
+    groundLayout->addWidget(scroll);
+    auto* centre = new QWidget(scroll);
+    auto* centreLayout = new QHBoxLayout(centre);
+    centreLayout->setContentsMargins(16, 24, 16, 24);
+    auto* card = new QFrame(centre);
+    card->setObjectName(QStringLiteral("checkout-card"));
+    card->setMaximumWidth(kPanelCardWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    card->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-card"), theme::kWhite, 12));
+    auto* cardColumn = new QVBoxLayout(card);
+    cardColumn->setContentsMargins(24, 20, 24, 20);
+    cardColumn->setSpacing(14);
+    const QString amount = amountText(option);
+    auto* planLine = pageText(QStringLiteral("Group · ") + option.durationLabel() + QStringLiteral(" [ ") + amount +
+                                  QStringLiteral(" ] Subscription Plan | Amount ") + amount,
+                              {15, QFont::Bold}, kBlack87, card);
+    planLine->setObjectName(QStringLiteral("plan-line"));
+    planLine->setAlignment(Qt::AlignCenter);
+    planLine->setWordWrap(true);
+    cardColumn->addWidget(planLine);
+
+    _mpesa = new CheckoutMpesaTab(settings().mpesaBusinessNumber, amount, card);
+    connect(_mpesa, &CheckoutMpesaTab::payNow, this,
+            [this] { _flow->payNow(_mpesa->phoneField()->digits()); });
+    connect(_mpesa, &CheckoutMpesaTab::changePlan, this, [onBack] { onBack(); });
+    _card = new CheckoutPesapalTab(card);
+    connect(_card, &CheckoutPesapalTab::retry, this, [this] { _flow->retryCard(); });
+    connect(_card, &CheckoutPesapalTab::changePlan, this, [onBack] { onBack(); });
+    _tabs = new CheckoutTabs(_mpesa, _card, card);
+    _tabs->setObjectName(QStringLiteral("checkout-tabs"));
+    _tabs->setFixedHeight(kTabViewHeight + 52);
+    connect(_tabs, &CheckoutTabs::currentChanged, this, [this](int index) {
+      if (index == CheckoutTabs::kCard) _flow->openCardTab();
+    });
+    cardColumn->addWidget(_tabs);
+    centreLayout->addStretch(1);
+    centreLayout->addWidget(card, 100, Qt::AlignTop);
+    centreLayout->addStretch(1);
+    scroll->setWidget(centre);
+
+    connect(_flow, &SchoolPaymentFlow::changed, this, [this] { sync(); });
+    sync();
+  }
+
+ private:
+  QWidget* header(const std::function<void()>& onBack, std::function<void()> onHome,
+                  std::function<void()> onSignOut) {
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("checkout-header"));
+    bar->setFixedHeight(kHeaderHeight);
+    bar->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-header"), theme::kNavy, 0));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 0, 8, 0);
+    auto* back = iconButton(QStringLiteral("back"), QStringLiteral("arrow_back"),
+                            QStringLiteral("Back to plan picker"), theme::kWhite, bar);
+    connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
+    row->addWidget(back);
+    row->addWidget(pageText(QStringLiteral("Subscription & payment"), {16, QFont::DemiBold}, theme::kWhite, bar));
+    row->addStretch(1);
+    auto* home = iconButton(QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("Home"), theme::kWhite, bar);
+    connect(home, &QToolButton::clicked, this, [onHome] { onHome(); });
+    row->addWidget(home);
+    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"), QStringLiteral("Sign out"),
+                               theme::kWhite, bar);
+    connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
+    row->addWidget(signOut);
+    return bar;
+  }
+
+  void sync() {
+    if (!_flow->option()) return;  // the panel is on its way out
+    CheckoutMpesaTab::State mpesa;
+    mpesa.busy = _flow->sending();
+    mpesa.confirming = _flow->confirming();
+    mpesa.accountNumber = _flow->accountNumber();
+    mpesa.error = _flow->mpesaError();
+    _mpesa->setState(mpesa);
+    CheckoutPesapalTab::State card;
+    card.loading = _flow->cardLoading();
+    card.redirectUrl = _flow->redirectUrl();
+    card.error = _flow->cardError();
+    _card->setState(card);
+  }
+
+  SchoolPaymentFlow* _flow;
+  CheckoutMpesaTab* _mpesa;
+  CheckoutPesapalTab* _card;
+  CheckoutTabs* _tabs;
+};
+
+}  // namespace
+
+QString AdminSubscribeScreen::money(double amount) {
+  const bool whole = amount == static_cast<double>(static_cast<qint64>(amount));
+  const QString text = whole ? QString::number(static_cast<qint64>(amount)) : QString::number(amount, 'f', 2);
+  const qsizetype dot = text.indexOf(QLatin1Char('.'));
+  QString integer = dot < 0 ? text : text.left(dot);
+  const bool negative = integer.startsWith(QLatin1Char('-'));
+  if (negative) integer.remove(0, 1);
+  QString grouped;
+  for (qsizetype i = 0; i < integer.size(); ++i) {
+    if (i > 0 && (integer.size() - i) % 3 == 0) grouped += QLatin1Char(',');
+    grouped += integer[i];
+  }
+  return (negative ? QStringLiteral("-") : QString()) + grouped + (dot < 0 ? QString() : text.mid(dot));
+}
+
+AdminSubscribeScreen::AdminSubscribeScreen(AdminContext context, QWidget* parent)
+    : AdminSubscribeScreen(std::move(context), new SchoolPaymentFlow, parent) {}
+
+AdminSubscribeScreen::AdminSubscribeScreen(AdminContext context, SchoolPaymentFlow* flow, QWidget* parent)
+    : QWidget(parent), _context(std::move(context)), _flow(flow), _layout(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("school-subscribe"));
+  _flow->setParent(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  connect(_flow, &SchoolPaymentFlow::stampFailed, this,
+          [this](const ErrorModel& error) { SnackBar::showError(this, error); });
+  connect(_flow, &SchoolPaymentFlow::paid, this, [this](const std::optional<User>& user) {
+    // Storing the user renews the admin router; going home comes after, on the renewed one.
+    if (user && _context.auth) _context.auth->setUser(*user);
+    goHome();
+  });
+  toChoosePlan();
+}
+
+AdminSubscribeScreen::~AdminSubscribeScreen() { _flow->leave(); }
+
+void AdminSubscribeScreen::setFace(QWidget* face) {
+  if (_face) {
+    _face->hide();
+    _face->deleteLater();
+  }
+  _face = face;
+  _layout->addWidget(face);
+}
+
+void AdminSubscribeScreen::toPayment(const GroupPriceOption& option, const PickedScope& scope) {
+  _choosing = false;
+  _flow->openPanel(option, scope);
+  setFace(new CheckoutPanel(
+      _flow, [this] { toChoosePlan(); }, [this] { goHome(); }, [this] { signOut(); }, this));
+}
+
+void AdminSubscribeScreen::toChoosePlan() {
+  _choosing = true;
+  _flow->backToChooser();
+  setFace(new ChooserFace([this](GroupPriceOption option, PickedScope scope) { toPayment(option, scope); },
+                          [this] { signOut(); }, [this] { goHome(); }, this));
+}
+
+void AdminSubscribeScreen::goHome() {
+  _flow->leave();
+  if (_context.router) _context.router->goNamed(QStringLiteral("home"));
+}
+
+void AdminSubscribeScreen::signOut() {
+  _flow->leave();
+  if (QPointer<AuthProvider> auth = _context.auth)
+    [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+      if (!a) co_return;
+      const bool done = co_await a->logout();
+      (void)done;
+    }(auth);
+}
+
+}  // namespace ovk::admin
