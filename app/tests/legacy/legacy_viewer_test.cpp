@@ -174,6 +174,30 @@ TEST_F(LegacyViewer, FullScreenShowsOnlyTheViewerAndKeepsIt) {
   EXPECT_EQ(screen->viewer(), viewer);
 }
 
+TEST_F(LegacyViewer, ToggleNotesSwitchesTheViewerAndHidesTheNarration) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(312));
+  show(QStringLiteral("/topic/312"));
+  const auto topic = get<TopicProvider>().activeTopic();
+  get<LessonProvider>().setLessons(*topic->lessons);
+  std::shared_ptr<persisted::Lesson> narrated;
+  for (const auto& l : *topic->lessons)
+    if (l->audioNotes) narrated = l;
+  ASSERT_TRUE(narrated);
+  openLesson(narrated);
+  auto* screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen && screen->audioBar() && !screen->titleRow());
+  EXPECT_TRUE(screen->audioBar()->player());
+  shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson"));
+  const QWidget* notesViewer = screen->viewer();
+  screen->audioBar()->toggleNotes()->click();
+  spin(100);
+  ASSERT_TRUE(screen->audioBar());
+  EXPECT_FALSE(screen->audioBar()->player());
+  EXPECT_NE(screen->viewer(), notesViewer);
+  EXPECT_FALSE(screen->showsAudioNotes());
+}
+
 TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
   signInDemo();
   auto file = std::make_shared<FileModel>();

@@ -12,6 +12,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QSlider>
 #include <QToolButton>
 #include <QUrl>
@@ -91,6 +92,20 @@ QToolButton* controlButton(const QString& text, const QString& name) {
   return b;
 }
 
+// Drawn rather than a font glyph: the platform layer has no icon font.
+QIcon fullScreenIcon(bool on) {
+  QPixmap pixmap(22, 22);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QPen(Qt::white, 2));
+  const int a = on ? 8 : 3;  // corners point out to enter, in to leave
+  p.drawPolyline(QPolygon({QPoint(a, 3), QPoint(3, 3), QPoint(3, a)}));
+  p.drawPolyline(QPolygon({QPoint(19 - a + 3, 3), QPoint(19, 3), QPoint(19, a)}));
+  p.drawPolyline(QPolygon({QPoint(3, 19 - a + 3), QPoint(3, 19), QPoint(a, 19)}));
+  p.drawPolyline(QPolygon({QPoint(19, 19 - a + 3), QPoint(19, 19), QPoint(19 - a + 3, 19)}));
+  return QIcon(pixmap);
+}
+
 }  // namespace
 
 // Where the engine draws: the view's only OpenGL part.
@@ -139,7 +154,9 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput)
   _volume->setFixedWidth(90);
   _time = new QLabel(QStringLiteral("0:00 / 0:00"));
   _time->setObjectName(QStringLiteral("video-time"));
-  _fullScreen = controlButton(QStringLiteral("\u26F6"), QStringLiteral("video-full-screen"));
+  _fullScreen = controlButton(QString(), QStringLiteral("video-full-screen"));
+  _fullScreen->setIcon(fullScreenIcon(false));
+  _fullScreen->setIconSize(QSize(22, 22));
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(_play);
@@ -287,6 +304,7 @@ void VideoView::setViewFullScreen(bool on) {
   if (on == _viewFullScreen) return;
   _viewFullScreen = on;
   if (QWidget* w = window()) on ? w->showFullScreen() : w->showNormal();
+  _fullScreen->setIcon(fullScreenIcon(on));
   Q_EMIT fullScreenChanged(on);
 }
 

@@ -310,6 +310,7 @@ LessonViewScreen::LessonViewScreen(LegacyContext context, QWidget* outlet, QWidg
   layout->addWidget(_ground, 1);
   _outlet->setParent(_ground);
   _footer = new FileViewerFooterWidget(_context, 120, _ground);
+  _ground->installEventFilter(this);
   auto* rebuild = new Rebuild(this, [this] { sync(); });
   rebuild->follow(_context.find<LessonProvider>());
   rebuild->follow(_context.find<TopicProvider>());
@@ -335,9 +336,10 @@ void LessonViewScreen::sync() {
   _footer->setGeometry((page - footW) / 2, _ground->height() - 120, footW, 120);
 }
 
-void LessonViewScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  sync();
+// Placed when the ground has its size, which follows the page's own resize.
+bool LessonViewScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _ground && event->type() == QEvent::Resize) sync();
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---- Lesson page ----
@@ -353,6 +355,7 @@ LessonShowScreen::LessonShowScreen(LegacyContext context, std::shared_ptr<persis
   layout->setSpacing(0);
   layout->addWidget(_bar);
   layout->addWidget(_ground, 1);
+  _ground->installEventFilter(this);
   auto* rebuild = new Rebuild(this, [this] { build(); });
   rebuild->follow(_context.find<FullScreenProvider>());
   build();
@@ -454,9 +457,10 @@ void LessonShowScreen::place() {
   if (_footer) _footer->setGeometry(10, _ground->height() - kFooterHeight, std::max(0, w - 370), kFooterHeight);
 }
 
-void LessonShowScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  place();
+// Placed when the ground has its size, which follows the page's own resize.
+bool LessonShowScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _ground && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ovk::student::legacy

@@ -163,7 +163,7 @@ class LessonViewScreen final : public QWidget {
   LessonViewScreen(LegacyContext context, QWidget* outlet, QWidget* parent = nullptr);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void sync();
@@ -194,7 +194,7 @@ class LessonShowScreen final : public QWidget {
   void started();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   static QCoro::Task<void> start(QPointer<LessonShowScreen> self);
