@@ -223,4 +223,27 @@ QString PdfJsAssets::previewStart(const QByteArray& bytes) {
   return out;
 }
 
+QCoro::Task<ResultError<QString>> PdfJsAssets::preparePdf(QString location, bool local, QString name) {
+  if (local) {
+    auto copying = useLocalPdf(location, name);
+    ResultError<QString> copied = co_await std::move(copying);
+    co_return copied;
+  }
+  auto downloading = downloadPdf(QUrl(location));
+  ResultError<QString> downloaded = co_await std::move(downloading);
+  co_return downloaded;
+}
+
+QUrl PdfJsAssets::viewerAddress(const QString& host, const QString& relativePath) {
+  // The path as one query component: "/" percent-encoded, a blank as "+".
+  QString file = QString::fromLatin1(QUrl::toPercentEncoding(relativePath));
+  file.replace(QStringLiteral("%20"), QStringLiteral("+"));
+  QUrl address;
+  address.setScheme(QStringLiteral("https"));
+  address.setHost(host);
+  address.setPath(QStringLiteral("/viewer.html"));
+  address.setQuery(QStringLiteral("file=") + file, QUrl::StrictMode);
+  return address;
+}
+
 }  // namespace ovk

@@ -44,6 +44,11 @@ class PdfJsAssets : public std::enable_shared_from_this<PdfJsAssets> {
   QCoro::Task<ResultError<QString>> ensureExtracted();
   QCoro::Task<ResultError<QString>> downloadPdf(const QUrl& url);
   QCoro::Task<ResultError<QString>> useLocalPdf(const QString& file, const QString& name);
+  // A local file copied under `name`, else the address fetched, into the
+  // cache: the path the viewer page is given.
+  QCoro::Task<ResultError<QString>> preparePdf(QString location, bool local, QString name);
+  // The viewer page at `host` showing the cached `relativePath`.
+  static QUrl viewerAddress(const QString& host, const QString& relativePath);
 
   // The cache file name of a downloaded URL: its 32-bit hash in lower-case
   // hexadecimal, without leading zeros, and ".pdf".

@@ -7,6 +7,7 @@
 #include "screens/errors_pages/general.h"
 #include "shared/components/placeholder_page.h"
 #include "student/legacy/contact_admin.h"
+#include "student/legacy/lesson/lesson_pages.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
 #include "student/screens/account/account_details.h"
@@ -121,20 +122,22 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
     if (!shared) return shellFrame(QStringLiteral("student-shell"), outlet);
     return new legacy::StudentHome(older(s), outlet);
   };
-  p.notes = [](const RouteState& s, const QString&, const std::shared_ptr<FileModel>&) {
-    return placeholder(s);
+  p.notes = [older](const RouteState& s, const QString& title, const std::shared_ptr<FileModel>& file) {
+    return new legacy::NotesViewWidget(older(s), title, file);
   };
   p.olderTopicLessons = [older, shared](const RouteState& s) -> QWidget* {
     if (!shared) return placeholder(s);
     return new legacy::TopicLessonsScreen(older(s));
   };
-  p.lessonShow = [](const RouteState& s, const std::shared_ptr<persisted::Lesson>&) {
-    return placeholder(s);
+  p.lessonShow = [older](const RouteState& s, const std::shared_ptr<persisted::Lesson>& lesson) {
+    return new legacy::LessonShowScreen(older(s), lesson, [] { return new MpvAudioPlayer; });
   };
-  p.lessonViewShell = [](const RouteState&, QWidget* outlet) {
-    return shellFrame(QStringLiteral("lesson-view-shell"), outlet);
+  p.lessonViewShell = [older](const RouteState& s, QWidget* outlet) {
+    return new legacy::LessonViewScreen(older(s), outlet);
   };
-  p.lessonFileViewer = [](const RouteState& s, const std::shared_ptr<FileModel>&) { return placeholder(s); };
+  p.lessonFileViewer = [older](const RouteState& s, const std::shared_ptr<FileModel>& file) {
+    return new legacy::LessonFileViewerWidget(older(s), file);
+  };
   p.contactAdmin = [auth](const RouteState&) {
     return new legacy::ContactAdmin([auth]() -> QCoro::Task<bool> {
       if (!auth) co_return false;

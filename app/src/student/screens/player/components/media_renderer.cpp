@@ -145,7 +145,8 @@ QCoro::Task<void> MediaRenderer::runLoad(QPointer<MediaRenderer> self, quint64 l
   }
   // The PDF is fetched or copied while the web view starts.
   std::optional<QCoro::Task<ResultError<QString>>> pdf;
-  if (kind == MediaKind::notes) pdf.emplace(preparePdfPath(source, media.id));
+  if (kind == MediaKind::notes)
+    pdf.emplace(PdfJsAssets::instance().preparePdf(source.location, source.isLocal(), media.id));
 
   if (const LoadResult failed = self->ensureWebviewReady()) {
     self->finishLoad(load, media, kind, failed);
@@ -174,14 +175,7 @@ QCoro::Task<void> MediaRenderer::runLoad(QPointer<MediaRenderer> self, quint64 l
       }
       self->_pdfHostMapped = true;
     }
-    // The path as one query component: "/" percent-encoded, a blank as "+".
-    QString file = QString::fromLatin1(QUrl::toPercentEncoding(path.value()));
-    file.replace(QStringLiteral("%20"), QStringLiteral("+"));
-    QUrl address;
-    address.setScheme(QStringLiteral("https"));
-    address.setHost(settings().pdfViewerHost);
-    address.setPath(QStringLiteral("/viewer.html"));
-    address.setQuery(QStringLiteral("file=") + file, QUrl::StrictMode);
+    const QUrl address = PdfJsAssets::viewerAddress(settings().pdfViewerHost, path.value());
     auto loading = surface->loadUrl(address);
     shown = co_await std::move(loading);
   } else {
@@ -229,18 +223,6 @@ std::optional<QUrl> MediaRenderer::ensureMediaHostAndUrl(const QString& path) {
     _mediaFolder = folder;
   }
   return localMediaAddress(file.fileName());
-}
-
-QCoro::Task<ResultError<QString>> MediaRenderer::preparePdfPath(MediaSource source, QString mediaId) {
-  PdfJsAssets& assets = PdfJsAssets::instance();
-  if (source.isLocal()) {
-    auto copying = assets.useLocalPdf(source.location, mediaId);
-    ResultError<QString> copied = co_await std::move(copying);
-    co_return copied;
-  }
-  auto downloading = assets.downloadPdf(QUrl(source.location));
-  ResultError<QString> downloaded = co_await std::move(downloading);
-  co_return downloaded;
 }
 
 void MediaRenderer::finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result) {

@@ -57,7 +57,6 @@ class MediaRenderer : public QWidget {
                                    MediaKind kind);
   [[nodiscard]] LoadResult ensureWebviewReady();
   [[nodiscard]] std::optional<QUrl> ensureMediaHostAndUrl(const QString& path);
-  static QCoro::Task<ResultError<QString>> preparePdfPath(MediaSource source, QString mediaId);
   void finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result);
   void showBlankPage();
   void handleWebMessage(const QVariant& message);

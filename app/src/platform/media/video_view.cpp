@@ -1,0 +1,422 @@
+#include "platform/media/video_view.h"
+
+#include "platform/media/mpv_engine.h"
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QSlider>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ovk {
+
+namespace {
+
+VideoView::Output gDefaultOutput = VideoView::Output::Screen;
+
+enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause };
+
+struct Api {
+  decltype(mpv_create)* create = nullptr;
+  decltype(mpv_initialize)* initialize = nullptr;
+  decltype(mpv_terminate_destroy)* destroy = nullptr;
+  decltype(mpv_set_option_string)* setOption = nullptr;
+  decltype(mpv_set_property_string)* setProperty = nullptr;
+  decltype(mpv_command_async)* command = nullptr;
+  decltype(mpv_observe_property)* observe = nullptr;
+  decltype(mpv_wait_event)* waitEvent = nullptr;
+  decltype(mpv_set_wakeup_callback)* setWakeup = nullptr;
+  decltype(mpv_error_string)* errorString = nullptr;
+  decltype(mpv_render_context_create)* renderCreate = nullptr;
+  decltype(mpv_render_context_render)* render = nullptr;
+  decltype(mpv_render_context_free)* renderFree = nullptr;
+  decltype(mpv_render_context_set_update_callback)* renderUpdate = nullptr;
+};
+
+const Api* api() {
+  static const Api loaded = [] {
+    Api a;
+    a.create = MpvEngine::function<decltype(mpv_create)>("mpv_create");
+    a.initialize = MpvEngine::function<decltype(mpv_initialize)>("mpv_initialize");
+    a.destroy = MpvEngine::function<decltype(mpv_terminate_destroy)>("mpv_terminate_destroy");
+    a.setOption = MpvEngine::function<decltype(mpv_set_option_string)>("mpv_set_option_string");
+    a.setProperty = MpvEngine::function<decltype(mpv_set_property_string)>("mpv_set_property_string");
+    a.command = MpvEngine::function<decltype(mpv_command_async)>("mpv_command_async");
+    a.observe = MpvEngine::function<decltype(mpv_observe_property)>("mpv_observe_property");
+    a.waitEvent = MpvEngine::function<decltype(mpv_wait_event)>("mpv_wait_event");
+    a.setWakeup = MpvEngine::function<decltype(mpv_set_wakeup_callback)>("mpv_set_wakeup_callback");
+    a.errorString = MpvEngine::function<decltype(mpv_error_string)>("mpv_error_string");
+    a.renderCreate = MpvEngine::function<decltype(mpv_render_context_create)>("mpv_render_context_create");
+    a.render = MpvEngine::function<decltype(mpv_render_context_render)>("mpv_render_context_render");
+    a.renderFree = MpvEngine::function<decltype(mpv_render_context_free)>("mpv_render_context_free");
+    a.renderUpdate = MpvEngine::function<decltype(mpv_render_context_set_update_callback)>(
+        "mpv_render_context_set_update_callback");
+    return a;
+  }();
+  const bool complete = loaded.create && loaded.initialize && loaded.destroy && loaded.setOption &&
+                        loaded.setProperty && loaded.command && loaded.observe && loaded.waitEvent &&
+                        loaded.setWakeup && loaded.errorString && loaded.renderCreate && loaded.render &&
+                        loaded.renderFree && loaded.renderUpdate;
+  return complete ? &loaded : nullptr;
+}
+
+void* procAddress(void*, const char* name) {
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
+}
+
+QString clock(double seconds) {
+  const qint64 s = std::max<qint64>(0, static_cast<qint64>(seconds));
+  return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+QToolButton* controlButton(const QString& text, const QString& name) {
+  auto* b = new QToolButton;
+  b->setObjectName(name);
+  b->setText(text);
+  b->setAutoRaise(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; border: none; padding: 2px 6px; }"));
+  return b;
+}
+
+// Drawn rather than a font glyph: the platform layer has no icon font.
+QIcon fullScreenIcon(bool on) {
+  QPixmap pixmap(22, 22);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setPen(QPen(Qt::white, 2));
+  const int a = on ? 8 : 3;  // corners point out to enter, in to leave
+  p.drawPolyline(QPolygon({QPoint(a, 3), QPoint(3, 3), QPoint(3, a)}));
+  p.drawPolyline(QPolygon({QPoint(19 - a + 3, 3), QPoint(19, 3), QPoint(19, a)}));
+  p.drawPolyline(QPolygon({QPoint(3, 19 - a + 3), QPoint(3, 19), QPoint(a, 19)}));
+  p.drawPolyline(QPolygon({QPoint(19, 19 - a + 3), QPoint(19, 19), QPoint(19 - a + 3, 19)}));
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+// Where the engine draws: the view's only OpenGL part.
+class VideoSurface final : public QOpenGLWidget {
+ public:
+  explicit VideoSurface(VideoView* view) : QOpenGLWidget(view), _view(view) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void initializeGL() override { _view->initializeSurface(this); }
+  void paintGL() override { _view->paintSurface(this); }
+
+ private:
+  VideoView* _view;
+};
+
+void VideoView::setDefaultOutput(Output output) { gDefaultOutput = output; }
+
+VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput) {
+  setObjectName(QStringLiteral("video-view"));
+  setMouseTracking(true);
+  setMinimumSize(160, 90);
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#video-view { background: black; }"));
+  if (_output == Output::Screen) _surface = new VideoSurface(this);
+
+  _controls = new QWidget(this);
+  _controls->setObjectName(QStringLiteral("video-controls"));
+  _controls->setAttribute(Qt::WA_StyledBackground);
+  _controls->setStyleSheet(QStringLiteral("#video-controls { background: rgba(0, 0, 0, 150); }"
+                                          "QLabel { color: white; font-size: 13px; }"));
+  _seek = new QSlider(Qt::Horizontal);
+  _seek->setObjectName(QStringLiteral("video-seek"));
+  _seek->setRange(0, 1000);
+  _seek->setStyleSheet(QStringLiteral(
+      "QSlider::groove:horizontal { height: 4px; background: #223462; }"
+      "QSlider::sub-page:horizontal { background: #95011B; }"
+      "QSlider::handle:horizontal { background: #95011B; border: 2px solid #223462; width: 10px;"
+      " margin: -5px 0; border-radius: 7px; }"));
+  _play = controlButton(QStringLiteral("\u25B6"), QStringLiteral("video-play"));
+  _volume = new QSlider(Qt::Horizontal);
+  _volume->setObjectName(QStringLiteral("video-volume"));
+  _volume->setRange(0, 100);
+  _volume->setValue(100);
+  _volume->setFixedWidth(90);
+  _time = new QLabel(QStringLiteral("0:00 / 0:00"));
+  _time->setObjectName(QStringLiteral("video-time"));
+  _fullScreen = controlButton(QString(), QStringLiteral("video-full-screen"));
+  _fullScreen->setIcon(fullScreenIcon(false));
+  _fullScreen->setIconSize(QSize(22, 22));
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(_play);
+  row->addWidget(_volume);
+  row->addSpacing(8);
+  row->addWidget(_time);
+  row->addStretch(1);
+  row->addWidget(_fullScreen);
+  auto* bar = new QVBoxLayout(_controls);
+  bar->setContentsMargins(10, 4, 10, 4);
+  bar->setSpacing(2);
+  bar->addWidget(_seek);
+  bar->addLayout(row);
+  for (QWidget* w : _controls->findChildren<QWidget*>()) {
+    w->setMouseTracking(true);
+    w->installEventFilter(this);
+  }
+
+  connect(_play, &QToolButton::clicked, this, [this] { _playing ? pause() : play(); });
+  connect(_fullScreen, &QToolButton::clicked, this, [this] { setViewFullScreen(!_viewFullScreen); });
+  connect(_volume, &QSlider::valueChanged, this, [this](int value) {
+    if (_mpv) api()->setProperty(_mpv, "volume", QByteArray::number(value).constData());
+  });
+  connect(_seek, &QSlider::sliderMoved, this, [this](int value) {
+    if (!_mpv || _duration <= 0) return;
+    const QByteArray to = QByteArray::number(_duration * value / 1000.0, 'f', 3);
+    const char* args[] = {"seek", to.constData(), "absolute", nullptr};
+    api()->command(_mpv, kNoTag, args);
+  });
+  _hide.setSingleShot(true);
+  _hide.setInterval(kHideAfterMs);
+  connect(&_hide, &QTimer::timeout, _controls, &QWidget::hide);
+  _hide.start();
+}
+
+VideoView::~VideoView() {
+  if (_render && _surface) {
+    _surface->makeCurrent();
+    releaseRenderContext();
+    _surface->doneCurrent();
+  }
+  if (_mpv) {
+    api()->setWakeup(_mpv, nullptr, nullptr);  // no drain is queued for a dead view
+    api()->destroy(_mpv);
+  }
+}
+
+void VideoView::releaseRenderContext() {
+  if (!_render) return;
+  api()->renderUpdate(_render, nullptr, nullptr);
+  api()->renderFree(_render);
+  _render = nullptr;
+}
+
+bool VideoView::ensureHandle() {
+  if (_mpv) return true;
+  if (!MpvEngine::ensureInitialized() || !api()) {
+    fail(MpvEngine::initialized() ? QStringLiteral("The media engine lacks its video interface.")
+                                  : MpvEngine::errorString());
+    return false;
+  }
+  mpv_handle* mpv = api()->create();
+  if (!mpv) {
+    fail(QStringLiteral("The media engine could not be started."));
+    return false;
+  }
+  // Nothing from the user's set-up is read and no script runs (the web-video
+  // hook among them); the view's own controls replace the engine's keys and
+  // on-screen controller, and only plain web and file protocols are read.
+  const bool null = _output == Output::Null;
+  const std::pair<const char*, const char*> settings[] = {
+      {"config", "no"},
+      {"load-scripts", "no"},
+      {"ytdl", "no"},
+      {"input-default-bindings", "no"},
+      {"input-vo-keyboard", "no"},
+      {"osc", "no"},
+      {"load-stats-overlay", "no"},
+      {"load-osd-console", "no"},
+      {"load-auto-profiles", "no"},
+      {"terminal", "no"},
+      {"osd-level", "0"},
+      {"keep-open", "yes"},
+      {"demuxer-lavf-o", "protocol_whitelist=file,http,https,tcp,tls,crypto"},
+      {"vo", null ? "null" : "libmpv"},
+      {"ao", null ? "null" : "auto"},
+  };
+  for (const auto& [name, value] : settings) api()->setOption(mpv, name, value);
+  if (api()->initialize(mpv) < 0) {
+    api()->destroy(mpv);
+    fail(QStringLiteral("The media engine could not be started."));
+    return false;
+  }
+  _mpv = mpv;
+  api()->observe(_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  api()->observe(_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
+  api()->observe(_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+  api()->setWakeup(
+      _mpv, [](void* self) { QMetaObject::invokeMethod(static_cast<VideoView*>(self), &VideoView::drainEvents, Qt::QueuedConnection);
+      },
+      this);
+  return true;
+}
+
+bool VideoView::open(const QString& location, bool local) {
+  QString source;
+  if (local) {
+    if (QFileInfo(location).isFile()) source = QFileInfo(location).absoluteFilePath();
+  } else {
+    const QUrl url(location);
+    const QString scheme = url.scheme().toLower();
+    if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
+      source = url.toString(QUrl::FullyEncoded);
+  }
+  if (source.isEmpty()) {
+    fail(local ? QStringLiteral("The file was not found.") : QStringLiteral("This address cannot be played."));
+    return false;
+  }
+  if (!ensureHandle()) return false;
+  _pending = source;
+  // A drawn video waits for its render context, made when the view first shows.
+  if (_output == Output::Null || _render) loadPending();
+  return true;
+}
+
+void VideoView::loadPending() {
+  if (_pending.isEmpty() || !_mpv) return;
+  const QByteArray file = _pending.toUtf8();
+  _pending.clear();
+  const char* args[] = {"loadfile", file.constData(), nullptr};
+  api()->command(_mpv, kNoTag, args);
+  api()->setProperty(_mpv, "pause", "no");
+  ++_loads;
+}
+
+void VideoView::play() {
+  if (_mpv) api()->setProperty(_mpv, "pause", "no");
+}
+
+void VideoView::pause() {
+  if (_mpv) api()->setProperty(_mpv, "pause", "yes");
+}
+
+void VideoView::setViewFullScreen(bool on) {
+  if (on == _viewFullScreen) return;
+  _viewFullScreen = on;
+  if (QWidget* w = window()) on ? w->showFullScreen() : w->showNormal();
+  _fullScreen->setIcon(fullScreenIcon(on));
+  Q_EMIT fullScreenChanged(on);
+}
+
+void VideoView::fail(const QString& message) { Q_EMIT errorOccurred(message); }
+
+void VideoView::drainEvents() {
+  while (_mpv) {
+    mpv_event* event = api()->waitEvent(_mpv, 0);
+    if (!event || event->event_id == MPV_EVENT_NONE) break;
+    if (event->event_id == MPV_EVENT_END_FILE) {
+      const auto* end = static_cast<mpv_event_end_file*>(event->data);
+      if (end && end->reason == MPV_END_FILE_REASON_ERROR)
+        fail(QString::fromUtf8(api()->errorString(end->error)));
+    } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
+      const auto* property = static_cast<mpv_event_property*>(event->data);
+      if (!property->data) continue;
+      if (event->reply_userdata == kTimePos) {
+        _position = *static_cast<double*>(property->data);
+        Q_EMIT positionChanged(_position);
+      } else if (event->reply_userdata == kDuration) {
+        _duration = *static_cast<double*>(property->data);
+      } else if (event->reply_userdata == kPause) {
+        const bool playing = *static_cast<int*>(property->data) == 0;
+        if (playing != _playing) {
+          _playing = playing;
+          Q_EMIT playingChanged(playing);
+        }
+      }
+      syncControls();
+    }
+  }
+}
+
+void VideoView::syncControls() {
+  _play->setText(_playing ? QStringLiteral("\u275A\u275A") : QStringLiteral("\u25B6"));
+  _time->setText(clock(_position) + QStringLiteral(" / ") + clock(_duration));
+  if (!_seek->isSliderDown())
+    _seek->setValue(_duration > 0 ? static_cast<int>(std::lround(1000 * _position / _duration)) : 0);
+}
+
+void VideoView::initializeSurface(QOpenGLWidget* surface) {
+  if (_output == Output::Null || _render || !ensureHandle()) return;
+  mpv_opengl_init_params gl{procAddress, nullptr};
+  int advanced = 1;
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+                               {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                               {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+                               {MPV_RENDER_PARAM_INVALID, nullptr}};
+  if (api()->renderCreate(&_render, _mpv, params) < 0) {
+    _render = nullptr;
+    fail(QStringLiteral("The video could not be drawn."));
+    return;
+  }
+  api()->renderUpdate(
+      _render,
+      [](void* self) {
+        QMetaObject::invokeMethod(static_cast<VideoView*>(self)->_surface, qOverload<>(&QWidget::update),
+                                  Qt::QueuedConnection);
+      },
+      this);
+  // The context goes with a move to another window; the engine keeps playing.
+  connect(surface->context(), &QOpenGLContext::aboutToBeDestroyed, this, [this, surface] {
+    surface->makeCurrent();
+    releaseRenderContext();
+    surface->doneCurrent();
+  });
+  loadPending();
+}
+
+void VideoView::paintSurface(QOpenGLWidget* surface) {
+  if (!_render) {
+    QOpenGLFunctions* gl = surface->context()->functions();
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
+  const qreal ratio = surface->devicePixelRatioF();
+  mpv_opengl_fbo fbo{static_cast<int>(surface->defaultFramebufferObject()),
+                     static_cast<int>(surface->width() * ratio), static_cast<int>(surface->height() * ratio), 0};
+  int flip = 1;
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                               {MPV_RENDER_PARAM_FLIP_Y, &flip},
+                               {MPV_RENDER_PARAM_INVALID, nullptr}};
+  api()->render(_render, params);
+}
+
+void VideoView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (_surface) _surface->setGeometry(rect());
+  placeControls();
+}
+
+void VideoView::placeControls() {
+  const int h = _controls->sizeHint().height();
+  _controls->setGeometry(0, height() - h, width(), h);
+  _controls->raise();
+}
+
+void VideoView::mouseMoveEvent(QMouseEvent* event) {
+  showControls();
+  QWidget::mouseMoveEvent(event);
+}
+
+bool VideoView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress) showControls();
+  return QWidget::eventFilter(watched, event);
+}
+
+void VideoView::showControls() {
+  _controls->show();
+  placeControls();
+  _hide.start();
+}
+
+}  // namespace ovk

@@ -1,0 +1,228 @@
+#include "legacy_fixture.h"
+#include "models/file_model.h"
+#include "models/lesson.h"
+#include "platform/media/video_view.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "student/legacy/lesson/lesson_pages.h"
+#include "student/legacy/media/media_widgets.h"
+#include "support/fake_audio_player.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace ovk {
+namespace {
+
+using namespace student::legacy;
+
+class LegacyViewer : public test::LegacyTest {
+ protected:
+  void SetUp() override {
+    test::LegacyTest::SetUp();
+    VideoView::setDefaultOutput(VideoView::Output::Null);
+  }
+  void TearDown() override {
+    get<FullScreenProvider>().setFullScreen(false);
+    test::LegacyTest::TearDown();
+    VideoView::setDefaultOutput(VideoView::Output::Screen);
+  }
+  // The demo Geometry topic's lessons as the grid gives them to the viewer.
+  std::shared_ptr<persisted::Lesson> geometryLesson(qint64 id) {
+    const auto topic = get<TopicProvider>().activeTopic();
+    get<LessonProvider>().setLessons(*topic->lessons);
+    for (const auto& l : *topic->lessons)
+      if (l->id == id) return l;
+    return nullptr;
+  }
+  void openLesson(const std::shared_ptr<persisted::Lesson>& lesson) {
+    router->router().goNamed(QStringLiteral("lesson-show-page"), {}, {}, lesson);
+    spin(300);
+  }
+};
+
+std::shared_ptr<FileModel> withMime(std::optional<QString> mime) {
+  auto f = std::make_shared<FileModel>();
+  f->id = 206;
+  f->mimeType = std::move(mime);
+  return f;
+}
+
+TEST_F(LegacyViewer, ChoosesPdfOnlyForPdfMimeType) {
+  struct Row {
+    std::optional<QString> mime;
+    bool pdf;
+  };
+  const Row rows[] = {{QStringLiteral("application/pdf"), true},
+                      {QStringLiteral("audio/mpeg"), false},
+                      {QStringLiteral("application/x-unknown"), false},
+                      {std::nullopt, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mime.value_or(QStringLiteral("none")).toStdString());
+    int shown = 0;
+    FileWidget widget(context(), withMime(row.mime), [&] { ++shown; });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(qobject_cast<PDFViewer*>(widget.viewer()) != nullptr, row.pdf);
+    EXPECT_EQ(qobject_cast<VideoPlayer*>(widget.viewer()) != nullptr, !row.pdf);
+  }
+}
+
+TEST_F(LegacyViewer, ViewerWithoutFileShowsTheErrorAndNeverReports) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/lesson/show"));
+  auto* viewer = page<LessonFileViewerWidget>();
+  ASSERT_TRUE(viewer);
+  EXPECT_FALSE(viewer->fileWidget());
+  EXPECT_EQ(viewer->progressCalls(), 0);
+  auto* error = viewer->findChild<QLabel*>(QStringLiteral("viewer-error"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text(), QStringLiteral("Something went wrong, please try again later."));
+  EXPECT_TRUE(page<LessonViewScreen>());
+}
+
+TEST_F(LegacyViewer, LessonPageViewerRemembersTheLessonBeforeIt) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  const auto first = geometryLesson(9102);
+  const auto second = geometryLesson(9103);
+  openLesson(first);
+  auto* screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen && screen->viewer());
+  EXPECT_EQ(screen->viewer()->rememberedLesson(), nullptr);  // none was current yet
+  EXPECT_EQ(screen->viewer()->progressCalls(), 0);
+  EXPECT_EQ(get<LessonProvider>().lesson(), first);
+  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
+
+  openLesson(second);
+  screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen && screen->viewer());
+  EXPECT_EQ(screen->viewer()->rememberedLesson(), first);
+  EXPECT_EQ(screen->viewer()->progressCalls(), 1);  // the demo lessons are topic lessons
+  EXPECT_EQ(get<LessonProvider>().lesson(), second);
+}
+
+TEST_F(LegacyViewer, FooterShowsOnlyTheNeighboursThereAre) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  struct Row {
+    qint64 lesson;
+    bool previous, next;
+  };
+  const Row rows[] = {{9101, false, true}, {9103, true, true}, {9105, true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lesson);
+    openLesson(geometryLesson(row.lesson));
+    auto* screen = page<LessonShowScreen>();
+    ASSERT_TRUE(screen && screen->footer());
+    EXPECT_EQ(screen->footer()->previous() != nullptr, row.previous);
+    EXPECT_EQ(screen->footer()->next() != nullptr, row.next);
+  }
+  // Next opens the following lesson.
+  openLesson(geometryLesson(9101));
+  page<LessonShowScreen>()->footer()->next()->iconButton()->button()->click();
+  spin(300);
+  ASSERT_TRUE(get<LessonProvider>().lesson());
+  EXPECT_EQ(get<LessonProvider>().lesson()->id, 9102);
+}
+
+TEST_F(LegacyViewer, BookmarkingTwiceShowsTheSnackBarTwiceAndNeedsAnId) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  openLesson(geometryLesson(9102));
+  auto* button = page<LessonBookmarkButton>();
+  ASSERT_TRUE(button && button->isEnabled());
+  QSignalSpy done(button, &LessonBookmarkButton::bookmarked);
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    SnackBar::hideCurrent(view.get());
+    button->click();
+    ASSERT_TRUE(done.wait(5000) || done.count() == i);
+    auto* host = SnackBar::of(view.get());
+    ASSERT_TRUE(host->current());
+    EXPECT_EQ(host->current()->title(), QStringLiteral("Success"));
+    EXPECT_EQ(host->currentDuration(), std::chrono::seconds(5));
+  }
+  auto lesson = std::make_shared<persisted::Lesson>();
+  LessonBookmarkButton withoutId(lesson, Qt::black);
+  EXPECT_FALSE(withoutId.isEnabled());
+}
+
+TEST_F(LegacyViewer, FullScreenShowsOnlyTheViewerAndKeepsIt) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  openLesson(geometryLesson(9101));
+  auto* screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen && screen->titleRow() && screen->footer());
+  QWidget* viewer = screen->viewer();
+  shoot(view.get(), QStringLiteral("legacy-viewer-video-lesson"));
+  get<FullScreenProvider>().setFullScreen(true);
+  spin(100);
+  EXPECT_FALSE(screen->titleRow());
+  EXPECT_FALSE(screen->footer());
+  EXPECT_EQ(screen->viewer(), viewer);  // the video is not made again
+  get<FullScreenProvider>().setFullScreen(false);
+  spin(100);
+  EXPECT_TRUE(screen->titleRow());
+  EXPECT_TRUE(screen->footer());
+  EXPECT_EQ(screen->viewer(), viewer);
+}
+
+TEST_F(LegacyViewer, ToggleNotesSwitchesTheViewerAndHidesTheNarration) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(312));
+  show(QStringLiteral("/topic/312"));
+  const auto topic = get<TopicProvider>().activeTopic();
+  get<LessonProvider>().setLessons(*topic->lessons);
+  std::shared_ptr<persisted::Lesson> narrated;
+  for (const auto& l : *topic->lessons)
+    if (l->audioNotes) narrated = l;
+  ASSERT_TRUE(narrated);
+  openLesson(narrated);
+  auto* screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen && screen->audioBar() && !screen->titleRow());
+  EXPECT_TRUE(screen->audioBar()->player());
+  shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson"));
+  const QWidget* notesViewer = screen->viewer();
+  screen->audioBar()->toggleNotes()->click();
+  spin(100);
+  ASSERT_TRUE(screen->audioBar());
+  EXPECT_FALSE(screen->audioBar()->player());
+  EXPECT_NE(screen->viewer(), notesViewer);
+  EXPECT_FALSE(screen->showsAudioNotes());
+}
+
+TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
+  signInDemo();
+  auto file = std::make_shared<FileModel>();
+  file->id = 201;
+  file->mimeType = QStringLiteral("application/pdf");
+  PDFViewer one(context(), file);
+  PDFViewer two(context(), file);
+  EXPECT_EQ(one.fullScreenButton()->text(), QStringLiteral("Enter Fullscreen"));
+  two.fullScreenButton()->click();
+  spin();
+  EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_EQ(one.fullScreenButton()->text(), QStringLiteral("Exit Fullscreen"));
+  one.fullScreenButton()->click();
+  spin();
+  EXPECT_FALSE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_EQ(two.fullScreenButton()->text(), QStringLiteral("Enter Fullscreen"));
+}
+
+TEST_F(LegacyViewer, NotesPageWithoutFileShowsTheError) {
+  signInDemo();
+  NotesViewWidget notes(context(), QStringLiteral("Quiz"), nullptr);
+  auto* error = notes.findChild<QLabel*>(QStringLiteral("viewer-error"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->text(), QStringLiteral("Something went wrong, please try again later."));
+}
+
+}  // namespace
+}  // namespace ovk

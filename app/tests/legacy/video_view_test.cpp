@@ -1,0 +1,73 @@
+#include "model/demo_video.h"
+#include "platform/media/video_view.h"
+#include "services/session_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ovk::video_view_test {
+namespace {
+
+using View = ::ovk::VideoView;
+
+// The engine's null outputs: the video decodes and its time runs, nothing is drawn.
+class VideoView : public test::SessionTest {
+ protected:
+  void SetUp() override {
+    test::SessionTest::SetUp();
+    View::setDefaultOutput(View::Output::Null);
+  }
+  void TearDown() override {
+    View::setDefaultOutput(View::Output::Screen);
+    test::SessionTest::TearDown();
+  }
+};
+
+TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
+  const auto file = dev::demoVideoPath();
+  ASSERT_TRUE(file) << "the demo video is made at build time";
+  struct Row {
+    const char* name;
+    QString location;
+    bool local;
+  };
+  const Row rows[] = {
+      {"server", QString::fromStdString(server.baseUrl()) + QStringLiteral("/files/perimeter-video.mp4"), false},
+      {"file", QString::fromStdString(*file), true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    View view;
+    QSignalSpy errors(&view, &View::errorOccurred);
+    ASSERT_TRUE(view.open(row.location, row.local));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.2; }, 10000));
+    EXPECT_TRUE(view.isPlaying());
+    view.resize(640, 360);  // a resize does not load the source again
+    QTest::qWait(50);
+    EXPECT_EQ(view.loads(), 1);
+    EXPECT_EQ(errors.count(), 0);
+  }
+}
+
+TEST_F(VideoView, RefusesOtherProtocolsAndMissingFiles) {
+  struct Row {
+    QString location;
+    bool local;
+  };
+  const Row rows[] = {{QStringLiteral("rtmp://127.0.0.1/live/lesson"), false},
+                      {QStringLiteral("file:///etc/hostname"), false},
+                      {QStringLiteral("/nonexistent/lesson.mp4"), true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.location.toStdString());
+    View view;
+    QSignalSpy errors(&view, &View::errorOccurred);
+    EXPECT_FALSE(view.open(row.location, row.local));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(view.loads(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace ovk::video_view_test
