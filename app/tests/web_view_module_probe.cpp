@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   });
   QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(4); });
   [](ovk::WebSurface* s) -> QCoro::Task<void> {
-    const bool loaded = co_await s->loadHtml(QStringLiteral("<script>window.ovk.postMessage('ready')</script>"));
+    const bool loaded =
+        co_await s->loadHtml(QStringLiteral("<script>window.ovk.postMessage('ready')</script>"));
     if (!loaded) QCoreApplication::exit(5);
   }(surface);
   const int code = QApplication::exec();

@@ -70,9 +70,9 @@ struct DemoLesson {
   int id = 0;
   int topicId = 0;
   std::string name;
-  std::string mediaType;  // "audio" or "pdf"
-  std::string mediaFile;  // served under /media/<file>
-  std::string notesFile;  // a PDF under /media/<file>, may be empty
+  std::string mediaType;            // "audio" or "pdf"
+  std::string mediaFile;            // served under /media/<file>
+  std::string notesFile;            // a PDF under /media/<file>, may be empty
   std::vector<DemoMedium> media{};  // when given, the lesson's media in place of mediaType and mediaFile
 };
 

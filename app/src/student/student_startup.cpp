@@ -28,7 +28,8 @@ struct OlderPointers {
 };
 
 QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvider> subjects,
-                        QPointer<TopicProvider> topics, std::function<bool()> stillShown, OlderPointers older) {
+                        QPointer<TopicProvider> topics, std::function<bool()> stillShown,
+                        OlderPointers older) {
   vorn::VornImpl& store = Boxes::store();
   co_await store.openBox<std::int64_t>("activeClassId");
   co_await store.openBox<std::int64_t>("activeSubjectId");

@@ -5,9 +5,9 @@
 
 #include <QPushButton>
 
-#include <mutex>
-
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace ovk::admin {
 namespace {

@@ -9,7 +9,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 namespace ovk::admin {

@@ -1,4 +1,5 @@
 #include "admin/payment/school_payment_flow.h"
+
 #include "fake_payment_scheduler.h"
 
 #include <QSignalSpy>
@@ -54,10 +55,12 @@ struct ScriptedBackend {
     CreatedSubscription s;
     s.id = id;
     s.slug = QStringLiteral("SLUG-") + id;
-    if (creates[i].method == QLatin1String("pesapal")) s.redirectUrl = QStringLiteral("http://pay.test/") + id;
+    if (creates[i].method == QLatin1String("pesapal"))
+      s.redirectUrl = QStringLiteral("http://pay.test/") + id;
     creates[i].reply(Succeed<CreatedSubscription>{s});
   }
-  static ResultError<SubscriptionStatus> state(const QString& state, std::optional<QString> transaction = {}) {
+  static ResultError<SubscriptionStatus> state(const QString& state,
+                                               std::optional<QString> transaction = {}) {
     SubscriptionStatus s;
     s.state = state;
     s.transactionStatus = std::move(transaction);
@@ -188,7 +191,8 @@ TEST_F(SchoolPaymentFlowTest, FailedEndsItsAttemptAndPayNowWorksAgainWhenNoneIsL
   EXPECT_TRUE(flow->confirming());
   EXPECT_EQ(ended.count(), 0);
 
-  server.answer(QStringLiteral("s-1"), ScriptedBackend::state(QStringLiteral("failed"), QStringLiteral("1032")));
+  server.answer(QStringLiteral("s-1"),
+                ScriptedBackend::state(QStringLiteral("failed"), QStringLiteral("1032")));
   EXPECT_EQ(flow->outcome(), Flow::Outcome::Failed);
   EXPECT_FALSE(flow->confirming());
   EXPECT_FALSE(flow->checking());

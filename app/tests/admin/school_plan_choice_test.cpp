@@ -1,4 +1,5 @@
 #include "admin/payment/school_plan_choice.h"
+
 #include "admin_fixture.h"
 
 #include <QSignalSpy>
@@ -29,7 +30,9 @@ class SchoolPlanChoiceTest : public test::AdminTest {
     return !c.loadingTracks() && !c.loadingCertifications() && !c.loadingPrograms() && !c.loadingLevels() &&
            !c.loadingPrices();
   }
-  static void settle(const SchoolPlanChoice& c) { ASSERT_TRUE(test::spinUntil([&] { return idle(c); })); }
+  static void settle(const SchoolPlanChoice& c) {
+    ASSERT_TRUE(test::spinUntil([&] { return idle(c); }));
+  }
   template <typename T>
   static const T& named(const std::vector<T>& items, const QString& name) {
     for (const auto& item : items)
@@ -144,12 +147,15 @@ TEST_F(SchoolPlanChoiceTest, AStaleAnswerIsDroppedAndAFailedLoadIsReported) {
   QSignalSpy failed(&c, &SchoolPlanChoice::failed);
   toCertification(c, QStringLiteral("Competency Based Curriculum"), QStringLiteral("Primary School"));
   // The first programme's prices come late, after the second one's.
-  server.script("GET", "/api/payment-schedules/prices", [](const dev::RecordedRequest& r) {
-    if (r.queryParam("program_code") != "LATE") return Reply::json(200, R"({"prices":[]})");
-    Reply slow = Reply::json(200, kPrices);
-    slow.delay = 400ms;
-    return slow;
-  }, 2);
+  server.script(
+      "GET", "/api/payment-schedules/prices",
+      [](const dev::RecordedRequest& r) {
+        if (r.queryParam("program_code") != "LATE") return Reply::json(200, R"({"prices":[]})");
+        Reply slow = Reply::json(200, kPrices);
+        slow.delay = 400ms;
+        return slow;
+      },
+      2);
   const ProgramOption first = named(c.programs(), QStringLiteral("Upper Primary"));
   ProgramOption late = first;
   late.code = QStringLiteral("LATE");

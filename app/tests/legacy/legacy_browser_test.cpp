@@ -232,7 +232,8 @@ TEST_F(LegacyBrowser, TileColoursFollowHoverAndTheVisitMarkTakenFirst) {
     QCoreApplication::sendEvent(&tile, &leave);
     // Background and text fade on timers of their own: wait for both to settle.
     test::spinUntil([&] {
-      return tile.backgroundColor().rgba() == row.afterLeaveBg && tile.textColor().rgba() == row.afterLeaveText;
+      return tile.backgroundColor().rgba() == row.afterLeaveBg &&
+             tile.textColor().rgba() == row.afterLeaveText;
     });
     EXPECT_EQ(tile.backgroundColor().rgba(), row.afterLeaveBg);
     EXPECT_EQ(tile.textColor().rgba(), row.afterLeaveText);

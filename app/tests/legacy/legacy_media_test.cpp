@@ -65,7 +65,8 @@ TEST_F(LegacyMedia, PrefersACompleteLocalCopyElseAsksTheServer) {
   };
   const Row rows[] = {
       {"complete local copy", record(201, QStringLiteral("geometry-notes.pdf"), 64), true, ""},
-      {"partial local copy", record(201, QStringLiteral("geometry-notes.pdf"), 65), false, "/api/files/show/201"},
+      {"partial local copy", record(201, QStringLiteral("geometry-notes.pdf"), 65), false,
+       "/api/files/show/201"},
       {"no slug", record(206, std::nullopt), false, "/api/files/show/206"},
       {"no id", record(std::nullopt, QStringLiteral("missing.pdf")), false, "/api/files/show/0"},
   };
@@ -113,7 +114,9 @@ TEST_F(LegacyMedia, AudioControlsFollowThePlayer) {
   struct Shown {
     bool play, pause, stop;
   };
-  const auto buttons = [&] { return Shown{controls.showsPlay(), controls.showsPause(), controls.showsStop()}; };
+  const auto buttons = [&] {
+    return Shown{controls.showsPlay(), controls.showsPause(), controls.showsStop()};
+  };
   const auto expect = [&](Shown want) {
     const Shown got = buttons();
     EXPECT_EQ(got.play, want.play);
@@ -157,7 +160,8 @@ TEST_F(LegacyMedia, WritesTimesAsHoursMinutesSeconds) {
     std::chrono::milliseconds time;
     const char* text;
   };
-  const Row rows[] = {{0ms, "0:00:00"}, {205500ms, "0:03:25"}, {3599999ms, "0:59:59"}, {36061000ms, "10:01:01"}};
+  const Row rows[] = {
+      {0ms, "0:00:00"}, {205500ms, "0:03:25"}, {3599999ms, "0:59:59"}, {36061000ms, "10:01:01"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(LegacyAudioControls::formatTime(row.time), QLatin1String(row.text));

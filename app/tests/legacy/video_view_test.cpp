@@ -1,5 +1,6 @@
-#include "model/demo_video.h"
 #include "platform/media/video_view.h"
+
+#include "model/demo_video.h"
 #include "services/session_fixture.h"
 
 #include <QSignalSpy>
@@ -34,7 +35,8 @@ TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
     bool local;
   };
   const Row rows[] = {
-      {"server", QString::fromStdString(server.baseUrl()) + QStringLiteral("/files/perimeter-video.mp4"), false},
+      {"server", QString::fromStdString(server.baseUrl()) + QStringLiteral("/files/perimeter-video.mp4"),
+       false},
       {"file", QString::fromStdString(*file), true},
   };
   for (const Row& row : rows) {

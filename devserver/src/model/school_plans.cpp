@@ -29,8 +29,9 @@ void addSchoolPlans(DemoModel& model) {
 }
 
 void recordSchoolPayment(DemoModel& model, const DemoSubscription& s) {
-  const auto schedule = std::find_if(model.paymentSchedules.begin(), model.paymentSchedules.end(),
-                                     [&](const DemoPaymentSchedule& p) { return p.id == s.paymentScheduleId; });
+  const auto schedule =
+      std::find_if(model.paymentSchedules.begin(), model.paymentSchedules.end(),
+                   [&](const DemoPaymentSchedule& p) { return p.id == s.paymentScheduleId; });
   if (schedule == model.paymentSchedules.end() || !schedule->groupMin) return;
   const DemoUser* user = model.userById(s.userId);
   DemoSchool* school = user && user->schoolId ? model.schoolById(*user->schoolId) : nullptr;

@@ -7,8 +7,9 @@
 namespace ovk::dev {
 
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id);  // file_routes.cpp
-void addOlderDemoTree(nlohmann::ordered_json& classes, const RecordedRequest& request);  // older_demo_tree.cpp
-nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);                // download_demo.cpp
+void addOlderDemoTree(nlohmann::ordered_json& classes,
+                      const RecordedRequest& request);                     // older_demo_tree.cpp
+nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);  // download_demo.cpp
 
 namespace {
 
@@ -32,12 +33,12 @@ Json classTree(const RecordedRequest& r, bool withDownloadDemo) {
                                           lesson(r, 9002, "Decimals", 103)})}};
   Json maths{{"id", 21}, {"name", "Mathematics"}, {"topics_count", 1}, {"topics", Json::array({fractions})}};
   Json science{{"id", 22}, {"name", "Science"}, {"topics_count", 0}, {"topics", Json::array()}};
-  Json classes = Json::array(
-      {Json{{"id", 7},
-            {"name", "Grade 4"},
-            {"subjects_count", 2},
-            {"subjects", Json::array({maths, science})}},
-       Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
+  Json classes =
+      Json::array({Json{{"id", 7},
+                        {"name", "Grade 4"},
+                        {"subjects_count", 2},
+                        {"subjects", Json::array({maths, science})}},
+                   Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
   addOlderDemoTree(classes, r);
   if (withDownloadDemo) classes.push_back(downloadDemoClass(r));
   return classes;

@@ -19,8 +19,8 @@ namespace {
 const std::vector<DemoFile>& demoFiles() {
   static const std::vector<DemoFile> files = [] {
     std::vector<DemoFile> list;
-    list.push_back(
-        {101, "fractions-intro.wav", "Fractions intro", "audio/wav", "Audio", makeWavTone(1.0, 8000, 440), 3});
+    list.push_back({101, "fractions-intro.wav", "Fractions intro", "audio/wav", "Audio",
+                    makeWavTone(1.0, 8000, 440), 3});
     list.push_back({102, "fractions-notes.pdf", "Fractions notes", "application/pdf", "Pdf",
                     makePdf({"Fractions", "Halves and quarters"})});
     list.push_back(

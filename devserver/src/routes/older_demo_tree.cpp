@@ -117,9 +117,9 @@ void addOlderDemoTree(Json& classes, const RecordedRequest& r) {
       Json::array({lesson(r, 9101, "Perimeter of shapes", 206), lesson(r, 9102, "angles around us", 204),
                    lesson(r, 9103, "Area by counting squares", 207), lesson(r, 9104, "Shapes song", 205),
                    lesson(r, 9105, "Symmetry", 208)})));
-  maths["topics"].push_back(topic(
-      r, 312, "Measurement", 0, 0, 203,
-      Json::array({lesson(r, 9106, "Volume of a box", 209), lesson(r, 9107, "Capacity in litres", 207, 221)})));
+  maths["topics"].push_back(topic(r, 312, "Measurement", 0, 0, 203,
+                                  Json::array({lesson(r, 9106, "Volume of a box", 209),
+                                               lesson(r, 9107, "Capacity in litres", 207, 221)})));
   maths["topics"].push_back(topic(r, 313, "Number patterns", 0, 0, 0, Json::array()));
   maths["topics_count"] = maths["topics"].size();
   grade4["subjects"].push_back(subject(

@@ -63,8 +63,9 @@ ErrorModel SchoolPaymentFlow::emptyPhone() {
 }
 
 ErrorModel SchoolPaymentFlow::cardUnavailable() {
-  return ErrorModel::titled(QStringLiteral("Pesapal checkout unavailable"),
-                            QStringLiteral("No redirect URL came back from the gateway. Try M-Pesa instead."));
+  return ErrorModel::titled(
+      QStringLiteral("Pesapal checkout unavailable"),
+      QStringLiteral("No redirect URL came back from the gateway. Try M-Pesa instead."));
 }
 
 ErrorModel SchoolPaymentFlow::noSubscriptionId() { return student::CheckoutPayment::notStarted(); }

@@ -38,13 +38,14 @@ bool SchoolPlanChoice::usesLevelPicker(const std::optional<Certification>& certi
 template <typename T>
 void SchoolPlanChoice::fetchInto(Step step, quint64 load, QCoro::Task<ResultError<std::vector<T>>> task,
                                  std::vector<T> SchoolPlanChoice::*list, bool SchoolPlanChoice::*loading) {
-  continueWith(this, std::move(task), [step, load, list, loading](SchoolPlanChoice& self, const auto& result) {
-    if (!self.current(step, load)) return;
-    self.*loading = false;
-    if (result.succeeded()) self.*list = result.value();
-    Q_EMIT self.changed();
-    if (!result.succeeded()) Q_EMIT self.failed(result.error());
-  });
+  continueWith(this, std::move(task),
+               [step, load, list, loading](SchoolPlanChoice& self, const auto& result) {
+                 if (!self.current(step, load)) return;
+                 self.*loading = false;
+                 if (result.succeeded()) self.*list = result.value();
+                 Q_EMIT self.changed();
+                 if (!result.succeeded()) Q_EMIT self.failed(result.error());
+               });
 }
 
 void SchoolPlanChoice::dropFrom(Step step) {

@@ -96,11 +96,13 @@ class ChooserFace final : public QWidget {
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     _track = picker(QStringLiteral("track-picker"), QStringLiteral("Choose Level"), panel);
-    _certification = picker(QStringLiteral("certification-picker"), QStringLiteral("Choose Certification"), panel);
+    _certification =
+        picker(QStringLiteral("certification-picker"), QStringLiteral("Choose Certification"), panel);
     _program = picker(QStringLiteral("program-picker"), QString(), panel);
     for (auto* p : {_track, _certification, _program}) column->addWidget(p);
     connect(_track, &PickerDropdown::picked, this, [this](int i) {
-      if (i >= 0 && i < static_cast<int>(_choice->tracks().size())) _choice->selectTrack(_choice->tracks()[i]);
+      if (i >= 0 && i < static_cast<int>(_choice->tracks().size()))
+        _choice->selectTrack(_choice->tracks()[i]);
     });
     connect(_certification, &PickerDropdown::picked, this, [this](int i) {
       if (i >= 0 && i < static_cast<int>(_choice->certifications().size()))
@@ -108,7 +110,8 @@ class ChooserFace final : public QWidget {
     });
     connect(_program, &PickerDropdown::picked, this, [this](int i) {
       if (_choice->usesLevelPicker()) {
-        if (i >= 0 && i < static_cast<int>(_choice->levels().size())) _choice->selectLevel(_choice->levels()[i]);
+        if (i >= 0 && i < static_cast<int>(_choice->levels().size()))
+          _choice->selectLevel(_choice->levels()[i]);
       } else if (i >= 0 && i < static_cast<int>(_choice->programs().size())) {
         _choice->selectProgram(_choice->programs()[i]);
       }
@@ -127,15 +130,16 @@ class ChooserFace final : public QWidget {
   static QWidget* coverageCard(QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("coverage-card"));
-    card->setStyleSheet(theme::panelSheet(QStringLiteral("coverage-card"), theme::withAlpha(theme::kWhite, 20), 14));
+    card->setStyleSheet(
+        theme::panelSheet(QStringLiteral("coverage-card"), theme::withAlpha(theme::kWhite, 20), 14));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addWidget(pageText(QStringLiteral("School coverage"), kCardHeading, theme::kWhite, card));
-    for (const QString& line : {QStringLiteral("Every student under your group"),
-                                QStringLiteral("Every teacher under your group"),
-                                QStringLiteral("Full curriculum content for the chosen program"),
-                                QStringLiteral("One billing cycle for the entire school")}) {
+    for (const QString& line :
+         {QStringLiteral("Every student under your group"), QStringLiteral("Every teacher under your group"),
+          QStringLiteral("Full curriculum content for the chosen program"),
+          QStringLiteral("One billing cycle for the entire school")}) {
       auto* row = new QHBoxLayout;
       row->setSpacing(10);
       auto* tick = new QLabel(card);
@@ -157,8 +161,8 @@ class ChooserFace final : public QWidget {
     column->setContentsMargins(16, 16, 16, 16);
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"), QStringLiteral("Sign out"),
-                               theme::kNavy, panel);
+    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"),
+                               QStringLiteral("Sign out"), theme::kNavy, panel);
     connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
     top->addWidget(signOut);
     auto* close = iconButton(QStringLiteral("close"), QStringLiteral("close"), QStringLiteral("Close"),
@@ -261,7 +265,8 @@ class ChooserFace final : public QWidget {
       prices << amountText(plans[i]);
       if (c.planId() == plans[i].scheduleId) planIndex = static_cast<int>(i);
     }
-    _plan->setHint(c.bucketKey() ? QStringLiteral("Choose a plan") : QStringLiteral("Pick a group size first"));
+    _plan->setHint(c.bucketKey() ? QStringLiteral("Choose a plan")
+                                 : QStringLiteral("Pick a group size first"));
     _plan->setItems(durations, planIndex, prices);
     _plan->setEnabled(c.bucketKey().has_value());
     _next->setEnabled(c.canProceed());
@@ -310,8 +315,8 @@ class CheckoutPanel final : public QWidget {
     cardColumn->setContentsMargins(24, 20, 24, 20);
     cardColumn->setSpacing(14);
     const QString amount = amountText(option);
-    auto* planLine = pageText(QStringLiteral("Group · ") + option.durationLabel() + QStringLiteral(" [ ") + amount +
-                                  QStringLiteral(" ] Subscription Plan | Amount ") + amount,
+    auto* planLine = pageText(QStringLiteral("Group · ") + option.durationLabel() + QStringLiteral(" [ ") +
+                                  amount + QStringLiteral(" ] Subscription Plan | Amount ") + amount,
                               {15, QFont::Bold}, kBlack87, card);
     planLine->setObjectName(QStringLiteral("plan-line"));
     planLine->setAlignment(Qt::AlignCenter);
@@ -354,13 +359,15 @@ class CheckoutPanel final : public QWidget {
                             QStringLiteral("Back to plan picker"), theme::kWhite, bar);
     connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
     row->addWidget(back);
-    row->addWidget(pageText(QStringLiteral("Subscription & payment"), {16, QFont::DemiBold}, theme::kWhite, bar));
+    row->addWidget(
+        pageText(QStringLiteral("Subscription & payment"), {16, QFont::DemiBold}, theme::kWhite, bar));
     row->addStretch(1);
-    auto* home = iconButton(QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("Home"), theme::kWhite, bar);
+    auto* home = iconButton(QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("Home"),
+                            theme::kWhite, bar);
     connect(home, &QToolButton::clicked, this, [onHome] { onHome(); });
     row->addWidget(home);
-    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"), QStringLiteral("Sign out"),
-                               theme::kWhite, bar);
+    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"),
+                               QStringLiteral("Sign out"), theme::kWhite, bar);
     connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
     row->addWidget(signOut);
     return bar;

@@ -33,8 +33,8 @@ std::optional<QString> findFileByStem(const QString& dir, const QString& stem) {
     if (!nameMatches(entry->d_name, wanted)) continue;
     const QString path = QDir(dir).filePath(QFile::decodeName(entry->d_name));
     // Only links and file systems without entry types need a look at the file.
-    if (entry->d_type == DT_REG || ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) &&
-                                    QFileInfo(path).isFile())) {
+    if (entry->d_type == DT_REG ||
+        ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) && QFileInfo(path).isFile())) {
       found = QFileInfo(path).absoluteFilePath();
       break;
     }
@@ -47,7 +47,8 @@ std::optional<QString> findFileByStem(const QString& dir, const QString& stem) {
   while (it.hasNext()) {
     it.next();
     const QString name = it.fileName();
-    if ((name == stem || name.startsWith(prefix)) && it.fileInfo().isFile()) return it.fileInfo().absoluteFilePath();
+    if ((name == stem || name.startsWith(prefix)) && it.fileInfo().isFile())
+      return it.fileInfo().absoluteFilePath();
   }
   return std::nullopt;
 #endif

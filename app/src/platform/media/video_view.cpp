@@ -2,9 +2,6 @@
 
 #include "platform/media/mpv_engine.h"
 
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
-
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +14,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <mpv/client.h>
+#include <mpv/render_gl.h>
 
 #include <cmath>
 
@@ -88,7 +88,8 @@ QToolButton* controlButton(const QString& text, const QString& name) {
   b->setText(text);
   b->setAutoRaise(true);
   b->setCursor(Qt::PointingHandCursor);
-  b->setStyleSheet(QStringLiteral("QToolButton { color: white; font-size: 18px; border: none; padding: 2px 6px; }"));
+  b->setStyleSheet(
+      QStringLiteral("QToolButton { color: white; font-size: 18px; border: none; padding: 2px 6px; }"));
   return b;
 }
 
@@ -136,8 +137,9 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput)
   _controls = new QWidget(this);
   _controls->setObjectName(QStringLiteral("video-controls"));
   _controls->setAttribute(Qt::WA_StyledBackground);
-  _controls->setStyleSheet(QStringLiteral("#video-controls { background: rgba(0, 0, 0, 150); }"
-                                          "QLabel { color: white; font-size: 13px; }"));
+  _controls->setStyleSheet(
+      QStringLiteral("#video-controls { background: rgba(0, 0, 0, 150); }"
+                     "QLabel { color: white; font-size: 13px; }"));
   _seek = new QSlider(Qt::Horizontal);
   _seek->setObjectName(QStringLiteral("video-seek"));
   _seek->setRange(0, 1000);
@@ -255,7 +257,10 @@ bool VideoView::ensureHandle() {
   api()->observe(_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
   api()->observe(_mpv, kPause, "pause", MPV_FORMAT_FLAG);
   api()->setWakeup(
-      _mpv, [](void* self) { QMetaObject::invokeMethod(static_cast<VideoView*>(self), &VideoView::drainEvents, Qt::QueuedConnection);
+      _mpv,
+      [](void* self) {
+        QMetaObject::invokeMethod(static_cast<VideoView*>(self), &VideoView::drainEvents,
+                                  Qt::QueuedConnection);
       },
       this);
   return true;
@@ -272,7 +277,8 @@ bool VideoView::open(const QString& location, bool local) {
       source = url.toString(QUrl::FullyEncoded);
   }
   if (source.isEmpty()) {
-    fail(local ? QStringLiteral("The file was not found.") : QStringLiteral("This address cannot be played."));
+    fail(local ? QStringLiteral("The file was not found.")
+               : QStringLiteral("This address cannot be played."));
     return false;
   }
   if (!ensureHandle()) return false;
@@ -383,7 +389,8 @@ void VideoView::paintSurface(QOpenGLWidget* surface) {
   }
   const qreal ratio = surface->devicePixelRatioF();
   mpv_opengl_fbo fbo{static_cast<int>(surface->defaultFramebufferObject()),
-                     static_cast<int>(surface->width() * ratio), static_cast<int>(surface->height() * ratio), 0};
+                     static_cast<int>(surface->width() * ratio), static_cast<int>(surface->height() * ratio),
+                     0};
   int flip = 1;
   mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                {MPV_RENDER_PARAM_FLIP_Y, &flip},

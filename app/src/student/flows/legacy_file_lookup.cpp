@@ -8,7 +8,8 @@ namespace ovk {
 
 QString somethingWentWrongText() { return QStringLiteral("Something went wrong, please try again later."); }
 
-QCoro::Task<ResultError<FileLocation>> lookUpFile(const FileService& service, std::shared_ptr<FileModel> file) {
+QCoro::Task<ResultError<FileLocation>> lookUpFile(const FileService& service,
+                                                  std::shared_ptr<FileModel> file) {
   if (!file) co_return Failed{ErrorModel::titled(somethingWentWrongText(), QString())};
   // Without a slug the helper names a fresh file that never exists.
   if (file->slug && FileHelper::fileModelExistsNow(file->slug, file->size))

@@ -23,7 +23,8 @@ struct FileLocation {
 // the record's size), else the path of the record fetched from the server
 // (file 0 for a record without an id). A fetched record without an address
 // fails like a failed request, so no widget tries to open an empty source.
-QCoro::Task<ResultError<FileLocation>> lookUpFile(const FileService& service, std::shared_ptr<FileModel> file);
+QCoro::Task<ResultError<FileLocation>> lookUpFile(const FileService& service,
+                                                  std::shared_ptr<FileModel> file);
 
 // The text every older viewer shows for a missing or unusable file.
 QString somethingWentWrongText();

@@ -108,15 +108,14 @@ void IconButtonWidget::paintEvent(QPaintEvent*) {
   p.drawEllipse(rect());
 }
 
-NeighbourButtonsWidget::NeighbourButtonsWidget(LegacyContext context, std::shared_ptr<persisted::Lesson> lesson,
-                                               Side side, QWidget* parent)
+NeighbourButtonsWidget::NeighbourButtonsWidget(LegacyContext context,
+                                               std::shared_ptr<persisted::Lesson> lesson, Side side,
+                                               QWidget* parent)
     : QWidget(parent), _lesson(std::move(lesson)) {
   const bool next = side == Side::Next;
   setObjectName(next ? QStringLiteral("next-buttons") : QStringLiteral("previous-buttons"));
   _icon = new IconButtonWidget(
-      [context, lesson = _lesson] {
-        context.pushNamed(QStringLiteral("lesson-show-page"), {}, lesson);
-      },
+      [context, lesson = _lesson] { context.pushNamed(QStringLiteral("lesson-show-page"), {}, lesson); },
       next);
   auto* title = new LabelWidget(titleOf(_lesson), 20);
   title->setObjectName(QStringLiteral("neighbour-title"));
@@ -346,7 +345,10 @@ bool LessonViewScreen::eventFilter(QObject* watched, QEvent* event) {
 
 LessonShowScreen::LessonShowScreen(LegacyContext context, std::shared_ptr<persisted::Lesson> lesson,
                                    AudioPlayerMaker makePlayer, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _lesson(std::move(lesson)), _makePlayer(std::move(makePlayer)) {
+    : QWidget(parent),
+      _context(std::move(context)),
+      _lesson(std::move(lesson)),
+      _makePlayer(std::move(makePlayer)) {
   setObjectName(QStringLiteral("lesson-show-page"));
   _bar = new AppBarWidget(nullptr, _context);
   _ground = new TiledBackground;
@@ -413,8 +415,8 @@ void LessonShowScreen::build() {
       h->setContentsMargins(0, 0, 0, 0);
       h->setSpacing(10);
       auto* icon = new QLabel;
-      icon->setPixmap(theme::iconPixmap(fileTypeIcon(_lesson), QColor::fromRgba(theme::kNavy), 25,
-                                        devicePixelRatioF()));
+      icon->setPixmap(
+          theme::iconPixmap(fileTypeIcon(_lesson), QColor::fromRgba(theme::kNavy), 25, devicePixelRatioF()));
       h->addWidget(icon);
       auto* title = new ScreenTitleWidget(titleOf(_lesson), QColor::fromRgba(theme::kNavy));
       title->setObjectName(QStringLiteral("lesson-title"));
@@ -454,7 +456,8 @@ void LessonShowScreen::place() {
       _viewer->setGeometry(10, 70, std::max(0, w - 375), std::max(0, h - 250));
     }
   }
-  if (_footer) _footer->setGeometry(10, _ground->height() - kFooterHeight, std::max(0, w - 370), kFooterHeight);
+  if (_footer)
+    _footer->setGeometry(10, _ground->height() - kFooterHeight, std::max(0, w - 370), kFooterHeight);
 }
 
 // Placed when the ground has its size, which follows the page's own resize.

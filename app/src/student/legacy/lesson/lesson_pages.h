@@ -7,12 +7,11 @@
 #include <QColor>
 #include <QLabel>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-#include <QToolButton>
 
 namespace ovk {
 
@@ -145,8 +144,9 @@ class AudioPlayerBar final : public QFrame {
   Q_OBJECT
  public:
   AudioPlayerBar(LegacyContext context, std::shared_ptr<FileModel> file,
-                 std::shared_ptr<persisted::Lesson> lesson, bool showPlayer, std::function<void()> onToggleNotes,
-                 const AudioPlayerMaker& makePlayer, QWidget* parent = nullptr);
+                 std::shared_ptr<persisted::Lesson> lesson, bool showPlayer,
+                 std::function<void()> onToggleNotes, const AudioPlayerMaker& makePlayer,
+                 QWidget* parent = nullptr);
   AudioMPlayer* player() const { return _player; }
   QToolButton* toggleNotes() const { return _toggle; }
 
@@ -182,8 +182,8 @@ class LessonShowScreen final : public QWidget {
  public:
   static constexpr int kFooterHeight = 150;
 
-  LessonShowScreen(LegacyContext context, std::shared_ptr<persisted::Lesson> lesson, AudioPlayerMaker makePlayer,
-                   QWidget* parent = nullptr);
+  LessonShowScreen(LegacyContext context, std::shared_ptr<persisted::Lesson> lesson,
+                   AudioPlayerMaker makePlayer, QWidget* parent = nullptr);
   LessonFileViewerWidget* viewer() const { return _viewer; }
   QWidget* titleRow() const { return _titleRow; }
   AudioPlayerBar* audioBar() const { return _audioBar; }

@@ -88,7 +88,9 @@ void VideoPlayer::show(const FileLocation& location) {
 // ---- PDF ----
 
 PDFViewer::PDFViewer(LegacyContext context, std::shared_ptr<FileModel> file, QWidget* parent)
-    : FileLookupWidget(std::move(file), parent), _context(std::move(context)), _button(new QPushButton(this)) {
+    : FileLookupWidget(std::move(file), parent),
+      _context(std::move(context)),
+      _button(new QPushButton(this)) {
   setObjectName(QStringLiteral("pdf-viewer"));
   _button->setObjectName(QStringLiteral("pdf-full-screen"));
   _button->setFixedHeight(30);
@@ -109,8 +111,8 @@ void PDFViewer::syncButton() {
   auto* full = _context.find<FullScreenProvider>();
   const bool on = full && full->isFullScreen();
   _button->setText(on ? QStringLiteral("Exit Fullscreen") : QStringLiteral("Enter Fullscreen"));
-  _button->setIcon(theme::icon(on ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"),
-                               Qt::white, 18));
+  _button->setIcon(
+      theme::icon(on ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), Qt::white, 18));
   _button->adjustSize();
   _button->move(width() - _button->width() - 8, 8);
   _button->raise();
@@ -205,12 +207,12 @@ PlayerWidget::PlayerWidget(AudioPlayer* player, QColor color, QWidget* parent)
   _slider->setObjectName(QStringLiteral("audio-slider"));
   _slider->setRange(0, kSliderSteps);
   _slider->setFixedHeight(12);
-  _slider->setStyleSheet(QStringLiteral(
-                             "QSlider::groove:horizontal { height: 2px; background: rgba(149, 1, 27, 60); }"
-                             "QSlider::sub-page:horizontal { background: %1; }"
-                             "QSlider::handle:horizontal { background: %1; width: 12px; margin: -5px 0;"
-                             " border-radius: 6px; }")
-                             .arg(color.name()));
+  _slider->setStyleSheet(
+      QStringLiteral("QSlider::groove:horizontal { height: 2px; background: rgba(149, 1, 27, 60); }"
+                     "QSlider::sub-page:horizontal { background: %1; }"
+                     "QSlider::handle:horizontal { background: %1; width: 12px; margin: -5px 0;"
+                     " border-radius: 6px; }")
+          .arg(color.name()));
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addStretch(1);

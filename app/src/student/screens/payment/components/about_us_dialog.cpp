@@ -368,15 +368,15 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
   player->initialize();
   player->setBackgroundColor(promotion.isVideo() ? Qt::black : Qt::transparent);
   QPointer<WebSurface> shown = player;
-  QCoro::connect(player->loadHtml(promotionPage(*url, promotion.isVideo())), area,
-                 [stack, shown, area](bool ok) {
-                   if (ok && shown) {
-                     stack->setCurrentWidget(shown);
-                     return;
-                   }
-                   stack->setCurrentIndex(stack->addWidget(centredMessage(
-                       QStringLiteral("viewer-error"), QStringLiteral("The page could not be loaded."), true, area)));
-                 });
+  QCoro::connect(
+      player->loadHtml(promotionPage(*url, promotion.isVideo())), area, [stack, shown, area](bool ok) {
+        if (ok && shown) {
+          stack->setCurrentWidget(shown);
+          return;
+        }
+        stack->setCurrentIndex(stack->addWidget(centredMessage(
+            QStringLiteral("viewer-error"), QStringLiteral("The page could not be loaded."), true, area)));
+      });
   return view;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "student/flows/read_notes_flow.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
 #include "student/screens/player/components/player_pane.h"
+#include "student/shared/components/downloads/download_job_dialog.h"
 
 #include <QPointer>
 #include <QWidget>
