@@ -197,10 +197,12 @@ TEST_F(CheckoutPaymentTest, RecheckRacingAPollLetsTheServersFinalStateStand) {
     SCOPED_TRACE(c.name);
     paid = 0;
     outcomes.clear();
-    std::atomic<int> calls{0};
-    server.script("GET", "/api/subscriptions/:id/status", [&calls, &c](const RecordedRequest&) {
-      return ++calls == 1 ? status(R"({"state":"pending"})", 80ms) : status(c.latePoll, 300ms);
-    });
+    // A status check still on its way when the case ends may reach the handler later: it owns its state.
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    server.script("GET", "/api/subscriptions/:id/status",
+                  [calls, latePoll = c.latePoll](const RecordedRequest&) {
+                    return ++*calls == 1 ? status(R"({"state":"pending"})", 80ms) : status(latePoll, 300ms);
+                  });
     server.script("POST", "/api/subscriptions/:id/reconcile", status(c.recheck, 600ms));
     auto f = flow(QStringLiteral("p-2"), 20ms);
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
