@@ -303,17 +303,9 @@ class CheckoutPanel final : public QWidget {
     groundLayout->setContentsMargins(0, 0, 0, 0);
     auto* scroll = student::clearScrollArea(ground);
     groundLayout->addWidget(scroll);
-    auto* centre = new QWidget(scroll);
-    auto* centreLayout = new QHBoxLayout(centre);
-    centreLayout->setContentsMargins(16, 24, 16, 24);
-    auto* card = new QFrame(centre);
-    card->setObjectName(QStringLiteral("checkout-card"));
-    card->setMaximumWidth(kPanelCardWidth);
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    card->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-card"), theme::kWhite, 12));
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(24, 20, 24, 20);
-    cardColumn->setSpacing(14);
+    const CheckoutCard placed = placeCheckoutCard(scroll, kPanelCardWidth);
+    QFrame* card = placed.card;
+    QVBoxLayout* cardColumn = placed.column;
     const QString amount = amountText(option);
     auto* planLine = pageText(QStringLiteral("Group · ") + option.durationLabel() + QStringLiteral(" [ ") +
                                   amount + QStringLiteral(" ] Subscription Plan | Amount ") + amount,
@@ -337,10 +329,6 @@ class CheckoutPanel final : public QWidget {
       if (index == CheckoutTabs::kCard) _flow->openCardTab();
     });
     cardColumn->addWidget(_tabs);
-    centreLayout->addStretch(1);
-    centreLayout->addWidget(card, 100, Qt::AlignTop);
-    centreLayout->addStretch(1);
-    scroll->setWidget(centre);
 
     connect(_flow, &SchoolPaymentFlow::changed, this, [this] { sync(); });
     sync();

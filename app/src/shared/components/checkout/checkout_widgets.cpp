@@ -492,4 +492,23 @@ void CheckoutPesapalTab::render() {
   }
 }
 
+CheckoutCard placeCheckoutCard(QScrollArea* scroll, int maxWidth) {
+  auto* centre = new QWidget(scroll);
+  auto* centreLayout = new QHBoxLayout(centre);
+  centreLayout->setContentsMargins(16, 24, 16, 24);
+  auto* card = new QFrame(centre);
+  card->setObjectName(QStringLiteral("checkout-card"));
+  card->setMaximumWidth(maxWidth);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  card->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-card"), theme::kWhite, 12));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(24, 20, 24, 20);
+  column->setSpacing(14);
+  centreLayout->addStretch(1);
+  centreLayout->addWidget(card, 100, Qt::AlignTop);
+  centreLayout->addStretch(1);
+  scroll->setWidget(centre);
+  return {card, column};
+}
+
 }  // namespace ovk

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QStackedLayout;
 class QStackedWidget;
@@ -246,5 +247,13 @@ class CheckoutPesapalTab final : public QWidget {
   QStackedLayout* _pageArea;
   QWidget* _pageSpinner;
 };
+
+// The white card a checkout page shows its plan and tabs in, centred in
+// `scroll` and at most `maxWidth` wide; the page fills `column`.
+struct CheckoutCard {
+  QFrame* card = nullptr;
+  QVBoxLayout* column = nullptr;
+};
+CheckoutCard placeCheckoutCard(QScrollArea* scroll, int maxWidth);
 
 }  // namespace ovk

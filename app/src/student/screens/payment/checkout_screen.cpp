@@ -89,18 +89,9 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
   groundLayout->setContentsMargins(0, 0, 0, 0);
   auto* scroll = clearScrollArea(ground);
   groundLayout->addWidget(scroll);
-  auto* centre = new QWidget(scroll);
-  auto* centreLayout = new QHBoxLayout(centre);
-  centreLayout->setContentsMargins(16, 24, 16, 24);
-
-  auto* card = new QFrame(centre);
-  card->setObjectName(QStringLiteral("checkout-card"));
-  card->setMaximumWidth(kCardWidth);
-  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  card->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-card"), theme::kWhite, 12));
-  auto* cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(24, 20, 24, 20);
-  cardColumn->setSpacing(14);
+  const CheckoutCard placed = placeCheckoutCard(scroll, kCardWidth);
+  QFrame* card = placed.card;
+  QVBoxLayout* cardColumn = placed.column;
   auto* planLine = pageText(planTitle(_args.plan) + QStringLiteral(" | ") + amountSubtitle(_args.plan),
                             {15, QFont::Bold}, kBlack87, card);
   planLine->setObjectName(QStringLiteral("plan-line"));
@@ -139,11 +130,6 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
     if (index == CheckoutTabs::kCard) _payment->startCardCheckout(_mpesa->phoneField()->digits());
   });
   cardColumn->addWidget(_tabs);
-
-  centreLayout->addStretch(1);
-  centreLayout->addWidget(card, 100, Qt::AlignTop);
-  centreLayout->addStretch(1);
-  scroll->setWidget(centre);
 
   connect(_payment, &CheckoutPayment::changed, this, &CheckoutScreen::sync);
   connect(_payment, &CheckoutPayment::paid, this, [ctx] { ctx.go(QStringLiteral("/")); });
