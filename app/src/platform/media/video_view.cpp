@@ -354,10 +354,10 @@ void VideoView::syncControls() {
 void VideoView::initializeSurface(QOpenGLWidget* surface) {
   if (_output == Output::Null || _render || !ensureHandle()) return;
   mpv_opengl_init_params gl{procAddress, nullptr};
-  int advanced = 1;
+  // No advanced control: with it the engine waits on every update for an
+  // answer from this thread and stalls before the first frame.
   mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
                                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                               {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
   if (api()->renderCreate(&_render, _mpv, params) < 0) {
     _render = nullptr;
