@@ -6,6 +6,7 @@
 #include "model/demo_video.h"
 
 #include <QOpenGLWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -27,6 +28,14 @@ int colouredPixels(const QImage& frame) {
       const QColor c = frame.pixelColor(x, y);
       n += c.saturation() > 80 && c.value() > 80;
     }
+  }
+  return n;
+}
+
+int opaquePixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y).alpha() > 128;
   }
   return n;
 }
@@ -66,6 +75,10 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
   ASSERT_TRUE(view->open(file, true));
   ASSERT_TRUE(drawsVideo(*view));
   EXPECT_EQ(frame(*view).size(), view->size() * view->devicePixelRatioF());
+  // The full-screen button's mark: drawn in both states, and told apart.
+  const auto mark = [&] { return view->fullScreenButton()->icon().pixmap(22, 22).toImage(); };
+  const QImage enterMark = mark();
+  EXPECT_GT(opaquePixels(enterMark), 20);
 
   QWidget other;
   other.resize(500, 300);
@@ -73,18 +86,20 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
   struct Step {
     const char* name;
     std::function<void()> run;
+    bool fullScreen;
   };
   const Step steps[] = {
-      {"resize", [&] { window.resize(900, 560); }},
-      {"full screen", [&] { view->setViewFullScreen(true); }},
-      {"back from full screen", [&] { view->setViewFullScreen(false); }},
+      {"resize", [&] { window.resize(900, 560); }, false},
+      {"full screen", [&] { view->setViewFullScreen(true); }, true},
+      {"back from full screen", [&] { view->setViewFullScreen(false); }, false},
       // Its OpenGL context goes with the old window and a new one is made.
       {"new window",
        [&] {
          otherLayout->addWidget(view);
          other.show();
          ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-       }},
+       },
+       false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -93,6 +108,8 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->position() > before + 0.3; }, 10000));
     EXPECT_TRUE(drawsVideo(*view));
     EXPECT_EQ(view->loads(), 1);
+    EXPECT_EQ(mark() == enterMark, !step.fullScreen);
+    EXPECT_GT(opaquePixels(mark()), 20);
   }
 }
 
