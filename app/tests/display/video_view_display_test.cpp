@@ -3,7 +3,9 @@
 // engine's null outputs.
 #include "platform/media/video_view.h"
 
+#include "demo_model.h"
 #include "model/demo_video.h"
+#include "support/test_env.h"
 
 #include <QOpenGLWidget>
 #include <QToolButton>
@@ -11,6 +13,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -123,6 +128,25 @@ TEST_F(VideoView, ASourceOpenedBeforeTheViewIsShownStartsWhenItIs) {
   EXPECT_TRUE(drawsVideo(view));
   EXPECT_EQ(view.loads(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return view.isPlaying() && view.position() > 0.2; }, 10000));
+}
+
+// A sound file still plays where no sound device can be opened (the test
+// machine has none); elsewhere it plays through the device.
+TEST_F(VideoView, PlaysASoundFileWhateverTheSoundDevice) {
+  test::TempFolder folder;
+  QFile tone(folder.file(QStringLiteral("tone.wav")));
+  ASSERT_TRUE(tone.open(QIODevice::WriteOnly));
+  const std::string bytes = dev::makeWavTone(3.0, 8000, 440);
+  ASSERT_EQ(tone.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+  tone.close();
+  View view;
+  view.resize(480, 270);
+  QSignalSpy errors(&view, &View::errorOccurred);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(view.open(tone.fileName(), true));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.5; }, 10000));
+  EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? "" : errors.first().first().toString().toStdString());
 }
 
 }  // namespace

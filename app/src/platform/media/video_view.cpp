@@ -252,6 +252,8 @@ bool VideoView::ensureHandle() {
       {"demuxer-lavf-o", "protocol_whitelist=file,http,https,tcp,tls,crypto"},
       {"vo", null ? "null" : "libmpv"},
       {"ao", null ? "null" : "auto"},
+      // A machine without a sound device still shows the picture.
+      {"audio-fallback-to-null", "yes"},
   };
   for (const auto& [name, value] : settings) api()->setOption(mpv, name, value);
   if (api()->initialize(mpv) < 0) {
