@@ -34,13 +34,14 @@ DemoFile pdf(int id, const std::string& slug, const std::string& name, std::vect
           fileType};
 }
 
-DemoFile tone(int id, const std::string& slug, const std::string& name, double frequency, int fileType) {
+DemoFile tone(int id, const std::string& slug, const std::string& name, double frequency, int fileType,
+              double seconds = 2.0) {
   return {id,
           slug,
           name,
           "audio/wav",
           fileType == kVideo ? "Video" : "Audio",
-          makeWavTone(2.0, 8000, frequency),
+          makeWavTone(seconds, 8000, frequency),
           fileType};
 }
 
@@ -106,7 +107,7 @@ const std::vector<DemoFile>& olderDemoFiles() {
       tone(219, "seeds-audio.wav", "Seeds travel", 330, kAudio),
       pdf(220, "weather-worksheet.pdf", "Weather chart", {"Weather", "Record the week"}),
       tone(221, "weather-audio.wav", "Rain and sunshine", 523, kAudio),
-      tone(222, "capacity-audio.wav", "Capacity in litres", 294, kAudio),
+      tone(222, "capacity-audio.wav", "Capacity in litres", 294, kAudio, 20.0),
       pdf(223, "capacity-notes.pdf", "Capacity notes", {"Capacity", "1 litre = 1000 millilitres"}),
   };
   return files;
