@@ -165,6 +165,25 @@ TEST_F(ProgramPickerTest, ASlowAnswerForAnEarlierChoiceIsDropped) {
   EXPECT_TRUE(idle(f));
 }
 
+TEST_F(ProgramPickerTest, ReloadForgetsEveryChoiceAndAsksForTheTracksAgain) {
+  ProgramPickerFlow f;
+  toFormTwo(f);
+  f.selectPlan(f.plans().front());
+  f.reloadPage();
+  EXPECT_TRUE(f.loadingTracks());
+  EXPECT_TRUE(f.tracks().empty());
+  EXPECT_FALSE(f.track());
+  EXPECT_FALSE(f.certification());
+  EXPECT_TRUE(f.levels().empty());
+  EXPECT_FALSE(f.level());
+  EXPECT_FALSE(f.program());
+  EXPECT_TRUE(f.units().empty());
+  EXPECT_FALSE(f.plan());
+  settle(f);
+  EXPECT_EQ(f.tracks().size(), 2u);
+  EXPECT_TRUE(f.certifications().empty());
+}
+
 TEST_F(ProgramPickerTest, TopicsAreFetchedOncePerUnitEvenWhenTheFetchFails) {
   ProgramPickerFlow f;
   toFormTwo(f);

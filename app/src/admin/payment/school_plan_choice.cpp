@@ -1,10 +1,5 @@
 #include "admin/payment/school_plan_choice.h"
 
-#include "shared/helpers/continue_with.h"
-#include "student/flows/program_picker_flow.h"
-
-#include <QPointer>
-
 #include <algorithm>
 
 namespace ovk::admin {
@@ -27,121 +22,19 @@ SubscriptionApi::Scope PickedScope::toApiScope() const {
 }
 
 SchoolPlanChoice::SchoolPlanChoice(QObject* parent)
-    : QObject(parent),
-      _lookups(std::make_shared<LookupsService>()),
-      _api(std::make_shared<SubscriptionApi>()) {}
+    : ProgramSteps(parent), _api(std::make_shared<SubscriptionApi>()) {}
 
-bool SchoolPlanChoice::usesLevelPicker(const std::optional<Certification>& certification) {
-  return student::ProgramPickerFlow::usesLevelPicker(certification);
-}
-
-template <typename T>
-void SchoolPlanChoice::fetchInto(Step step, quint64 load, QCoro::Task<ResultError<std::vector<T>>> task,
-                                 std::vector<T> SchoolPlanChoice::*list, bool SchoolPlanChoice::*loading) {
-  continueWith(this, std::move(task),
-               [step, load, list, loading](SchoolPlanChoice& self, const auto& result) {
-                 if (!self.current(step, load)) return;
-                 self.*loading = false;
-                 if (result.succeeded()) self.*list = result.value();
-                 Q_EMIT self.changed();
-                 if (!result.succeeded()) Q_EMIT self.failed(result.error());
-               });
-}
-
-void SchoolPlanChoice::dropFrom(Step step) {
-  for (int s = step; s < kSteps; ++s) ++_loads[s];
-  if (step <= Tracks) _loadingTracks = false;
-  if (step <= Certifications) _loadingCertifications = false;
-  if (step <= Programs) _loadingPrograms = _loadingLevels = false;
+void SchoolPlanChoice::dropPrices() {
+  _priceLoads.drop();
   _loadingPrices = false;
-  if (step <= Certifications) {
-    _certifications.clear();
-    _certification.reset();
-  }
-  if (step <= Programs) {
-    _programs.clear();
-    _levels.clear();
-    _program.reset();
-    _level.reset();
-  }
   _options.clear();
   _bucketKey.reset();
   _planId.reset();
 }
 
-void SchoolPlanChoice::loadTracks() {
-  const quint64 load = begin(Tracks);
-  _loadingTracks = true;
-  Q_EMIT changed();
-  fetchInto(Tracks, load, _lookups->getEducationTracks(), &SchoolPlanChoice::_tracks,
-            &SchoolPlanChoice::_loadingTracks);
-}
-
-void SchoolPlanChoice::selectTrack(const EducationTrack& track) {
-  dropFrom(Certifications);
-  _track = track;
-  const quint64 load = begin(Certifications);
-  _loadingCertifications = true;
-  Q_EMIT changed();
-  fetchInto(Certifications, load, _lookups->getCertifications(track.id), &SchoolPlanChoice::_certifications,
-            &SchoolPlanChoice::_loadingCertifications);
-}
-
-void SchoolPlanChoice::selectCertification(const Certification& certification) {
-  dropFrom(Programs);
-  _certification = certification;
-  const quint64 load = begin(Programs);
-  const bool levelMode = usesLevelPicker(certification);
-  _loadingPrograms = !levelMode;
-  _loadingLevels = levelMode;
-  Q_EMIT changed();
-  if (!levelMode) {
-    fetchInto(Programs, load, _lookups->getPrograms(certification.id), &SchoolPlanChoice::_programs,
-              &SchoolPlanChoice::_loadingPrograms);
-    return;
-  }
-  // Both at once; the levels point into the programmes.
-  auto programs = _lookups->getPrograms(certification.id);
-  auto levels = _lookups->getProgramLevelsByCertification(certification.code);
-  [](QPointer<SchoolPlanChoice> self, quint64 load, decltype(programs) pendingPrograms,
-     decltype(levels) pendingLevels) -> QCoro::Task<void> {
-    const auto programsResult = co_await std::move(pendingPrograms);
-    const auto levelsResult = co_await std::move(pendingLevels);
-    if (!self || !self->current(Programs, load)) co_return;
-    self->_loadingLevels = false;
-    if (programsResult.succeeded()) self->_programs = programsResult.value();
-    if (levelsResult.succeeded()) self->_levels = levelsResult.value();
-    Q_EMIT self->changed();
-    if (!programsResult.succeeded()) Q_EMIT self->failed(programsResult.error());
-    if (!levelsResult.succeeded()) Q_EMIT self->failed(levelsResult.error());
-  }(this, load, std::move(programs), std::move(levels));
-}
-
-void SchoolPlanChoice::selectLevel(const ProgramLevel& level) {
-  const auto found = std::find_if(_programs.begin(), _programs.end(), [&](const ProgramOption& p) {
-    return level.programId && p.id == *level.programId;
-  });
-  _level = level;
-  if (found == _programs.end()) {
-    // No programme: nothing to buy, and an earlier programme's prices are dropped.
-    _program.reset();
-    dropFrom(Prices);
-    Q_EMIT changed();
-    return;
-  }
-  _program = *found;
-  loadPrices(*found);
-}
-
-void SchoolPlanChoice::selectProgram(const ProgramOption& program) {
-  _program = program;
-  _level.reset();
-  loadPrices(program);
-}
-
 void SchoolPlanChoice::loadPrices(const ProgramOption& program) {
-  dropFrom(Prices);
-  const quint64 load = begin(Prices);
+  dropPrices();
+  const quint64 load = _priceLoads.begin();
   if (program.code.isEmpty()) {
     // Without its code a programme has no prices to ask for.
     Q_EMIT changed();
@@ -150,13 +43,13 @@ void SchoolPlanChoice::loadPrices(const ProgramOption& program) {
   // A programme listed without its codes belongs to the picked certification and track.
   auto certificationCode = program.certificationCode;
   if (!certificationCode || certificationCode->isEmpty())
-    certificationCode = _certification ? nonEmpty(_certification->code) : std::nullopt;
+    certificationCode = certification() ? nonEmpty(certification()->code) : std::nullopt;
   auto trackCode = program.educationTrackCode;
-  if (!trackCode || trackCode->isEmpty()) trackCode = _track ? nonEmpty(_track->code) : std::nullopt;
+  if (!trackCode || trackCode->isEmpty()) trackCode = track() ? nonEmpty(track()->code) : std::nullopt;
   _loadingPrices = true;
   Q_EMIT changed();
-  fetchInto(Prices, load, _api->getGroupPrices(certificationCode, trackCode, program.code),
-            &SchoolPlanChoice::_options, &SchoolPlanChoice::_loadingPrices);
+  fetchInto(_priceLoads, load, _api->getGroupPrices(certificationCode, trackCode, program.code), _options,
+            _loadingPrices);
 }
 
 void SchoolPlanChoice::selectBucket(const QString& key) {
@@ -198,12 +91,12 @@ std::optional<std::pair<GroupPriceOption, PickedScope>> SchoolPlanChoice::onNext
                                   [&](const GroupPriceOption& o) { return o.scheduleId == *_planId; });
   if (found == plans.end()) return std::nullopt;
   PickedScope scope;
-  if (_track) scope.trackCode = _track->code;
-  if (_certification) scope.certificationCode = _certification->code;
-  if (_program) scope.programCode = _program->code;
-  if (_level) {
-    scope.levelCode = _level->code;
-    scope.levelId = _level->id;
+  if (track()) scope.trackCode = track()->code;
+  if (certification()) scope.certificationCode = certification()->code;
+  if (program()) scope.programCode = program()->code;
+  if (level()) {
+    scope.levelCode = level()->code;
+    scope.levelId = level()->id;
   }
   return std::make_pair(*found, scope);
 }
