@@ -4,13 +4,13 @@
 #include "constants/settings.h"
 #include "providers/auth_provider.h"
 #include "shared/components/checkout/checkout_widgets.h"
+#include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
 #include "student/screens/account/page_header.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,35 +36,8 @@ constexpr int kTabViewHeight = 560;
 constexpr int kHeaderHeight = 56;
 const theme::TextStyle kCardHeading{17, QFont::DemiBold};
 
-QToolButton* iconButton(const QString& name, const QString& icon, const QString& tip, QRgb color,
-                        QWidget* parent) {
-  auto* b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setToolTip(tip);
-  b->setIcon(theme::icon(icon, theme::color(color), 22));
-  b->setIconSize(QSize(22, 22));
-  b->setStyleSheet(theme::iconButtonSheet(4));
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
 QString amountText(const GroupPriceOption& option) {
   return option.currency + QLatin1Char(' ') + AdminSubscribeScreen::money(option.price);
-}
-
-template <typename T>
-QStringList namesOf(const std::vector<T>& items) {
-  QStringList out;
-  for (const T& item : items) out << item.name;
-  return out;
-}
-
-template <typename T>
-int indexOf(const std::vector<T>& items, const std::optional<T>& chosen) {
-  if (!chosen) return -1;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].id == chosen->id) return static_cast<int>(i);
-  return -1;
 }
 
 // The first face: the catalogue pickers, the coverage card and the plan card.
@@ -90,35 +63,11 @@ class ChooserFace final : public QWidget {
 
  private:
   QWidget* leftPanel() {
-    auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("left-panel"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(10);
-    _track = picker(QStringLiteral("track-picker"), QStringLiteral("Choose Level"), panel);
-    _certification =
-        picker(QStringLiteral("certification-picker"), QStringLiteral("Choose Certification"), panel);
-    _program = picker(QStringLiteral("program-picker"), QString(), panel);
-    for (auto* p : {_track, _certification, _program}) column->addWidget(p);
-    connect(_track, &PickerDropdown::picked, this, [this](int i) {
-      if (i >= 0 && i < static_cast<int>(_choice->tracks().size()))
-        _choice->selectTrack(_choice->tracks()[i]);
-    });
-    connect(_certification, &PickerDropdown::picked, this, [this](int i) {
-      if (i >= 0 && i < static_cast<int>(_choice->certifications().size()))
-        _choice->selectCertification(_choice->certifications()[i]);
-    });
-    connect(_program, &PickerDropdown::picked, this, [this](int i) {
-      if (_choice->usesLevelPicker()) {
-        if (i >= 0 && i < static_cast<int>(_choice->levels().size()))
-          _choice->selectLevel(_choice->levels()[i]);
-      } else if (i >= 0 && i < static_cast<int>(_choice->programs().size())) {
-        _choice->selectProgram(_choice->programs()[i]);
-      }
-    });
-    column->addSpacing(10);
-    column->addWidget(coverageCard(panel), 1);
-    return panel;
+    auto left = chooserLeftPanel(_choice);
+    _pickers = left.pickers;
+    left.column->addSpacing(10);
+    left.column->addWidget(coverageCard(left.panel), 1);
+    return left.panel;
   }
 
   static PickerDropdown* picker(const QString& name, const QString& hint, QWidget* parent) {
@@ -155,41 +104,17 @@ class ChooserFace final : public QWidget {
   }
 
   QWidget* rightPanel(std::function<void()> onSignOut, std::function<void()> onClose) {
-    auto* panel = new TiledBackground(kRightGround);
-    panel->setObjectName(QStringLiteral("right-panel"));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 16);
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"),
-                               QStringLiteral("Sign out"), theme::kNavy, panel);
-    connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
-    top->addWidget(signOut);
-    auto* close = iconButton(QStringLiteral("close"), QStringLiteral("close"), QStringLiteral("Close"),
-                             theme::kNavy, panel);
-    connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
-    top->addWidget(close);
-    column->addLayout(top);
-
-    auto* logo = new QLabel(panel);
-    logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(96, 96)));
-    logo->setFixedSize(96, 96);
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-
-    auto* card = new QFrame(panel);
-    card->setObjectName(QStringLiteral("plan-card"));
+    const auto right = chooserRightPanel(
+        [&](QWidget* panel) {
+          auto* signOut = chooserIconButton(QStringLiteral("sign-out"), QStringLiteral("logout"),
+                                            QStringLiteral("Sign out"), theme::kNavy, panel);
+          connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
+          return signOut;
+        },
+        std::move(onClose));
+    QFrame* card = right.card;
     card->setFixedWidth(kPlanCardWidth);
-    card->setStyleSheet(theme::panelSheet(QStringLiteral("plan-card"), theme::kWhite, 14));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(theme::color(theme::withAlpha(theme::kBlack, 50)));
-    card->setGraphicsEffect(shadow);
-    auto* cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(24, 24, 24, 24);
-    cardColumn->setSpacing(16);
-    cardColumn->addWidget(pageText(QStringLiteral("Choose subscription plan"), kCardHeading, kBlack87, card));
+    QVBoxLayout* cardColumn = right.column;
     _bucket = picker(QStringLiteral("group-size-picker"), QString(), card);
     _plan = picker(QStringLiteral("plan-picker"), QString(), card);
     _plan->setFont(theme::font(theme::text::kMenu));
@@ -209,9 +134,7 @@ class ChooserFace final : public QWidget {
       if (auto next = _choice->onNext()) _onNext(next->first, next->second);
     });
     cardColumn->addWidget(_next);
-    column->addWidget(card, 0, Qt::AlignHCenter);
-    column->addStretch(2);
-    return panel;
+    return right.panel;
   }
 
   void schedule() {
@@ -226,23 +149,7 @@ class ChooserFace final : public QWidget {
 
   void sync() {
     const SchoolPlanChoice& c = *_choice;
-    _track->setItems(namesOf(c.tracks()), indexOf(c.tracks(), c.track()));
-    _track->setEnabled(!c.loadingTracks());
-    _track->setHighlighted(!c.track());
-    _certification->setItems(namesOf(c.certifications()), indexOf(c.certifications(), c.certification()));
-    _certification->setEnabled(c.track() && !c.loadingCertifications());
-    _certification->setHighlighted(c.track() && !c.certification());
-    if (c.usesLevelPicker()) {
-      _program->setHint(QStringLiteral("Choose Level"));
-      _program->setItems(namesOf(c.levels()), indexOf(c.levels(), c.level()));
-      _program->setEnabled(!c.loadingLevels());
-      _program->setHighlighted(!c.level());
-    } else {
-      _program->setHint(QStringLiteral("Choose Program"));
-      _program->setItems(namesOf(c.programs()), indexOf(c.programs(), c.program()));
-      _program->setEnabled(c.certification() && !c.loadingPrograms());
-      _program->setHighlighted(c.certification() && !c.program());
-    }
+    _pickers.sync(c, QStringLiteral("Choose Level"), QStringLiteral("Choose Program"));
 
     const auto buckets = c.bucketEntries();
     QStringList labels;
@@ -274,9 +181,7 @@ class ChooserFace final : public QWidget {
 
   SchoolPlanChoice* _choice;
   std::function<void(GroupPriceOption, PickedScope)> _onNext;
-  PickerDropdown* _track = nullptr;
-  PickerDropdown* _certification = nullptr;
-  PickerDropdown* _program = nullptr;
+  CataloguePickers _pickers;
   PickerDropdown* _bucket = nullptr;
   PickerDropdown* _plan = nullptr;
   PillButton* _next = nullptr;
@@ -343,19 +248,19 @@ class CheckoutPanel final : public QWidget {
     bar->setStyleSheet(theme::panelSheet(QStringLiteral("checkout-header"), theme::kNavy, 0));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 0, 8, 0);
-    auto* back = iconButton(QStringLiteral("back"), QStringLiteral("arrow_back"),
-                            QStringLiteral("Back to plan picker"), theme::kWhite, bar);
+    auto* back = chooserIconButton(QStringLiteral("back"), QStringLiteral("arrow_back"),
+                                   QStringLiteral("Back to plan picker"), theme::kWhite, bar);
     connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
     row->addWidget(back);
     row->addWidget(
         pageText(QStringLiteral("Subscription & payment"), {16, QFont::DemiBold}, theme::kWhite, bar));
     row->addStretch(1);
-    auto* home = iconButton(QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("Home"),
-                            theme::kWhite, bar);
+    auto* home = chooserIconButton(QStringLiteral("home"), QStringLiteral("home"), QStringLiteral("Home"),
+                                   theme::kWhite, bar);
     connect(home, &QToolButton::clicked, this, [onHome] { onHome(); });
     row->addWidget(home);
-    auto* signOut = iconButton(QStringLiteral("sign-out"), QStringLiteral("logout"),
-                               QStringLiteral("Sign out"), theme::kWhite, bar);
+    auto* signOut = chooserIconButton(QStringLiteral("sign-out"), QStringLiteral("logout"),
+                                      QStringLiteral("Sign out"), theme::kWhite, bar);
     connect(signOut, &QToolButton::clicked, this, [onSignOut] { onSignOut(); });
     row->addWidget(signOut);
     return bar;

@@ -1,16 +1,15 @@
 #include "student/screens/payment/program_picker_screen.h"
 
 #include "shared/components/app_reload_button.h"
+#include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/loaders/spinner.h"
 #include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
 #include "student/flows/program_picker_flow.h"
 #include "student/routes/route_args.h"
 #include "student/screens/account/page_header.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -18,7 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -27,12 +25,10 @@ namespace ovk::student {
 
 namespace {
 
-constexpr double kRightGround = 0.35;
 constexpr int kRowHeight = 36;
 constexpr int kOutlineShare = 4;
 constexpr QRgb kShadedRow = theme::withAlpha(theme::kWhite, 18);
 const theme::TextStyle kColumnTitle{9, QFont::Bold};
-const theme::TextStyle kCardHeading{17, QFont::DemiBold};
 
 // The six media columns: their titles, one word a line, and their icons.
 struct MediaColumn {
@@ -150,33 +146,10 @@ ProgramPickerScreen::ProgramPickerScreen(StudentContext context, std::optional<Q
 }
 
 QWidget* ProgramPickerScreen::leftPanel() {
-  auto* panel = new QWidget;
-  panel->setObjectName(QStringLiteral("left-panel"));
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(20, 20, 20, 20);
-  column->setSpacing(10);
-
-  _trackPicker = new PickerDropdown(QStringLiteral("Choose Level"), panel);
-  _trackPicker->setObjectName(QStringLiteral("track-picker"));
-  _certificationPicker = new PickerDropdown(QStringLiteral("Choose Certification"), panel);
-  _certificationPicker->setObjectName(QStringLiteral("certification-picker"));
-  _programPicker = new PickerDropdown(QString(), panel);
-  _programPicker->setObjectName(QStringLiteral("program-picker"));
-  for (auto* picker : {_trackPicker, _certificationPicker, _programPicker}) column->addWidget(picker);
-  connect(_trackPicker, &PickerDropdown::picked, this, [this](int i) {
-    if (i >= 0 && i < static_cast<int>(_flow->tracks().size())) _flow->selectTrack(_flow->tracks()[i]);
-  });
-  connect(_certificationPicker, &PickerDropdown::picked, this, [this](int i) {
-    if (i >= 0 && i < static_cast<int>(_flow->certifications().size()))
-      _flow->selectCertification(_flow->certifications()[i]);
-  });
-  connect(_programPicker, &PickerDropdown::picked, this, [this](int i) {
-    if (_flow->usesLevelPicker()) {
-      if (i >= 0 && i < static_cast<int>(_flow->levels().size())) _flow->selectLevel(_flow->levels()[i]);
-    } else if (i >= 0 && i < static_cast<int>(_flow->programs().size())) {
-      _flow->selectProgram(_flow->programs()[i]);
-    }
-  });
+  auto left = chooserLeftPanel(_flow);
+  _pickers = left.pickers;
+  QWidget* panel = left.panel;
+  QVBoxLayout* column = left.column;
 
   auto* table = new QWidget(panel);
   table->setObjectName(QStringLiteral("units-table"));
@@ -201,49 +174,20 @@ QWidget* ProgramPickerScreen::leftPanel() {
 }
 
 QWidget* ProgramPickerScreen::rightPanel() {
-  auto* panel = new TiledBackground(kRightGround);
-  panel->setObjectName(QStringLiteral("right-panel"));
-  auto* column = new QVBoxLayout(panel);
-  column->setContentsMargins(16, 16, 16, 16);
-
-  auto* top = new QHBoxLayout;
-  top->addStretch(1);
-  auto* reload = new AppReloadButton(
-      theme::color(theme::kNavy), [this] { _flow->reloadPage(); }, 22, QStringLiteral("Reload page"), panel);
-  reload->setObjectName(QStringLiteral("reload"));
-  top->addWidget(reload);
-  auto* closeButton = new QToolButton(panel);
-  closeButton->setObjectName(QStringLiteral("close"));
-  closeButton->setToolTip(QStringLiteral("Close"));
-  closeButton->setIcon(theme::icon(QStringLiteral("close"), theme::color(theme::kNavy), 22));
-  closeButton->setIconSize(QSize(22, 22));
-  closeButton->setStyleSheet(theme::iconButtonSheet(4));
-  closeButton->setCursor(Qt::PointingHandCursor);
-  connect(closeButton, &QToolButton::clicked, this, &ProgramPickerScreen::close);
-  top->addWidget(closeButton);
-  column->addLayout(top);
-
-  auto* logo = new QLabel(panel);
-  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(96, 96)));
-  logo->setFixedSize(96, 96);
-  column->addWidget(logo, 0, Qt::AlignHCenter);
-  column->addStretch(1);
-
-  auto* card = new QFrame(panel);
-  card->setObjectName(QStringLiteral("plan-card"));
+  const auto right = chooserRightPanel(
+      [this](QWidget* panel) {
+        auto* reload = new AppReloadButton(
+            theme::color(theme::kNavy), [this] { _flow->reloadPage(); }, 22, QStringLiteral("Reload page"),
+            panel);
+        reload->setObjectName(QStringLiteral("reload"));
+        return reload;
+      },
+      [this] { close(); });
+  QFrame* card = right.card;
   card->setMaximumWidth(kPlanCardWidth);
   card->setMinimumWidth(kPlanCardWidth);  // one width whatever the hint or plan shown
   card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  card->setStyleSheet(theme::panelSheet(QStringLiteral("plan-card"), theme::kWhite, 14));
-  auto* shadow = new QGraphicsDropShadowEffect(card);
-  shadow->setBlurRadius(24);
-  shadow->setOffset(0, 4);
-  shadow->setColor(theme::color(theme::withAlpha(theme::kBlack, 50)));
-  card->setGraphicsEffect(shadow);
-  auto* cardColumn = new QVBoxLayout(card);
-  cardColumn->setContentsMargins(24, 24, 24, 24);
-  cardColumn->setSpacing(16);
-  cardColumn->addWidget(pageText(QStringLiteral("Choose subscription plan"), kCardHeading, kBlack87, card));
+  QVBoxLayout* cardColumn = right.column;
   _planPicker = new PickerDropdown(QString(), card);
   _planPicker->setObjectName(QStringLiteral("plan-picker"));
   // Smaller text, so the longest hint fits the card.
@@ -256,9 +200,7 @@ QWidget* ProgramPickerScreen::rightPanel() {
   _next->setObjectName(QStringLiteral("next"));
   connect(_next, &QPushButton::clicked, this, &ProgramPickerScreen::next);
   cardColumn->addWidget(_next);
-  column->addWidget(card, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  return panel;
+  return right.panel;
 }
 
 void ProgramPickerScreen::schedule() {
@@ -271,48 +213,16 @@ void ProgramPickerScreen::schedule() {
   });
 }
 
-template <typename T>
-static QStringList namesOf(const std::vector<T>& items) {
-  QStringList out;
-  for (const T& item : items) out << item.name;
-  return out;
-}
-
-template <typename T>
-static int indexOf(const std::vector<T>& items, const std::optional<T>& chosen) {
-  if (!chosen) return -1;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i].id == chosen->id) return static_cast<int>(i);
-  return -1;
-}
-
 void ProgramPickerScreen::sync() {
   const ProgramPickerFlow& f = *_flow;
-  _trackPicker->setItems(namesOf(f.tracks()), indexOf(f.tracks(), f.track()));
-  _trackPicker->setEnabled(!f.loadingTracks());
-  _trackPicker->setHighlighted(!f.track());
-
-  _certificationPicker->setItems(namesOf(f.certifications()), indexOf(f.certifications(), f.certification()));
-  _certificationPicker->setEnabled(f.track() && !f.loadingCertifications());
-  _certificationPicker->setHighlighted(f.track() && !f.certification());
-
-  if (f.usesLevelPicker()) {
-    _programPicker->setHint(QStringLiteral("Choose Level e.g Form 1"));
-    _programPicker->setItems(namesOf(f.levels()), indexOf(f.levels(), f.level()));
-    _programPicker->setEnabled(f.certification() && !f.loadingLevels());
-    _programPicker->setHighlighted(f.certification() && !f.level());
-  } else {
-    _programPicker->setHint(QStringLiteral("Choose Course e.g Bsc in Computer Science"));
-    _programPicker->setItems(namesOf(f.programs()), indexOf(f.programs(), f.program()));
-    _programPicker->setEnabled(f.certification() && !f.loadingPrograms());
-    _programPicker->setHighlighted(f.certification() && !f.program());
-  }
+  _pickers.sync(f, QStringLiteral("Choose Level e.g Form 1"),
+                QStringLiteral("Choose Course e.g Bsc in Computer Science"));
 
   QStringList prices;
   for (const auto& plan : f.plans()) prices << plan.displayPrice();
   _planPicker->setHint(f.program() ? QStringLiteral("Choose a plan")
                                    : QStringLiteral("Complete your program selection first"));
-  _planPicker->setItems(namesOf(f.plans()), indexOf(f.plans(), f.plan()), prices);
+  _planPicker->setItems(pickerNames(f.plans()), pickerIndex(f.plans(), f.plan()), prices);
   _planPicker->setEnabled(f.program() && !f.loadingPrices());
   _planPicker->setLoading(f.loadingPrices());
   _next->setEnabled(f.canProceed());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/components/checkout/chooser_panels.h"
 #include "student/routes/student_context.h"
 
 #include <QString>
@@ -53,9 +54,7 @@ class ProgramPickerScreen final : public QWidget {
   std::optional<QString> _profileId;
   ProgramPickerFlow* _flow;
   ChooserPage* _page = nullptr;
-  PickerDropdown* _trackPicker = nullptr;
-  PickerDropdown* _certificationPicker = nullptr;
-  PickerDropdown* _programPicker = nullptr;
+  CataloguePickers _pickers;
   PickerDropdown* _planPicker = nullptr;
   PillButton* _next = nullptr;
   QScrollArea* _unitsScroll = nullptr;
