@@ -23,6 +23,24 @@ QString bodyOf(const QStringList& keys, const QHash<QString, QString>& values, c
 
 const QString kAdmissionNumber = QStringLiteral("admission_number");
 
+// The texts both sides word alike around the person's noun ("student", "students").
+PeopleSide worded(const QString& noun, const QString& nounPlural) {
+  // A QString, not a string builder over the temporaries that die with the call.
+  const auto capital = [](const QString& word) -> QString { return word.left(1).toUpper() + word.mid(1); };
+  PeopleSide s;
+  s.title = capital(nounPlural);
+  s.singleLabel = QStringLiteral("Add ") + capital(noun);
+  s.multipleLabel = QStringLiteral("Add Multiple ") + capital(nounPlural);
+  s.tableTitle = s.multipleLabel;
+  s.formTitle = s.singleLabel;
+  s.addedOne = QStringLiteral("New %1 added successfully.").arg(capital(noun));
+  s.deleteContent = QStringLiteral("Are you sure you want to delete this %1 from the system?").arg(noun);
+  s.deleted = QStringLiteral("The %1 was successfully deleted.").arg(noun);
+  s.noun = noun;
+  s.nounPlural = nounPlural;
+  return s;
+}
+
 }  // namespace
 
 void addPersonField(Form& form, LaravelErrors& errors, FormField* field, const QString& key,
@@ -39,41 +57,33 @@ void addPersonField(Form& form, LaravelErrors& errors, FormField* field, const Q
 }
 
 PeopleSide PeopleSide::forStudents(PeopleApi api) {
-  PeopleSide s;
+  PeopleSide s = worded(QStringLiteral("student"), QStringLiteral("students"));
   s.students = true;
-  s.title = QStringLiteral("Students");
   s.headers = AppLocales::studentsHeaders();
   s.addLabel = QStringLiteral("Add Students");
-  s.singleLabel = QStringLiteral("Add Student");
-  s.multipleLabel = QStringLiteral("Add Multiple Students");
   s.tableRoute = QStringLiteral("addStudents");
-  s.tableTitle = QStringLiteral("Add Multiple Students");
   s.tableHeaders = AppLocales::studentsTH();
   s.columns = {
       {QStringLiteral("first_name"), QStringLiteral("First Name")},
       {QStringLiteral("last_name"), QStringLiteral("Last Name")},
       {QStringLiteral("student_number"), QStringLiteral("Student Number")},
       {QStringLiteral("password"), QStringLiteral("Password"), validators::kMaxPasswordLength, true}};
-  s.formTitle = QStringLiteral("Add Student");
-  s.addedOne = QStringLiteral("New Student added successfully.");
-  s.deleteContent = QStringLiteral("Are you sure you want to delete this student from the system?");
-  s.deleted = QStringLiteral("The student was successfully deleted.");
-  s.noun = QStringLiteral("student");
-  s.nounPlural = QStringLiteral("students");
+  s.formKeys = {QStringLiteral("first_name"),       QStringLiteral("last_name"),
+                QStringLiteral("admission_number"), QStringLiteral("student_number"),
+                QStringLiteral("school_id"),        QStringLiteral("password")};
+  s.tableKeys = {QStringLiteral("first_name"),     QStringLiteral("last_name"),
+                 QStringLiteral("school_id"),      QStringLiteral("admission_number"),
+                 QStringLiteral("student_number"), QStringLiteral("password")};
   s.api = std::move(api);
   return s;
 }
 
 PeopleSide PeopleSide::forTeachers(PeopleApi api) {
-  PeopleSide s;
+  PeopleSide s = worded(QStringLiteral("teacher"), QStringLiteral("teachers"));
   s.students = false;
-  s.title = QStringLiteral("Teachers");
   s.headers = AppLocales::teachersHeaders();
   s.addLabel = QStringLiteral("Add Teacher");
-  s.singleLabel = QStringLiteral("Add Teacher");
-  s.multipleLabel = QStringLiteral("Add Multiple Teachers");
   s.tableRoute = QStringLiteral("addTeachers");
-  s.tableTitle = QStringLiteral("Add Multiple Teachers");
   s.tableHeaders = AppLocales::teachersTH();
   s.columns = {
       {QStringLiteral("first_name"), QStringLiteral("First Name")},
@@ -81,12 +91,10 @@ PeopleSide PeopleSide::forTeachers(PeopleApi api) {
       {QStringLiteral("phone"), QStringLiteral("Phone Number"), 10},
       {QStringLiteral("email"), QStringLiteral("Email Address")},
       {QStringLiteral("password"), QStringLiteral("Password"), validators::kMaxPasswordLength, true}};
-  s.formTitle = QStringLiteral("Add Teacher");
-  s.addedOne = QStringLiteral("New Teacher added successfully.");
-  s.deleteContent = QStringLiteral("Are you sure you want to delete this teacher from the system?");
-  s.deleted = QStringLiteral("The teacher was successfully deleted.");
-  s.noun = QStringLiteral("teacher");
-  s.nounPlural = QStringLiteral("teachers");
+  s.formKeys = {QStringLiteral("first_name"), QStringLiteral("last_name"), QStringLiteral("phone"),
+                QStringLiteral("email"),      QStringLiteral("school_id"), QStringLiteral("password")};
+  s.tableKeys = {QStringLiteral("first_name"), QStringLiteral("last_name"), QStringLiteral("school_id"),
+                 QStringLiteral("phone"),      QStringLiteral("email"),     QStringLiteral("password")};
   s.api = std::move(api);
   return s;
 }
@@ -96,23 +104,11 @@ QString PeopleSide::addedMany(int count) const {
 }
 
 QString PeopleSide::formBody(const QHash<QString, QString>& values, const QString& schoolId) const {
-  static const QStringList studentKeys = {
-      QStringLiteral("first_name"),     QStringLiteral("last_name"), QStringLiteral("admission_number"),
-      QStringLiteral("student_number"), QStringLiteral("school_id"), QStringLiteral("password")};
-  static const QStringList teacherKeys = {QStringLiteral("first_name"), QStringLiteral("last_name"),
-                                          QStringLiteral("phone"),      QStringLiteral("email"),
-                                          QStringLiteral("school_id"),  QStringLiteral("password")};
-  return bodyOf(students ? studentKeys : teacherKeys, values, schoolId);
+  return bodyOf(formKeys, values, schoolId);
 }
 
 QString PeopleSide::tableBody(const QHash<QString, QString>& values, const QString& schoolId) const {
-  static const QStringList studentKeys = {
-      QStringLiteral("first_name"),       QStringLiteral("last_name"),      QStringLiteral("school_id"),
-      QStringLiteral("admission_number"), QStringLiteral("student_number"), QStringLiteral("password")};
-  static const QStringList teacherKeys = {QStringLiteral("first_name"), QStringLiteral("last_name"),
-                                          QStringLiteral("school_id"),  QStringLiteral("phone"),
-                                          QStringLiteral("email"),      QStringLiteral("password")};
-  return bodyOf(students ? studentKeys : teacherKeys, values, schoolId);
+  return bodyOf(tableKeys, values, schoolId);
 }
 
 }  // namespace ovk::admin

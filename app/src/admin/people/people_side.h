@@ -38,6 +38,8 @@ struct PeopleSide {
   QString tableTitle;
   QStringList tableHeaders;  // "#", the columns, ""
   std::vector<Column> columns;
+  QStringList formKeys;   // the popup form's request keys, in the body's order
+  QStringList tableKeys;  // the table page's request keys of one row, likewise
   QString formTitle;
   QString addedOne;       // after one person was added
   QString deleteContent;  // the delete dialog's question
