@@ -16,6 +16,7 @@
 namespace ovk {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace student::legacy;
 
 class LegacyViewer : public test::LegacyTest {
@@ -40,6 +41,17 @@ class LegacyViewer : public test::LegacyTest {
   void openLesson(const std::shared_ptr<persisted::Lesson>& lesson) {
     router->router().goNamed(QStringLiteral("lesson-show-page"), {}, {}, lesson);
     spin(300);
+  }
+  // Every shown part of `page` lies inside the window.
+  void expectInsideTheWindow(QWidget* page) {
+    const QRect window = view->rect();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->size().isEmpty()) continue;
+      const QRect at(w->mapTo(view.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(window.contains(at))
+          << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << at.x() << ","
+          << at.y() << " " << at.width() << "x" << at.height();
+    }
   }
 };
 
@@ -95,7 +107,6 @@ TEST_F(LegacyViewer, LessonPageViewerRemembersTheLessonBeforeIt) {
   EXPECT_EQ(screen->viewer()->rememberedLesson(), nullptr);  // none was current yet
   EXPECT_EQ(screen->viewer()->progressCalls(), 0);
   EXPECT_EQ(get<LessonProvider>().lesson(), first);
-  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
 
   openLesson(second);
   screen = page<LessonShowScreen>();
@@ -128,6 +139,64 @@ TEST_F(LegacyViewer, FooterShowsOnlyTheNeighboursThereAre) {
   spin(300);
   ASSERT_TRUE(get<LessonProvider>().lesson());
   EXPECT_EQ(get<LessonProvider>().lesson()->id, 9102);
+}
+
+// The footer's captions and titles show whole at 1280x800 on both pages, a
+// title too long for three lines is cut and kept whole in its tooltip, and no
+// part of the page reaches past the window.
+TEST_F(LegacyViewer, LessonPagesFitTheWindow) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  const QString longTitle = QStringLiteral(
+      "Area by counting squares on a grid, then by multiplying the length of a rectangle by its width, "
+      "with worked examples and a short quiz at the end of the lesson");
+  const auto middle = geometryLesson(9103);
+  const auto before = geometryLesson(9102);
+  const auto after = geometryLesson(9104);
+  after->title = longTitle;
+  struct Row {
+    const char* name;
+    bool shell;
+    const char* shot;
+  };
+  const Row rows[] = {{"lesson page", false, "legacy-viewer-long-title"},
+                      {"lesson view shell", true, "legacy-viewer-lesson-view-shell"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget* page = nullptr;
+    if (row.shell) {
+      ASSERT_TRUE(test::await(get<LessonProvider>().setLesson(middle)));
+      router->router().go(QStringLiteral("/lesson/show"));
+      spin(300);
+      page = this->page<LessonViewScreen>();
+    } else {
+      openLesson(middle);
+      page = this->page<LessonShowScreen>();
+    }
+    ASSERT_TRUE(page);
+    auto* footer = page->findChild<FileViewerFooterWidget*>();
+    ASSERT_TRUE(footer && footer->previous() && footer->next());
+    EXPECT_EQ(footer->height(), row.shell ? 120 : 150);
+    for (NeighbourButtonsWidget* side : {footer->previous(), footer->next()}) {
+      auto* caption = side->findChild<LabelWidget*>(QStringLiteral("neighbour-caption"));
+      auto* title = side->findChild<LabelWidget*>(QStringLiteral("neighbour-title"));
+      ASSERT_TRUE(caption && title);
+      EXPECT_EQ(caption->text(),
+                side == footer->next() ? QStringLiteral("Next") : QStringLiteral("Previous"));
+      EXPECT_GE(caption->height(), caption->fontMetrics().height());
+      EXPECT_GE(title->height(), title->text().count(QLatin1Char('\n')) * title->fontMetrics().lineSpacing() +
+                                     title->fontMetrics().height());
+      EXPECT_EQ(title->toolTip(), side->lesson()->title.value_or(QString()));
+    }
+    auto* shortTitle = footer->previous()->findChild<LabelWidget*>(QStringLiteral("neighbour-title"));
+    EXPECT_EQ(shortTitle->text(), QStringLiteral("angles around us"));
+    const QString cut = footer->next()->findChild<LabelWidget*>(QStringLiteral("neighbour-title"))->text();
+    EXPECT_EQ(cut.count(QLatin1Char('\n')), 2) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    expectInsideTheWindow(page);
+    shoot(view.get(), QString::fromLatin1(row.shot));
+  }
 }
 
 TEST_F(LegacyViewer, BookmarkingTwiceShowsTheSnackBarTwiceAndNeedsAnId) {
