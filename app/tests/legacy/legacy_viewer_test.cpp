@@ -2,10 +2,12 @@
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "platform/media/video_view.h"
+#include "platform/webview/web_view.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/legacy/lesson/lesson_pages.h"
 #include "student/legacy/media/media_widgets.h"
 #include "support/fake_audio_player.h"
+#include "webview/web_test_util.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +43,24 @@ class LegacyViewer : public test::LegacyTest {
   void openLesson(const std::shared_ptr<persisted::Lesson>& lesson) {
     router->router().goNamed(QStringLiteral("lesson-show-page"), {}, {}, lesson);
     spin(300);
+  }
+  // Until the page's PDF viewer has loaded its document and drawn every page,
+  // then a moment for the engine to put the pages on screen.
+  void waitForPdf(PDFViewer* pdf) {
+    ASSERT_TRUE(pdf);
+    ASSERT_TRUE(test::spinUntil([&] { return pdf->surface() && !pdf->surface()->url().isEmpty(); }, 30s));
+    auto* web = dynamic_cast<WebView*>(pdf->surface());
+    ASSERT_TRUE(web);
+    QString status;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+          const auto s = test::evaluate(*web, QStringLiteral("window.viewerState ? viewerState.status : ''"));
+          status = s ? s->toString() : QString();
+          return status == QLatin1String("ready") || status == QLatin1String("error");
+        },
+        30s));
+    ASSERT_EQ(status, QStringLiteral("ready"));
+    spin(500);
   }
   // Every shown part of `page` lies inside the window.
   void expectInsideTheWindow(QWidget* page) {
@@ -197,6 +217,47 @@ TEST_F(LegacyViewer, LessonPagesFitTheWindow) {
     expectInsideTheWindow(page);
     shoot(view.get(), QString::fromLatin1(row.shot));
   }
+}
+
+// The PDF lesson draws its document with the floating button at the top end;
+// the button takes the page to full screen and back.
+TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  openLesson(geometryLesson(9102));
+  auto* screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen);
+  auto* pdf = screen->findChild<PDFViewer*>();
+  ASSERT_NO_FATAL_FAILURE(waitForPdf(pdf));
+  QPushButton* button = pdf->fullScreenButton();
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
+  EXPECT_EQ(button->height(), 30);
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 9, 8));
+  expectInsideTheWindow(screen);
+  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
+
+  button->click();
+  spin(300);
+  EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_FALSE(screen->titleRow());
+  EXPECT_FALSE(screen->footer());
+  EXPECT_EQ(screen->findChild<PDFViewer*>(), pdf);  // the document is not loaded again
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), QStringLiteral("Exit Fullscreen"));
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 9, 8));
+  // The offscreen screen is smaller than the window: picture it at the window's size.
+  view->resize(1280, 800);
+  spin(500);
+  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-full-screen"));
+
+  button->click();
+  spin(300);
+  EXPECT_FALSE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_TRUE(screen->titleRow());
+  EXPECT_TRUE(screen->footer());
+  EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
 }
 
 TEST_F(LegacyViewer, BookmarkingTwiceShowsTheSnackBarTwiceAndNeedsAnId) {
