@@ -318,14 +318,18 @@ TEST_F(LegacyViewer, ToggleNotesSwitchesTheViewerAndHidesTheNarration) {
   auto* screen = page<LessonShowScreen>();
   ASSERT_TRUE(screen && screen->audioBar() && !screen->titleRow());
   EXPECT_TRUE(screen->audioBar()->player());
+  ASSERT_NO_FATAL_FAILURE(waitForPdf(screen->viewer()->findChild<PDFViewer*>()));  // the notes
+  expectInsideTheWindow(screen);
   shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson"));
   const QWidget* notesViewer = screen->viewer();
   screen->audioBar()->toggleNotes()->click();
-  spin(100);
+  spin(300);
   ASSERT_TRUE(screen->audioBar());
   EXPECT_FALSE(screen->audioBar()->player());
   EXPECT_NE(screen->viewer(), notesViewer);
   EXPECT_FALSE(screen->showsAudioNotes());
+  expectInsideTheWindow(screen);
+  shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson-media"));
 }
 
 TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {

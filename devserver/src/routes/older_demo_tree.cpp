@@ -53,7 +53,7 @@ DemoFile video(int id, const std::string& slug, const std::string& name, double 
   return tone(id, slug + ".wav", name, frequency, kVideo);
 }
 
-// A lesson with its media file and, when `audioNotes` is not 0, its narration.
+// A lesson with its media file and, when `audioNotes` is not 0, the notes read while its audio plays.
 Json lesson(const RecordedRequest& r, int id, const std::string& title, int mediaFile, int audioNotes = 0) {
   return Json{{"id", id},
               {"title", title},
@@ -119,7 +119,7 @@ void addOlderDemoTree(Json& classes, const RecordedRequest& r) {
                    lesson(r, 9105, "Symmetry", 208)})));
   maths["topics"].push_back(topic(r, 312, "Measurement", 0, 0, 203,
                                   Json::array({lesson(r, 9106, "Volume of a box", 209),
-                                               lesson(r, 9107, "Capacity in litres", 207, 221)})));
+                                               lesson(r, 9107, "Capacity in litres", 221, 207)})));
   maths["topics"].push_back(topic(r, 313, "Number patterns", 0, 0, 0, Json::array()));
   maths["topics_count"] = maths["topics"].size();
   grade4["subjects"].push_back(subject(
