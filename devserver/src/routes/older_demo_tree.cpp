@@ -34,13 +34,14 @@ DemoFile pdf(int id, const std::string& slug, const std::string& name, std::vect
           fileType};
 }
 
-DemoFile tone(int id, const std::string& slug, const std::string& name, double frequency, int fileType) {
+DemoFile tone(int id, const std::string& slug, const std::string& name, double frequency, int fileType,
+              double seconds = 2.0) {
   return {id,
           slug,
           name,
           "audio/wav",
           fileType == kVideo ? "Video" : "Audio",
-          makeWavTone(2.0, 8000, frequency),
+          makeWavTone(seconds, 8000, frequency),
           fileType};
 }
 
@@ -53,7 +54,8 @@ DemoFile video(int id, const std::string& slug, const std::string& name, double 
   return tone(id, slug + ".wav", name, frequency, kVideo);
 }
 
-// A lesson with its media file and, when `audioNotes` is not 0, the notes read while its audio plays.
+// A lesson with its media file and, when `audioNotes` is not 0, the notes
+// document read along while that media (the narration) plays.
 Json lesson(const RecordedRequest& r, int id, const std::string& title, int mediaFile, int audioNotes = 0) {
   return Json{{"id", id},
               {"title", title},
@@ -105,6 +107,8 @@ const std::vector<DemoFile>& olderDemoFiles() {
       tone(219, "seeds-audio.wav", "Seeds travel", 330, kAudio),
       pdf(220, "weather-worksheet.pdf", "Weather chart", {"Weather", "Record the week"}),
       tone(221, "weather-audio.wav", "Rain and sunshine", 523, kAudio),
+      tone(222, "capacity-audio.wav", "Capacity in litres", 294, kAudio, 20.0),
+      pdf(223, "capacity-notes.pdf", "Capacity notes", {"Capacity", "1 litre = 1000 millilitres"}),
   };
   return files;
 }
@@ -119,7 +123,7 @@ void addOlderDemoTree(Json& classes, const RecordedRequest& r) {
                    lesson(r, 9105, "Symmetry", 208)})));
   maths["topics"].push_back(topic(r, 312, "Measurement", 0, 0, 203,
                                   Json::array({lesson(r, 9106, "Volume of a box", 209),
-                                               lesson(r, 9107, "Capacity in litres", 221, 207)})));
+                                               lesson(r, 9107, "Capacity in litres", 222, 223)})));
   maths["topics"].push_back(topic(r, 313, "Number patterns", 0, 0, 0, Json::array()));
   maths["topics_count"] = maths["topics"].size();
   grade4["subjects"].push_back(subject(

@@ -93,17 +93,24 @@ QToolButton* controlButton(const QString& text, const QString& name) {
   return b;
 }
 
-// Drawn rather than a font glyph: the platform layer has no icon font.
+// Drawn rather than a font glyph: the platform layer has no icon font. Four
+// corner marks whose bends point out to enter full screen and in to leave it.
 QIcon fullScreenIcon(bool on) {
   QPixmap pixmap(22, 22);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setPen(QPen(Qt::white, 2));
-  const int a = on ? 8 : 3;  // corners point out to enter, in to leave
-  p.drawPolyline(QPolygon({QPoint(a, 3), QPoint(3, 3), QPoint(3, a)}));
-  p.drawPolyline(QPolygon({QPoint(19 - a + 3, 3), QPoint(19, 3), QPoint(19, a)}));
-  p.drawPolyline(QPolygon({QPoint(3, 19 - a + 3), QPoint(3, 19), QPoint(a, 19)}));
-  p.drawPolyline(QPolygon({QPoint(19, 19 - a + 3), QPoint(19, 19), QPoint(19 - a + 3, 19)}));
+  constexpr int kLow = 3, kHigh = 19, kArm = 6;
+  for (const int x : {kLow, kHigh}) {
+    for (const int y : {kLow, kHigh}) {
+      const QPoint corner(x, y);
+      const int inX = x == kLow ? kArm : -kArm;  // towards the middle
+      const int inY = y == kLow ? kArm : -kArm;
+      const QPoint bend = on ? corner + QPoint(inX, inY) : corner;
+      p.drawPolyline(QPolygon({corner + QPoint(inX, 0), bend, corner + QPoint(0, inY)}));
+    }
+  }
+  p.end();  // the icon copies the pixmap: finish drawing first
   return QIcon(pixmap);
 }
 
@@ -245,6 +252,8 @@ bool VideoView::ensureHandle() {
       {"demuxer-lavf-o", "protocol_whitelist=file,http,https,tcp,tls,crypto"},
       {"vo", null ? "null" : "libmpv"},
       {"ao", null ? "null" : "auto"},
+      // A machine without a sound device still shows the picture.
+      {"audio-fallback-to-null", "yes"},
   };
   for (const auto& [name, value] : settings) api()->setOption(mpv, name, value);
   if (api()->initialize(mpv) < 0) {
@@ -354,10 +363,10 @@ void VideoView::syncControls() {
 void VideoView::initializeSurface(QOpenGLWidget* surface) {
   if (_output == Output::Null || _render || !ensureHandle()) return;
   mpv_opengl_init_params gl{procAddress, nullptr};
-  int advanced = 1;
+  // No advanced control: with it the engine waits on every update for an
+  // answer from this thread and stalls before the first frame.
   mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
                                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                               {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
   if (api()->renderCreate(&_render, _mpv, params) < 0) {
     _render = nullptr;

@@ -170,7 +170,10 @@ router::Router& AppRouter::router() {
 router::RouterConfig AppRouter::config() {
   const StudentPages p = _pages;
   router::RouterConfig config;
-  config.initialLocation = QStringLiteral("/");
+  // A developer's way in to pages no other page links to (the older lesson
+  // flow): OVK_START_LOCATION=/topic/0 opens the student app there.
+  const QString start = qEnvironmentVariable("OVK_START_LOCATION");
+  config.initialLocation = start.startsWith(QLatin1Char('/')) ? start : QStringLiteral("/");
   config.refresh = _auth.data();
   auto& r = config.routes;
   r.push_back(Route::page(QStringLiteral("/files/delete"), QStringLiteral("delete-files"), p.deleteFiles));
