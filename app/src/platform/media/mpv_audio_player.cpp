@@ -114,6 +114,8 @@ bool MpvAudioPlayer::ensureHandle() {
       {"keep-open", "yes", true},
       {"pause", "yes", true},
       {"network-timeout", timeout.constData(), true},
+      // Without a sound device the narration still runs (silently) instead of hanging at 0.
+      {"audio-fallback-to-null", "yes", false},
   };
   if (!output.isEmpty()) settings.push_back({"ao", output.constData(), true});
   for (const Setting& s : settings) {
