@@ -340,6 +340,12 @@ TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
   PDFViewer one(context(), file);
   PDFViewer two(context(), file);
   EXPECT_EQ(one.fullScreenButton()->text(), QStringLiteral("Enter Fullscreen"));
+  // The button comes with the document, before the viewer page has loaded it.
+  EXPECT_FALSE(one.fullScreenButton()->isVisibleTo(&one));
+  QSignalSpy found(&one, &FileLookupWidget::lookedUp);
+  ASSERT_TRUE(found.wait(10000));
+  ASSERT_TRUE(one.surface());
+  EXPECT_TRUE(one.fullScreenButton()->isVisibleTo(&one));
   two.fullScreenButton()->click();
   spin();
   EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());

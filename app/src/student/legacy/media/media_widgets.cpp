@@ -165,7 +165,6 @@ QCoro::Task<void> PDFViewer::load(QPointer<PDFViewer> self, FileLocation locatio
   if (!self) co_return;
   self->syncButton();
   if (!loaded) self->showError(QStringLiteral("The PDF could not be shown."));
-  Q_EMIT self->documentLoaded(loaded);
 }
 
 // ---- Audio ----

@@ -84,10 +84,6 @@ class PDFViewer final : public FileLookupWidget {
   QPushButton* fullScreenButton() const { return _button; }
   WebSurface* surface() const { return _surface; }
 
- Q_SIGNALS:
-  // The viewer page has loaded (or failed to); it draws the pages after.
-  void documentLoaded(bool ok);
-
  protected:
   void show(const FileLocation& location) override;
   void resizeEvent(QResizeEvent* event) override;
