@@ -17,19 +17,18 @@ namespace ovk::dev {
 
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SSZ" of now moved by whole days, so the demo's
-// subscriptions stay running (or ended) whenever it is started.
-std::string isoDaysFromNow(int days) {
-  const auto when = std::chrono::system_clock::now() + std::chrono::hours(24 * days);
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+std::string isoDaysFromNow(int days) { return isoFromNow(24LL * 3600 * days); }
+
+}  // namespace
+
+std::string isoFromNow(long long seconds) {
+  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
   std::tm tm{};
   gmtime_r(&t, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return buf;
 }
-
-}  // namespace
 
 DemoModel::DemoModel() {
   schools.push_back({1, "Sunrise Academy", "SCH-001", "office@sunrise.test", "+254700000100"});

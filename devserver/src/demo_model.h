@@ -134,6 +134,10 @@ class DemoModel {
   unsigned _tokenCounter = 0;
 };
 
+// "YYYY-MM-DDTHH:MM:SSZ" of now moved by `seconds`: the demo's times are set
+// from the moment it starts, so subscriptions stay running and history recent.
+std::string isoFromNow(long long seconds);
+
 // Generated media: a short mono 16-bit WAV tone and a small valid PDF whose
 // pages carry the given lines of text (one page per entry).
 std::string makeWavTone(double seconds, int sampleRate, double frequency);

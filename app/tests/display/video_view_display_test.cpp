@@ -1,21 +1,19 @@
 // The video view drawing through OpenGL on a real display (the test script
 // runs these under a virtual X server); the other video view tests use the
 // engine's null outputs.
-#include "platform/media/video_view.h"
-
 #include "demo_model.h"
 #include "model/demo_video.h"
+#include "platform/media/video_view.h"
 #include "support/test_env.h"
 
+#include <QFile>
 #include <QOpenGLWidget>
-#include <QToolButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <QFile>
-#include <QSignalSpy>
 
 #include <functional>
 

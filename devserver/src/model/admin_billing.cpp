@@ -10,17 +10,7 @@ namespace ovk::dev {
 
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SSZ" of now moved by `hours`.
-std::string isoHoursFromNow(double hours) {
-  const auto when =
-      std::chrono::system_clock::now() + std::chrono::seconds(static_cast<long long>(hours * 3600));
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
+std::string isoHoursFromNow(double hours) { return isoFromNow(static_cast<long long>(hours * 3600)); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "model/learner_history_demo.h"
 
+#include "demo_model.h"
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -8,16 +10,7 @@ namespace ovk::dev {
 
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SSZ" this many minutes before now.
-std::string minutesAgo(long long minutes) {
-  const auto when = std::chrono::system_clock::now() - std::chrono::minutes(minutes);
-  const std::time_t t = std::chrono::system_clock::to_time_t(when);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
+std::string minutesAgo(long long minutes) { return isoFromNow(-60 * minutes); }
 
 constexpr long long kHour = 60;
 constexpr long long kDay = 24 * kHour;

@@ -37,16 +37,6 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// "YYYY-MM-DDTHH:MM:SSZ" of now moved by `seconds`.
-std::string isoFromNow(long long seconds) {
-  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
-
 long long scheduleDays(const std::string& unit) {
   return unit == "month" ? 30 : unit == "week" ? 7 : unit == "year" ? 365 : 1;
 }

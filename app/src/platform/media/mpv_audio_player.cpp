@@ -14,43 +14,6 @@
 namespace ovk {
 namespace {
 
-// The entry points the player uses, resolved once.
-struct MpvApi {
-  decltype(mpv_create)* create = nullptr;
-  decltype(mpv_initialize)* initialize = nullptr;
-  decltype(mpv_terminate_destroy)* destroy = nullptr;
-  decltype(mpv_set_option_string)* setOption = nullptr;
-  decltype(mpv_set_property_async)* setProperty = nullptr;
-  decltype(mpv_command_async)* command = nullptr;
-  decltype(mpv_observe_property)* observe = nullptr;
-  decltype(mpv_wait_event)* waitEvent = nullptr;
-  decltype(mpv_set_wakeup_callback)* setWakeup = nullptr;
-  decltype(mpv_error_string)* errorString = nullptr;
-
-  bool complete() const {
-    return create && initialize && destroy && setOption && setProperty && command && observe && waitEvent &&
-           setWakeup && errorString;
-  }
-};
-
-const MpvApi* mpvApi() {
-  static const MpvApi api = [] {
-    MpvApi a;
-    a.create = MpvEngine::function<decltype(mpv_create)>("mpv_create");
-    a.initialize = MpvEngine::function<decltype(mpv_initialize)>("mpv_initialize");
-    a.destroy = MpvEngine::function<decltype(mpv_terminate_destroy)>("mpv_terminate_destroy");
-    a.setOption = MpvEngine::function<decltype(mpv_set_option_string)>("mpv_set_option_string");
-    a.setProperty = MpvEngine::function<decltype(mpv_set_property_async)>("mpv_set_property_async");
-    a.command = MpvEngine::function<decltype(mpv_command_async)>("mpv_command_async");
-    a.observe = MpvEngine::function<decltype(mpv_observe_property)>("mpv_observe_property");
-    a.waitEvent = MpvEngine::function<decltype(mpv_wait_event)>("mpv_wait_event");
-    a.setWakeup = MpvEngine::function<decltype(mpv_set_wakeup_callback)>("mpv_set_wakeup_callback");
-    a.errorString = MpvEngine::function<decltype(mpv_error_string)>("mpv_error_string");
-    return a;
-  }();
-  return api.complete() ? &api : nullptr;
-}
-
 // Reply tags of the observed properties and of the load command.
 enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause, kEndReached, kLoad };
 
@@ -67,7 +30,7 @@ MpvAudioPlayer::~MpvAudioPlayer() { releaseHandle(); }
 
 void MpvAudioPlayer::releaseHandle() {
   if (!_mpv) return;
-  const MpvApi* api = mpvApi();
+  const MpvClient* api = MpvEngine::client();
   api->setWakeup(_mpv, nullptr, nullptr);  // no drain is queued for a dead player
   api->destroy(_mpv);
   _mpv = nullptr;
@@ -75,61 +38,24 @@ void MpvAudioPlayer::releaseHandle() {
 
 bool MpvAudioPlayer::ensureHandle() {
   if (_mpv) return true;
-  if (!MpvEngine::ensureInitialized()) {
-    fail(MpvEngine::errorString());
-    return false;
-  }
-  const MpvApi* api = mpvApi();
-  mpv_handle* mpv = api ? api->create() : nullptr;
-  if (!mpv) {
-    fail(QStringLiteral("The media engine could not be started."));
-    return false;
-  }
-  // Nothing from the user's mpv set-up is read, no script runs (the web-video
-  // hook among them), and no video is decoded or shown. keep-open lets the
-  // player report the end itself and decide whether to keep the source.
+  // No video is decoded or shown. keep-open lets the player report the end
+  // itself and decide whether to keep the source.
   const QByteArray timeout = QByteArray::number(_options.networkTimeoutSeconds);
   const QByteArray output = _options.audioOutput.toUtf8();
-  struct Setting {
-    const char* name;
-    const char* value;
-    bool required;
-  };
-  std::vector<Setting> settings = {
-      {"config", "no", true},
-      {"load-scripts", "no", true},
-      {"ytdl", "no", true},
-      {"vid", "no", true},
-      {"vo", "null", true},
-      {"force-window", "no", true},
-      {"audio-display", "no", false},
-      {"input-default-bindings", "no", false},
-      {"input-vo-keyboard", "no", false},
-      {"osc", "no", false},
-      {"load-stats-overlay", "no", false},
-      {"load-osd-console", "no", false},
-      {"load-auto-profiles", "no", false},
-      {"terminal", "no", false},
-      {"idle", "yes", true},
-      {"keep-open", "yes", true},
-      {"pause", "yes", true},
-      {"network-timeout", timeout.constData(), true},
+  std::vector<MpvSetting> settings = {
+      {"vid", "no"},   {"vo", "null"},       {"force-window", "no"}, {"audio-display", "no", false},
+      {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"},       {"network-timeout", timeout.constData()},
       // Without a sound device the narration still runs (silently) instead of hanging at 0.
       {"audio-fallback-to-null", "yes", false},
   };
-  if (!output.isEmpty()) settings.push_back({"ao", output.constData(), true});
-  for (const Setting& s : settings) {
-    if (api->setOption(mpv, s.name, s.value) < 0 && s.required) {
-      api->destroy(mpv);
-      fail(QStringLiteral("The media engine refused the setting %1.").arg(QLatin1String(s.name)));
-      return false;
-    }
-  }
-  if (api->initialize(mpv) < 0) {
-    api->destroy(mpv);
-    fail(QStringLiteral("The media engine could not be started."));
+  if (!output.isEmpty()) settings.push_back({"ao", output.constData()});
+  QString error;
+  mpv_handle* mpv = MpvEngine::createPlayer(settings, &error);
+  if (!mpv) {
+    fail(error);
     return false;
   }
+  const MpvClient* api = MpvEngine::client();
   api->observe(mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
   api->observe(mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
   api->observe(mpv, kPause, "pause", MPV_FORMAT_FLAG);
@@ -270,7 +196,7 @@ void MpvAudioPlayer::dispose() {
 
 void MpvAudioPlayer::drainEvents() {
   _drainQueued = false;  // a wake-up from now on queues another drain
-  const MpvApi* api = mpvApi();
+  const MpvClient* api = MpvEngine::client();
   while (_mpv) {
     const mpv_event* event = api->waitEvent(_mpv, 0);
     if (event->event_id == MPV_EVENT_NONE) break;
@@ -290,7 +216,7 @@ void MpvAudioPlayer::handle(const mpv_event& event) {
         if (_loadsInFlight > 0) --_loadsInFlight;
         if (_loadsInFlight == 0)
           fail(QStringLiteral("The audio could not be played (%1).")
-                   .arg(QString::fromUtf8(mpvApi()->errorString(event.error))));
+                   .arg(QString::fromUtf8(MpvEngine::client()->errorString(event.error))));
       }
       return;
     default:
@@ -311,7 +237,7 @@ void MpvAudioPlayer::handle(const mpv_event& event) {
       _fileLoaded = false;
       if (end->reason == MPV_END_FILE_REASON_ERROR && !_released)
         fail(QStringLiteral("The audio could not be played (%1).")
-                 .arg(QString::fromUtf8(mpvApi()->errorString(end->error))));
+                 .arg(QString::fromUtf8(MpvEngine::client()->errorString(end->error))));
       else if (end->reason == MPV_END_FILE_REASON_EOF)
         _atEnd = true;
       return;
@@ -382,19 +308,19 @@ void MpvAudioPlayer::fail(const QString& message) {
 void MpvAudioPlayer::setFlag(const char* name, bool on) {
   if (!_mpv) return;
   int flag = on ? 1 : 0;
-  mpvApi()->setProperty(_mpv, kNoTag, name, MPV_FORMAT_FLAG, &flag);
+  MpvEngine::client()->setPropertyAsync(_mpv, kNoTag, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvAudioPlayer::setDouble(const char* name, double value) {
   if (!_mpv) return;
-  mpvApi()->setProperty(_mpv, kNoTag, name, MPV_FORMAT_DOUBLE, &value);
+  MpvEngine::client()->setPropertyAsync(_mpv, kNoTag, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvAudioPlayer::command(std::initializer_list<const char*> args, quint64 tag) {
   if (!_mpv) return;
   std::vector<const char*> list(args);
   list.push_back(nullptr);
-  mpvApi()->command(_mpv, tag, list.data());
+  MpvEngine::client()->command(_mpv, tag, list.data());
 }
 
 void MpvAudioPlayer::setPosition(Duration position) {

@@ -28,49 +28,29 @@ VideoView::Output gDefaultOutput = VideoView::Output::Screen;
 
 enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause };
 
-struct Api {
-  decltype(mpv_create)* create = nullptr;
-  decltype(mpv_initialize)* initialize = nullptr;
-  decltype(mpv_terminate_destroy)* destroy = nullptr;
-  decltype(mpv_set_option_string)* setOption = nullptr;
-  decltype(mpv_set_property_string)* setProperty = nullptr;
-  decltype(mpv_command_async)* command = nullptr;
-  decltype(mpv_observe_property)* observe = nullptr;
-  decltype(mpv_wait_event)* waitEvent = nullptr;
-  decltype(mpv_set_wakeup_callback)* setWakeup = nullptr;
-  decltype(mpv_error_string)* errorString = nullptr;
-  decltype(mpv_render_context_create)* renderCreate = nullptr;
+// The render interface, beside the client calls of `MpvEngine::client()`.
+struct RenderApi {
+  decltype(mpv_render_context_create)* create = nullptr;
   decltype(mpv_render_context_render)* render = nullptr;
-  decltype(mpv_render_context_free)* renderFree = nullptr;
-  decltype(mpv_render_context_set_update_callback)* renderUpdate = nullptr;
+  decltype(mpv_render_context_free)* free = nullptr;
+  decltype(mpv_render_context_set_update_callback)* setUpdate = nullptr;
 };
 
-const Api* api() {
-  static const Api loaded = [] {
-    Api a;
-    a.create = MpvEngine::function<decltype(mpv_create)>("mpv_create");
-    a.initialize = MpvEngine::function<decltype(mpv_initialize)>("mpv_initialize");
-    a.destroy = MpvEngine::function<decltype(mpv_terminate_destroy)>("mpv_terminate_destroy");
-    a.setOption = MpvEngine::function<decltype(mpv_set_option_string)>("mpv_set_option_string");
-    a.setProperty = MpvEngine::function<decltype(mpv_set_property_string)>("mpv_set_property_string");
-    a.command = MpvEngine::function<decltype(mpv_command_async)>("mpv_command_async");
-    a.observe = MpvEngine::function<decltype(mpv_observe_property)>("mpv_observe_property");
-    a.waitEvent = MpvEngine::function<decltype(mpv_wait_event)>("mpv_wait_event");
-    a.setWakeup = MpvEngine::function<decltype(mpv_set_wakeup_callback)>("mpv_set_wakeup_callback");
-    a.errorString = MpvEngine::function<decltype(mpv_error_string)>("mpv_error_string");
-    a.renderCreate = MpvEngine::function<decltype(mpv_render_context_create)>("mpv_render_context_create");
+const RenderApi* renderApi() {
+  if (!MpvEngine::initialized()) return nullptr;
+  static const RenderApi loaded = [] {
+    RenderApi a;
+    a.create = MpvEngine::function<decltype(mpv_render_context_create)>("mpv_render_context_create");
     a.render = MpvEngine::function<decltype(mpv_render_context_render)>("mpv_render_context_render");
-    a.renderFree = MpvEngine::function<decltype(mpv_render_context_free)>("mpv_render_context_free");
-    a.renderUpdate = MpvEngine::function<decltype(mpv_render_context_set_update_callback)>(
+    a.free = MpvEngine::function<decltype(mpv_render_context_free)>("mpv_render_context_free");
+    a.setUpdate = MpvEngine::function<decltype(mpv_render_context_set_update_callback)>(
         "mpv_render_context_set_update_callback");
     return a;
   }();
-  const bool complete = loaded.create && loaded.initialize && loaded.destroy && loaded.setOption &&
-                        loaded.setProperty && loaded.command && loaded.observe && loaded.waitEvent &&
-                        loaded.setWakeup && loaded.errorString && loaded.renderCreate && loaded.render &&
-                        loaded.renderFree && loaded.renderUpdate;
-  return complete ? &loaded : nullptr;
+  return loaded.create && loaded.render && loaded.free && loaded.setUpdate ? &loaded : nullptr;
 }
+
+const MpvClient* api() { return MpvEngine::client(); }
 
 void* procAddress(void*, const char* name) {
   QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -187,7 +167,7 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput)
   connect(_play, &QToolButton::clicked, this, [this] { _playing ? pause() : play(); });
   connect(_fullScreen, &QToolButton::clicked, this, [this] { setViewFullScreen(!_viewFullScreen); });
   connect(_volume, &QSlider::valueChanged, this, [this](int value) {
-    if (_mpv) api()->setProperty(_mpv, "volume", QByteArray::number(value).constData());
+    if (_mpv) api()->setPropertyString(_mpv, "volume", QByteArray::number(value).constData());
   });
   connect(_seek, &QSlider::sliderMoved, this, [this](int value) {
     if (!_mpv || _duration <= 0) return;
@@ -215,50 +195,32 @@ VideoView::~VideoView() {
 
 void VideoView::releaseRenderContext() {
   if (!_render) return;
-  api()->renderUpdate(_render, nullptr, nullptr);
-  api()->renderFree(_render);
+  renderApi()->setUpdate(_render, nullptr, nullptr);
+  renderApi()->free(_render);
   _render = nullptr;
 }
 
 bool VideoView::ensureHandle() {
   if (_mpv) return true;
-  if (!MpvEngine::ensureInitialized() || !api()) {
-    fail(MpvEngine::initialized() ? QStringLiteral("The media engine lacks its video interface.")
-                                  : MpvEngine::errorString());
-    return false;
-  }
-  mpv_handle* mpv = api()->create();
-  if (!mpv) {
-    fail(QStringLiteral("The media engine could not be started."));
-    return false;
-  }
-  // Nothing from the user's set-up is read and no script runs (the web-video
-  // hook among them); the view's own controls replace the engine's keys and
-  // on-screen controller, and only plain web and file protocols are read.
+  // Only plain web and file protocols are read; the view's own controls
+  // replace the engine's.
   const bool null = _output == Output::Null;
-  const std::pair<const char*, const char*> settings[] = {
-      {"config", "no"},
-      {"load-scripts", "no"},
-      {"ytdl", "no"},
-      {"input-default-bindings", "no"},
-      {"input-vo-keyboard", "no"},
-      {"osc", "no"},
-      {"load-stats-overlay", "no"},
-      {"load-osd-console", "no"},
-      {"load-auto-profiles", "no"},
-      {"terminal", "no"},
-      {"osd-level", "0"},
-      {"keep-open", "yes"},
-      {"demuxer-lavf-o", "protocol_whitelist=file,http,https,tcp,tls,crypto"},
-      {"vo", null ? "null" : "libmpv"},
-      {"ao", null ? "null" : "auto"},
-      // A machine without a sound device still shows the picture.
-      {"audio-fallback-to-null", "yes"},
-  };
-  for (const auto& [name, value] : settings) api()->setOption(mpv, name, value);
-  if (api()->initialize(mpv) < 0) {
-    api()->destroy(mpv);
-    fail(QStringLiteral("The media engine could not be started."));
+  QString error;
+  mpv_handle* mpv = MpvEngine::createPlayer(
+      {
+          {"osd-level", "0", false},
+          {"keep-open", "yes"},
+          // The list in brackets: a bare comma would end the option's value.
+          {"demuxer-lavf-o", "protocol_whitelist=[file,http,https,tcp,tls,crypto]"},
+          {"vo", null ? "null" : "libmpv"},
+          {"ao", null ? "null" : "auto"},
+          // A machine without a sound device still shows the picture.
+          {"audio-fallback-to-null", "yes", false},
+      },
+      &error);
+  if (!mpv || (!null && !renderApi())) {
+    if (mpv) api()->destroy(mpv);
+    fail(mpv ? QStringLiteral("The media engine lacks its video interface.") : error);
     return false;
   }
   _mpv = mpv;
@@ -303,16 +265,16 @@ void VideoView::loadPending() {
   _pending.clear();
   const char* args[] = {"loadfile", file.constData(), nullptr};
   api()->command(_mpv, kNoTag, args);
-  api()->setProperty(_mpv, "pause", "no");
+  api()->setPropertyString(_mpv, "pause", "no");
   ++_loads;
 }
 
 void VideoView::play() {
-  if (_mpv) api()->setProperty(_mpv, "pause", "no");
+  if (_mpv) api()->setPropertyString(_mpv, "pause", "no");
 }
 
 void VideoView::pause() {
-  if (_mpv) api()->setProperty(_mpv, "pause", "yes");
+  if (_mpv) api()->setPropertyString(_mpv, "pause", "yes");
 }
 
 void VideoView::setViewFullScreen(bool on) {
@@ -368,12 +330,12 @@ void VideoView::initializeSurface(QOpenGLWidget* surface) {
   mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
                                {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
-  if (api()->renderCreate(&_render, _mpv, params) < 0) {
+  if (renderApi()->create(&_render, _mpv, params) < 0) {
     _render = nullptr;
     fail(QStringLiteral("The video could not be drawn."));
     return;
   }
-  api()->renderUpdate(
+  renderApi()->setUpdate(
       _render,
       [](void* self) {
         QMetaObject::invokeMethod(static_cast<VideoView*>(self)->_surface, qOverload<>(&QWidget::update),
@@ -404,7 +366,7 @@ void VideoView::paintSurface(QOpenGLWidget* surface) {
   mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
-  api()->render(_render, params);
+  renderApi()->render(_render, params);
 }
 
 void VideoView::resizeEvent(QResizeEvent* event) {
