@@ -2,10 +2,12 @@
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "platform/media/video_view.h"
+#include "platform/webview/web_view.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/legacy/lesson/lesson_pages.h"
 #include "student/legacy/media/media_widgets.h"
 #include "support/fake_audio_player.h"
+#include "webview/web_test_util.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 namespace ovk {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace student::legacy;
 
 class LegacyViewer : public test::LegacyTest {
@@ -40,6 +43,35 @@ class LegacyViewer : public test::LegacyTest {
   void openLesson(const std::shared_ptr<persisted::Lesson>& lesson) {
     router->router().goNamed(QStringLiteral("lesson-show-page"), {}, {}, lesson);
     spin(300);
+  }
+  // Until the page's PDF viewer has loaded its document and drawn every page,
+  // then a moment for the engine to put the pages on screen.
+  void waitForPdf(PDFViewer* pdf) {
+    ASSERT_TRUE(pdf);
+    ASSERT_TRUE(test::spinUntil([&] { return pdf->surface() && !pdf->surface()->url().isEmpty(); }, 30s));
+    auto* web = dynamic_cast<WebView*>(pdf->surface());
+    ASSERT_TRUE(web);
+    QString status;
+    ASSERT_TRUE(test::spinUntil(
+        [&] {
+          const auto s = test::evaluate(*web, QStringLiteral("window.viewerState ? viewerState.status : ''"));
+          status = s ? s->toString() : QString();
+          return status == QLatin1String("ready") || status == QLatin1String("error");
+        },
+        30s));
+    ASSERT_EQ(status, QStringLiteral("ready"));
+    spin(500);
+  }
+  // Every shown part of `page` lies inside the window.
+  void expectInsideTheWindow(QWidget* page) {
+    const QRect window = view->rect();
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->size().isEmpty()) continue;
+      const QRect at(w->mapTo(view.get(), QPoint(0, 0)), w->size());
+      EXPECT_TRUE(window.contains(at))
+          << w->metaObject()->className() << " " << w->objectName().toStdString() << " at " << at.x() << ","
+          << at.y() << " " << at.width() << "x" << at.height();
+    }
   }
 };
 
@@ -95,7 +127,6 @@ TEST_F(LegacyViewer, LessonPageViewerRemembersTheLessonBeforeIt) {
   EXPECT_EQ(screen->viewer()->rememberedLesson(), nullptr);  // none was current yet
   EXPECT_EQ(screen->viewer()->progressCalls(), 0);
   EXPECT_EQ(get<LessonProvider>().lesson(), first);
-  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
 
   openLesson(second);
   screen = page<LessonShowScreen>();
@@ -128,6 +159,105 @@ TEST_F(LegacyViewer, FooterShowsOnlyTheNeighboursThereAre) {
   spin(300);
   ASSERT_TRUE(get<LessonProvider>().lesson());
   EXPECT_EQ(get<LessonProvider>().lesson()->id, 9102);
+}
+
+// The footer's captions and titles show whole at 1280x800 on both pages, a
+// title too long for three lines is cut and kept whole in its tooltip, and no
+// part of the page reaches past the window.
+TEST_F(LegacyViewer, LessonPagesFitTheWindow) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  const QString longTitle = QStringLiteral(
+      "Area by counting squares on a grid, then by multiplying the length of a rectangle by its width, "
+      "with worked examples and a short quiz at the end of the lesson");
+  const auto middle = geometryLesson(9103);
+  const auto before = geometryLesson(9102);
+  const auto after = geometryLesson(9104);
+  after->title = longTitle;
+  struct Row {
+    const char* name;
+    bool shell;
+    const char* shot;
+  };
+  const Row rows[] = {{"lesson page", false, "legacy-viewer-long-title"},
+                      {"lesson view shell", true, "legacy-viewer-lesson-view-shell"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QWidget* page = nullptr;
+    if (row.shell) {
+      ASSERT_TRUE(test::await(get<LessonProvider>().setLesson(middle)));
+      router->router().go(QStringLiteral("/lesson/show"));
+      spin(300);
+      page = this->page<LessonViewScreen>();
+    } else {
+      openLesson(middle);
+      page = this->page<LessonShowScreen>();
+    }
+    ASSERT_TRUE(page);
+    auto* footer = page->findChild<FileViewerFooterWidget*>();
+    ASSERT_TRUE(footer && footer->previous() && footer->next());
+    EXPECT_EQ(footer->height(), row.shell ? 120 : 150);
+    for (NeighbourButtonsWidget* side : {footer->previous(), footer->next()}) {
+      auto* caption = side->findChild<LabelWidget*>(QStringLiteral("neighbour-caption"));
+      auto* title = side->findChild<LabelWidget*>(QStringLiteral("neighbour-title"));
+      ASSERT_TRUE(caption && title);
+      EXPECT_EQ(caption->text(),
+                side == footer->next() ? QStringLiteral("Next") : QStringLiteral("Previous"));
+      EXPECT_GE(caption->height(), caption->fontMetrics().height());
+      EXPECT_GE(title->height(), title->text().count(QLatin1Char('\n')) * title->fontMetrics().lineSpacing() +
+                                     title->fontMetrics().height());
+      EXPECT_EQ(title->toolTip(), side->lesson()->title.value_or(QString()));
+    }
+    auto* shortTitle = footer->previous()->findChild<LabelWidget*>(QStringLiteral("neighbour-title"));
+    EXPECT_EQ(shortTitle->text(), QStringLiteral("angles around us"));
+    const QString cut = footer->next()->findChild<LabelWidget*>(QStringLiteral("neighbour-title"))->text();
+    EXPECT_EQ(cut.count(QLatin1Char('\n')), 2) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+    expectInsideTheWindow(page);
+    shoot(view.get(), QString::fromLatin1(row.shot));
+  }
+}
+
+// The PDF lesson draws its document with the floating button at the top end;
+// the button takes the page to full screen and back.
+TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  openLesson(geometryLesson(9102));
+  auto* screen = page<LessonShowScreen>();
+  ASSERT_TRUE(screen);
+  auto* pdf = screen->findChild<PDFViewer*>();
+  ASSERT_NO_FATAL_FAILURE(waitForPdf(pdf));
+  QPushButton* button = pdf->fullScreenButton();
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
+  EXPECT_EQ(button->height(), 30);
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 9, 8));
+  expectInsideTheWindow(screen);
+  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
+
+  button->click();
+  spin(300);
+  EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_FALSE(screen->titleRow());
+  EXPECT_FALSE(screen->footer());
+  EXPECT_EQ(screen->findChild<PDFViewer*>(), pdf);  // the document is not loaded again
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(button->text(), QStringLiteral("Exit Fullscreen"));
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 9, 8));
+  // The offscreen screen is smaller than the window: picture it at the window's size.
+  view->resize(1280, 800);
+  spin(500);
+  shoot(view.get(), QStringLiteral("legacy-viewer-pdf-full-screen"));
+
+  button->click();
+  spin(300);
+  EXPECT_FALSE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_TRUE(screen->titleRow());
+  EXPECT_TRUE(screen->footer());
+  EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
 }
 
 TEST_F(LegacyViewer, BookmarkingTwiceShowsTheSnackBarTwiceAndNeedsAnId) {
@@ -188,14 +318,18 @@ TEST_F(LegacyViewer, ToggleNotesSwitchesTheViewerAndHidesTheNarration) {
   auto* screen = page<LessonShowScreen>();
   ASSERT_TRUE(screen && screen->audioBar() && !screen->titleRow());
   EXPECT_TRUE(screen->audioBar()->player());
+  ASSERT_NO_FATAL_FAILURE(waitForPdf(screen->viewer()->findChild<PDFViewer*>()));  // the notes
+  expectInsideTheWindow(screen);
   shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson"));
   const QWidget* notesViewer = screen->viewer();
   screen->audioBar()->toggleNotes()->click();
-  spin(100);
+  spin(300);
   ASSERT_TRUE(screen->audioBar());
   EXPECT_FALSE(screen->audioBar()->player());
   EXPECT_NE(screen->viewer(), notesViewer);
   EXPECT_FALSE(screen->showsAudioNotes());
+  expectInsideTheWindow(screen);
+  shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson-media"));
 }
 
 TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
@@ -206,6 +340,12 @@ TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
   PDFViewer one(context(), file);
   PDFViewer two(context(), file);
   EXPECT_EQ(one.fullScreenButton()->text(), QStringLiteral("Enter Fullscreen"));
+  // The button comes with the document, before the viewer page has loaded it.
+  EXPECT_FALSE(one.fullScreenButton()->isVisibleTo(&one));
+  QSignalSpy found(&one, &FileLookupWidget::lookedUp);
+  ASSERT_TRUE(found.wait(10000));
+  ASSERT_TRUE(one.surface());
+  EXPECT_TRUE(one.fullScreenButton()->isVisibleTo(&one));
   two.fullScreenButton()->click();
   spin();
   EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());

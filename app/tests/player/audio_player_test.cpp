@@ -118,6 +118,20 @@ TEST_F(AudioPlayer, PlaysAnHttpAddress) {
   EXPECT_NEAR(static_cast<double>(player.duration().count()), 2000, 50);
 }
 
+// On a machine without a sound device (this one's ALSA has no card) the
+// player still runs to the end; elsewhere it plays through the real device.
+TEST_F(AudioPlayer, PlaysToItsEndWithoutASoundDevice) {
+  const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(1.0, 8000, 440.0));
+  MpvAudioPlayer player({QStringLiteral("alsa"), 20});
+  Reports reports(player);
+  player.setFile(wav);
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  player.play();
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 10s))
+      << "position " << player.position().count() << " ms";
+  EXPECT_TRUE(reports.errors.isEmpty());
+}
+
 // Only http(s) addresses and existing files are opened; anything else, and a
 // file the engine cannot play, ends in an error rather than a silent wait.
 TEST_F(AudioPlayer, RefusesOtherSourcesWithAnError) {

@@ -43,8 +43,16 @@ bool MpvAudioPlayer::ensureHandle() {
   const QByteArray timeout = QByteArray::number(_options.networkTimeoutSeconds);
   const QByteArray output = _options.audioOutput.toUtf8();
   std::vector<MpvSetting> settings = {
-      {"vid", "no"},   {"vo", "null"},       {"force-window", "no"}, {"audio-display", "no", false},
-      {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"},       {"network-timeout", timeout.constData()},
+      {"vid", "no"},
+      {"vo", "null"},
+      {"force-window", "no"},
+      {"audio-display", "no", false},
+      {"idle", "yes"},
+      {"keep-open", "yes"},
+      {"pause", "yes"},
+      {"network-timeout", timeout.constData()},
+      // Without a sound device the narration still runs (silently) instead of hanging at 0.
+      {"audio-fallback-to-null", "yes", false},
   };
   if (!output.isEmpty()) settings.push_back({"ao", output.constData()});
   QString error;

@@ -7,7 +7,7 @@ namespace ovk {
 
 // Plain text on at most `maxLines` lines of the width it is given, the last
 // line cut with an ellipsis; the whole text shows as its tooltip.
-class ElidedLabel final : public QLabel {
+class ElidedLabel : public QLabel {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ElidedLabel)
 

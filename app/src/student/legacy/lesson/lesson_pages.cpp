@@ -13,17 +13,23 @@
 #include "student/shared/components/downloads/download_buttons.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ovk::student::legacy {
 
 namespace {
 
 QWidget* windowOf(QWidget* w) { return w->window() ? w->window() : w; }
+
+// The lesson pages' margin around their parts.
+constexpr int kPageMargin = 10;
 
 QString titleOf(const std::shared_ptr<persisted::Lesson>& lesson) {
   return lesson && lesson->title ? *lesson->title : QString();
@@ -47,7 +53,7 @@ QString fileTypeIcon(const std::shared_ptr<persisted::Lesson>& lesson) {
 QFrame* divider() {
   auto* line = new QFrame;
   line->setFixedWidth(1);
-  line->setStyleSheet(QStringLiteral("background: white;"));
+  line->setStyleSheet(theme::fillSheet(theme::kWhite));
   return line;
 }
 
@@ -55,28 +61,16 @@ QFrame* divider() {
 
 // ---- Small parts ----
 
-LabelWidget::LabelWidget(const QString& text, int fontSize, QWidget* parent) : QLabel(text, parent) {
-  setTextFormat(Qt::PlainText);
-  setWordWrap(true);
+LabelWidget::LabelWidget(const QString& text, int fontSize, QWidget* parent) : ElidedLabel(text, 3, parent) {
   setFont(theme::textFont(fontSize));
   setStyleSheet(theme::textSheet(theme::kNavy));
-  setMaximumHeight(fontMetrics().lineSpacing() * 3);
 }
 
 ScreenTitleWidget::ScreenTitleWidget(const QString& text, QColor color, QWidget* parent)
-    : QLabel(parent), _text(text) {
+    : ElidedLabel(text, 1, parent) {
   setObjectName(QStringLiteral("screen-title"));
-  setTextFormat(Qt::PlainText);
   setFont(theme::textFont(20, QFont::Bold));
   setStyleSheet(theme::textSheet(color.rgba()));
-  setToolTip(text);
-  setText(text);
-  setMinimumWidth(1);
-}
-
-void ScreenTitleWidget::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  setText(fontMetrics().elidedText(_text, Qt::ElideRight, width()));
 }
 
 IconButtonWidget::IconButtonWidget(std::function<void()> onTap, bool mirrored, QWidget* parent)
@@ -89,7 +83,7 @@ IconButtonWidget::IconButtonWidget(std::function<void()> onTap, bool mirrored, Q
   _button->setIconSize(QSize(44, 44));
   _button->setAutoRaise(true);
   _button->setCursor(Qt::PointingHandCursor);
-  _button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+  _button->setStyleSheet(theme::iconButtonSheet());
   _button->setGeometry(rect());
   connect(_button, &QToolButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
@@ -119,9 +113,11 @@ NeighbourButtonsWidget::NeighbourButtonsWidget(LegacyContext context,
       next);
   auto* title = new LabelWidget(titleOf(_lesson), 20);
   title->setObjectName(QStringLiteral("neighbour-title"));
-  title->setAlignment(next ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  title->setAlignment((next ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
   auto* caption = new LabelWidget(next ? QStringLiteral("Next") : QStringLiteral("Previous"), 18);
-  caption->setAlignment(next ? Qt::AlignRight : Qt::AlignLeft);
+  caption->setObjectName(QStringLiteral("neighbour-caption"));
+  caption->setAlignment((next ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignBottom);
+  caption->setToolTip({});
   auto* row = new QHBoxLayout;
   row->setSpacing(10);
   if (next) {
@@ -133,6 +129,7 @@ NeighbourButtonsWidget::NeighbourButtonsWidget(LegacyContext context,
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
   layout->addLayout(row);
   layout->addWidget(caption);
 }
@@ -259,8 +256,7 @@ AudioPlayerBar::AudioPlayerBar(LegacyContext context, std::shared_ptr<FileModel>
                                QWidget* parent)
     : QFrame(parent) {
   setObjectName(QStringLiteral("audio-player-bar"));
-  setStyleSheet(QStringLiteral("#audio-player-bar { background: %1; border-radius: 10px; }")
-                    .arg(QColor(theme::kNavy).name()));
+  setStyleSheet(theme::panelSheet(objectName(), theme::kNavy));
   const QColor red = QColor::fromRgba(theme::kDarkRed);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 6, 12, 6);
@@ -308,7 +304,7 @@ LessonViewScreen::LessonViewScreen(LegacyContext context, QWidget* outlet, QWidg
   layout->addWidget(bar);
   layout->addWidget(_ground, 1);
   _outlet->setParent(_ground);
-  _footer = new FileViewerFooterWidget(_context, 120, _ground);
+  _footer = new FileViewerFooterWidget(_context, kFooterHeight, _ground);
   _ground->installEventFilter(this);
   auto* rebuild = new Rebuild(this, [this] { sync(); });
   rebuild->follow(_context.find<LessonProvider>());
@@ -328,11 +324,15 @@ void LessonViewScreen::sync() {
   const int w = windowOf(this)->width();
   const int h = windowOf(this)->height();
   const int page = _ground->width();
-  _title->setGeometry(10, 10, std::max(0, page - 20), 40);
-  const int boxW = std::max(0, w - 410);
-  _outlet->setGeometry((page - boxW) / 2, 105 - 60, boxW, std::max(0, h - 300));
-  const int footW = std::max(0, w - 370);
-  _footer->setGeometry((page - footW) / 2, _ground->height() - 120, footW, 120);
+  const int inner = std::max(0, page - 2 * kPageMargin);
+  _title->setGeometry(kPageMargin, kPageMargin, inner, 40);
+  const int boxW = std::clamp(w - 410, 0, inner);
+  _outlet->setGeometry((page - boxW) / 2, 105, boxW,
+                       std::clamp(h - 300, 0, std::max(0, _ground->height() - 105)));
+  // The footer keeps the lesson page's bottom margin, so its captions sit at the same place on both pages.
+  const int footW = std::clamp(w - 370, 0, inner);
+  _footer->setGeometry((page - footW) / 2, _ground->height() - kPageMargin - kFooterHeight, footW,
+                       kFooterHeight);
 }
 
 // Placed when the ground has its size, which follows the page's own resize.
@@ -438,26 +438,36 @@ void LessonShowScreen::build() {
 }
 
 void LessonShowScreen::place() {
-  const int w = windowOf(this)->width();
-  const int h = windowOf(this)->height();
   if (_builtFullScreen) {
     if (_viewer) _viewer->setGeometry(_ground->rect());
     return;
   }
+  const int w = windowOf(this)->width();
+  const int h = windowOf(this)->height();
+  // The parts are sized from the window but kept inside the page's margin,
+  // beside the shell's sidebar.
+  const QRect page = _ground->rect().adjusted(kPageMargin, kPageMargin, -kPageMargin, -kPageMargin);
+  const auto inPage = [&page](int x, int y, int width, int height) {
+    return QRect(page.x() + x, page.y() + y, std::clamp(width, 0, std::max(0, page.width() - x)),
+                 std::clamp(height, 0, std::max(0, page.height() - y)));
+  };
   const bool audioNotes = _lesson->audioNotes != nullptr;
-  if (_titleRow) _titleRow->setGeometry(10, 0, std::max(0, w - 354), 45);
-  if (_audioBar) _audioBar->setGeometry(10, 8, std::max(0, w - 374), 80);
+  int viewerTop = 50;
   if (_viewer) {
     if (!audioNotes) {
-      _viewer->setGeometry(15, 50, std::max(0, w - 390), std::max(0, h - 240));
+      _viewer->setGeometry(inPage(15, viewerTop, w - 390, h - 240));
     } else if (_showAudioNotes) {
-      _viewer->setGeometry(10, 95, std::max(0, w - 375), std::max(0, h - 280));
+      viewerTop = 95;
+      _viewer->setGeometry(inPage(0, viewerTop, w - 375, h - 280));
     } else {
-      _viewer->setGeometry(10, 70, std::max(0, w - 375), std::max(0, h - 250));
+      viewerTop = 70;
+      _viewer->setGeometry(inPage(0, viewerTop, w - 375, h - 250));
     }
   }
-  if (_footer)
-    _footer->setGeometry(10, _ground->height() - kFooterHeight, std::max(0, w - 370), kFooterHeight);
+  if (_titleRow) _titleRow->setGeometry(inPage(0, 0, w - 354, 45));
+  if (_audioBar)
+    _audioBar->setGeometry(inPage(0, 0, w - 374, std::min(_audioBar->sizeHint().height(), viewerTop - 8)));
+  if (_footer) _footer->setGeometry(inPage(0, page.height() - kFooterHeight, w - 370, kFooterHeight));
 }
 
 // Placed when the ground has its size, which follows the page's own resize.

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "services/lesson_tracking_service.h"
+#include "shared/components/style/elided_label.h"
 #include "student/legacy/legacy_context.h"
 #include "student/legacy/media/media_widgets.h"
 
 #include <QColor>
-#include <QLabel>
 #include <QPointer>
 #include <QToolButton>
 #include <QWidget>
@@ -24,25 +24,19 @@ namespace student::legacy {
 
 class AppBarWidget;
 
-// Navy text at a size, at most three lines.
-class LabelWidget final : public QLabel {
+// Navy text at a size on at most three lines, the last cut with an ellipsis
+// when the text does not fit; the whole text is its tooltip.
+class LabelWidget final : public ElidedLabel {
   Q_OBJECT
  public:
   LabelWidget(const QString& text, int fontSize, QWidget* parent = nullptr);
 };
 
 // Bold 20 on one line, cut with an ellipsis.
-class ScreenTitleWidget final : public QLabel {
+class ScreenTitleWidget final : public ElidedLabel {
   Q_OBJECT
  public:
   ScreenTitleWidget(const QString& text, QColor color, QWidget* parent = nullptr);
-  QString fullText() const { return _text; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  QString _text;
 };
 
 // The round red-to-black button with the white arrow.
@@ -160,6 +154,8 @@ class AudioPlayerBar final : public QFrame {
 class LessonViewScreen final : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kFooterHeight = 120;
+
   LessonViewScreen(LegacyContext context, QWidget* outlet, QWidget* parent = nullptr);
 
  protected:

@@ -96,9 +96,7 @@ PDFViewer::PDFViewer(LegacyContext context, std::shared_ptr<FileModel> file, QWi
   _button->setFixedHeight(30);
   _button->setCursor(Qt::PointingHandCursor);
   _button->setFont(theme::textFont(14, QFont::Medium));
-  _button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                        " border-radius: 15px; padding: 0 14px; }")
-                             .arg(QColor(theme::kNavy).name()));
+  _button->setStyleSheet(theme::filledButtonSheet(theme::kNavy, theme::kWhite, QStringLiteral("0 14px")));
   _button->hide();
   connect(_button, &QPushButton::clicked, this, &PDFViewer::toggleFullScreen);
   // Another viewer may change the flag: the label follows it.
@@ -140,6 +138,9 @@ void PDFViewer::show(const FileLocation& location) {
   stack()->addWidget(_surface);
   _surface->initialize();
   _surface->setBackgroundColor(Qt::white);
+  // The button floats over the document from the start; the surface was added above it.
+  _button->show();
+  syncButton();
   const QString name = QStringLiteral("older-%1").arg(file()->id.value_or(0));
   load(this, location, name);
 }
@@ -162,7 +163,6 @@ QCoro::Task<void> PDFViewer::load(QPointer<PDFViewer> self, FileLocation locatio
   auto loading = self->_surface->loadUrl(PdfJsAssets::viewerAddress(settings().pdfViewerHost, path.value()));
   const bool loaded = co_await std::move(loading);
   if (!self) co_return;
-  self->_button->show();
   self->syncButton();
   if (!loaded) self->showError(QStringLiteral("The PDF could not be shown."));
 }
