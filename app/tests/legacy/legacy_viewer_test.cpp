@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,23 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   EXPECT_TRUE(screen->titleRow());
   EXPECT_TRUE(screen->footer());
   EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
+}
+
+// Clicks go to the widget under the pointer: nothing of the page may lie over
+// the video's controls.
+TEST_F(LegacyViewer, VideoControlsOnTheLessonPageTakeTheClicks) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  openLesson(geometryLesson(9101));
+  ASSERT_TRUE(test::spinUntil([&] { return view->findChild<VideoView*>() != nullptr; }));
+  auto* video = view->findChild<VideoView*>();
+  video->controls()->show();
+  for (QWidget* control :
+       {static_cast<QWidget*>(video->playButton()), static_cast<QWidget*>(video->fullScreenButton())}) {
+    SCOPED_TRACE(control->objectName().toStdString());
+    EXPECT_EQ(view->childAt(control->mapTo(view.get(), control->rect().center())), control);
+  }
 }
 
 TEST_F(LegacyViewer, BookmarkingTwiceShowsTheSnackBarTwiceAndNeedsAnId) {

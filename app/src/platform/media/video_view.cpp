@@ -130,17 +130,20 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput)
   _seek = new QSlider(Qt::Horizontal);
   _seek->setObjectName(QStringLiteral("video-seek"));
   _seek->setRange(0, 1000);
-  _seek->setStyleSheet(QStringLiteral(
+  // The volume slider wears the seek bar's colours.
+  const QString sliderSheet = QStringLiteral(
       "QSlider::groove:horizontal { height: 4px; background: #223462; }"
       "QSlider::sub-page:horizontal { background: #95011B; }"
       "QSlider::handle:horizontal { background: #95011B; border: 2px solid #223462; width: 10px;"
-      " margin: -5px 0; border-radius: 7px; }"));
+      " margin: -5px 0; border-radius: 7px; }");
+  _seek->setStyleSheet(sliderSheet);
   _play = controlButton(QStringLiteral("\u25B6"), QStringLiteral("video-play"));
   _volume = new QSlider(Qt::Horizontal);
   _volume->setObjectName(QStringLiteral("video-volume"));
   _volume->setRange(0, 100);
   _volume->setValue(100);
   _volume->setFixedWidth(90);
+  _volume->setStyleSheet(sliderSheet);
   _time = new QLabel(QStringLiteral("0:00 / 0:00"));
   _time->setObjectName(QStringLiteral("video-time"));
   _fullScreen = controlButton(QString(), QStringLiteral("video-full-screen"));

@@ -468,6 +468,9 @@ void LessonShowScreen::place() {
   if (_audioBar)
     _audioBar->setGeometry(inPage(0, 0, w - 374, std::min(_audioBar->sizeHint().height(), viewerTop - 8)));
   if (_footer) _footer->setGeometry(inPage(0, page.height() - kFooterHeight, w - 370, kFooterHeight));
+  // The footer's empty top band lies under the viewer's bottom edge; the
+  // viewer stays on top, so the video's controls there take the clicks.
+  if (_viewer) _viewer->raise();
 }
 
 // Placed when the ground has its size, which follows the page's own resize.
