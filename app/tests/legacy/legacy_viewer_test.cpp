@@ -235,7 +235,9 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   EXPECT_TRUE(button->isVisible());
   EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
   EXPECT_EQ(button->height(), 30);
-  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 9, 8));
+  // 8 from the top and from the document's 15-wide scroll bar.
+  const QPoint topEnd(pdf->width() - 15 - 9, 8);
+  EXPECT_EQ(button->geometry().topRight(), topEnd);
   expectInsideTheWindow(screen);
   shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
 
@@ -247,7 +249,7 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   EXPECT_EQ(screen->findChild<PDFViewer*>(), pdf);  // the document is not loaded again
   EXPECT_TRUE(button->isVisible());
   EXPECT_EQ(button->text(), QStringLiteral("Exit Fullscreen"));
-  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 9, 8));
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 15 - 9, 8));
   // The offscreen screen is smaller than the window: picture it at the window's size.
   view->resize(1280, 800);
   spin(500);
