@@ -1,6 +1,5 @@
-// The video view drawing through OpenGL on a real display (the test script
-// runs these under a virtual X server); the other video view tests use the
-// engine's null outputs.
+// The video view drawing through OpenGL on an X display (a private Xvfb when
+// none is set); the other video view tests use the engine's null outputs.
 #include "demo_model.h"
 #include "model/demo_video.h"
 #include "platform/media/video_view.h"
@@ -47,7 +46,7 @@ class VideoView : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
-        << "needs an X display: run it under xvfb-run, as scripts/test does";
+        << "runs on the X platform (QT_QPA_PLATFORM=xcb, set by its test entry)";
     const auto path = dev::demoVideoPath();
     ASSERT_TRUE(path) << "the demo video is made at build time";
     file = QString::fromStdString(*path);

@@ -1,9 +1,10 @@
 // GoogleTest main for the application's tests: a QApplication on the
-// offscreen platform, with HOME and the XDG folders moved into a temporary
-// folder so that no test touches the real Documents or application folders.
-// Web surfaces are made by the linked engine, not the run-time module.
+// offscreen platform (or on a private X server for the tests that ask for X), with HOME and the XDG folders
+// moved into a temporary folder so that no test touches the real Documents or application folders. Web
+// surfaces are made by the linked engine, not the run-time module.
 #include "platform/webview/web_view.h"
 #include "support/test_env.h"
+#include "support/virtual_display.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
   ovk::test::isolateHome(home.path());
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The tests that draw through OpenGL ask for the X platform; without a
+  // display they get a private one.
+  ovk::test::VirtualDisplay display;
+  if (qgetenv("QT_QPA_PLATFORM") == "xcb" && qEnvironmentVariableIsEmpty("DISPLAY") && !display.start())
+    return 3;
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("OVK"));
