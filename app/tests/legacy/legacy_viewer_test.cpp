@@ -235,9 +235,8 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   EXPECT_TRUE(button->isVisible());
   EXPECT_EQ(button->text(), QStringLiteral("Enter Fullscreen"));
   EXPECT_EQ(button->height(), 30);
-  // 8 from the top and from the document's 15-wide scroll bar.
-  const QPoint topEnd(pdf->width() - 15 - 9, 8);
-  EXPECT_EQ(button->geometry().topRight(), topEnd);
+  // 8 from the top and from the document's scroll bar.
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - PDFViewer::kScrollBarWidth - 9, 8));
   expectInsideTheWindow(screen);
   shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
 
@@ -249,7 +248,7 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   EXPECT_EQ(screen->findChild<PDFViewer*>(), pdf);  // the document is not loaded again
   EXPECT_TRUE(button->isVisible());
   EXPECT_EQ(button->text(), QStringLiteral("Exit Fullscreen"));
-  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - 15 - 9, 8));
+  EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - PDFViewer::kScrollBarWidth - 9, 8));
   // The offscreen screen is smaller than the window: picture it at the window's size.
   view->resize(1280, 800);
   spin(500);

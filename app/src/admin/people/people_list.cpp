@@ -1,5 +1,6 @@
 #include "admin/people/people_list.h"
 
+#include "admin/components/data_table.h"
 #include "admin/components/main_screen.h"
 #include "admin/components/page_number_bar.h"
 #include "admin/people/add_person_form.h"
@@ -82,24 +83,13 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
   actions->addWidget(_add);
   column->addLayout(actions);
 
-  _table = new QTableWidget(0, static_cast<int>(_side.headers.size()));
-  _table->setObjectName(QStringLiteral("people-table"));
-  _table->setHorizontalHeaderLabels(_side.headers);
-  QFont bold = theme::font(theme::text::kBody);
-  bold.setBold(true);
-  _table->horizontalHeader()->setFont(bold);
-  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  _table = dataTable(QStringLiteral("people-table"), _side.headers);
   const int last = static_cast<int>(_side.headers.size()) - 1;
   _table->horizontalHeader()->setSectionResizeMode(last - 1, QHeaderView::Fixed);
   _table->horizontalHeader()->setSectionResizeMode(last, QHeaderView::Fixed);
   _table->setColumnWidth(last - 1, 90);
   _table->setColumnWidth(last, 60);
-  _table->verticalHeader()->hide();
   _table->verticalHeader()->setDefaultSectionSize(40);
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
-  _table->setShowGrid(false);
-  _table->setFont(theme::font(theme::text::kBody));
   column->addWidget(_table, 1);
 
   QPointer<PeopleList> self = this;

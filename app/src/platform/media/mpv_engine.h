@@ -23,8 +23,8 @@ struct MpvClient {
   decltype(mpv_error_string)* errorString = nullptr;
 };
 
-// An option given before the player starts; a player refused a required one
-// is not made.
+// An option given before the player starts; a player that refuses a required
+// one is not made.
 struct MpvSetting {
   const char* name;
   const char* value;

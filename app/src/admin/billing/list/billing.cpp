@@ -1,5 +1,6 @@
 #include "admin/billing/list/billing.h"
 
+#include "admin/components/data_table.h"
 #include "admin/components/main_screen.h"
 #include "admin/components/page_number_bar.h"
 #include "models/school.h"
@@ -43,18 +44,7 @@ BillingList::BillingList(AdminContext context, QWidget* parent)
   _list = new QWidget;
   auto* list = new QVBoxLayout(_list);
   list->setContentsMargins(0, 0, 0, 0);
-  _table = new QTableWidget(0, 4);
-  _table->setObjectName(QStringLiteral("billing-table"));
-  _table->setHorizontalHeaderLabels(AppLocales::billingHeaders());
-  QFont bold = theme::font(theme::text::kBody);
-  bold.setBold(true);
-  _table->horizontalHeader()->setFont(bold);
-  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  _table->verticalHeader()->hide();
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
-  _table->setShowGrid(false);
-  _table->setFont(theme::font(theme::text::kBody));
+  _table = dataTable(QStringLiteral("billing-table"), AppLocales::billingHeaders());
   list->addWidget(_table, 1);
 
   _empty = new QWidget;

@@ -1,5 +1,6 @@
 #include "admin/notes/list/notes.h"
 
+#include "admin/components/data_table.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/app_bar/app_bar_widget.h"
@@ -57,19 +58,10 @@ NotesList::NotesList(const AdminContext& context, QWidget* parent) : QWidget(par
   addRow->addWidget(_add);
   column->addLayout(addRow);
 
-  _table = new QTableWidget(static_cast<int>(std::size(kRows)), 4);
-  _table->setObjectName(QStringLiteral("notes-table"));
-  _table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Class."),
-                                     QStringLiteral("Uploaded on"), QStringLiteral("Actions")});
-  QFont bold = theme::font(theme::text::kBody);
-  bold.setBold(true);
-  _table->horizontalHeader()->setFont(bold);
-  _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  _table->verticalHeader()->hide();
-  _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  _table->setSelectionMode(QAbstractItemView::NoSelection);
-  _table->setShowGrid(false);
-  _table->setFont(theme::font(theme::text::kBody));
+  _table = dataTable(QStringLiteral("notes-table"),
+                     {QStringLiteral("Name"), QStringLiteral("Class."), QStringLiteral("Uploaded on"),
+                      QStringLiteral("Actions")},
+                     static_cast<int>(std::size(kRows)));
   for (int r = 0; r < static_cast<int>(std::size(kRows)); ++r) {
     _table->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(kRows[r].name)));
     _table->setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(kRows[r].className)));

@@ -112,9 +112,6 @@ void PDFViewer::syncButton() {
   _button->setIcon(
       theme::icon(on ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen"), Qt::white, 18));
   _button->adjustSize();
-  // The document's own scroll bar runs down the right edge: the button keeps
-  // its margin of 8 from the bar, not over it.
-  constexpr int kScrollBarWidth = 15;
   _button->move(width() - kScrollBarWidth - _button->width() - 8, 8);
   _button->raise();
 }

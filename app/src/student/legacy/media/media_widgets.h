@@ -80,6 +80,10 @@ class PDFViewer final : public FileLookupWidget {
   Q_OBJECT
 
  public:
+  // The document's own scroll bar runs down the right edge; the full-screen
+  // button keeps its margin of 8 from the bar, not over it.
+  static constexpr int kScrollBarWidth = 15;
+
   PDFViewer(LegacyContext context, std::shared_ptr<FileModel> file, QWidget* parent = nullptr);
   QPushButton* fullScreenButton() const { return _button; }
   WebSurface* surface() const { return _surface; }
