@@ -9,6 +9,14 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# Line tables are enough for the backtraces of a failed test or a sanitizer
+# report, and full debug information costs a third of the build's time;
+# -DOVK_FULL_DEBUG_INFO=ON for a debugging session.
+option(OVK_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
+if(NOT OVK_FULL_DEBUG_INFO)
+  add_compile_options("$<$<CONFIG:RelWithDebInfo>:-g1>")
+endif()
+
 # About 20 statically linked test programs carry the debug information of the
 # whole application each; compressed, a build takes a third of the disk.
 add_link_options("$<$<CONFIG:RelWithDebInfo,Debug>:LINKER:--compress-debug-sections=zlib>")
