@@ -12,6 +12,7 @@
 #include "services/auth_service.h"
 #include "services/learning_fixture.h"
 #include "shared/components/style/theme.h"
+#include "support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -70,10 +71,8 @@ class AdminTest : public LearningServiceTest {
   }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
   static void shoot(QWidget* w, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
     QTest::qWait(200);  // pending layouts and deletions settle first
-    EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    test::shootChecked(w, name);
   }
   template <typename T>
   static T* child(QWidget* in, const QString& name = {}) {

@@ -5,6 +5,8 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/table_text_field.h"
 #include "shared/components/popup_form/popup_form.h"
+#include "support/layout_check.h"
+#include "support/screenshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,9 +38,9 @@ class PeopleScreenshotTest : public test::PeopleTest {
     const QPoint at = over->mapToGlobal(QPoint(0, 0)) - app->mapToGlobal(QPoint(0, 0));
     painter.drawPixmap(at, over->grab());
     painter.end();
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const auto problems = test::checkLayout(over->window());
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(name) << ":\n" << qPrintable(test::describe(problems));
+    test::savePicture(picture, name);
   }
 };
 

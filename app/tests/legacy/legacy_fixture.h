@@ -24,6 +24,7 @@
 #include "shared/components/style/theme.h"
 #include "student/legacy/legacy_context.h"
 #include "student/routes/app_router.h"
+#include "support/screenshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,11 +109,7 @@ class LegacyTest : public OlderFlowTest {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
-  static void shoot(QWidget* w, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-  }
+  static void shoot(QWidget* w, const QString& name) { test::shootChecked(w, name); }
 
   std::unique_ptr<AppScope> scope;
   std::unique_ptr<student::AppRouter> router;

@@ -7,6 +7,8 @@
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
+#include "support/layout_check.h"
+#include "support/screenshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,9 +57,9 @@ class DownloadJobDialogTest : public DownloadJobTest {
     p.fillRect(shot.rect(), theme::color(theme::kScrim));
     p.drawPixmap((1280 - panel.width()) / 2, (800 - panel.height()) / 2, panel);
     p.end();
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    const auto problems = test::checkLayout(dialog->window());
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(name) << ":\n" << qPrintable(test::describe(problems));
+    test::savePicture(shot, name);
   }
 };
 

@@ -6,6 +6,7 @@
 #include "screens/authenticate/sign_up/sign_up.h"
 #include "screens/authenticate/welcome.h"
 #include "screens/errors_pages/general.h"
+#include "support/screenshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,9 +21,7 @@ class ScreenshotTest : public test::AuthPageTest {
     root->resize(1280, 800);
     root->show();
     test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(root->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    test::shootChecked(root.get(), name);
   }
 };
 

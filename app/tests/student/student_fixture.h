@@ -11,6 +11,7 @@
 #include "services/learning_fixture.h"
 #include "services/offline_media/offline_cache.h"
 #include "shared/components/style/theme.h"
+#include "support/screenshot.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,11 +79,7 @@ class StudentTest : public LearningServiceTest {
     spinUntil([&] { return ConnectivityService::instance().isOffline() == offline; });
   }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
-  static void shoot(QWidget* w, const QString& name) {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-  }
+  static void shoot(QWidget* w, const QString& name) { shootChecked(w, name); }
   template <typename T>
   static T* child(QWidget* in, const QString& name = {}) {
     return in->findChild<T*>(name);

@@ -1,7 +1,9 @@
 #include "support/virtual_display.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,18 +19,30 @@ bool VirtualDisplay::start() {
     std::perror("virtual display: pipe");
     return false;
   }
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     std::perror("virtual display: fork");
     return false;
   }
   if (pid == 0) {
+    // The server ends with the test however the test ends (an abort skips the
+    // destructor), and it keeps none of the test's output open: ctest waits for
+    // every writer of that pipe before it reports.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      dup2(devNull, STDIN_FILENO);
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
+      if (devNull > STDERR_FILENO) close(devNull);
+    }
     // The server picks a free display number itself and writes it to the pipe.
     close(pipeFds[0]);
     const std::string fd = std::to_string(pipeFds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
-    std::perror("virtual display: Xvfb");
     _exit(127);
   }
   close(pipeFds[1]);

@@ -47,6 +47,6 @@ void ElidedLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) refit();
 }
 
-void ElidedLabel::refit() { setText(fitted(_full, font(), width(), _maxLines)); }
+void ElidedLabel::refit() { setText(fitted(_full, font(), contentsRect().width(), _maxLines)); }
 
 }  // namespace ovk

@@ -4,6 +4,7 @@
 #include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/loaders/spinner.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/program_picker_flow.h"
 #include "student/routes/route_args.h"
@@ -103,29 +104,14 @@ QWidget* headerRow(QWidget* parent) {
 }
 
 // A name on one line, cut with an ellipsis.
-class ElidedName final : public QLabel {
- public:
-  ElidedName(const QString& name, int indent) : QLabel(name), _indent(indent) {
-    setFont(theme::font(theme::text::kBody));
-    setToolTip(name);
-    setMinimumWidth(40);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setPen(theme::color(theme::kWhite));
-    const QRect area = rect().adjusted(_indent, 0, 0, 0);
-    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-  }
-
- private:
-  int _indent;
-};
-
-QLabel* elidedName(const QString& name, int indent) { return new ElidedName(name, indent); }
+QLabel* elidedName(const QString& name, int indent) {
+  auto* label = new ElidedLabel(name, 1);
+  label->setFont(theme::font(theme::text::kBody));
+  label->setStyleSheet(theme::textSheet(theme::kWhite) + QStringLiteral("border: none;"));
+  label->setContentsMargins(indent, 0, 0, 0);
+  label->setMinimumWidth(40);
+  return label;
+}
 
 }  // namespace
 
