@@ -191,9 +191,11 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   screen.show();
   EXPECT_EQ(student::CheckoutScreen::durationLabelFor(monthly()), QStringLiteral("30 days"));
 
-  // Nothing typed: the snack bar, nothing sent.
+  // Nothing typed: the plain snack bar, nothing sent.
   press(screen.mpesaTab()->payButton());
-  EXPECT_EQ(SnackBar::of(&screen)->current()->message(), student::CheckoutPayment::kEmptyPhone);
+  ASSERT_TRUE(SnackBar::of(&screen)->currentPlain());
+  EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), student::CheckoutPayment::kEmptyPhone);
+  shoot(&screen, QStringLiteral("checkout_plain_snack"));
   EXPECT_TRUE(creates().empty());
 
   // A later script wins while it lasts: two pending answers, then failed.
@@ -217,6 +219,9 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   EXPECT_TRUE(recheck->isVisible());
   EXPECT_EQ(recheck->text(), QStringLiteral("Recheck payment"));
   shoot(&screen, QStringLiteral("checkout_error"));
+  screen.resize(900, 700);
+  shoot(&screen, QStringLiteral("checkout_error_900"));
+  screen.resize(1280, 800);
 
   screen.tabs()->bar()->setCurrentIndex(1);
   ASSERT_TRUE(test::spinUntil([&] { return screen.cardTab()->loadedUrl().has_value(); }, 20s));

@@ -166,10 +166,7 @@ void CheckoutScreen::payNow() {
   }
 }
 
-void CheckoutScreen::toast(const QString& message) {
-  SnackBar::hideCurrent(this);
-  SnackBar::show(this, QString(), message, CustomSnackBarType::help());
-}
+void CheckoutScreen::toast(const QString& message) { SnackBar::showPlain(this, message); }
 
 void CheckoutScreen::changePlan() {
   if (_context.router && _context.router->canPop()) {
