@@ -1,6 +1,7 @@
 #include "shared/components/checkout/checkout_widgets.h"
 
 #include "payment_fixture.h"
+#include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
@@ -103,6 +104,29 @@ TEST_F(CheckoutWidgetsTest, PayNowTakesPressesOnlyWhenIdle) {
     press(tab.payButton());
     EXPECT_EQ(presses.count(), c.presses);
     EXPECT_EQ(tab.confirmingRow()->isVisible(), c.state.confirming);
+  }
+}
+
+TEST_F(CheckoutWidgetsTest, TheClosedPickerShowsTheChosenItemsPriceToo) {
+  struct Row {
+    const char* name;
+    int chosen;
+    bool priceShown;
+  };
+  const QStringList plans{QStringLiteral("1 month"), QStringLiteral("4 months")};
+  const QStringList prices{QStringLiteral("KES 13,000"), QStringLiteral("KES 45,500")};
+  for (const Row& row : {Row{"a plan chosen", 0, true}, Row{"none chosen: the hint", -1, false}}) {
+    SCOPED_TRACE(row.name);
+    PickerDropdown picker(QStringLiteral("Choose a plan"));
+    picker.resize(420, PickerDropdown::kHeight);
+    picker.show();
+    picker.setItems(plans, row.chosen, prices);
+    const QImage withPrices = picker.grab().toImage();
+    picker.setItems(plans, row.chosen);
+    const QImage without = picker.grab().toImage();
+    // The price stands at the right, before the arrow.
+    const QRect right(picker.width() / 2, 0, picker.width() / 2 - 48, picker.height());
+    EXPECT_EQ(withPrices.copy(right) != without.copy(right), row.priceShown);
   }
 }
 
