@@ -38,7 +38,8 @@ TEST_F(SnackBarTest, APlainSnackBarIsOneLineAcrossTheFootWithoutTitleIconOrClose
     ASSERT_TRUE(plain);
     EXPECT_FALSE(host()->current());
     EXPECT_EQ(plain->message(), row.message);
-    EXPECT_EQ(host()->geometry(), QRect(0, 700 - PlainSnackBarContent::kHeight, 900, PlainSnackBarContent::kHeight));
+    EXPECT_EQ(host()->geometry(),
+              QRect(0, 700 - PlainSnackBarContent::kHeight, 900, PlainSnackBarContent::kHeight));
     EXPECT_EQ(plain->geometry(), host()->rect());
     EXPECT_FALSE(plain->findChild<QToolButton*>());
     const QString shown = plain->shownText();
@@ -50,7 +51,8 @@ TEST_F(SnackBarTest, APlainSnackBarIsOneLineAcrossTheFootWithoutTitleIconOrClose
 }
 
 TEST_F(SnackBarTest, EitherKindReplacesTheOtherAtOnceAndHideTakesBoth) {
-  SnackBar::show(&window, QStringLiteral("Success"), QStringLiteral("Saved."), CustomSnackBarType::success(), 20s);
+  SnackBar::show(&window, QStringLiteral("Success"), QStringLiteral("Saved."), CustomSnackBarType::success(),
+                 20s);
   ASSERT_TRUE(host()->current());
   SnackBar::showPlain(&window, QStringLiteral("Receipt download failed."));
   EXPECT_FALSE(host()->current());
