@@ -200,7 +200,10 @@ TEST_F(StudentAccountTest, ReceiptOutcomes) {
     EXPECT_EQ(requestsTo("/receipt"), c.answer ? std::size_t{1} : std::size_t{0});
     EXPECT_EQ(done.first().at(0).toBool(), c.opened);
     EXPECT_EQ(files->opened, c.opened ? QStringList{saved} : QStringList{});
-    EXPECT_EQ(snack(&page), c.opened ? QString() : u'|' + QString::fromLatin1(c.message));
+    // Receipt messages come in the plain one-line snack bar.
+    const auto* plain = SnackBar::of(&page)->currentPlain();
+    EXPECT_EQ(plain ? plain->message() : QString(), c.opened ? QString() : QString::fromLatin1(c.message));
+    EXPECT_EQ(snack(&page), QString());
     server.clearRequests();
   }
 }

@@ -186,8 +186,8 @@ TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
     page.show();
     const size_t before = server.requests().size();
     page.downloadReceipt();
-    ASSERT_TRUE(SnackBar::of(&page)->current());
-    EXPECT_EQ(SnackBar::of(&page)->current()->message(),
+    ASSERT_TRUE(SnackBar::of(&page)->currentPlain());
+    EXPECT_EQ(SnackBar::of(&page)->currentPlain()->message(),
               QStringLiteral("No subscription id available — cannot fetch receipt."));
     EXPECT_EQ(server.requests().size(), before);
   }
@@ -201,8 +201,8 @@ TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
 
   files->answer.reset();
   page.downloadReceipt();
-  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(&page)->current() != nullptr; }));
-  EXPECT_EQ(SnackBar::of(&page)->current()->message(), QStringLiteral("Download cancelled."));
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(&page)->currentPlain() != nullptr; }));
+  EXPECT_EQ(SnackBar::of(&page)->currentPlain()->message(), QStringLiteral("Download cancelled."));
 
   files->answer = target;
   files->opens = false;
@@ -219,8 +219,9 @@ TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
   ASSERT_TRUE(view);
   QTest::mouseClick(view, Qt::LeftButton);
   EXPECT_EQ(files->opened, QStringList{target});
-  ASSERT_TRUE(SnackBar::of(&page)->current());
-  EXPECT_TRUE(SnackBar::of(&page)->current()->message().startsWith(QStringLiteral("Failed to open file: ")));
+  ASSERT_TRUE(SnackBar::of(&page)->currentPlain());
+  EXPECT_TRUE(
+      SnackBar::of(&page)->currentPlain()->message().startsWith(QStringLiteral("Failed to open file: ")));
 }
 
 TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {

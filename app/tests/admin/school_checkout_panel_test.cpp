@@ -153,6 +153,47 @@ TEST_F(SchoolCheckoutPanelTest, TheCardTabStartsOneCheckoutAndTryAgainAnother) {
   EXPECT_FALSE(bodyOf(creates()[1]).contains("phone_number"));
 }
 
+TEST_F(SchoolCheckoutPanelTest, APushStillPendingAfterTheBudgetIsNotPushedAgainAndRecheckCanPayIt) {
+  {
+    // The demo keeps the push pending until the test settles it.
+    std::lock_guard lock(server.modelMutex());
+    server.model().paymentRules.schoolPollsUntilDecided = 1000000;
+  }
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  screen->toPayment(formTwoSmall(), formTwoScope());
+  QWidget* face = screen->face();
+  pay(face, QStringLiteral("712345678"));
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->confirming(); }));
+  ASSERT_EQ(creates().size(), 1u);
+  const std::string first = sent("POST", "/scope")[0].param("id");
+  clock->advance(11min);
+  ASSERT_EQ(screen->flow()->outcome(), SchoolPaymentFlow::Outcome::TimedOut);
+  ASSERT_TRUE(test::spinUntil([&] { return sent("GET", "/status").size() == 60; }));
+
+  auto* error = face->findChild<CheckoutErrorBlock*>(QStringLiteral("error-block"));
+  auto* recheck = face->findChild<QPushButton*>(QStringLiteral("recheck"));
+  ASSERT_TRUE(error && recheck);
+  pay(face, QStringLiteral("712345678"));
+  ASSERT_TRUE(test::spinUntil([&] { return !screen->flow()->sending(); }));
+  EXPECT_EQ(creates().size(), 1u);
+  ASSERT_EQ(sent("POST", "/reconcile").size(), 1u);
+  EXPECT_EQ(sent("POST", "/reconcile")[0].param("id"), first);
+  EXPECT_EQ(error->titleLabel()->text(), QStringLiteral("Your last payment is still being confirmed"));
+  EXPECT_TRUE(recheck->isVisibleTo(face));
+  face->window()->resize(900, 700);
+  shoot(face->window(), QStringLiteral("school-mpesa-still-confirming-900"));
+
+  {
+    std::lock_guard lock(server.modelMutex());
+    for (auto& s : server.model().subscriptions)
+      if (s.id == first) s.state = "succeeded";
+  }
+  QTest::mouseClick(recheck, Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return router().location() == QStringLiteral("/account-details"); }));
+  EXPECT_EQ(creates().size(), 1u);
+}
+
 class SchoolSubscribeScreenshotTest : public SchoolCheckoutPanelTest {};
 
 TEST_F(SchoolSubscribeScreenshotTest, ChooserConfirmingPushAndCardPage) {

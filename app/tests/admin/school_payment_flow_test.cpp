@@ -23,6 +23,7 @@ struct ScriptedBackend {
   };
   std::vector<Create> creates;
   std::vector<std::pair<QString, Flow::Reply<SubscriptionStatus>>> checks;
+  std::vector<std::pair<QString, Flow::Reply<SubscriptionStatus>>> reconciles;
   std::vector<QString> stamps;
   bool stampWorks = true;
   std::vector<bool> refreshWorks;  // one per refresh; true when exhausted
@@ -34,6 +35,7 @@ struct ScriptedBackend {
       creates.push_back({method, id, phone, reply});
     };
     b.status = [this](QString id, auto reply) { checks.emplace_back(id, reply); };
+    b.reconcile = [this](QString id, auto reply) { reconciles.emplace_back(id, reply); };
     b.setScope = [this](QString id, SubscriptionApi::Scope, auto reply) {
       stamps.push_back(id);
       if (stampWorks)
@@ -70,6 +72,13 @@ struct ScriptedBackend {
   void answer(const QString& id, const ResultError<SubscriptionStatus>& status) {
     for (auto& [asked, reply] : checks)
       if (asked == id && reply) std::exchange(reply, nullptr)(status);
+  }
+  // Answers the last reconcile, which must be about `id`.
+  void reconciled(const QString& id, const ResultError<SubscriptionStatus>& status) {
+    ASSERT_FALSE(reconciles.empty());
+    ASSERT_EQ(reconciles.back().first, id);
+    ASSERT_TRUE(reconciles.back().second);
+    std::exchange(reconciles.back().second, nullptr)(status);
   }
   std::size_t checksOf(const QString& id) const {
     return std::count_if(checks.begin(), checks.end(), [&](const auto& c) { return c.first == id; });
@@ -125,7 +134,10 @@ TEST_F(SchoolPaymentFlowTest, ChecksStartAfterThirtySecondsAndStopWhenTheBudgetI
   EXPECT_EQ(flow->mpesaError()->title, QStringLiteral("Confirmation timed out"));
 
   // The budget belongs to the screen state: a later push is never asked about.
-  push(QStringLiteral("s-2"));
+  ASSERT_EQ(flow->payNow(QStringLiteral("712345678")), Flow::PayNow::Started);
+  server.reconciled(QStringLiteral("s-1"), ScriptedBackend::state(QStringLiteral("failed")));
+  ASSERT_EQ(server.creates.size(), 2u);
+  server.created(1, QStringLiteral("s-2"));
   clock->advance(5min);
   EXPECT_EQ(server.checks.size(), 60u);
   EXPECT_EQ(flow->outcome(), Flow::Outcome::TimedOut);
@@ -178,6 +190,83 @@ TEST_F(SchoolPaymentFlowTest, OnlySucceededCountsAsPaid) {
     EXPECT_EQ(paid.count(), 0);
     EXPECT_TRUE(flow->confirming());
     EXPECT_TRUE(flow->checking());
+  }
+}
+
+TEST_F(SchoolPaymentFlowTest, APushThatTimedOutIsSettledBeforeAnotherGoesOut) {
+  const QString phone = QStringLiteral("712345678");
+  const Failed unknown{ErrorModel::titled(QStringLiteral("HTTP 503 from reconcile"), {})};
+  struct Row {
+    const char* name;
+    ResultError<SubscriptionStatus> reconciled;
+    std::size_t creates;
+    int paid;
+    QString title;  // shown when no push went out
+  };
+  const std::vector<Row> rows = {
+      {"still pending", ScriptedBackend::state(QStringLiteral("pending")), 1, 0,
+       QStringLiteral("Your last payment is still being confirmed")},
+      {"unknown", unknown, 1, 0, QStringLiteral("HTTP 503 from reconcile")},
+      {"paid meanwhile", ScriptedBackend::state(QStringLiteral("succeeded")), 1, 1, QString()},
+      {"failed", ScriptedBackend::state(QStringLiteral("failed")), 2, 0, QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    QSignalSpy paid(flow.get(), &Flow::paid);
+    push(QStringLiteral("s-1"));
+    clock->advance(11min);
+    ASSERT_EQ(flow->outcome(), Flow::Outcome::TimedOut);
+    EXPECT_TRUE(flow->canRecheck());
+    ASSERT_EQ(flow->payNow(phone), Flow::PayNow::Started);
+    EXPECT_FALSE(flow->canRecheck());
+    EXPECT_FALSE(flow->mpesaError());
+    EXPECT_TRUE(server.creates.size() == 1u);
+    server.reconciled(QStringLiteral("s-1"), row.reconciled);
+    EXPECT_EQ(server.creates.size(), row.creates);
+    EXPECT_EQ(paid.count(), row.paid);
+    if (!row.title.isEmpty()) {
+      EXPECT_FALSE(flow->sending());
+      ASSERT_TRUE(flow->mpesaError());
+      EXPECT_EQ(flow->mpesaError()->title, row.title);
+      EXPECT_EQ(flow->accountNumber(), QStringLiteral("SLUG-s-1"));
+      EXPECT_TRUE(flow->canRecheck());
+    }
+  }
+}
+
+TEST_F(SchoolPaymentFlowTest, RecheckSettlesTheLastPushOrSaysItIsStillPending) {
+  const QString phone = QStringLiteral("712345678");
+  struct Row {
+    const char* name;
+    const char* state;
+    int paid;
+    QString title;
+    bool canRecheck;
+  };
+  for (const Row& row : {Row{"pending", "pending", 0, QStringLiteral("Still pending"), true},
+                         Row{"failed", "failed", 0, QStringLiteral("Payment failed"), false},
+                         Row{"succeeded", "succeeded", 1, QString(), false}}) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    QSignalSpy paid(flow.get(), &Flow::paid);
+    push(QStringLiteral("s-1"));
+    clock->advance(11min);
+    flow->recheck();
+    EXPECT_TRUE(flow->rechecking());
+    EXPECT_EQ(flow->payNow(phone), Flow::PayNow::Ignored);
+    flow->recheck();  // one at a time
+    ASSERT_EQ(server.reconciles.size(), 1u);
+    server.reconciled(QStringLiteral("s-1"), ScriptedBackend::state(QString::fromLatin1(row.state)));
+    EXPECT_FALSE(flow->rechecking());
+    EXPECT_EQ(paid.count(), row.paid);
+    EXPECT_EQ(flow->canRecheck(), row.canRecheck);
+    if (row.paid) continue;
+    EXPECT_EQ(flow->mpesaError().value_or(ErrorModel{}).title, row.title);
+    // Settled as failed, the next push goes out at once; pending, it asks first.
+    ASSERT_EQ(flow->payNow(phone), Flow::PayNow::Started);
+    EXPECT_EQ(server.creates.size(), row.canRecheck ? 1u : 2u);
+    EXPECT_EQ(server.reconciles.size(), row.canRecheck ? 2u : 1u);
   }
 }
 

@@ -219,13 +219,17 @@ TEST_F(CheckoutPaymentTest, RecheckRacingAPollLetsTheServersFinalStateStand) {
 TEST_F(CheckoutPaymentTest, PayNowAfterATimeOutReconcilesFirst) {
   struct Case {
     const char* name;
-    std::string reconciled;
+    Reply reconciled;
     std::size_t creates;
     int paid;
+    QString title;  // shown when no new push went out
   } cases[] = {
-      {"paid meanwhile: no second push", R"({"state":"succeeded"})", 1, 1},
-      {"failed: the new push goes out", R"({"state":"failed"})", 2, 0},
-      {"still pending: the new push goes out", R"({"state":"pending"})", 2, 0},
+      {"paid meanwhile: no second push", status(R"({"state":"succeeded"})"), 1, 1, QString()},
+      {"failed: the new push goes out", status(R"({"state":"failed"})"), 2, 0, QString()},
+      {"still pending: no second push", status(R"({"state":"pending"})"), 1, 0,
+       QStringLiteral("Your last payment is still being confirmed")},
+      {"unknown: no second push", Reply::json(503, R"({"message":"down"})"), 1, 0,
+       QStringLiteral("An error has occurred.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,7 +237,7 @@ TEST_F(CheckoutPaymentTest, PayNowAfterATimeOutReconcilesFirst) {
     paid = 0;
     outcomes.clear();
     server.script("GET", "/api/subscriptions/:id/status", status(R"({"state":"pending"})"));
-    server.script("POST", "/api/subscriptions/:id/reconcile", status(c.reconciled));
+    server.script("POST", "/api/subscriptions/:id/reconcile", c.reconciled);
     auto f = flow();
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
@@ -248,6 +252,70 @@ TEST_F(CheckoutPaymentTest, PayNowAfterATimeOutReconcilesFirst) {
     const auto reconciles = sent("POST", "/reconcile");
     ASSERT_EQ(reconciles.size(), 1u);
     EXPECT_EQ(reconciles[0].param("id"), earlier.toStdString());
+    if (!c.title.isEmpty()) {
+      // The last payment is shown again, with Recheck for it.
+      EXPECT_FALSE(f->sending());
+      EXPECT_TRUE(titleOf(f->mpesaError()).startsWith(c.title));
+      EXPECT_EQ(f->subscriptionId().value_or(QString()), earlier);
+      EXPECT_EQ(f->checkoutRequestId().value_or(QString()), QStringLiteral("ws_CO_") + earlier);
+      EXPECT_TRUE(f->canRecheck());
+    }
+  }
+}
+
+TEST_F(CheckoutPaymentTest, APaymentStillPendingBlocksNewPushesUntilTheServerSettlesIt) {
+  struct Case {
+    const char* name;
+    std::string settled;  // the state the first subscription reaches while blocked
+    bool byRecheck;       // else by the next Pay now
+    std::size_t creates;
+    int paid;
+  } cases[] = {
+      {"it goes through: Recheck takes the user on", "succeeded", true, 1, 1},
+      {"it goes through: Pay now takes the user on without a push", "succeeded", false, 1, 1},
+      {"it fails: the next Pay now pushes again", "failed", false, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clearRequests();
+    paid = 0;
+    outcomes.clear();
+    {
+      // The demo keeps every push pending until the test settles it.
+      std::lock_guard lock(server.modelMutex());
+      server.model().paymentRules.pollsUntilDecided = 1000000;
+    }
+    auto f = flow();
+    ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
+    ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }, 10s));
+    ASSERT_EQ(outcomes.back(), Outcome::TimedOut);
+    const QString first = f->subscriptionId().value_or(QString());
+
+    // Pressed twice while it is pending: asked about twice, never pushed again.
+    for (int press = 0; press < 2; ++press) {
+      ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
+      ASSERT_TRUE(test::spinUntil([&] { return !f->sending(); }));
+      EXPECT_EQ(titleOf(f->mpesaError()), QStringLiteral("Your last payment is still being confirmed"));
+      EXPECT_EQ(f->subscriptionId().value_or(QString()), first);
+      EXPECT_TRUE(f->canRecheck());
+    }
+    EXPECT_EQ(creates().size(), 1u);
+    EXPECT_EQ(sent("POST", "/reconcile").size(), 2u);
+
+    {
+      std::lock_guard lock(server.modelMutex());
+      for (auto& s : server.model().subscriptions)
+        if (s.id == first.toStdString()) s.state = c.settled;
+    }
+    if (c.byRecheck) {
+      f->recheck();
+    } else {
+      ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return paid > 0 || f->confirming(); }));
+    linger(50ms);
+    EXPECT_EQ(creates().size(), c.creates);
+    EXPECT_EQ(paid, c.paid);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "shared/components/checkout/checkout_widgets.h"
 
 #include "payment_fixture.h"
+#include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
@@ -106,6 +107,29 @@ TEST_F(CheckoutWidgetsTest, PayNowTakesPressesOnlyWhenIdle) {
   }
 }
 
+TEST_F(CheckoutWidgetsTest, TheClosedPickerShowsTheChosenItemsPriceToo) {
+  struct Row {
+    const char* name;
+    int chosen;
+    bool priceShown;
+  };
+  const QStringList plans{QStringLiteral("1 month"), QStringLiteral("4 months")};
+  const QStringList prices{QStringLiteral("KES 13,000"), QStringLiteral("KES 45,500")};
+  for (const Row& row : {Row{"a plan chosen", 0, true}, Row{"none chosen: the hint", -1, false}}) {
+    SCOPED_TRACE(row.name);
+    PickerDropdown picker(QStringLiteral("Choose a plan"));
+    picker.resize(420, PickerDropdown::kHeight);
+    picker.show();
+    picker.setItems(plans, row.chosen, prices);
+    const QImage withPrices = picker.grab().toImage();
+    picker.setItems(plans, row.chosen);
+    const QImage without = picker.grab().toImage();
+    // The price stands at the right, before the arrow.
+    const QRect right(picker.width() / 2, 0, picker.width() / 2 - 48, picker.height());
+    EXPECT_EQ(withPrices.copy(right) != without.copy(right), row.priceShown);
+  }
+}
+
 TEST_F(CheckoutWidgetsTest, AnErrorWithoutAMessageShowsOnlyItsTitle) {
   CheckoutErrorBlock block;
   block.show();
@@ -191,9 +215,11 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   screen.show();
   EXPECT_EQ(student::CheckoutScreen::durationLabelFor(monthly()), QStringLiteral("30 days"));
 
-  // Nothing typed: the snack bar, nothing sent.
+  // Nothing typed: the plain snack bar, nothing sent.
   press(screen.mpesaTab()->payButton());
-  EXPECT_EQ(SnackBar::of(&screen)->current()->message(), student::CheckoutPayment::kEmptyPhone);
+  ASSERT_TRUE(SnackBar::of(&screen)->currentPlain());
+  EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), student::CheckoutPayment::kEmptyPhone);
+  shoot(&screen, QStringLiteral("checkout_plain_snack"));
   EXPECT_TRUE(creates().empty());
 
   // A later script wins while it lasts: two pending answers, then failed.
@@ -217,6 +243,9 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   EXPECT_TRUE(recheck->isVisible());
   EXPECT_EQ(recheck->text(), QStringLiteral("Recheck payment"));
   shoot(&screen, QStringLiteral("checkout_error"));
+  screen.resize(900, 700);
+  shoot(&screen, QStringLiteral("checkout_error_900"));
+  screen.resize(1280, 800);
 
   screen.tabs()->bar()->setCurrentIndex(1);
   ASSERT_TRUE(test::spinUntil([&] { return screen.cardTab()->loadedUrl().has_value(); }, 20s));

@@ -21,7 +21,7 @@ const DemoSubscription* subscriptionById(const DemoModel& model, const std::stri
 Json subscriptionJson(const DemoSubscription& s) {
   return Json{{"id", s.id},
               {"slug", s.slug},
-              {"state", s.state == "succeeded" ? "active" : s.state},
+              {"state", listedStatus(s)},
               {"start_date", s.createdAt},
               {"expiry_date", s.endDate},
               {"subscription_plan", {{"id", s.paymentScheduleId}, {"name", ""}}}};
@@ -46,8 +46,18 @@ void registerAdminRoutes(RouteTable& routes, DemoModel& model) {
     const DemoSubscription* s = subscriptionById(model, request.param("key"));
     if (!s || s->userId != user->id) return messageReply(404, "Subscription not found.");
     Json body = subscriptionJson(*s);
-    body["transactions"] = Json::array({Json{
-        {"id", 18}, {"amount", s->amount}, {"metadata", {{"duration", {{"unit", "month"}, {"count", 1}}}}}}});
+    // The plan's length as its schedule has it.
+    std::string unit = "month";
+    int count = 1;
+    for (const auto& p : model.paymentSchedules) {
+      if (p.id != s->paymentScheduleId) continue;
+      unit = p.unit;
+      count = p.count;
+    }
+    body["transactions"] =
+        Json::array({Json{{"id", 18},
+                          {"amount", s->amount},
+                          {"metadata", {{"duration", {{"unit", unit}, {"count", count}}}}}}});
     return jsonReply(200, Json{{"subscription", body}}.dump());
   });
 }

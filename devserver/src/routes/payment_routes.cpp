@@ -41,14 +41,25 @@ long long scheduleDays(const std::string& unit) {
   return unit == "month" ? 30 : unit == "week" ? 7 : unit == "year" ? 365 : 1;
 }
 
-// A paid subscription runs from now for its schedule's length, so the
-// profile's card shows the days the plan bought.
+// A paid subscription runs for its schedule's length from now, or, when it
+// renews one still running (the school's, or the same profile's), from that
+// one's end: the days left are not lost.
 void markPaid(DemoModel& model, DemoSubscription& s) {
   s.state = "succeeded";
   const DemoPaymentSchedule* schedule = findSchedule(model, s.paymentScheduleId);
   const long long days = schedule ? schedule->count * scheduleDays(schedule->unit) : 30;
+  long long start = 0;
+  for (const auto& other : model.subscriptions) {
+    if (&other == &s || other.userId != s.userId || !isRunning(other) || other.endDate.empty()) continue;
+    const DemoPaymentSchedule* kind = findSchedule(model, other.paymentScheduleId);
+    const bool sameKind = kind && schedule && kind->groupMin.has_value() == schedule->groupMin.has_value();
+    // A school has one group subscription; a profile's own is per qualification.
+    const bool sameHolder =
+        (schedule && schedule->groupMin) || other.profileQualificationId == s.profileQualificationId;
+    if (sameKind && sameHolder) start = std::max(start, secondsUntil(other.endDate));
+  }
   s.createdAt = isoFromNow(0);
-  s.endDate = isoFromNow(days * 86400);
+  s.endDate = isoFromNow(start + days * 86400);
   recordSchoolPayment(model, s);
 }
 
@@ -119,7 +130,7 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
 
     DemoSubscription s;
     s.id = "sub-" + std::to_string(++model.nextId);
-    s.slug = s.id + "-" + schedule->name;
+    s.slug = subscriptionSlug(s.id, schedule->name);
     s.userId = user->id;
     if (body.contains("profile_qualification_id"))
       s.profileQualificationId = text(body, "profile_qualification_id");
@@ -186,7 +197,7 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
       if (profileId && s.profileQualificationId.value_or("") != qualificationOf(*profileId)) continue;
       list.push_back({{"id", s.id},
                       {"slug", s.slug},
-                      {"status", s.state == "succeeded" ? "active" : s.state},
+                      {"status", listedStatus(s)},
                       {"plan", s.plan},
                       {"amount", std::to_string(static_cast<long long>(s.amount)) + ".00"},
                       {"currency", "KES"},

@@ -37,6 +37,10 @@ SchoolPaymentFlow::Backend SchoolPaymentFlow::Backend::standard() {
     deliver<SubscriptionApi, SubscriptionStatus>(
         api, [=](SubscriptionApi& a) { return a.getStatus(id, kStatusTimeLimit); }, std::move(reply));
   };
+  b.reconcile = [api](QString id, Reply<SubscriptionStatus> reply) {
+    deliver<SubscriptionApi, SubscriptionStatus>(
+        api, [=](SubscriptionApi& a) { return a.reconcile(id); }, std::move(reply));
+  };
   b.setScope = [api](QString id, SubscriptionApi::Scope scope, Reply<bool> reply) {
     deliver<SubscriptionApi, bool>(
         api, [=](SubscriptionApi& a) { return a.setScope(id, scope); }, std::move(reply));
@@ -96,7 +100,9 @@ void SchoolPaymentFlow::backToChooser() {
   _scope = {};
   _attempts.clear();
   _outcome.reset();
-  _sending = _confirming = _cardStarted = _cardLoading = false;
+  _sending = _confirming = _rechecking = _cardStarted = _cardLoading = false;
+  _lastPush.reset();
+  _unsettledPush.reset();
   _accountNumber.reset();
   _mpesaError.reset();
   _redirectUrl.reset();
@@ -111,7 +117,7 @@ void SchoolPaymentFlow::leave() {
 }
 
 SchoolPaymentFlow::PayNow SchoolPaymentFlow::payNow(const QString& phoneText) {
-  if (_left || !_option || _sending || _confirming) return PayNow::Ignored;
+  if (_left || !_option || _sending || _confirming || _rechecking) return PayNow::Ignored;
   const QString typed = phoneText.trimmed();
   if (typed.isEmpty()) {
     _mpesaError = emptyPhone();
@@ -121,8 +127,69 @@ SchoolPaymentFlow::PayNow SchoolPaymentFlow::payNow(const QString& phoneText) {
   _sending = true;
   _mpesaError.reset();
   Q_EMIT changed();
-  create(false, typed.startsWith(QLatin1Char('+')) ? typed : QStringLiteral("+254") + typed);
+  const QString phone = typed.startsWith(QLatin1Char('+')) ? typed : QStringLiteral("+254") + typed;
+  if (!_unsettledPush) {
+    create(false, phone);
+    return PayNow::Started;
+  }
+  // The last push may still go through: a second one could take the money twice.
+  reconcile(*_unsettledPush, [this, phone](const auto& status) { onReconciledBeforePush(status, phone); });
   return PayNow::Started;
+}
+
+void SchoolPaymentFlow::reconcile(const QString& subscriptionId,
+                                  std::function<void(const ResultError<SubscriptionStatus>&)> then) {
+  const quint64 panel = _panel;
+  _backend.reconcile(subscriptionId, [self = QPointer<SchoolPaymentFlow>(this), panel,
+                                      then = std::move(then)](const auto& status) {
+    if (self && !self->_left && !self->_succeeded && self->_panel == panel) then(status);
+  });
+}
+
+void SchoolPaymentFlow::onReconciledBeforePush(const ResultError<SubscriptionStatus>& status,
+                                               const QString& phone) {
+  if (status.succeeded() && status.value().isFailed()) {
+    settleFailed(*_unsettledPush);
+    create(false, phone);
+    return;
+  }
+  _sending = false;
+  if (status.succeeded() && status.value().isSucceeded()) {
+    succeed(*_unsettledPush);
+    return;
+  }
+  _mpesaError = status.succeeded() ? student::CheckoutPayment::lastPaymentUnconfirmed() : status.error();
+  Q_EMIT changed();
+}
+
+void SchoolPaymentFlow::recheck() {
+  if (_left || !canRecheck() || _rechecking) return;
+  _rechecking = true;
+  _mpesaError.reset();
+  Q_EMIT changed();
+  reconcile(*_unsettledPush, [this](const auto& status) { onRecheck(status); });
+}
+
+void SchoolPaymentFlow::onRecheck(const ResultError<SubscriptionStatus>& status) {
+  _rechecking = false;
+  if (!status.succeeded()) {
+    _mpesaError = status.error();
+  } else if (status.value().isSucceeded()) {
+    succeed(*_unsettledPush);
+    return;
+  } else if (status.value().isFailed()) {
+    _mpesaError = student::CheckoutPayment::paymentFailed(status.value().transactionStatus);
+    settleFailed(*_unsettledPush);
+  } else {
+    _mpesaError = student::CheckoutPayment::stillPending();
+  }
+  Q_EMIT changed();
+}
+
+void SchoolPaymentFlow::settleFailed(const QString& subscriptionId) {
+  std::erase_if(_attempts, [&](const Attempt& a) { return a.subscriptionId == subscriptionId; });
+  if (_lastPush == subscriptionId) _lastPush.reset();
+  if (_unsettledPush == subscriptionId) _unsettledPush.reset();
 }
 
 void SchoolPaymentFlow::openCardTab() {
@@ -172,6 +239,8 @@ void SchoolPaymentFlow::onCreated(quint64 panel, bool card, const ResultError<Cr
       _cardError = cardUnavailable();
   } else {
     _confirming = true;
+    _lastPush = s.id;
+    _unsettledPush.reset();
     _accountNumber = s.slug;
   }
   Q_EMIT changed();
@@ -215,6 +284,7 @@ void SchoolPaymentFlow::tick() {
     if (!_attempts.empty()) {
       if (_confirming) _mpesaError = student::CheckoutPayment::confirmationTimedOut();
       _confirming = false;
+      _unsettledPush = _lastPush;
       finish(Outcome::TimedOut);
     }
     return;
@@ -239,7 +309,7 @@ void SchoolPaymentFlow::onStatus(quint64 panel, const QString& subscriptionId,
     return;
   }
   if (!status.value().isFailed()) return;
-  std::erase_if(_attempts, [&](const Attempt& a) { return a.subscriptionId == subscriptionId; });
+  settleFailed(subscriptionId);
   if (!_attempts.empty()) {
     Q_EMIT changed();
     return;
@@ -252,6 +322,8 @@ void SchoolPaymentFlow::onStatus(quint64 panel, const QString& subscriptionId,
 
 void SchoolPaymentFlow::succeed(const QString& subscriptionId) {
   _succeeded = true;
+  _unsettledPush.reset();
+  _lastPush.reset();
   cancelChecks();
   const Attempt* paid = attempt(subscriptionId);
   if (paid && !paid->stamped) {

@@ -29,6 +29,10 @@ namespace ovk::admin {
 // on a new panel, after `leave`) changes nothing. Only "succeeded" counts as
 // paid, and the first success wins. The check budget is set once per screen
 // state, so the checks always end.
+//
+// A push that ended without a final state (the budget ran out) may still go
+// through: Pay now then reconciles it first and pushes again only when the
+// server says it failed; until then the panel offers Recheck.
 class SchoolPaymentFlow final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SchoolPaymentFlow)
@@ -51,6 +55,7 @@ class SchoolPaymentFlow final : public QObject {
                        Reply<CreatedSubscription>)>
         create;
     std::function<void(QString subscriptionId, Reply<SubscriptionStatus>)> status;
+    std::function<void(QString subscriptionId, Reply<SubscriptionStatus>)> reconcile;
     std::function<void(QString subscriptionId, SubscriptionApi::Scope, Reply<bool>)> setScope;
     std::function<void(Reply<User>)> refreshUser;
 
@@ -76,6 +81,8 @@ class SchoolPaymentFlow final : public QObject {
 
   // `phoneText` is the text typed after "+254".
   PayNow payNow(const QString& phoneText);
+  // Asks the server to settle the last push again.
+  void recheck();
   // The card tab was opened; the card checkout starts once per panel.
   void openCardTab();
   // "Try again" on the card tab: a new card checkout.
@@ -84,6 +91,9 @@ class SchoolPaymentFlow final : public QObject {
   const std::optional<GroupPriceOption>& option() const { return _option; }
   bool sending() const { return _sending; }
   bool confirming() const { return _confirming; }
+  bool rechecking() const { return _rechecking; }
+  // Recheck is offered while the last push ended without a final state.
+  bool canRecheck() const { return _unsettledPush.has_value() && !_confirming && !_sending; }
   const std::optional<QString>& accountNumber() const { return _accountNumber; }
   const std::optional<ErrorModel>& mpesaError() const { return _mpesaError; }
   bool cardStarted() const { return _cardStarted; }
@@ -114,6 +124,11 @@ class SchoolPaymentFlow final : public QObject {
   };
 
   void create(bool card, std::optional<QString> phone);
+  void reconcile(const QString& subscriptionId,
+                 std::function<void(const ResultError<SubscriptionStatus>&)> then);
+  void onReconciledBeforePush(const ResultError<SubscriptionStatus>& status, const QString& phone);
+  void onRecheck(const ResultError<SubscriptionStatus>& status);
+  void settleFailed(const QString& subscriptionId);
   void onCreated(quint64 panel, bool card, const ResultError<CreatedSubscription>& created);
   void stamp(const QString& subscriptionId);
   void startWithDelay();
@@ -142,6 +157,9 @@ class SchoolPaymentFlow final : public QObject {
 
   bool _sending = false;
   bool _confirming = false;
+  bool _rechecking = false;
+  std::optional<QString> _lastPush;       // the last push's subscription until it is settled as failed
+  std::optional<QString> _unsettledPush;  // it ended without a final state
   std::optional<QString> _accountNumber;
   std::optional<ErrorModel> _mpesaError;
   bool _cardStarted = false;

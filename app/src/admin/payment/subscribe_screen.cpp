@@ -223,6 +223,7 @@ class CheckoutPanel final : public QWidget {
     _mpesa = new CheckoutMpesaTab(settings().mpesaBusinessNumber, amount, card);
     connect(_mpesa, &CheckoutMpesaTab::payNow, this,
             [this] { _flow->payNow(_mpesa->phoneField()->digits()); });
+    connect(_mpesa, &CheckoutMpesaTab::recheck, this, [this] { _flow->recheck(); });
     connect(_mpesa, &CheckoutMpesaTab::changePlan, this, [onBack] { onBack(); });
     _card = new CheckoutPesapalTab(card);
     connect(_card, &CheckoutPesapalTab::retry, this, [this] { _flow->retryCard(); });
@@ -272,7 +273,10 @@ class CheckoutPanel final : public QWidget {
     mpesa.busy = _flow->sending();
     mpesa.confirming = _flow->confirming();
     mpesa.accountNumber = _flow->accountNumber();
+    mpesa.blocked = _flow->rechecking();
     mpesa.error = _flow->mpesaError();
+    mpesa.canRecheck = _flow->canRecheck();
+    mpesa.rechecking = _flow->rechecking();
     _mpesa->setState(mpesa);
     CheckoutPesapalTab::State card;
     card.loading = _flow->cardLoading();

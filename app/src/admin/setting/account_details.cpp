@@ -58,8 +58,7 @@ QFrame* box(const QString& name, int border) {
 
 // A plain one-line message.
 void plainSnack(QWidget* host, const QString& text, std::chrono::seconds duration = std::chrono::seconds(4)) {
-  SnackBar::hideCurrent(host);
-  SnackBar::show(host, QString(), text, CustomSnackBarType::help(), duration);
+  SnackBar::showPlain(host, text, duration);
 }
 
 OutlinedActionButton* formButton(const QString& text) {

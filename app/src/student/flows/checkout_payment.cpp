@@ -77,6 +77,13 @@ ErrorModel CheckoutPayment::stillPending() {
                      "on your phone if it's open, or tap Recheck again in a moment."));
 }
 
+ErrorModel CheckoutPayment::lastPaymentUnconfirmed() {
+  return ErrorModel::titled(
+      QStringLiteral("Your last payment is still being confirmed"),
+      QStringLiteral("It may still go through, so nothing was sent. Approve the STK prompt on your phone "
+                     "if it's open, or tap Recheck in a moment; you can pay again once it has failed."));
+}
+
 ErrorModel CheckoutPayment::notStarted() {
   return ErrorModel::titled(QStringLiteral("The payment could not be started. Try again."), QString());
 }
@@ -110,7 +117,7 @@ CheckoutPayment::PayNow CheckoutPayment::payNow(const QString& phoneDigits) {
   }
   // The last attempt ended without a final state: it may have been paid
   // since, and a second push would take the money twice.
-  const QString earlier = *_unsettled;
+  const QString earlier = _unsettled->subscriptionId;
   continueWith(this, _api->reconcile(earlier),
                [attempt, phoneNumber](CheckoutPayment& self, const auto& status) {
                  self.onReconciledBeforePush(attempt, phoneNumber, status);
@@ -121,21 +128,24 @@ CheckoutPayment::PayNow CheckoutPayment::payNow(const QString& phoneDigits) {
 void CheckoutPayment::onReconciledBeforePush(quint64 attempt, QString phoneNumber,
                                              const ResultError<SubscriptionStatus>& status) {
   if (_left || attempt != _attempt) return;
+  if (status.succeeded() && status.value().isFailed()) {
+    // Settled as failed: nothing can be taken twice now.
+    _unsettled.reset();
+    push(attempt, std::move(phoneNumber));
+    return;
+  }
+  // Paid meanwhile, still pending or unknown: no new push; the last
+  // subscription is shown again so Recheck can ask about it.
+  _sending = false;
+  _subscriptionId = _unsettled->subscriptionId;
+  _checkoutRequestId = _unsettled->checkoutRequestId;
   if (!status.succeeded()) {
-    // Unknown whether it was paid: no new push; Recheck asks again.
-    _sending = false;
-    _subscriptionId = _unsettled;
     finish(Outcome::Error, status.error());
-    return;
-  }
-  if (status.value().isSucceeded()) {
-    _sending = false;
-    _subscriptionId = _unsettled;
+  } else if (status.value().isSucceeded()) {
     finish(Outcome::Paid, std::nullopt);
-    return;
+  } else {
+    finish(Outcome::TimedOut, lastPaymentUnconfirmed());
   }
-  _unsettled.reset();
-  push(attempt, std::move(phoneNumber));
 }
 
 void CheckoutPayment::push(quint64 attempt, QString phoneNumber) {
@@ -263,7 +273,10 @@ void CheckoutPayment::finish(Outcome outcome, std::optional<ErrorModel> error) {
   _mpesaError = std::move(error);
   if (outcome == Outcome::Failed) _failedError = _mpesaError;
   const bool unsettled = outcome == Outcome::TimedOut || outcome == Outcome::Error;
-  _unsettled = unsettled ? _subscriptionId : std::nullopt;
+  if (unsettled && _subscriptionId)
+    _unsettled = Unsettled{*_subscriptionId, _checkoutRequestId};
+  else
+    _unsettled.reset();
   Q_EMIT changed();
   Q_EMIT ended(outcome);
 }

@@ -28,7 +28,8 @@ namespace ovk::student {
 // started per attempt, each bounded by the status time limit, so polling
 // always ends. Pay now is ignored from the first press until the attempt
 // ends; after an attempt that ended without a final state it reconciles that
-// subscription first, so a payment that went through is not taken again.
+// subscription first and pushes again only when the server says it failed:
+// a payment still pending may yet go through and must not be taken twice.
 class CheckoutPayment final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CheckoutPayment)
@@ -42,7 +43,7 @@ class CheckoutPayment final : public QObject {
   enum class Outcome {
     Paid,      // the server said "succeeded"
     Failed,    // the server said "failed"
-    TimedOut,  // no final state in time (or "Still pending" from Recheck)
+    TimedOut,  // no final state in time ("Still pending" from Recheck or before a new push)
     Error,     // a request failed; its model is shown
   };
 
@@ -113,6 +114,8 @@ class CheckoutPayment final : public QObject {
   static ErrorModel paymentFailed(const std::optional<QString>& transactionStatus);
   static ErrorModel confirmationTimedOut();
   static ErrorModel stillPending();
+  // Pay now while the last payment is neither paid nor failed.
+  static ErrorModel lastPaymentUnconfirmed();
   static ErrorModel notStarted();
 
  Q_SIGNALS:
@@ -149,7 +152,12 @@ class CheckoutPayment final : public QObject {
   std::optional<ErrorModel> _mpesaError;
   std::optional<Outcome> _outcome;
   std::optional<ErrorModel> _failedError;  // the server said "failed" for this attempt
-  std::optional<QString> _unsettled;       // ended without a final state: reconciled before a new push
+  // The last attempt ended without a final state: reconciled before a new push.
+  struct Unsettled {
+    QString subscriptionId;
+    std::optional<QString> checkoutRequestId;
+  };
+  std::optional<Unsettled> _unsettled;
 
   quint64 _cardStart = 0;
   bool _cardStarted = false;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -318,6 +319,20 @@ CheckoutMpesaTab::CheckoutMpesaTab(const QString& businessNumber, const QString&
   _confirming = new CheckoutConfirmingRow(body);
   column->addWidget(_confirming);
   _error = new CheckoutErrorBlock(body);
+  auto* recheckRow = new QHBoxLayout;
+  recheckRow->setContentsMargins(0, 4, 0, 0);
+  recheckRow->setSpacing(6);
+  _recheckSpinner = new Spinner(theme::color(theme::kRed), 14, 2, _error);
+  recheckRow->addWidget(_recheckSpinner);
+  _recheck = new QPushButton(_error);
+  _recheck->setObjectName(QStringLiteral("recheck"));
+  _recheck->setCursor(Qt::PointingHandCursor);
+  _recheck->setFont(theme::font(theme::text::kTextButton));
+  _recheck->setStyleSheet(theme::textButtonSheet(theme::kRed, theme::kLightRedHighlight));
+  connect(_recheck, &QPushButton::clicked, this, &CheckoutMpesaTab::recheck);
+  recheckRow->addWidget(_recheck);
+  recheckRow->addStretch(1);
+  _error->footer()->addLayout(recheckRow);
   column->addWidget(_error);
   auto* changePlanButton =
       new CheckoutSecondaryOutlinedButton(QStringLiteral("Change subscription plan"), body);
@@ -340,6 +355,12 @@ void CheckoutMpesaTab::setState(const State& state) {
   _confirming->setVisible(state.confirming);
   if (state.error) _error->setError(*state.error);
   _error->setVisible(state.error.has_value());
+  _recheck->setVisible(state.canRecheck);
+  _recheck->setEnabled(!state.rechecking);
+  _recheck->setText(state.rechecking ? QStringLiteral("Checking…") : QStringLiteral("Recheck payment"));
+  _recheck->setIcon(state.rechecking ? QIcon()
+                                     : theme::icon(QStringLiteral("refresh"), theme::color(theme::kRed), 18));
+  _recheckSpinner->setVisible(state.canRecheck && state.rechecking);
 }
 
 // ---- CheckoutPesapalTab -----------------------------------------------------

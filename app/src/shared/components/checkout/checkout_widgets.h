@@ -21,6 +21,7 @@
 class QLabel;
 class QScrollArea;
 class QLineEdit;
+class QPushButton;
 class QStackedLayout;
 class QStackedWidget;
 class QTabBar;
@@ -154,7 +155,8 @@ class CheckoutErrorBlock final : public QFrame {
 };
 
 // The mobile-money tab: the express push (phone, Pay now), "OR", the Paybill
-// steps, the confirming row, the error block and "Change subscription plan".
+// steps, the confirming row, the error block (with "Recheck payment" while
+// the last payment can be asked about again) and "Change subscription plan".
 class CheckoutMpesaTab final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CheckoutMpesaTab)
@@ -166,6 +168,8 @@ class CheckoutMpesaTab final : public QWidget {
     bool blocked = false;     // Pay now takes no presses (another request runs)
     std::optional<QString> accountNumber;
     std::optional<ErrorModel> error;
+    bool canRecheck = false;  // the error block offers Recheck
+    bool rechecking = false;  // a Recheck is in flight: "Checking…"
   };
 
   CheckoutMpesaTab(const QString& businessNumber, const QString& amount, QWidget* parent = nullptr);
@@ -177,9 +181,11 @@ class CheckoutMpesaTab final : public QWidget {
   CheckoutInstructions* instructions() const { return _instructions; }
   CheckoutErrorBlock* errorBlock() const { return _error; }
   QWidget* confirmingRow() const { return _confirming; }
+  QPushButton* recheckButton() const { return _recheck; }
 
  Q_SIGNALS:
   void payNow();
+  void recheck();
   void changePlan();
 
  private:
@@ -188,6 +194,8 @@ class CheckoutMpesaTab final : public QWidget {
   CheckoutInstructions* _instructions;
   QWidget* _confirming;
   CheckoutErrorBlock* _error;
+  QPushButton* _recheck;
+  QWidget* _recheckSpinner;
 };
 
 // The card tab: the hosted checkout page in a Remote web surface, set up once

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 namespace ovk {
@@ -19,7 +20,24 @@ constexpr QRgb kDarkText = theme::withAlpha(theme::kBlack, 222);
 constexpr int kSecondTextRole = Qt::UserRole + 1;
 constexpr int kSpinnerSize = 16;
 
-// A menu row: the name cut with an ellipsis, then the second text in grey.
+// The name cut with an ellipsis at the left of `area`, then the second text
+// in grey at its right: a menu row and the closed picker.
+void paintTwoTexts(QPainter* painter, const QRect& area, const QFont& font, QRgb nameColor,
+                   const QString& name, const QString& second) {
+  const QFontMetrics metrics(font);
+  const int secondWidth = second.isEmpty() ? 0 : metrics.horizontalAdvance(second) + 12;
+  painter->save();
+  painter->setFont(font);
+  painter->setPen(theme::color(nameColor));
+  painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft,
+                    metrics.elidedText(name, Qt::ElideRight, area.width() - secondWidth));
+  if (!second.isEmpty()) {
+    painter->setPen(theme::color(theme::kBlackMedium));
+    painter->drawText(area, Qt::AlignVCenter | Qt::AlignRight, second);
+  }
+  painter->restore();
+}
+
 class TwoTextDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -27,25 +45,12 @@ class TwoTextDelegate final : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem base = option;
     initStyleOption(&base, index);
-    const QString second = index.data(kSecondTextRole).toString();
     base.text.clear();
     // The row's background only; the texts are drawn below.
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &base, painter, option.widget);
-    const QRect area = option.rect.adjusted(14, 0, -14, 0);
-    const QFontMetrics metrics(option.font);
-    const int secondWidth = second.isEmpty() ? 0 : metrics.horizontalAdvance(second) + 12;
-    painter->save();
-    painter->setFont(option.font);
-    painter->setPen(theme::color(kDarkText));
-    const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                            area.width() - secondWidth);
-    painter->drawText(area, Qt::AlignVCenter | Qt::AlignLeft, name);
-    if (!second.isEmpty()) {
-      painter->setPen(theme::color(theme::kBlackMedium));
-      painter->drawText(area, Qt::AlignVCenter | Qt::AlignRight, second);
-    }
-    painter->restore();
+    paintTwoTexts(painter, option.rect.adjusted(14, 0, -14, 0), option.font, kDarkText,
+                  index.data(Qt::DisplayRole).toString(), index.data(kSecondTextRole).toString());
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -85,6 +90,29 @@ void PickerDropdown::setItems(const QStringList& names, int current, const QStri
 }
 
 void PickerDropdown::setHint(const QString& hint) { setPlaceholderText(hint); }
+
+QString PickerDropdown::currentSecondText() const {
+  return currentIndex() < 0 ? QString() : itemData(currentIndex(), kSecondTextRole).toString();
+}
+
+void PickerDropdown::paintEvent(QPaintEvent* event) {
+  const QString second = currentSecondText();
+  if (second.isEmpty()) {
+    QComboBox::paintEvent(event);
+    return;
+  }
+  // The chosen item as its menu row shows it: the name, then the second text.
+  QStylePainter painter(this);
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QString name = option.currentText;
+  option.currentText.clear();
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const bool lit = _highlighted && isEnabled();
+  paintTwoTexts(&painter, field, font(), lit ? theme::kWhite : kDarkText, name, second);
+}
 
 void PickerDropdown::setHighlighted(bool highlighted) {
   if (_highlighted == highlighted) return;

@@ -20,7 +20,8 @@ class Spinner;
 // A rounded pill with a drop-down arrow: the hint while nothing is chosen,
 // else the chosen item's name. A disabled picker does not open. The picker
 // that waits for the next choice is highlighted (accent blue, white text).
-// Items may carry a second text, drawn in grey after the name (a price).
+// Items may carry a second text, drawn in grey after the name (a price), in
+// the menu and on the closed picker alike.
 class PickerDropdown final : public QComboBox {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(PickerDropdown)
@@ -37,6 +38,8 @@ class PickerDropdown final : public QComboBox {
   // A small spinner after the hint.
   void setLoading(bool loading);
   bool isHighlighted() const { return _highlighted; }
+  // The chosen item's second text, or empty.
+  QString currentSecondText() const;
 
  Q_SIGNALS:
   // A pick of an item by the user.
@@ -45,6 +48,7 @@ class PickerDropdown final : public QComboBox {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void restyle();

@@ -17,6 +17,7 @@ constexpr auto kHostName = "ovkSnackBarHost";
 constexpr double kSideMargin = 0.33;
 constexpr double kHeightShare = 0.125;
 constexpr int kBottomGap = 16;
+constexpr int kPadding = 24;  // the plain bar's text from its ends
 
 }  // namespace
 
@@ -76,6 +77,29 @@ void CustomSnackBarContent::paintEvent(QPaintEvent*) {
   painter.fillPath(path, theme::color(_type.color));
 }
 
+PlainSnackBarContent::PlainSnackBarContent(const QString& message, QWidget* parent)
+    : QWidget(parent), _message(message) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setFont(theme::font(theme::text::kBody));
+  // The whole text stays readable when the line cuts it.
+  setToolTip(message.toHtmlEscaped());
+}
+
+QString PlainSnackBarContent::shownText() const {
+  // One line: breaks become blanks.
+  QString line = _message;
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, width() - 2 * kPadding));
+}
+
+void PlainSnackBarContent::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), theme::color(theme::kDarkGrey));
+  painter.setPen(theme::color(theme::kWhite));
+  painter.setFont(font());
+  painter.drawText(rect().adjusted(kPadding, 0, -kPadding, 0), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+}
+
 SnackBar::SnackBar(QWidget* window) : QWidget(window) {
   setObjectName(QLatin1String(kHostName));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -105,12 +129,21 @@ void SnackBar::showError(QWidget* anyWidget, const ErrorModel& model, std::chron
        model.type.value_or(CustomSnackBarType::danger()), duration);
 }
 
+void SnackBar::showPlain(QWidget* anyWidget, const QString& message, std::chrono::seconds duration) {
+  auto* host = of(anyWidget);
+  host->present(new PlainSnackBarContent(message, host), duration);
+}
+
 void SnackBar::hideCurrent(QWidget* anyWidget) { of(anyWidget)->dismiss(); }
 
-void SnackBar::present(CustomSnackBarContent* content, std::chrono::seconds duration) {
-  if (_current) _current->deleteLater();
+void SnackBar::present(QWidget* content, std::chrono::seconds duration) {
+  if (_current) {
+    _current->hide();
+    _current->deleteLater();
+  }
   _current = content;
-  connect(content, &CustomSnackBarContent::closeRequested, this, &SnackBar::dismiss);
+  if (auto* card = qobject_cast<CustomSnackBarContent*>(content))
+    connect(card, &CustomSnackBarContent::closeRequested, this, &SnackBar::dismiss);
   place();
   content->show();
   QWidget::show();
@@ -130,14 +163,20 @@ void SnackBar::dismiss() {
 
 void SnackBar::place() {
   const QSize window = parentWidget()->size();
+  if (currentPlain()) {
+    setGeometry(0, window.height() - PlainSnackBarContent::kHeight, window.width(),
+                PlainSnackBarContent::kHeight);
+    _current->setGeometry(rect());
+    return;
+  }
   const int margin = int(window.width() * kSideMargin);
   const int height = std::max(48, int(window.height() * kHeightShare));
   const QRect area(margin, window.height() - height - kBottomGap, std::max(0, window.width() - 2 * margin),
                    height);
   setGeometry(area);
-  if (_current) {
-    _current->fitTo(window);
-    _current->setGeometry(rect());
+  if (auto* card = current()) {
+    card->fitTo(window);
+    card->setGeometry(rect());
   }
 }
 

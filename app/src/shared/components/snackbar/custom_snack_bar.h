@@ -48,9 +48,33 @@ class CustomSnackBarContent final : public QWidget {
   QToolButton* _close;
 };
 
+// The plain snack bar: one line of white text on dark grey across the foot
+// of the window, cut with an ellipsis when it is too long; no title, icon or
+// close mark.
+class PlainSnackBarContent final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(PlainSnackBarContent)
+
+ public:
+  static constexpr int kHeight = 48;
+
+  explicit PlainSnackBarContent(const QString& message, QWidget* parent = nullptr);
+
+  QString message() const { return _message; }
+  // The text as drawn (elided to the width).
+  QString shownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString _message;
+};
+
 // The one snack-bar host of a top-level window: shows a floating
-// CustomSnackBarContent over the window's lower middle for a duration. A new
-// snack bar replaces the one shown at once.
+// CustomSnackBarContent over the window's lower middle, or a plain one-line
+// snack bar across its foot, for a duration. A new snack bar of either kind
+// replaces the one shown at once.
 class SnackBar final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SnackBar)
@@ -68,11 +92,16 @@ class SnackBar final : public QWidget {
   // duration (`defaultDuration` when absent).
   static void showError(QWidget* anyWidget, const ErrorModel& model,
                         std::chrono::seconds defaultDuration = kDefaultDuration);
+  // Shows the plain one-line snack bar with `message`.
+  static void showPlain(QWidget* anyWidget, const QString& message,
+                        std::chrono::seconds duration = kDefaultDuration);
   // Hides the current snack bar of the window at once.
   static void hideCurrent(QWidget* anyWidget);
 
-  // The snack bar shown now, or nullptr.
-  CustomSnackBarContent* current() const { return _current; }
+  // The card shown now, or nullptr (also while a plain one is shown).
+  CustomSnackBarContent* current() const { return qobject_cast<CustomSnackBarContent*>(_current.data()); }
+  // The plain snack bar shown now, or nullptr.
+  PlainSnackBarContent* currentPlain() const { return qobject_cast<PlainSnackBarContent*>(_current.data()); }
   // How long the current one stays.
   std::chrono::milliseconds currentDuration() const { return std::chrono::milliseconds(_timer.interval()); }
 
@@ -81,11 +110,11 @@ class SnackBar final : public QWidget {
 
  private:
   explicit SnackBar(QWidget* window);
-  void present(CustomSnackBarContent* content, std::chrono::seconds duration);
+  void present(QWidget* content, std::chrono::seconds duration);
   void dismiss();
   void place();
 
-  QPointer<CustomSnackBarContent> _current;
+  QPointer<QWidget> _current;
   QTimer _timer;
 };
 

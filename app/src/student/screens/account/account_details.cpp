@@ -518,7 +518,7 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
 
   connect(_panel, &SubscriptionPanelFlow::changed, this, &StudentAccountDetails::showPanel);
   connect(_panel, &SubscriptionPanelFlow::receiptDone, this, [this](bool saved, const QString& message) {
-    if (!saved) SnackBar::show(this, QString(), message, CustomSnackBarType::help());
+    if (!saved) SnackBar::showPlain(this, message);
   });
   showPanel();
   _panel->setProfile(_card ? std::optional<QString>(_card->profile.id) : std::nullopt);

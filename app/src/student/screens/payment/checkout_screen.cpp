@@ -3,7 +3,6 @@
 #include "constants/settings.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/checkout/checkout_widgets.h"
-#include "shared/components/loaders/spinner.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
@@ -100,21 +99,7 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
   cardColumn->addWidget(planLine);
 
   _mpesa = new CheckoutMpesaTab(settings().mpesaBusinessNumber, _args.plan.displayPrice(), card);
-  // Recheck sits in the error block while the last subscription is known.
-  auto* recheckRow = new QHBoxLayout;
-  recheckRow->setContentsMargins(0, 4, 0, 0);
-  recheckRow->setSpacing(6);
-  _recheckSpinner = new Spinner(theme::color(theme::kRed), 14, 2, _mpesa);
-  recheckRow->addWidget(_recheckSpinner);
-  _recheck = new QPushButton(_mpesa);
-  _recheck->setObjectName(QStringLiteral("recheck"));
-  _recheck->setCursor(Qt::PointingHandCursor);
-  _recheck->setFont(theme::font(theme::text::kTextButton));
-  _recheck->setStyleSheet(theme::textButtonSheet(theme::kRed, theme::kLightRedHighlight));
-  recheckRow->addWidget(_recheck);
-  recheckRow->addStretch(1);
-  _mpesa->errorBlock()->footer()->addLayout(recheckRow);
-  connect(_recheck, &QPushButton::clicked, _payment, &CheckoutPayment::recheck);
+  connect(_mpesa, &CheckoutMpesaTab::recheck, _payment, &CheckoutPayment::recheck);
   connect(_mpesa, &CheckoutMpesaTab::payNow, this, &CheckoutScreen::payNow);
   connect(_mpesa, &CheckoutMpesaTab::changePlan, this, &CheckoutScreen::changePlan);
 
@@ -156,13 +141,9 @@ void CheckoutScreen::sync() {
   mpesa.blocked = p.rechecking();
   mpesa.accountNumber = p.checkoutRequestId();
   mpesa.error = p.mpesaError();
+  mpesa.canRecheck = p.canRecheck();
+  mpesa.rechecking = p.rechecking();
   _mpesa->setState(mpesa);
-  _recheck->setVisible(p.canRecheck());
-  _recheck->setEnabled(!p.rechecking());
-  _recheck->setText(p.rechecking() ? QStringLiteral("Checking…") : QStringLiteral("Recheck payment"));
-  _recheck->setIcon(p.rechecking() ? QIcon()
-                                   : theme::icon(QStringLiteral("refresh"), theme::color(theme::kRed), 18));
-  _recheckSpinner->setVisible(p.canRecheck() && p.rechecking());
 
   CheckoutPesapalTab::State card;
   card.loading = p.cardLoading();
@@ -185,10 +166,7 @@ void CheckoutScreen::payNow() {
   }
 }
 
-void CheckoutScreen::toast(const QString& message) {
-  SnackBar::hideCurrent(this);
-  SnackBar::show(this, QString(), message, CustomSnackBarType::help());
-}
+void CheckoutScreen::toast(const QString& message) { SnackBar::showPlain(this, message); }
 
 void CheckoutScreen::changePlan() {
   if (_context.router && _context.router->canPop()) {

@@ -5,14 +5,10 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPushButton;
-
 namespace ovk {
 class CheckoutMpesaTab;
 class CheckoutPesapalTab;
 class CheckoutTabs;
-class Spinner;
 }  // namespace ovk
 
 namespace ovk::student {
@@ -59,8 +55,6 @@ class CheckoutScreen final : public QWidget {
   CheckoutTabs* _tabs = nullptr;
   CheckoutMpesaTab* _mpesa = nullptr;
   CheckoutPesapalTab* _card = nullptr;
-  QPushButton* _recheck = nullptr;
-  Spinner* _recheckSpinner = nullptr;
 };
 
 }  // namespace ovk::student
