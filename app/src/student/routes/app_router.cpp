@@ -83,12 +83,17 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
     AppScope* scope = StudentApp::scopeAbove(s.router);
     return scope ? new DeleteFilesScreen(*scope) : placeholder(s);
   };
-  p.download = [](const RouteState& s, int classId, int subjectId) -> QWidget* {
-    AppScope* scope = StudentApp::scopeAbove(s.router);
+  p.download = [shared](const RouteState& s, int classId, int subjectId) -> QWidget* {
+    AppScope* scope = shared ? shared.data() : StudentApp::scopeAbove(s.router);
     if (!scope) return placeholder(s);
     const QPointer<router::Router> router = s.router;
     return new DownloadContent(*scope, classId, subjectId, [router] {
-      if (router && router->canPop()) router->pop();
+      if (!router) return;
+      // Opened as the first page it has nothing to go back to: it leaves to the home page.
+      if (router->canPop())
+        router->pop();
+      else
+        router->go(QStringLiteral("/"));
     });
   };
   p.billing = [auth](const RouteState& s, const ProfileCard& card) {
