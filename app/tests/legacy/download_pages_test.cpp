@@ -1,12 +1,19 @@
 #include "legacy_fixture.h"
+#include "student/screens/downloads/delete_files_screen.h"
 #include "student/screens/downloads/download_content.h"
+#include "student/shared/components/app_bar/app_bar_widget.h"
+#include "student/shared/components/app_bar/components/account_dropdown.h"
+#include "student/shared/components/downloads/delete_files_widget.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 namespace ovk {
 namespace {
+
+using student::legacy::AppBarWidget;
 
 // The older download pages as the student router shows them.
 class DownloadPages : public test::LegacyTest {
@@ -68,6 +75,28 @@ TEST_F(DownloadPages, TheDownloadPageLeavesToTheHomePageWhenThereIsNothingToGoBa
     spin();
     EXPECT_EQ(page<DownloadContent>(), nullptr);
   }
+}
+
+TEST_F(DownloadPages, TheDeleteFilesPageWearsTheStudentAppBar) {
+  signInDemo();
+  show(QStringLiteral("/files/delete"));
+  auto* page = this->page<DeleteFilesScreen>();
+  ASSERT_NE(page, nullptr);
+  AppBarWidget* bar = page->appBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(page->findChild<AppBarWidget*>(), bar);
+  EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Delete Files"));
+  EXPECT_TRUE(bar->homeButton()->isVisible());
+  EXPECT_TRUE(bar->accountDropdown()->isVisible());
+  ASSERT_TRUE(test::spinUntil([&] { return page->files()->list() != nullptr; }));
+  for (const QSize size : {QSize(1280, 800), QSize(900, 700)}) {
+    view->resize(size);
+    spin();
+    EXPECT_LE(bar->homeButton()->geometry().right(), bar->width()) << size.width();
+    shoot(view.get(), QStringLiteral("delete_files_page_%1").arg(size.width()));
+  }
+  QTest::mouseClick(bar->homeButton(), Qt::LeftButton);
+  EXPECT_TRUE(test::spinUntil([&] { return location() == QStringLiteral("/"); }));
 }
 
 }  // namespace

@@ -79,9 +79,10 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.chooser = [auth](const RouteState& s) {
     return new ProfileLandingScreen(StudentContext{auth, s.router});
   };
-  p.deleteFiles = [](const RouteState& s) -> QWidget* {
-    AppScope* scope = StudentApp::scopeAbove(s.router);
-    return scope ? new DeleteFilesScreen(*scope) : placeholder(s);
+  p.deleteFiles = [older](const RouteState& s) -> QWidget* {
+    legacy::LegacyContext context = older(s);
+    if (!context.scope) context.scope = StudentApp::scopeAbove(s.router);
+    return context.scope ? new DeleteFilesScreen(context) : placeholder(s);
   };
   p.download = [shared](const RouteState& s, int classId, int subjectId) -> QWidget* {
     AppScope* scope = shared ? shared.data() : StudentApp::scopeAbove(s.router);
