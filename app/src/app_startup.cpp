@@ -5,6 +5,7 @@
 #include "vorn/qt_executor.h"
 
 #include <vorn/box_file_error.h>
+#include <vorn/file_system.h>
 #include <vorn/vorn_impl.h>
 
 #include <QCoreApplication>
@@ -90,6 +91,18 @@ void drainBoxStore() {
     // No store when the start failed early; anything else is worth a line.
     qWarning().noquote() << "box store not drained:" << e.what();
   }
+}
+
+QString startFailureText(const std::exception& error, const QString& boxFolder,
+                         const std::function<bool()>& askRunningOvk) {
+  if (dynamic_cast<const vorn::io::LockHeldError*>(&error) == nullptr)
+    return QStringLiteral("OVK could not start: ") + QString::fromUtf8(error.what());
+  // Usually a start too many while OVK is open; else something else holds the folder.
+  if (askRunningOvk && askRunningOvk()) return kAlreadyOpenText;
+  return QStringLiteral(
+             "OVK could not start: its data folder %1 is in use by another program. Close that "
+             "program (or wait until OVK has closed) and start OVK again.")
+      .arg(QDir::toNativeSeparators(boxFolder));
 }
 
 void startConnectivityWatcher() {

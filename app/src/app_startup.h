@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <memory>
 
 namespace vorn {
@@ -32,5 +34,12 @@ void drainBoxStore();
 
 // Starts the connectivity watcher without waiting for its first check.
 void startConnectivityWatcher();
+
+// The box folder is locked by another holder: what a second start shows.
+// `askRunningOvk` asks an OVK already open to show its window; it answers
+// whether one did.
+inline const QString kAlreadyOpenText = QStringLiteral("OVK is already open.");
+QString startFailureText(const std::exception& error, const QString& boxFolder,
+                         const std::function<bool()>& askRunningOvk);
 
 }  // namespace ovk

@@ -1,6 +1,7 @@
 #include "app_startup.h"
 #include "constants/build_settings.h"
 #include "constants/settings.h"
+#include "platform/instance/instance_channel.h"
 #include "platform/window/app_window.h"
 #include "platform/window/first_frame_report.h"
 #include "wrapper.h"
@@ -22,6 +23,11 @@ void report(const QString& problem) {
   QMessageBox::critical(nullptr, QStringLiteral("OVK"), problem);
 }
 
+void tellAlreadyOpen() {
+  std::fprintf(stderr, "%s\n", qPrintable(ovk::kAlreadyOpenText));
+  QMessageBox::information(nullptr, QStringLiteral("OVK"), ovk::kAlreadyOpenText);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -37,18 +43,38 @@ int main(int argc, char* argv[]) {
     return kBadSettings;
   }
 
+  // A start too many (a double click) brings the open window to the front.
+  const QString boxFolder = ovk::defaultBoxFolder();
+  ovk::InstanceChannel channel(boxFolder);
+  if (channel.askRunningToShow()) {
+    tellAlreadyOpen();
+    return 0;
+  }
+  channel.listen();
+
   ovk::AppWindow window;
   window.resize(1280, 800);
+  QObject::connect(&channel, &ovk::InstanceChannel::showRequested, &window, &ovk::AppWindow::bringToFront);
   std::optional<int> failed;
-  auto start = [&]() -> QCoro::Task<void> {
+  // Arguments, not captures: the lambda object is gone once the task waits.
+  auto start = [](ovk::AppWindow* shown, QString folder, ovk::InstanceChannel* instances,
+                  std::optional<int>* outcome) -> QCoro::Task<void> {
     try {
-      co_await ovk::startApplication(window, ovk::defaultBoxFolder());
+      co_await ovk::startApplication(*shown, folder);
     } catch (const std::exception& e) {
-      failed = kStartFailed;
-      report(QStringLiteral("OVK could not start: ") + QString::fromUtf8(e.what()));
-      QCoreApplication::exit(kStartFailed);
+      instances->close();  // the one to ask is the OVK holding the folder, not this one
+      const QString text =
+          ovk::startFailureText(e, folder, [instances] { return instances->askRunningToShow(); });
+      if (text == ovk::kAlreadyOpenText) {
+        *outcome = 0;
+        tellAlreadyOpen();
+      } else {
+        *outcome = kStartFailed;
+        report(text);
+      }
+      QCoreApplication::exit(**outcome);
     }
-  }();
+  }(&window, boxFolder, &channel, &failed);
   if (failed) return *failed;  // failed before the event loop ran
 
   const int code = QApplication::exec();

@@ -5,6 +5,7 @@
 
 #include <vorn/box_file_error.h>
 #include <vorn/crc32.h>
+#include <vorn/file_system.h>
 
 #include <cerrno>
 #include <map>
@@ -290,8 +291,10 @@ TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
   ASSERT_TRUE(second.hasError());
   try {
     second.get();
-  } catch (const std::system_error& e) {
+    ADD_FAILURE() << "the second open succeeded";
+  } catch (const io::LockHeldError& e) {
     EXPECT_EQ(e.code().value(), EWOULDBLOCK);
+    EXPECT_EQ(e.path(), home.file("held.lock"));
   }
   EXPECT_FALSE(other.isBoxOpen("held"));
   EXPECT_TRUE(exists(home.file("held.lock")));

@@ -153,7 +153,7 @@ TEST_F(ContentDownloadScreensTest, DeleteFilesPage) {
   ASSERT_TRUE(fetched && fetched->succeeded());
   ASSERT_TRUE(await(scope->get<ClassProvider>().updateClasses(fetched->value())));
   for (int id : {4, 8, 9}) putOnDisk(id, files.at(id).bytes.size());
-  auto* page = new DeleteFilesScreen(*scope);
+  auto* page = new DeleteFilesScreen(student::legacy::LegacyContext{{}, scope.get()});
   window->setLayout(new QVBoxLayout);
   window->layout()->setContentsMargins(0, 0, 0, 0);
   window->layout()->addWidget(page);

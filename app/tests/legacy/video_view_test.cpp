@@ -4,7 +4,9 @@
 #include "services/session_fixture.h"
 
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,31 @@ TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
     EXPECT_EQ(view.loads(), 1);
     EXPECT_EQ(errors.count(), 0);
   }
+}
+
+// keep-open holds the last frame paused: play there starts the video over.
+TEST_F(VideoView, PlayAfterTheEndStartsOver) {
+  const auto file = dev::demoVideoPath();
+  if (!file) GTEST_SKIP() << "built without ffmpeg: no demo video";
+  View view;
+  ASSERT_TRUE(view.open(QString::fromStdString(*file), true));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.duration() > 0 && view.isPlaying(); }, 10000));
+  // Dragged to just before the end, as a user would.
+  auto* seek = view.findChild<QSlider*>(QStringLiteral("video-seek"));
+  ASSERT_NE(seek, nullptr);
+  seek->setSliderDown(true);
+  seek->setSliderPosition(990);
+  seek->setSliderDown(false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.isAtEnd() && !view.isPlaying(); }, 10000));
+  const double end = view.position();
+  EXPECT_GT(end, view.duration() - 1);
+
+  view.playButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlaying() && view.position() < 1; }, 10000));
+  EXPECT_FALSE(view.isAtEnd());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.2; }, 10000)) << "the time runs again";
+  EXPECT_TRUE(view.isPlaying());
+  EXPECT_EQ(view.loads(), 1);
 }
 
 TEST_F(VideoView, RefusesOtherProtocolsAndMissingFiles) {

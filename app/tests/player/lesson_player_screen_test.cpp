@@ -8,6 +8,7 @@
 #include "shared/components/style/icon_label.h"
 #include "student/flows/lesson_player_flow.h"
 #include "student/screens/player/components/bottom_nav.h"
+#include "student/screens/player/components/media_renderer.h"
 #include "student/screens/player/components/player_header.h"
 #include "student/screens/player/components/player_pane.h"
 #include "student/screens/player/components/player_sidebar.h"
@@ -123,6 +124,19 @@ TEST_F(LessonPlayer, VideoLessonShowsItsKindChipsAndHeader) {
   EXPECT_TRUE(pane->bottomNav()->prevChip()->isVisibleTo(screen));
   // A next topic exists, but no next lesson in this one: no chip.
   EXPECT_FALSE(pane->bottomNav()->nextChip()->isVisibleTo(screen));
+  // Its text is grey on the pane's ground; black is for video only.
+  auto* renderer = pane->findChild<student::MediaRenderer*>();
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_EQ(renderer->view(), student::MediaRenderer::View::NoMedium);
+  for (const QSize size : {QSize(1280, 800), QSize(900, 700)}) {
+    view->resize(size);
+    settle();
+    const QImage shot = view->grab().toImage();
+    const QPoint corner = renderer->mapTo(view.get(), QPoint(4, 4));
+    EXPECT_NE(shot.pixelColor(corner), QColor(Qt::black)) << size.width();
+    EXPECT_NE(shot.pixelColor(corner + QPoint(renderer->width() / 2, 0)), QColor(Qt::black)) << size.width();
+    shoot(view.get(), QStringLiteral("player_no_medium_%1").arg(size.width()));
+  }
 }
 
 // The real page of the demo video reports to the player, and the player to the server.

@@ -4,12 +4,15 @@
 #include "player_fixture.h"
 #include "services/offline_media/media_resolver.h"
 #include "student/flows/external_note_flow.h"
+#include "student/screens/player/read_notes/external_note_card.h"
 #include "support/fake_audio_player.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -289,15 +292,20 @@ TEST_F(ReadNotesPane, ExternalNoteFailuresShowOnTheCard) {
   }
   EXPECT_TRUE(desktop->opened.isEmpty());
 
-  // A document the desktop will not open shows why, and can be tried again.
-  server.script("GET", "/files/a.pdf", dev::Reply::text(200, "%PDF-1.4", "application/pdf"));
+  // A document the desktop will not open: the card says so by the name it
+  // shows, not by the cache's name for the copy (n-8.docx).
+  server.script("GET", "/files/list.docx", dev::Reply::text(200, "PK-docx", "application/octet-stream"));
   desktop->answer = false;
-  auto pdf = noteOf(QStringLiteral("a.pdf"), base + QStringLiteral("/files/a.pdf"));
-  pdf.id = QStringLiteral("n-8");
-  ExternalNoteFlow card(pdf, QStringLiteral("p-1"));
-  card.open();
-  ASSERT_TRUE(test::spinUntil([&] { return !card.opening(); }));
-  EXPECT_EQ(card.error().value_or(QString()), QStringLiteral("No application could open n-8.pdf"));
+  auto docx = noteOf(QStringLiteral("shopping-list.docx"), base + QStringLiteral("/files/list.docx"));
+  docx.id = QStringLiteral("n-8");
+  student::ExternalNoteCard card(docx, QStringLiteral("p-1"));
+  card.show();
+  QTest::mouseClick(card.openButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return !card.flow()->opening(); }));
+  ASSERT_EQ(desktop->opened.size(), 1);
+  EXPECT_EQ(QFileInfo(desktop->opened[0]).fileName(), QStringLiteral("n-8.docx"));
+  EXPECT_TRUE(card.error()->isVisible());
+  EXPECT_EQ(card.error()->text(), QStringLiteral("No application could open shopping-list.docx"));
 }
 
 TEST_F(ReadNotesPane, ExternalNoteIconFollowsTheFileName) {

@@ -4,8 +4,11 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QCoro/QCoroTimer>
-#include <QListWidget>
+#include <QDir>
+#include <QPainter>
 
 namespace ovk {
 namespace {
@@ -33,6 +36,17 @@ class LoginTest : public test::AuthPageTest {
   }
   bool finished() {
     return test::spinUntil([&] { return !page->isLoading(); });
+  }
+  // The page with the accounts' menu painted where it shows, for review by eye.
+  void shootWithMenu(const QString& name) {
+    QPixmap shot = page->grab();
+    QWidget* menu = page->accountsMenu();
+    QPainter painter(&shot);
+    painter.drawPixmap(page->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+    painter.end();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
   }
 
   std::unique_ptr<LoginWidget> page;
@@ -144,7 +158,7 @@ TEST_F(LoginTest, RememberedAccountsFillTheFields) {
   page = std::make_unique<LoginWidget>(slow, navigation());
   page->show();
   press(page->identifierField()->lineEdit());
-  ASSERT_EQ(page->accountsMenu()->count(), 4);
+  ASSERT_EQ(page->accountsMenu()->model()->rowCount(), 4);
   page->chooseAccount(0);
   page->openAccountsMenu();
   EXPECT_EQ(page->accountsMenu()->isVisible(), false);  // nothing offered once text is typed
@@ -165,6 +179,76 @@ TEST_F(LoginTest, RememberedAccountsFillTheFields) {
   test::spinUntil([] { return false; }, 100ms);
   EXPECT_EQ(page->identifierField()->text(), QStringLiteral("bare@ovk.test"));
   EXPECT_EQ(page->passwordField()->text(), QString());
+}
+
+// The menu of remembered accounts never holds the page: typing, Escape and a
+// click elsewhere close it, and the page's buttons work afterwards. Events go
+// through the window, as the user's do, so the open menu sees them first.
+TEST_F(LoginTest, RememberedAccountsMenuClosesAndLeavesThePageWorking) {
+  router->go(QStringLiteral("/authenticate"));
+  test::await(router->push(QStringLiteral("/login")), 50ms);
+  auto slow = std::make_shared<SlowStoreSession>(auth.get());
+  page = std::make_unique<LoginWidget>(slow, navigation());
+  page->resize(900, 700);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  QWindow* window = page->windowHandle();
+  const auto click = [&](QWidget* target) {
+    QTest::mouseClick(window, Qt::LeftButton, {}, target->mapTo(page.get(), target->rect().center()));
+  };
+  const auto menuShown = [&] { return page->accountsMenu()->isVisible(); };
+
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+    const char* userName;  // what the field holds afterwards
+  };
+  const Row rows[] = {
+      {"typing",
+       [&] {
+         QTest::keyClick(window, 'a');
+         QTest::keyClick(window, 'd');
+       },
+       "ad"},
+      {"Escape", [&] { QTest::keyClick(window, Qt::Key_Escape); }, ""},
+      {"a click outside", [&] { QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5)); }, ""},
+      {"picking an entry",
+       [&] {
+         QTest::keyClick(window, Qt::Key_Down);
+         QTest::keyClick(window, Qt::Key_Return);
+       },
+       "first@ovk.test"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    page->identifierField()->setText(QString());
+    page->passwordField()->setText(QString());
+    click(page->identifierField()->lineEdit());
+    ASSERT_TRUE(menuShown());
+    EXPECT_EQ(page->accountsMenu()->model()->rowCount(), 4);
+    if (&row == &rows[0]) shootWithMenu(QStringLiteral("login_accounts_menu_900"));
+    row.act();
+    EXPECT_FALSE(menuShown());
+    EXPECT_EQ(page->identifierField()->text(), QLatin1String(row.userName));
+    // Login checks the form: the empty password says so.
+    page->passwordField()->setText(QString());
+    click(page->loginButton());
+    EXPECT_TRUE(page->passwordField()->errorText().has_value());
+  }
+
+  // Emptying the field by typing offers the accounts again; Cancel then
+  // closes the menu and, pressed once more, leaves the page.
+  page->identifierField()->setText(QString());
+  click(page->identifierField()->lineEdit());
+  QTest::keyClick(window, 'a');
+  ASSERT_FALSE(menuShown());
+  QTest::keyClick(window, Qt::Key_Backspace);
+  EXPECT_TRUE(menuShown());
+  click(page->cancelButton());
+  EXPECT_FALSE(menuShown());
+  if (router->location() == QStringLiteral("/login")) click(page->cancelButton());
+  EXPECT_EQ(router->location(), QStringLiteral("/authenticate"));
+  EXPECT_EQ(requestsTo("/api/login"), 0u);
 }
 
 }  // namespace

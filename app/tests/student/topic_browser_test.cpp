@@ -337,6 +337,25 @@ TEST_F(TopicBrowser, LevelMenuChecksAndDisablesTheCurrentLevel) {
   EXPECT_TRUE(actions[1]->isEnabled());
   EXPECT_FALSE(actions[0]->icon().isNull());
   EXPECT_FALSE(actions[1]->icon().isNull()) << "an empty space keeps the names in line";
+  // Drawn as shown: the disabled entry's check mark is navy, not greyed.
+  menu->popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+  const QImage shot = menu->grab().toImage();
+  // Navy's blue stands well above its red, also where the mark's edges are
+  // smoothed; a greyed mark has none.
+  const auto navyPixels = [&](const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor c = shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio());
+        n += c.blue() - c.red() > 30 && c.lightness() < 170;
+      }
+    return n;
+  };
+  const QRect current = menu->actionGeometry(actions[0]);
+  // The mark sits before the name, in the row's first 30 pixels.
+  EXPECT_GT(navyPixels(QRect(current.left(), current.top(), 30, current.height())), 10);
+  menu->hide();
   actions[1]->trigger();
   EXPECT_EQ(chosen, std::vector<QString>{QStringLiteral("2")});
 }

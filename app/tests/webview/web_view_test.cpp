@@ -1,5 +1,9 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -250,6 +254,65 @@ window.ovk.postMessage(opened === null ? 'popup refused' : 'popup opened');
   EXPECT_TRUE(first.contains(QStringLiteral("duration")));
   EXPECT_EQ(messages.list[1].toString(), QStringLiteral(R"({"type":"completed"})"));
   EXPECT_EQ(messages.list[2].toString(), QStringLiteral("popup refused"));
+}
+
+// A page element asks for full screen (the video's own control does so): it
+// fills the window, which goes to full screen; Escape or the page's own exit
+// brings the page back to its place.
+TEST(WebView, FullScreenFillsTheWindowUntilEscapeOrThePageLeaves) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(new QLabel(QStringLiteral("header")));
+  auto* view = new WebView;
+  column->addWidget(view, 1);
+  window.resize(900, 700);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  view->initialize();
+  const QString html = QStringLiteral(R"HTML(<!DOCTYPE html><html><body style="margin:0">
+<div id="stage" style="width:100vw;height:100vh;background:#123"
+     onclick="this.requestFullscreen()"></div></body></html>)HTML");
+  ASSERT_EQ(test::await(view->loadHtml(html), std::chrono::seconds(30)), std::optional<bool>(true));
+  EXPECT_EQ(test::evaluate(*view, QStringLiteral("document.fullscreenEnabled")), QVariant(true));
+
+  const auto fullScreenElement = [&] {
+    return test::evaluate(*view, QStringLiteral("document.fullscreenElement ? document.fullscreenElement.id "
+                                                ": ''"))
+        .value_or(QVariant())
+        .toString();
+  };
+  const auto enter = [&] {
+    ASSERT_TRUE(test::spinUntil([&] { return view->pageView()->focusProxy() != nullptr; }));
+    QWidget* input = view->pageView()->focusProxy();
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());  // a user's click
+    ASSERT_TRUE(test::spinUntil([&] { return view->isFullScreen(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return fullScreenElement() == QStringLiteral("stage"); }));
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_TRUE(test::spinUntil([&] {
+      return QRect(view->pageView()->mapTo(&window, QPoint(0, 0)), view->pageView()->size()) == window.rect();
+    }));
+  };
+  struct Row {
+    const char* how;
+    std::function<void()> leave;
+  };
+  const Row rows[] = {
+      {"Escape",
+       [&] {
+         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Escape);
+       }},
+      {"the page", [&] { test::evaluate(*view, QStringLiteral("document.exitFullscreen(); true")); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    enter();
+    row.leave();
+    ASSERT_TRUE(test::spinUntil([&] { return !view->isFullScreen(); }));
+    EXPECT_TRUE(test::spinUntil([&] { return fullScreenElement().isEmpty(); }));
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_EQ(view->pageView()->parentWidget(), view);
+    EXPECT_TRUE(test::spinUntil([&] { return view->pageView()->size() == view->size(); }));
+  }
 }
 
 TEST(WebView, RemoteViewCannotReachLocalFilesNorPostMessages) {

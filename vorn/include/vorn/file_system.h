@@ -15,6 +15,17 @@ class FileError : public std::system_error {
   FileError(int code, const std::string& what) : std::system_error(code, std::generic_category(), what) {}
 };
 
+// A lock file that another holder has locked (another process, or another
+// open of the same box): the one failure a caller may want to tell apart.
+class LockHeldError : public FileError {
+ public:
+  LockHeldError(int code, const std::string& path) : FileError(code, "lock " + path), _path(path) {}
+  const std::string& path() const noexcept { return _path; }
+
+ private:
+  std::string _path;
+};
+
 // One open file, addressed by offset; nothing keeps an implicit position.
 class RandomAccessFile {
  public:

@@ -168,14 +168,14 @@ class PosixFileSystem final : public FileSystem {
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
+        if (err == EWOULDBLOCK) throw LockHeldError(err, path);
         errno = err;
         fail("lock", path);
       }
       if (isNamedFile(fd, path)) return std::make_unique<PosixLock>(fd, path);
       ::close(fd);
     }
-    errno = EAGAIN;
-    fail("lock", path);
+    throw LockHeldError(EAGAIN, path);
   }
 };
 

@@ -26,7 +26,7 @@ namespace {
 
 VideoView::Output gDefaultOutput = VideoView::Output::Screen;
 
-enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause };
+enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause, kEndReached };
 
 // The render interface, beside the client calls of `MpvEngine::client()`.
 struct RenderApi {
@@ -230,6 +230,7 @@ bool VideoView::ensureHandle() {
   api()->observe(_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
   api()->observe(_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
   api()->observe(_mpv, kPause, "pause", MPV_FORMAT_FLAG);
+  api()->observe(_mpv, kEndReached, "eof-reached", MPV_FORMAT_FLAG);
   api()->setWakeup(
       _mpv,
       [](void* self) {
@@ -273,7 +274,14 @@ void VideoView::loadPending() {
 }
 
 void VideoView::play() {
-  if (_mpv) api()->setPropertyString(_mpv, "pause", "no");
+  if (!_mpv) return;
+  // keep-open holds the last frame, paused, and unpausing there plays nothing:
+  // play at the end starts over.
+  if (_atEnd) {
+    const char* args[] = {"seek", "0", "absolute", nullptr};
+    api()->command(_mpv, kNoTag, args);
+  }
+  api()->setPropertyString(_mpv, "pause", "no");
 }
 
 void VideoView::pause() {
@@ -306,6 +314,8 @@ void VideoView::drainEvents() {
         Q_EMIT positionChanged(_position);
       } else if (event->reply_userdata == kDuration) {
         _duration = *static_cast<double*>(property->data);
+      } else if (event->reply_userdata == kEndReached) {
+        _atEnd = *static_cast<int*>(property->data) != 0;
       } else if (event->reply_userdata == kPause) {
         const bool playing = *static_cast<int*>(property->data) == 0;
         if (playing != _playing) {

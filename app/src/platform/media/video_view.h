@@ -35,9 +35,11 @@ class VideoView : public QWidget {
   // Starts playing `location` (a local path when `local`); false, with
   // `errorOccurred`, for anything else or when the engine cannot start.
   bool open(const QString& location, bool local);
+  // Resumes; at the end of the file it starts over.
   void play();
   void pause();
   bool isPlaying() const { return _playing; }
+  bool isAtEnd() const { return _atEnd; }
   double position() const { return _position; }
   double duration() const { return _duration; }
   Output output() const { return _output; }
@@ -80,6 +82,7 @@ class VideoView : public QWidget {
   QOpenGLWidget* _surface = nullptr;
   QString _pending;  // opened before the render context was there
   bool _playing = false;
+  bool _atEnd = false;
   double _position = 0;
   double _duration = 0;
   int _loads = 0;

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebChannel>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -80,6 +82,8 @@ void applySettings(QWebEngineSettings* s) {
   s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
   s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  // Without it the video's own full-screen control shows greyed.
+  s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
 }
 
 }  // namespace
@@ -120,11 +124,69 @@ void WebView::initialize() {
     _page->scripts().insert(script);
   }
   connect(_page, &QWebEnginePage::loadFinished, this, &WebView::loadEnded);
+  connect(_page, &QWebEnginePage::fullScreenRequested, this, &WebView::onFullScreenRequested);
 
   _view = new QWebEngineView(this);
   _view->setPage(_page);
   _view->setAttribute(Qt::WA_TranslucentBackground, _background.alpha() < 255);
   layout()->addWidget(_view);
+}
+
+QWidget* WebView::pageView() const { return _view; }
+
+void WebView::onFullScreenRequested(QWebEngineFullScreenRequest request) {
+  request.accept();
+  request.toggleOn() ? enterFullScreen() : leaveFullScreen();
+}
+
+void WebView::enterFullScreen() {
+  if (_fullScreen || !_view) return;
+  QWidget* top = window();
+  // A layer over the whole window takes the page meanwhile; this surface
+  // keeps its place in its page, empty, for the page's return.
+  _fullScreen = new QWidget(top);
+  _fullScreen->setObjectName(QStringLiteral("web-full-screen"));
+  _fullScreen->setAutoFillBackground(true);
+  QPalette black = _fullScreen->palette();
+  black.setColor(QPalette::Window, Qt::black);
+  _fullScreen->setPalette(black);
+  auto* layout = new QVBoxLayout(_fullScreen);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_view);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), _fullScreen);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] {
+    if (_page) _page->triggerAction(QWebEnginePage::ExitFullScreen);
+  });
+  _fullScreen->setGeometry(top->rect());
+  _fullScreen->show();
+  _fullScreen->raise();
+  top->installEventFilter(this);
+  _windowStateBefore = top->windowState();
+  top->setWindowState(_windowStateBefore | Qt::WindowFullScreen);
+  _view->setFocus();
+  Q_EMIT fullScreenChanged(true);
+}
+
+void WebView::leaveFullScreen() {
+  if (!_fullScreen) return;
+  QWidget* top = window();
+  top->removeEventFilter(this);
+  if (_view) {
+    layout()->addWidget(_view);
+    _view->setFocus();
+  }
+  delete _fullScreen;
+  _fullScreen = nullptr;
+  top->setWindowState(_windowStateBefore);
+  Q_EMIT fullScreenChanged(false);
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* event) {
+  // The layer follows the window's size (it goes to full screen after the layer is made).
+  if (_fullScreen && watched == window() && event->type() == QEvent::Resize)
+    _fullScreen->setGeometry(window()->rect());
+  return WebSurface::eventFilter(watched, event);
 }
 
 void WebView::setBackgroundColor(const QColor& color) {
@@ -166,6 +228,7 @@ QUrl WebView::url() const { return _page ? _page->url() : QUrl(); }
 
 void WebView::dispose() {
   if (!_page) return;
+  leaveFullScreen();
   // The page goes before its profile, the view before the page.
   delete _view;
   _view = nullptr;

@@ -2,9 +2,11 @@
 
 #include "platform/webview/web_surface.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QWebChannel;
+class QWebEngineFullScreenRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -36,18 +38,37 @@ class WebView final : public WebSurface {
   // For tests and diagnostics: the current page (null before initialize).
   QWebEnginePage* page() const { return _page; }
 
+  // A page element (a video's full-screen control) fills the window, which
+  // goes to full screen; Escape or the page itself brings it back.
+  bool isFullScreen() const { return !_fullScreen.isNull(); }
+  // Where the page is drawn: inside this view, or over the window in full screen.
+  QWidget* pageView() const;
+
+ Q_SIGNALS:
+  void fullScreenChanged(bool on);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QCoro::Task<bool> waitForLoad();
+  void onFullScreenRequested(QWebEngineFullScreenRequest request);
+  void enterFullScreen();
+  void leaveFullScreen();
 
   Kind _kind;
   QColor _background = Qt::transparent;
   QWebEngineProfile* _profile = nullptr;
   QWebEnginePage* _page = nullptr;
-  QWebEngineView* _view = nullptr;
+  // Guarded: in full screen the view lives in a layer of the window, which
+  // may go first when the window closes.
+  QPointer<QWebEngineView> _view;
   LocalSchemeHandler* _schemes = nullptr;
   QWebChannel* _channel = nullptr;
   WebMessageBridge* _bridge = nullptr;
   QStringList _mappedHosts;
+  QPointer<QWidget> _fullScreen;  // the layer over the window that holds the page meanwhile
+  Qt::WindowStates _windowStateBefore;
 };
 
 // Makes `WebSurface::create` build WebViews of this binary (tests and the

@@ -9,6 +9,13 @@ AppWindow::AppWindow(QWidget* parent) : QMainWindow(parent) { setWindowTitle(QSt
 
 void AppWindow::showWhenReady() { QTimer::singleShot(0, this, &AppWindow::becomeReady); }
 
+void AppWindow::bringToFront() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 void AppWindow::becomeReady() {
   Qt::WindowStates state = windowState();
   state &= ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized);

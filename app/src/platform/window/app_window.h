@@ -20,6 +20,8 @@ class AppWindow : public QMainWindow {
   // leaves full-screen, maximised and minimised state, sets the minimum
   // size, background and title, then shows it and gives it the focus.
   void showWhenReady();
+  // Out of the minimised state, in front and focused (a second start asked).
+  void bringToFront();
 
  Q_SIGNALS:
   void ready();

@@ -8,9 +8,11 @@
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace ovk {
@@ -79,16 +81,26 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   _form->add(_password, {validators::required()}, QStringLiteral("password"));
   _form->add(_schoolCode, {validators::required(QStringLiteral("School code is required."))});
 
-  // The remembered accounts: a menu under the user name while it is empty.
-  _accounts = new QListWidget(this);
-  _accounts->setWindowFlags(Qt::Popup);
-  _accounts->setFont(theme::font(theme::text::kList));
-  _accounts->setStyleSheet(
-      theme::listSheet(theme::kWhite, theme::kNavy, theme::kNavy, QStringLiteral("10px")));
-  _accounts->setLayoutDirection(Qt::LeftToRight);
-  connect(_accounts, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { chooseAccount(_accounts->row(item)); });
+  // The remembered accounts: a completer's menu under the user name while it
+  // is empty. The completer forwards typing to the field and closes on Escape
+  // or a click elsewhere, so the page stays usable while it shows.
+  _accountItems = new QStandardItemModel(this);
+  _accounts = new QCompleter(_accountItems, this);
+  _accounts->setWidget(_identifier->lineEdit());
+  _accounts->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  _accounts->setMaxVisibleItems(5);
+  auto* menu = new QListView;
+  menu->setFont(theme::font(theme::text::kList));
+  menu->setStyleSheet(theme::listSheet(theme::kWhite, theme::kNavy, theme::kNavy, QStringLiteral("10px")));
+  menu->setIconSize(QSize(20, 20));
+  _accounts->setPopup(menu);
+  connect(_accounts, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+          [this](const QModelIndex& index) { chooseAccount(index.data(Qt::UserRole).toInt()); });
   connect(_identifier, &FormField::tapped, this, &LoginWidget::openAccountsMenu);
+  // Emptied by typing: the accounts are on offer again.
+  connect(_identifier->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (text.isEmpty()) openAccountsMenu();
+  });
 
   connect(_identifier->lineEdit(), &QLineEdit::textChanged, this, &LoginWidget::rebuild);
   connect(_login, &BusyButton::triggered, this, &LoginWidget::submit);
@@ -109,27 +121,36 @@ void LoginWidget::rebuild() {
   _schoolBlock->setVisible(isAdmissionNumberMode());
   _alert->setVisible(_alertText.has_value());
   if (_alertText) _alert->set(*_alertText, QStringLiteral("danger"));
-  if (!_identifier->text().isEmpty()) _accounts->hide();
+  // Entries filter by an empty label: once anything is typed none is left.
+  if (!_identifier->text().isEmpty()) _accounts->popup()->hide();
 }
+
+QAbstractItemView* LoginWidget::accountsMenu() const { return _accounts->popup(); }
 
 void LoginWidget::openAccountsMenu() {
   // Filtering by the typed text with empty entry labels: entries only while empty.
   _shownAccounts =
       _identifier->text().isEmpty() ? _session->rememberedAccounts() : QList<RememberedAccount>();
-  _accounts->clear();
-  if (_shownAccounts.isEmpty()) return;
-  for (const RememberedAccount& account : _shownAccounts) {
-    auto* item = new QListWidgetItem(account.email.value_or(QString()), _accounts);
-    item->setIcon(theme::icon(QStringLiteral("keyboard_control"), theme::color(theme::kNavy), 20));
+  _accountItems->clear();
+  if (_shownAccounts.isEmpty()) {
+    _accounts->popup()->hide();
+    return;
   }
-  _accounts->setFixedWidth(_identifier->width());
-  _accounts->setFixedHeight(std::min(240, 44 * int(_shownAccounts.size()) + 4));
-  _accounts->move(_identifier->mapToGlobal(QPoint(0, _identifier->height())));
-  _accounts->show();
+  const QIcon mark = theme::icon(QStringLiteral("keyboard_control"), theme::color(theme::kNavy), 20);
+  for (int i = 0; i < _shownAccounts.size(); ++i) {
+    auto* item = new QStandardItem(mark, _shownAccounts.at(i).email.value_or(QString()));
+    item->setData(i, Qt::UserRole);
+    item->setEditable(false);
+    _accountItems->appendRow(item);
+  }
+  _accounts->setCompletionPrefix(QString());
+  // Under the whole field, icons included (the rectangle is the editor's own coordinates).
+  QLineEdit* edit = _identifier->lineEdit();
+  _accounts->complete(QRect(edit->mapFrom(_identifier, QPoint(0, 0)), _identifier->size()));
 }
 
 void LoginWidget::chooseAccount(int index) {
-  _accounts->hide();
+  _accounts->popup()->hide();
   if (index < 0 || index >= _shownAccounts.size()) {
     // Choosing no account empties both fields.
     _identifier->setText(QString());

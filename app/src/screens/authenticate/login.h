@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
+class QCompleter;
 class QFrame;
 class QLabel;
-class QListWidget;
+class QStandardItemModel;
 
 namespace ovk {
 
@@ -46,7 +48,7 @@ class LoginWidget final : public QWidget {
   OutlinedActionButton* cancelButton() const { return _cancel; }
   Alert* alert() const { return _alert; }
   // The remembered accounts' menu (shown while the user name is empty).
-  QListWidget* accountsMenu() const { return _accounts; }
+  QAbstractItemView* accountsMenu() const;
 
   // Fills the fields from the remembered account at `index` of the menu.
   void chooseAccount(int index);
@@ -77,7 +79,8 @@ class LoginWidget final : public QWidget {
   FormInput* _schoolCode;
   ActionButton* _login;
   OutlinedActionButton* _cancel;
-  QListWidget* _accounts;
+  QStandardItemModel* _accountItems;
+  QCompleter* _accounts;
 };
 
 }  // namespace ovk

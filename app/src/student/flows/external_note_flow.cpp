@@ -4,7 +4,6 @@
 #include "services/offline_media/medium_fetch.h"
 #include "services/offline_media/offline_cache.h"
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace ovk::student {
@@ -62,7 +61,8 @@ void ExternalNoteFlow::open() {
     } else if (!isOpenableDocument(*file.path)) {
       self->_error = QStringLiteral("This note type cannot be opened here.");
     } else if (!AppEnv::get<DesktopFiles>().openWithAssociatedApp(*file.path)) {
-      self->_error = QStringLiteral("No application could open ") + QFileInfo(*file.path).fileName();
+      // The name the card shows, not the cache's own name for the copy.
+      self->_error = QStringLiteral("No application could open ") + self->_note.displayFilename();
     }
     self->_opening = false;
     Q_EMIT self->changed();

@@ -79,16 +79,22 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.chooser = [auth](const RouteState& s) {
     return new ProfileLandingScreen(StudentContext{auth, s.router});
   };
-  p.deleteFiles = [](const RouteState& s) -> QWidget* {
-    AppScope* scope = StudentApp::scopeAbove(s.router);
-    return scope ? new DeleteFilesScreen(*scope) : placeholder(s);
+  p.deleteFiles = [older](const RouteState& s) -> QWidget* {
+    legacy::LegacyContext context = older(s);
+    if (!context.scope) context.scope = StudentApp::scopeAbove(s.router);
+    return context.scope ? new DeleteFilesScreen(context) : placeholder(s);
   };
-  p.download = [](const RouteState& s, int classId, int subjectId) -> QWidget* {
-    AppScope* scope = StudentApp::scopeAbove(s.router);
+  p.download = [shared](const RouteState& s, int classId, int subjectId) -> QWidget* {
+    AppScope* scope = shared ? shared.data() : StudentApp::scopeAbove(s.router);
     if (!scope) return placeholder(s);
     const QPointer<router::Router> router = s.router;
     return new DownloadContent(*scope, classId, subjectId, [router] {
-      if (router && router->canPop()) router->pop();
+      if (!router) return;
+      // Opened as the first page it has nothing to go back to: it leaves to the home page.
+      if (router->canPop())
+        router->pop();
+      else
+        router->go(QStringLiteral("/"));
     });
   };
   p.billing = [auth](const RouteState& s, const ProfileCard& card) {

@@ -168,11 +168,11 @@ QString listSheet(QRgb background, QRgb text, std::optional<QRgb> border, const 
                   std::optional<QRgb> selected) {
   QString sheet =
       QStringLiteral(
-          "QListWidget { background: %1; color: %2; border: %3; }"
-          "QListWidget::item { padding: %4; }")
+          "QListView { background: %1; color: %2; border: %3; }"
+          "QListView::item { padding: %4; }")
           .arg(css(background), css(text),
                border ? QStringLiteral("1px solid ") + css(*border) : QStringLiteral("none"), rowPadding);
-  if (selected) sheet += QStringLiteral("QListWidget::item:selected { background: %1; }").arg(css(*selected));
+  if (selected) sheet += QStringLiteral("QListView::item:selected { background: %1; }").arg(css(*selected));
   return sheet;
 }
 

@@ -1,23 +1,31 @@
 #pragma once
 
+#include "student/legacy/legacy_context.h"
+
 #include <QWidget>
 
 namespace ovk {
 
-class AppScope;
 class DeleteFilesWidget;
 
+namespace student::legacy {
+class AppBarWidget;
+}
+
 // The page "/files/delete": the list of downloaded lesson files, to free
-// disk space outside a download, under a navy bar titled "Delete Files".
+// disk space outside a download, under the student app bar titled
+// "Delete Files" (whose Home and account menu lead off the page).
 class DeleteFilesScreen final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DeleteFilesScreen)
 
  public:
-  explicit DeleteFilesScreen(AppScope& scope, QWidget* parent = nullptr);
+  explicit DeleteFilesScreen(student::legacy::LegacyContext context, QWidget* parent = nullptr);
   DeleteFilesWidget* files() const { return _files; }
+  student::legacy::AppBarWidget* appBar() const { return _bar; }
 
  private:
+  student::legacy::AppBarWidget* _bar;
   DeleteFilesWidget* _files;
 };
 

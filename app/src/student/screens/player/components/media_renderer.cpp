@@ -254,7 +254,8 @@ void MediaRenderer::handleWebMessage(const QVariant& message) {
 }
 
 void MediaRenderer::rebuild() {
-  const bool video = _kind != MediaKind::audio && _kind != MediaKind::notes && _kind != MediaKind::readNotes;
+  // Black is for video; the no-medium text (kind none) stays on the page's own ground.
+  const bool video = _kind == MediaKind::video;
   setAutoFillBackground(video);
   if (video) {
     QPalette black = palette();

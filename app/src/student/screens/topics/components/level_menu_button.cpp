@@ -44,7 +44,15 @@ QMenu* LevelMenuButton::makeMenu() {
   // A transparent icon keeps the names of the other levels in line with the current one's.
   QPixmap blank(kCheckSize, kCheckSize);
   blank.fill(Qt::transparent);
-  const QIcon check = theme::icon(QStringLiteral("check"), theme::color(theme::kNavy), kCheckSize);
+  // The current level's entry is disabled, and a disabled entry would draw
+  // its icon greyed: the check mark keeps its navy in both modes.
+  QIcon check;
+  for (const qreal ratio : {1.0, 2.0}) {
+    const QPixmap mark =
+        theme::iconPixmap(QStringLiteral("check"), theme::color(theme::kNavy), kCheckSize, ratio);
+    check.addPixmap(mark, QIcon::Normal);
+    check.addPixmap(mark, QIcon::Disabled);
+  }
   for (const ProgramLevel& level : _levels) {
     const bool current = level.id == _currentId;
     QAction* action = menu->addAction(current ? check : QIcon(blank), level.name);
