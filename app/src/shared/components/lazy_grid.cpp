@@ -203,7 +203,8 @@ void LazyGrid::relayout() {
   };
   const auto place = [&] {
     const qint64 end = std::max<qint64>(0, contentHeight() - view);
-    const qint64 wanted = above ? anchor.shift : top + _tops[static_cast<std::size_t>(anchorRow)] + anchor.shift;
+    const qint64 wanted =
+        above ? anchor.shift : top + _tops[static_cast<std::size_t>(anchorRow)] + anchor.shift;
     _offset = std::clamp<qint64>(wanted, 0, end);
   };
   place();
@@ -246,7 +247,8 @@ void LazyGrid::relayout() {
     }
     widget->setGeometry(x, y, f.itemWidth, rowHeight(row));
   }
-  if (_header) _header->setGeometry(f.left, static_cast<int>(_shape.margins.top() - _offset), f.width, _headerHeight);
+  if (_header)
+    _header->setGeometry(f.left, static_cast<int>(_shape.margins.top() - _offset), f.width, _headerHeight);
   if (_footer) {
     const qint64 y = top + _tops[static_cast<std::size_t>(rows)] + (_count > 0 ? _shape.footerGap : 0);
     _footer->setGeometry(f.left, static_cast<int>(y - _offset), f.width, footerHeight);
