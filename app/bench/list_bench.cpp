@@ -98,7 +98,8 @@ std::string promotionsBody(int n) {
 std::string cardsBody(int n) {
   Json list = Json::array();
   for (int i = 0; i < n; ++i)
-    list.push_back({{"profile", {{"id", "p-" + std::to_string(i)}, {"name", "Learner " + std::to_string(i)}}}});
+    list.push_back(
+        {{"profile", {{"id", "p-" + std::to_string(i)}, {"name", "Learner " + std::to_string(i)}}}});
   return Json{{"cards", list}}.dump();
 }
 
@@ -115,9 +116,11 @@ int startServerChild() {
                     dev::Reply::json(200, historyBody(n)));
     server.script("GET", "/api/bookmarks/profiles/p-" + std::to_string(kLong),
                   dev::Reply::json(200, bookmarksBody(kLong)));
-    server.script("GET", "/api/curriculum/units/u-topics/topics", dev::Reply::json(200, topicsBody(kLong, "x")));
+    server.script("GET", "/api/curriculum/units/u-topics/topics",
+                  dev::Reply::json(200, topicsBody(kLong, "x")));
     server.script("GET", "/api/curriculum/topics/x0/lessons", dev::Reply::json(200, lessonsBody(10)));
-    server.script("GET", "/api/curriculum/units/u-lessons/topics", dev::Reply::json(200, topicsBody(1, "big")));
+    server.script("GET", "/api/curriculum/units/u-lessons/topics",
+                  dev::Reply::json(200, topicsBody(1, "big")));
     server.script("GET", "/api/curriculum/topics/big0/lessons", dev::Reply::json(200, lessonsBody(kLong)));
     server.script("GET", "/api/promotions", dev::Reply::json(200, promotionsBody(kLong)));
     server.script("GET", "/api/profiles/cards", dev::Reply::json(200, cardsBody(kLong)));
@@ -159,9 +162,7 @@ class Lateness final : public QObject {
   Lateness() {
     _timer.setTimerType(Qt::PreciseTimer);
     _timer.setInterval(kTick);
-    connect(&_timer, &QTimer::timeout, this, [this] {
-      _worst = std::max(_worst, _since.restart() - kTick);
-    });
+    connect(&_timer, &QTimer::timeout, this, [this] { _worst = std::max(_worst, _since.restart() - kTick); });
     _since.start();
     _timer.start();
   }
@@ -176,7 +177,9 @@ class Lateness final : public QObject {
 
 class AlwaysOnline final : public ConnectivitySource {
  public:
-  std::optional<QList<ConnectionKind>> current() override { return QList<ConnectionKind>{ConnectionKind::Wifi}; }
+  std::optional<QList<ConnectionKind>> current() override {
+    return QList<ConnectionKind>{ConnectionKind::Wifi};
+  }
   void watch() override {}
 };
 
@@ -204,14 +207,15 @@ struct Session {
       stored = true;
     };
     auto run = store();
-    while (!stored) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    while (!stored)
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     router::RouterConfig config;
     const auto blank = [](const router::RouteState&) -> QWidget* { return nullptr; };
     for (const char* name : {"home", "lesson-player", "payment", "student-home"})
-      config.routes.push_back(router::Route::page(
-          QString::fromLatin1(name) == QLatin1String("home") ? QStringLiteral("/")
-                                                              : QStringLiteral("/") + QString::fromLatin1(name),
-          QString::fromLatin1(name), blank));
+      config.routes.push_back(router::Route::page(QString::fromLatin1(name) == QLatin1String("home")
+                                                      ? QStringLiteral("/")
+                                                      : QStringLiteral("/") + QString::fromLatin1(name),
+                                                  QString::fromLatin1(name), blank));
     pages = std::make_unique<router::Router>(std::move(config));
     auth = std::make_unique<AuthProvider>(AuthService(), nullptr);
   }
@@ -238,7 +242,8 @@ struct Opened {
 
 Opened open(const std::string& list, int n) {
   const auto context = session->context();
-  if (list == "history") return {std::make_unique<student::HistoryScreen>(context, cardOf(n)), QStringLiteral("history-page")};
+  if (list == "history")
+    return {std::make_unique<student::HistoryScreen>(context, cardOf(n)), QStringLiteral("history-page")};
   if (list == "bookmarks")
     return {std::make_unique<student::BookmarksScreen>(context, cardOf(n)), QStringLiteral("bookmarks-list")};
   if (list == "topics" || list == "lessons") {
@@ -250,7 +255,8 @@ Opened open(const std::string& list, int n) {
     return {std::make_unique<student::curriculum::TopicLessonsScreen>(context, std::move(args)),
             list == "topics" ? QStringLiteral("topics-list") : QStringLiteral("lessons-grid")};
   }
-  if (list == "promotions") return {std::make_unique<student::AboutUsDialog>(), QStringLiteral("promotions-grid")};
+  if (list == "promotions")
+    return {std::make_unique<student::AboutUsDialog>(), QStringLiteral("promotions-grid")};
   return {std::make_unique<student::ProfileLandingScreen>(context), QStringLiteral("cards-body")};
 }
 
@@ -264,7 +270,8 @@ LazyGrid* shownList(QWidget* page, const QString& name) {
 void spinFor(int ms) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  while (t.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
 struct Figures {
@@ -334,9 +341,10 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
 }
 
 void printTargets() {
-  std::printf("\nTargets for %d items: shown within 1000 ms of opening, at most 200 MB added, UI thread late "
-              "by at most 50 ms\n",
-              kLong);
+  std::printf(
+      "\nTargets for %d items: shown within 1000 ms of opening, at most 200 MB added, UI thread late "
+      "by at most 50 ms\n",
+      kLong);
   std::printf("%-22s %10s %10s %14s %16s %8s  %s\n", "list", "shown_ms", "added_MB", "open_late_ms",
               "scroll_late_ms", "widgets", "met");
   for (const char* list : {"history", "bookmarks", "topics", "lessons", "promotions", "cards"}) {
