@@ -44,7 +44,8 @@ TEST(LazyGrid, LongListsMakeOnlyTheRowsNearTheViewAndReachTheirEnd) {
   } rows[] = {
       {"measured rows, three columns",
        {QMargins(40, 32, 40, 32), 0, 18, 18, 18, 0, [](int) { return 3; }, 0, 0}},
-      {"fixed rows, one column, centred at most 300 wide", {QMargins(0, 24, 0, 24), 300, 0, 12, 12, 0, {}, 0, 60}},
+      {"fixed rows, one column, centred at most 300 wide",
+       {QMargins(0, 24, 0, 24), 300, 0, 12, 12, 0, {}, 0, 60}},
       {"fixed-width items, rows centred", {QMargins(24, 32, 24, 32), 0, 24, 24, 0, 38, {}, 230, 0}},
   };
   for (auto& row : rows) {
