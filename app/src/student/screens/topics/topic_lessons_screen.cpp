@@ -417,12 +417,13 @@ void TopicLessonsScreen::loadTopics(Unit unit) {
     // Both requests are under way before either answer is awaited.
     auto topicsTask = lookups->getUnitTopicsWithProgress(profileId, unitId);
     auto fractionsTask = progress->getTopicFractionsForUnit(profileId, unitId);
-    const auto topicsResult = co_await std::move(topicsTask);
+    auto topicsResult = co_await std::move(topicsTask);
     const auto fractions = co_await std::move(fractionsTask);
     // A slow answer for a unit that is no longer shown is dropped.
     if (!page || page->_topicsLoad != load) co_return;
+    // Moved out, not copied: a unit may hold any number of topics.
     std::vector<catalogue::Topic> topics =
-        topicsResult.succeeded() ? topicsResult.value() : std::vector<catalogue::Topic>{};
+        topicsResult.succeeded() ? std::move(topicsResult).value() : std::vector<catalogue::Topic>{};
     if (fractions.succeeded()) {
       for (auto& topic : topics) {
         const auto fraction = fractions.value().find(topic.id);
@@ -454,11 +455,12 @@ void TopicLessonsScreen::loadLessons(const catalogue::Topic& topic) {
   sync();
   [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups, QString topicId,
      quint64 cache) -> QCoro::Task<void> {
-    const auto result = co_await lookups->getTopicLessons(topicId);
+    auto result = co_await lookups->getTopicLessons(topicId);
     // The cache was emptied (another unit, a reload) since this was asked.
     if (!page || page->_lessonsCache != cache) co_return;
     page->_lessonsLoading.erase(topicId);
-    page->_lessonsByTopic[topicId] = result.succeeded() ? result.value() : std::vector<catalogue::Lesson>{};
+    page->_lessonsByTopic[topicId] =
+        result.succeeded() ? std::move(result).value() : std::vector<catalogue::Lesson>{};
     page->sync();
   }(this, _lookups, topic.id, _lessonsCache);
 }
