@@ -4,7 +4,9 @@
 #include "platform/webview/web_view.h"
 #include "student/flows/promotions_flow.h"
 
+#include <QAbstractScrollArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedLayout>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,35 @@ TEST_F(AboutUsDialogTest, TextItemsArePlainTextAndBackSendsNothing) {
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("message"))->text(), kNoSignedUrl);
   EXPECT_EQ(listRequests().size(), requests);
+}
+
+TEST_F(AboutUsDialogTest, ALongReplyMakesTilesOnlyNearTheView) {
+  std::string items;
+  for (int i = 0; i < 10000; ++i) {
+    if (i > 0) items += ',';
+    items += R"({"id":)" + std::to_string(i) + R"(,"media_type":"TEXT","title":"Item )" + std::to_string(i) +
+             R"(","body":"Body )" + std::to_string(i) + "\"}";
+  }
+  scriptItems(items.c_str());
+  AboutUsDialog dialog;
+  dialog.resize(1280, 800);
+  dialog.show();
+  settle(dialog);
+  const auto made = [&] { return dialog.findChildren<QPushButton*>(QStringLiteral("promotion")).size(); };
+  EXPECT_GT(made(), 0);
+  EXPECT_LE(made(), 60);
+  // Scrolled to the end, the last tile is made and opens its item.
+  ASSERT_TRUE(test::spinUntil([&] {
+    QScrollBar* bar =
+        dialog.findChild<QAbstractScrollArea*>(QStringLiteral("promotions-grid"))->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    return tile(dialog, QStringLiteral("Item 9999")) != nullptr;
+  }));
+  EXPECT_LE(made(), 60);
+  tile(dialog, QStringLiteral("Item 9999"))->click();
+  auto* body = dialog.findChild<QLabel*>(QStringLiteral("body"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->text(), QStringLiteral("Body 9999"));
 }
 
 TEST_F(AboutUsDialogTest, WithoutAWebViewTheItemSaysItCannotBePlayed) {

@@ -6,6 +6,8 @@
 #include "student/flows/lesson_opening.h"
 #include "student/shared/components/entry_page_parts.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -167,6 +169,44 @@ TEST_F(BookmarksScreen, ARefusedRemovalPutsBackOnlyWhatItTook) {
     student::putBack(now, list("a,b,c,d"), row.taken);
     EXPECT_EQ(text(now), QString::fromLatin1(row.after));
   }
+}
+
+TEST_F(BookmarksScreen, ALongListMakesRowsOnlyNearTheView) {
+  Json list = Json::array();
+  for (int i = 0; i < 10000; ++i) list.push_back(bookmark("b" + std::to_string(i), "l" + std::to_string(i)));
+  server.script("GET", kList, Reply::json(200, Json{{"bookmarks", list}}.dump()));
+  server.script("DELETE", kList + "/lessons/l9998", Reply::json(200, R"({"message":"Bookmark removed."})"));
+  auto screen = open();
+  const auto made = [&] { return screen->findChildren<QWidget*>(QStringLiteral("bookmark-row")).size(); };
+  EXPECT_GT(made(), 0);
+  EXPECT_LE(made(), 40);
+
+  auto* page = screen->findChild<QAbstractScrollArea*>(QStringLiteral("bookmarks-list"));
+  QScrollBar* bar = page->verticalScrollBar();
+  const auto row = [&](const QString& name) -> QWidget* {
+    for (QWidget* r : screen->findChildren<QWidget*>(QStringLiteral("bookmark-row")))
+      if (r->findChild<OneLineLabel*>(QStringLiteral("lesson-name"))->fullText() == name) return r;
+    return nullptr;
+  };
+  ASSERT_TRUE(spinUntil([&] {
+    bar->setValue(bar->maximum());
+    settle();
+    return row(QStringLiteral("Lesson l9999")) != nullptr && bar->value() == bar->maximum();
+  }));
+  EXPECT_LE(made(), 40);
+
+  // The row before the last goes at once; the last one still opens its lesson.
+  row(QStringLiteral("Lesson l9998"))->findChild<QToolButton*>(QStringLiteral("remove-bookmark"))->click();
+  settle();
+  EXPECT_EQ(screen->flow()->entries().size(), 9999u);
+  EXPECT_EQ(row(QStringLiteral("Lesson l9998")), nullptr);
+  ASSERT_TRUE(spinUntil([&] { return sent("DELETE", "/lessons/l9998") == 1; }));
+  QWidget* last = nullptr;
+  ASSERT_TRUE(spinUntil([&] { return (last = row(QStringLiteral("Lesson l9999"))) && last->isVisible(); }));
+  press(last);
+  ASSERT_TRUE(spinUntil([&] { return shownRoute() == QStringLiteral("lesson-player"); }));
+  ASSERT_NE(pushedArgs(), nullptr);
+  EXPECT_EQ(pushedArgs()->lesson.id, QStringLiteral("l9999"));
 }
 
 TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {

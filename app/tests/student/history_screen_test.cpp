@@ -5,7 +5,8 @@
 #include "student/flows/history_flow.h"
 #include "student/flows/lesson_opening.h"
 
-#include <QScrollArea>
+#include <QAbstractScrollArea>
+#include <QLabel>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -69,7 +70,7 @@ TEST_F(HistoryScreen, ColumnsByTheWidthInsideTheMargins) {
   } rows[] = {{759, 1}, {760, 2}, {1099, 2}, {1100, 3}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.inside);
-    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("history-page"));
+    auto* scroll = screen->findChild<QAbstractScrollArea*>(QStringLiteral("history-page"));
     // Whatever the scroll bar takes, the viewport ends up exactly this wide.
     const int wanted = row.inside + 2 * student::HistoryScreen::kSideMargin;
     for (int i = 0; i < 4 && scroll->viewport()->width() != wanted; ++i) {
@@ -116,6 +117,46 @@ TEST_F(HistoryScreen, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
   spinUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("history-empty")) != nullptr; });
   settle();
   shoot(screen.get(), QStringLiteral("history-empty"));
+}
+
+TEST_F(HistoryScreen, ALongHistoryMakesCardsOnlyNearTheView) {
+  std::vector<Json> rows;
+  for (int i = 0; i < 10000; ++i)
+    rows.push_back(entry("h" + std::to_string(i), "l" + std::to_string(i), i % 3 == 0));
+  server.script("GET", kList, Reply::json(200, listOf(rows)));
+  server.script("DELETE", "/api/progress/history/h9999",
+                Reply::json(200, R"({"message":"History entry deleted."})"));
+  auto screen = open();
+  EXPECT_GT(cards(screen.get()).size(), 0);
+  EXPECT_LE(cards(screen.get()).size(), 30);
+
+  // At the end the last card is made, still among few, and its close mark works.
+  auto* page = screen->findChild<QAbstractScrollArea*>(QStringLiteral("history-page"));
+  QScrollBar* bar = page->verticalScrollBar();
+  const auto lastCard = [&]() -> QWidget* {
+    for (QWidget* c : cards(screen.get()))
+      if (c->findChild<QLabel*>(QStringLiteral("title"))->text() == QStringLiteral("L-l9999 : Lesson l9999"))
+        return c;
+    return nullptr;
+  };
+  // The estimated height of the rows not yet seen settles as they are measured.
+  ASSERT_TRUE(spinUntil([&] {
+    bar->setValue(bar->maximum());
+    settle();
+    return lastCard() != nullptr && bar->value() == bar->maximum();
+  }));
+  EXPECT_LE(cards(screen.get()).size(), 30);
+  EXPECT_TRUE(page->viewport()->rect().contains(lastCard()->geometry()));
+  server.clearRequests();
+  lastCard()->findChild<QToolButton*>(QStringLiteral("remove-entry"))->click();
+  settle();
+  EXPECT_EQ(screen->flow()->entries().size(), 9999u);
+  EXPECT_EQ(lastCard(), nullptr);
+  EXPECT_LE(cards(screen.get()).size(), 30);
+  // The page made again stays at the end of the list.
+  page = screen->findChild<QAbstractScrollArea*>(QStringLiteral("history-page"));
+  EXPECT_GT(page->verticalScrollBar()->value(), 0);
+  ASSERT_TRUE(spinUntil([&] { return sent("DELETE", "/api/progress/history/h9999") == 1; }));
 }
 
 TEST_F(HistoryScreen, HeaderDaysAndRenewal) {

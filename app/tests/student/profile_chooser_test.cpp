@@ -7,8 +7,10 @@
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student_fixture.h"
 
+#include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +327,38 @@ TEST_F(ProfileChooser, NoPinOnTheServerContinuesIntoCreatingOneAndASelectionFail
   EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(), std::chrono::seconds(10));  // the model's own
   EXPECT_EQ(app->router().current().name, QStringLiteral("home"));
   EXPECT_FALSE(screen->flow().selecting());
+}
+
+TEST_F(ProfileChooser, ManyCardsMakeTilesOnlyNearTheView) {
+  signIn();
+  std::string cards;
+  for (int i = 0; i < 10000; ++i) {
+    if (i > 0) cards += ',';
+    cards +=
+        R"({"profile":{"id":"p-)" + std::to_string(i) + R"(","name":"Learner )" + std::to_string(i) + "\"}}";
+  }
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(200, R"({"cards":[)" + cards + "]}"));
+  open();
+  ASSERT_TRUE(test::spinUntil([&] { return tile("p-0") != nullptr; }));
+  const auto made = [&] {
+    return screen->body()->findChildren<QWidget*>(QStringLiteral("profile-card-tile")).size();
+  };
+  EXPECT_LE(made(), 60);
+  // At the end the last tile and "Add Profile" below it are made; the tile opens its profile.
+  auto* area = qobject_cast<QAbstractScrollArea*>(screen->body());
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(test::spinUntil([&] {
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    return tile("p-9999") != nullptr && tile("p-9999")->isVisible();
+  }));
+  EXPECT_LE(made(), 60);
+  auto* add = screen->body()->findChild<QWidget*>(QStringLiteral("add-profile"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_GT(add->mapTo(area->viewport(), QPoint()).y(), tile("p-9999")->geometry().bottom());
+  QTest::mouseClick(tile("p-9999"), Qt::LeftButton);
+  auto* pin = dialog<CreatePinDialog>();
+  ASSERT_NE(pin, nullptr);
+  pin->reject();
 }
 
 TEST_F(ProfileChooser, WhatACardTileShows) {

@@ -7,9 +7,11 @@
 #include "student/screens/topics/components/unit_dropdown.h"
 #include "student/screens/topics/topic_lessons_screen.h"
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace ovk::student::curriculum {
 namespace {
@@ -201,6 +203,65 @@ TEST_F(TopicBrowser, LessonColumnsFollowThePaneWidth) {
   page->resize(1280, 800);
   ASSERT_TRUE(test::spinUntil([&] { return browser().lessonColumns() == 2; }));
   shoot(page.get(), QStringLiteral("topic-browser"));
+}
+
+TEST_F(TopicBrowser, LongListsMakeRowsAndCardsOnlyNearTheView) {
+  nlohmann::json topics = nlohmann::json::array(), lessons = nlohmann::json::array();
+  for (int i = 0; i < 10000; ++i) {
+    topics.push_back({{"id", "x" + std::to_string(i)}, {"name", "Topic " + std::to_string(i)}});
+    lessons.push_back({{"id", "y" + std::to_string(i)},
+                       {"name", "Lesson " + std::to_string(i)},
+                       {"media", {{{"media_type", "VIDEO"}}}}});
+  }
+  server.script("GET", "/api/curriculum/units/1/topics",
+                dev::Reply::json(200, nlohmann::json{{"topics", topics}}.dump()));
+  server.script("GET", "/api/curriculum/topics/x0/lessons",
+                dev::Reply::json(200, nlohmann::json{{"lessons", lessons}}.dump()));
+  open();
+  const auto made = [&](const char* name) {
+    return page->findChildren<QWidget*>(QString::fromLatin1(name)).size();
+  };
+  ASSERT_TRUE(test::spinUntil([&] { return card("y0") != nullptr; }));
+  EXPECT_LE(made("lesson-card"), 60);
+  EXPECT_GT(made("topic-row"), 0);
+  EXPECT_LE(made("topic-row"), 60);
+
+  // The last lesson, scrolled to, opens the player with the whole list.
+  const auto toEnd = [&](const char* list, const std::function<bool()>& there) {
+    return test::spinUntil([&] {
+      QScrollBar* bar = page->findChild<QAbstractScrollArea*>(QString::fromLatin1(list))->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      QTest::qWait(10);
+      return there() && bar->value() == bar->maximum();
+    });
+  };
+  const auto lastCard = [&]() -> QWidget* {
+    QWidget* found = card("y9999");
+    return found && found->isVisible() ? found : nullptr;
+  };
+  ASSERT_TRUE(toEnd("lessons-grid", [&] { return lastCard() != nullptr; }));
+  EXPECT_LE(made("lesson-card"), 60);
+  click(lastCard());
+  ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("lesson-player"); }));
+  const auto* args = topArgs<LessonPlayerArgs>();
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->lesson.id, QStringLiteral("y9999"));
+  EXPECT_EQ(args->lessons.size(), 10000u);
+  EXPECT_EQ(args->unitTopics.size(), 10000u);
+  app->router().pop();
+
+  // The last topic, scrolled to, is selected and its row stays in view.
+  // Rows that went stay hidden until deleted on a later turn: only a visible one counts.
+  const auto lastTopic = [&]() -> TopicRow* {
+    for (auto* row : page->findChildren<TopicRow*>(QStringLiteral("topic-row")))
+      if (row->topic().id == QStringLiteral("x9999") && row->isVisible()) return row;
+    return nullptr;
+  };
+  ASSERT_TRUE(toEnd("topics-list", [&] { return lastTopic() != nullptr; }));
+  EXPECT_LE(made("topic-row"), 60);
+  click(lastTopic());
+  EXPECT_EQ(selected(), QStringLiteral("x9999"));
+  ASSERT_TRUE(test::spinUntil([&] { return lastTopic() && lastTopic()->isActive(); }));
 }
 
 TEST_F(TopicBrowser, ASlowAnswerForAnEarlierUnitIsDropped) {

@@ -1,5 +1,6 @@
 #include "student/screens/bookmarks/bookmarks_screen.h"
 
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/bookmarks_flow.h"
@@ -132,29 +133,39 @@ QString BookmarksScreen::subtitle(const BookmarkEntry& entry) {
 }
 
 QWidget* BookmarksScreen::content(QWidget* body) {
-  auto* scroll = clearScrollArea(body);
-  scroll->setObjectName(QStringLiteral("bookmarks-list"));
-  auto* column = new CentredColumn(kMaxListWidth);
-  column->setStyleSheet(theme::fillSheet(theme::kTransparent));
-  auto* rows = new QVBoxLayout(column);
-  rows->setContentsMargins(4, 24, 4, 24);
-  rows->setSpacing(kRowSpacing);
-  rows->addWidget(sectionHeading(column));
   if (_flow->entries().empty()) {
+    auto* scroll = clearScrollArea(body);
+    scroll->setObjectName(QStringLiteral("bookmarks-list"));
+    auto* column = new CentredColumn(kMaxListWidth);
+    column->setStyleSheet(theme::fillSheet(theme::kTransparent));
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(4, 24, 4, 24);
+    rows->setSpacing(kRowSpacing);
+    rows->addWidget(sectionHeading(column));
     rows->addWidget(
         emptyStateView(QStringLiteral("bookmarks-empty"), QStringLiteral("bookmark_border"),
                        QStringLiteral("No bookmarks yet."),
                        QStringLiteral("Tap the bookmark icon on any lesson to save it for later."), column),
         1);
-  } else {
-    for (const BookmarkEntry& entry : _flow->entries()) {
-      rows->addWidget(new BookmarkRow(
-          entry, [this, entry] { openInPlayer(entry); }, [this, entry] { onRemove(entry); }, column));
-    }
-    rows->addStretch(1);
+    scroll->setWidget(column);
+    return scroll;
   }
-  scroll->setWidget(column);
-  return scroll;
+  // Rows made only near the view: a list of any length opens at once.
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(0, 24, 0, 24);
+  shape.maxWidth = kMaxListWidth;
+  shape.rowGap = shape.headerGap = kRowSpacing;
+  auto* list = new LazyGrid(std::move(shape), body);
+  list->setObjectName(QStringLiteral("bookmarks-list"));
+  list->setHeader(sectionHeading(nullptr));
+  list->reset(_flow->entries().size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    const auto& entries = _flow->entries();
+    if (index >= entries.size()) return nullptr;
+    const BookmarkEntry& entry = entries[index];
+    return new BookmarkRow(
+        entry, [this, entry] { openInPlayer(entry); }, [this, entry] { onRemove(entry); }, parent);
+  });
+  return list;
 }
 
 void BookmarksScreen::onRemove(const BookmarkEntry& entry) { _flow->remove(entry); }

@@ -1,6 +1,7 @@
 #include "student/screens/history/history_screen.h"
 
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/history_flow.h"
@@ -9,7 +10,6 @@
 #include "student/shared/components/entry_page_parts.h"
 #include "student/shared/formats.h"
 
-#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -44,64 +44,6 @@ QString subtitleOf(const HistoryEntry& e) {
   if (e.topicCode.isEmpty()) return e.topicName;
   return e.topicName.isEmpty() ? e.topicCode : e.topicCode + u' ' + e.topicName;
 }
-
-// Lays its cards out in rows of `HistoryScreen::columnsFor` the width,
-// `kCardSpacing` apart both ways; a row is as high as its highest card.
-class CardGridLayout final : public QLayout {
- public:
-  explicit CardGridLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-  ~CardGridLayout() override {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-  }
-
-  void addItem(QLayoutItem* item) override { _items.push_back(item); }
-  int count() const override { return static_cast<int>(_items.size()); }
-  QLayoutItem* itemAt(int index) const override {
-    return index >= 0 && index < count() ? _items[static_cast<std::size_t>(index)] : nullptr;
-  }
-  QLayoutItem* takeAt(int index) override {
-    if (index < 0 || index >= count()) return nullptr;
-    QLayoutItem* item = _items[static_cast<std::size_t>(index)];
-    _items.erase(_items.begin() + index);
-    return item;
-  }
-  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-  QSize sizeHint() const override { return {kTwoColumns, heightForWidth(kTwoColumns)}; }
-  QSize minimumSize() const override { return {0, 0}; }
-  void setGeometry(const QRect& rect) override {
-    QLayout::setGeometry(rect);
-    place(rect, true);
-  }
-
- private:
-  int place(const QRect& rect, bool apply) const {
-    const int columns = HistoryScreen::columnsFor(rect.width());
-    const int spacing = HistoryScreen::kCardSpacing;
-    const int cardWidth = std::max(0, (rect.width() - (columns - 1) * spacing) / columns);
-    int y = rect.y();
-    for (std::size_t start = 0; start < _items.size(); start += static_cast<std::size_t>(columns)) {
-      const std::size_t end = std::min(_items.size(), start + static_cast<std::size_t>(columns));
-      int rowHeight = 0;
-      for (std::size_t i = start; i < end; ++i) {
-        const QLayoutItem* item = _items[i];
-        rowHeight = std::max(rowHeight, item->hasHeightForWidth() ? item->heightForWidth(cardWidth)
-                                                                  : item->sizeHint().height());
-      }
-      if (apply) {
-        for (std::size_t i = start; i < end; ++i) {
-          const int x = rect.x() + static_cast<int>(i - start) * (cardWidth + spacing);
-          _items[i]->setGeometry(QRect(x, y, cardWidth, rowHeight));
-        }
-      }
-      y += rowHeight + (end < _items.size() ? spacing : 0);
-    }
-    return y - rect.y();
-  }
-
-  std::vector<QLayoutItem*> _items;
-};
 
 // "Completed" in green, or "In progress · 38%" in amber, on a pale pill.
 QWidget* statusPill(bool completed, double percent, QWidget* parent) {
@@ -242,31 +184,40 @@ int HistoryScreen::columnsFor(int width) {
 }
 
 QWidget* HistoryScreen::content(QWidget* body) {
-  auto* scroll = clearScrollArea(body);
-  scroll->setObjectName(QStringLiteral("history-page"));
-  auto* content = new QWidget;
-  content->setStyleSheet(theme::fillSheet(theme::kTransparent));
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kTopMargin);
-  column->setSpacing(kCardSpacing);
-  column->addWidget(pageText(QStringLiteral("Lesson History"), kPageHeading, theme::kNavy, content));
+  auto* heading = pageText(QStringLiteral("Lesson History"), kPageHeading, theme::kNavy, nullptr);
   if (_flow->entries().empty()) {
+    auto* scroll = clearScrollArea(body);
+    scroll->setObjectName(QStringLiteral("history-page"));
+    auto* content = new QWidget;
+    content->setStyleSheet(theme::fillSheet(theme::kTransparent));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kSideMargin, kTopMargin, kSideMargin, kTopMargin);
+    column->setSpacing(kCardSpacing);
+    heading->setParent(content);
+    column->addWidget(heading);
     column->addWidget(emptyStateView(QStringLiteral("history-empty"), QStringLiteral("history"),
                                      QStringLiteral("No lesson history yet."),
                                      QStringLiteral("Lessons you complete will show up here."), content),
                       1);
-  } else {
-    auto* grid = new QWidget(content);
-    grid->setObjectName(QStringLiteral("history-grid"));
-    auto* cards = new CardGridLayout(grid);
-    for (const HistoryEntry& entry : _flow->entries())
-      cards->addWidget(historyCard(
-          entry, [this, entry] { onView(entry); }, [this, entry] { onDelete(entry); }, grid));
-    column->addWidget(grid);
-    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
   }
-  scroll->setWidget(content);
-  return scroll;
+  // Cards in rows that wrap, made only near the view: a history of any length opens at once.
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(kSideMargin, kTopMargin, kSideMargin, kTopMargin);
+  shape.columnGap = shape.rowGap = shape.headerGap = kCardSpacing;
+  shape.columns = &HistoryScreen::columnsFor;
+  auto* grid = new LazyGrid(std::move(shape), body);
+  grid->setObjectName(QStringLiteral("history-page"));
+  grid->setHeader(heading);
+  grid->reset(_flow->entries().size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    const auto& entries = _flow->entries();
+    if (index >= entries.size()) return nullptr;
+    const HistoryEntry& entry = entries[index];
+    return historyCard(
+        entry, [this, entry] { onView(entry); }, [this, entry] { onDelete(entry); }, parent);
+  });
+  return grid;
 }
 
 void HistoryScreen::onDelete(const HistoryEntry& entry) { _flow->remove(entry); }

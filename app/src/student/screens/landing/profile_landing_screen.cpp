@@ -5,6 +5,7 @@
 #include "shared/components/app_reload_button.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/icon_label.h"
@@ -17,13 +18,13 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +36,7 @@ constexpr std::chrono::seconds kSnackDefault{6};
 constexpr std::chrono::seconds kCreatedSnack{3};
 constexpr int kTileWidth = 230;
 constexpr int kTileGap = 24;
+constexpr int kAddGap = 32;  // above "Add Profile"
 constexpr int kErrorTextWidth = 520;
 
 QLabel* label(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
@@ -44,62 +46,6 @@ QLabel* label(const QString& text, const theme::TextStyle& style, QRgb color, QW
   l->setTextFormat(Qt::PlainText);
   return l;
 }
-
-// Rows of fixed-width items, centred, `gap` apart both ways.
-class CentredWrapLayout : public QLayout {
- public:
-  CentredWrapLayout(QWidget* parent, int gap) : QLayout(parent), _gap(gap) { setContentsMargins(0, 0, 0, 0); }
-  ~CentredWrapLayout() override {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-  }
-  void addItem(QLayoutItem* item) override { _items.append(item); }
-  int count() const override { return static_cast<int>(_items.size()); }
-  QLayoutItem* itemAt(int i) const override { return _items.value(i); }
-  QLayoutItem* takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-  QSize sizeHint() const override { return minimumSize(); }
-  QSize minimumSize() const override {
-    QSize size;
-    for (QLayoutItem* item : _items) size = size.expandedTo(item->minimumSize());
-    return size;
-  }
-  void setGeometry(const QRect& rect) override {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-  }
-
- private:
-  int arrange(const QRect& rect, bool place) const {
-    int y = rect.y();
-    int i = 0;
-    while (i < _items.size()) {
-      // One row: as many items as fit.
-      int rowWidth = 0, rowHeight = 0, end = i;
-      while (end < _items.size()) {
-        const QSize hint = _items[end]->sizeHint();
-        const int next = rowWidth + (end > i ? _gap : 0) + hint.width();
-        if (end > i && next > rect.width()) break;
-        rowWidth = next;
-        rowHeight = std::max(rowHeight, hint.height());
-        ++end;
-      }
-      int x = rect.x() + std::max(0, (rect.width() - rowWidth) / 2);
-      for (int k = i; k < end; ++k) {
-        const QSize hint = _items[k]->sizeHint();
-        if (place) _items[k]->setGeometry(QRect(QPoint(x, y), hint));
-        x += hint.width() + _gap;
-      }
-      y += rowHeight + _gap;
-      i = end;
-    }
-    return std::max(0, y - rect.y() - _gap);
-  }
-
-  QList<QLayoutItem*> _items;
-  int _gap;
-};
 
 // One learner profile: the avatar over a red block, and the white section
 // with the programme, units, progress and days.
@@ -193,6 +139,15 @@ class ProfileCardTile : public QWidget {
   CardView _view;
   std::function<void()> _onTap;
 };
+
+QWidget* addProfileButton(std::function<void()> onAdd, QWidget* parent) {
+  auto* add = new ActionButton(QStringLiteral("Add Profile"), theme::kNavy, theme::kWhite,
+                               theme::kDialogButtonHeight, 15, parent);
+  add->setObjectName(QStringLiteral("add-profile"));
+  add->setFixedWidth(160);
+  QObject::connect(add, &BusyButton::triggered, add, std::move(onAdd));
+  return add;
+}
 
 // The logo on a white disc, as the header shows it.
 QLabel* logo(QWidget* parent) {
@@ -451,7 +406,7 @@ void ProfileLandingScreen::rebuildBody() {
           }(_context.auth);
         },
         _body);
-  } else {
+  } else if (state.cards.empty()) {
     auto* scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("cards-body"));
     scroll->setWidgetResizable(true);
@@ -462,36 +417,47 @@ void ProfileLandingScreen::rebuildBody() {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(24, 32, 24, 32);
     const bool canAdd = canAddProfile();
-    if (state.cards.empty()) {
-      auto* empty =
-          label(canAdd ? QStringLiteral("No profiles yet. Add one to get started.")
-                       : QStringLiteral("No profile is set up for this account yet. Ask your school admin to "
-                                        "enrol you."),
-                theme::text::kList, theme::kBlackMedium, list);
-      empty->setObjectName(QStringLiteral("no-profiles"));
-      empty->setAlignment(Qt::AlignCenter);
-      empty->setWordWrap(true);
-      column->addWidget(empty);
-    } else {
-      auto* tiles = new QWidget(list);
-      auto* wrap = new CentredWrapLayout(tiles, kTileGap);
-      for (const ProfileCard& card : state.cards)
-        wrap->addWidget(new ProfileCardTile(
-            card, [this, card] { selectCard(card); }, tiles));
-      column->addWidget(tiles);
-    }
+    auto* empty =
+        label(canAdd ? QStringLiteral("No profiles yet. Add one to get started.")
+                     : QStringLiteral("No profile is set up for this account yet. Ask your school admin to "
+                                      "enrol you."),
+              theme::text::kList, theme::kBlackMedium, list);
+    empty->setObjectName(QStringLiteral("no-profiles"));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    column->addWidget(empty);
     if (canAdd) {
-      column->addSpacing(32);
-      auto* add = new ActionButton(QStringLiteral("Add Profile"), theme::kNavy, theme::kWhite,
-                                   theme::kDialogButtonHeight, 15, list);
-      add->setObjectName(QStringLiteral("add-profile"));
-      add->setFixedWidth(160);
-      connect(add, &BusyButton::triggered, this, &ProfileLandingScreen::addProfile);
-      column->addWidget(add, 0, Qt::AlignHCenter);
+      column->addSpacing(kAddGap);
+      column->addWidget(addProfileButton([this] { addProfile(); }, list), 0, Qt::AlignHCenter);
     }
     column->addStretch();
     scroll->setWidget(list);
     _content = scroll;
+  } else {
+    // Centred rows of tiles made only near the view: any number of profiles shows at once.
+    LazyGrid::Shape shape;
+    shape.margins = QMargins(24, 32, 24, 32);
+    shape.itemWidth = kTileWidth;
+    shape.columnGap = shape.rowGap = kTileGap;
+    // The column's own spacing came before the gap above the button.
+    shape.footerGap = kAddGap + style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    auto* grid = new LazyGrid(std::move(shape), _body);
+    grid->setObjectName(QStringLiteral("cards-body"));
+    if (canAddProfile()) {
+      auto* footer = new QWidget;
+      auto* row = new QHBoxLayout(footer);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addWidget(addProfileButton([this] { addProfile(); }, footer), 0, Qt::AlignHCenter);
+      grid->setFooter(footer);
+    }
+    grid->reset(state.cards.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+      const std::vector<ProfileCard>& cards = _flow->state().cards;
+      if (index >= cards.size()) return nullptr;
+      const ProfileCard& card = cards[index];
+      return new ProfileCardTile(
+          card, [this, card] { selectCard(card); }, parent);
+    });
+    _content = grid;
   }
   _body->addWidget(_content);
   _body->setCurrentWidget(_content);

@@ -3,6 +3,7 @@
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
@@ -128,47 +129,6 @@ class LessonCard final : public QWidget {
 
 }  // namespace
 
-// The lesson cards in rows of as many columns as the width allows.
-class LessonsGrid final : public QWidget {
- public:
-  explicit LessonsGrid(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("lessons-grid"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-  }
-  void add(QWidget* card) {
-    card->setParent(this);
-    _cards.push_back(card);
-    card->show();
-    place();
-  }
-  int columns() const { return TopicLessonsScreen::columnsFor(width()); }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    const int columns = TopicLessonsScreen::columnsFor(width);
-    const int rows = (static_cast<int>(_cards.size()) + columns - 1) / columns;
-    return rows == 0 ? 0 : rows * TopicLessonsScreen::kCardHeight + (rows - 1) * TopicLessonsScreen::kCardGap;
-  }
-  QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
-
- protected:
-  void resizeEvent(QResizeEvent*) override { place(); }
-
- private:
-  void place() {
-    const int columns = this->columns();
-    const int gap = TopicLessonsScreen::kCardGap;
-    // A few pixels at the edges leave room for the cards' shadows.
-    const int cardWidth = std::max(1, (width() - 8 - gap * (columns - 1)) / columns);
-    for (std::size_t i = 0; i < _cards.size(); ++i) {
-      const int column = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-      _cards[i]->setGeometry(4 + column * (cardWidth + gap), row * (TopicLessonsScreen::kCardHeight + gap),
-                             cardWidth, TopicLessonsScreen::kCardHeight);
-    }
-    setMinimumHeight(heightForWidth(width()) + 4);
-  }
-  std::vector<QWidget*> _cards;
-};
-
 // ---- filters ----
 
 QString MediaFilters::label(MediaFilter filter) {
@@ -232,6 +192,8 @@ struct TopicLessonsScreen::Sidebar {
   UnitDropdown* units;
   TopicDownloadButton* download;
   QVBoxLayout* topics;  // the ring, the empty text or the scrolling list
+  QPointer<LazyGrid> list;
+  quint64 listLoad = 0;  // the topics load the list shows
 };
 
 struct TopicLessonsScreen::Main {
@@ -241,7 +203,11 @@ struct TopicLessonsScreen::Main {
   QPushButton* syllabus;
   std::vector<QPushButton*> chips;
   QVBoxLayout* body;
-  LessonsGrid* grid = nullptr;
+  QPointer<LazyGrid> grid;
+  // What the grid shows: a grid made again for the same keeps its place.
+  QString gridTopic;
+  MediaFilter gridFilter = MediaFilter::all;
+  quint64 gridCache = 0;
   QPointer<TopicMediaPane> media;
 };
 
@@ -451,12 +417,13 @@ void TopicLessonsScreen::loadTopics(Unit unit) {
     // Both requests are under way before either answer is awaited.
     auto topicsTask = lookups->getUnitTopicsWithProgress(profileId, unitId);
     auto fractionsTask = progress->getTopicFractionsForUnit(profileId, unitId);
-    const auto topicsResult = co_await std::move(topicsTask);
+    auto topicsResult = co_await std::move(topicsTask);
     const auto fractions = co_await std::move(fractionsTask);
     // A slow answer for a unit that is no longer shown is dropped.
     if (!page || page->_topicsLoad != load) co_return;
+    // Moved out, not copied: a unit may hold any number of topics.
     std::vector<catalogue::Topic> topics =
-        topicsResult.succeeded() ? topicsResult.value() : std::vector<catalogue::Topic>{};
+        topicsResult.succeeded() ? std::move(topicsResult).value() : std::vector<catalogue::Topic>{};
     if (fractions.succeeded()) {
       for (auto& topic : topics) {
         const auto fraction = fractions.value().find(topic.id);
@@ -488,11 +455,12 @@ void TopicLessonsScreen::loadLessons(const catalogue::Topic& topic) {
   sync();
   [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups, QString topicId,
      quint64 cache) -> QCoro::Task<void> {
-    const auto result = co_await lookups->getTopicLessons(topicId);
+    auto result = co_await lookups->getTopicLessons(topicId);
     // The cache was emptied (another unit, a reload) since this was asked.
     if (!page || page->_lessonsCache != cache) co_return;
     page->_lessonsLoading.erase(topicId);
-    page->_lessonsByTopic[topicId] = result.succeeded() ? result.value() : std::vector<catalogue::Lesson>{};
+    page->_lessonsByTopic[topicId] =
+        result.succeeded() ? std::move(result).value() : std::vector<catalogue::Lesson>{};
     page->sync();
   }(this, _lookups, topic.id, _lessonsCache);
 }
@@ -617,6 +585,9 @@ void TopicLessonsScreen::syncSidebar() {
   _sidebar->levels->setLevels(_siblingLevels, _args.level.id);
   _sidebar->units->setUnits(_units, _activeUnit);
   _sidebar->download->setTopic(_selectedTopic);
+  std::optional<LazyGrid::Position> place;
+  if (_sidebar->list && _sidebar->listLoad == _topicsLoad) place = _sidebar->list->position();
+  _sidebar->list = nullptr;
   clearLayoutLater(_sidebar->topics);
   QWidget* side = _sidebar->frame;
   if (_loadingTopics) {
@@ -627,20 +598,22 @@ void TopicLessonsScreen::syncSidebar() {
         note(QStringLiteral("No topics in this unit yet."), QStringLiteral("no-topics"), side));
     _sidebar->topics->addStretch(1);
   } else {
-    auto* scroll = clearScrollArea(side);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll);
-    auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(2);
-    for (const catalogue::Topic& topic : _topics) {
+    // Rows made only near the view, so a unit of any size lists at once.
+    LazyGrid::Shape shape;
+    shape.rowGap = 2;
+    auto* list = new LazyGrid(std::move(shape), side);
+    list->setObjectName(QStringLiteral("topics-list"));
+    list->reset(_topics.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+      if (index >= _topics.size()) return nullptr;
+      const catalogue::Topic& topic = _topics[index];
       const bool active = _selectedTopic && _selectedTopic->id == topic.id;
-      rows->addWidget(new TopicRow(
-          topic, active, [this, topic] { selectTopic(topic); }, list));
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    _sidebar->topics->addWidget(scroll, 1);
+      return new TopicRow(
+          topic, active, [this, topic] { selectTopic(topic); }, parent);
+    });
+    if (place) list->startAt(*place);
+    _sidebar->list = list;
+    _sidebar->listLoad = _topicsLoad;
+    _sidebar->topics->addWidget(list, 1);
   }
   showLayoutItems(_sidebar->topics);
 }
@@ -681,9 +654,21 @@ void TopicLessonsScreen::syncMain() {
   }
   _main->stack->setCurrentWidget(_main->lessonsPane);
 
+  std::optional<LazyGrid::Position> place;
+  if (_main->grid && _selectedTopic && _main->gridTopic == _selectedTopic->id &&
+      _main->gridFilter == _filter && _main->gridCache == _lessonsCache)
+    place = _main->grid->position();
   clearLayoutLater(_main->body);
   _main->grid = nullptr;
   QWidget* pane = _main->lessonsPane;
+  const auto fetched = _selectedTopic ? _lessonsByTopic.find(_selectedTopic->id) : _lessonsByTopic.end();
+  // Positions in the fetched list of the lessons the filter passes.
+  std::vector<std::size_t> shown;
+  if (fetched != _lessonsByTopic.end()) {
+    const std::vector<catalogue::Lesson>& lessons = fetched->second;
+    for (std::size_t i = 0; i < lessons.size(); ++i)
+      if (MediaFilters::passes(_filter, lessons[i])) shown.push_back(i);
+  }
   if (!_selectedTopic) {
     _main->body->addWidget(centred(note(QStringLiteral("Pick a topic from the sidebar to see its lessons."),
                                         QStringLiteral("pick-topic"), pane),
@@ -691,19 +676,39 @@ void TopicLessonsScreen::syncMain() {
                            1);
   } else if (_lessonsLoading.count(_selectedTopic->id) > 0) {
     _main->body->addWidget(centred(loadingRing(QStringLiteral("lessons-loading"), pane), pane), 1);
-  } else if (const auto lessons = visibleLessons(); lessons.empty()) {
+  } else if (shown.empty()) {
     _main->body->addWidget(note(QStringLiteral("No lessons available"), QStringLiteral("no-lessons"), pane));
     _main->body->addStretch(1);
   } else {
-    auto* scroll = clearScrollArea(pane);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* grid = new LessonsGrid(scroll);
-    for (const catalogue::Lesson& lesson : lessons)
-      grid->add(new LessonCard(
-          lesson, [this, lesson] { onLessonTap(lesson); }, grid));
-    scroll->setWidget(grid);
+    // Cards made only near the view; a few pixels at the edges leave room for their shadows.
+    LazyGrid::Shape shape;
+    shape.margins = QMargins(4, 0, 4, 4);
+    shape.columnGap = shape.rowGap = kCardGap;
+    shape.rowHeight = kCardHeight;
+    shape.columns = [](int inside) { return columnsFor(inside + 8); };
+    auto* grid = new LazyGrid(std::move(shape), pane);
+    grid->setObjectName(QStringLiteral("lessons-grid"));
+    const QString topicId = _selectedTopic->id;
+    const quint64 cache = _lessonsCache;
+    const std::size_t count = shown.size();
+    grid->reset(
+        count,
+        [this, topicId, cache, shown = std::move(shown)](std::size_t index, QWidget* parent) -> QWidget* {
+          // The cache may have changed since; such a grid is replaced on this turn.
+          const auto lessons = _lessonsByTopic.find(topicId);
+          if (cache != _lessonsCache || lessons == _lessonsByTopic.end() || index >= shown.size() ||
+              shown[index] >= lessons->second.size())
+            return nullptr;
+          const catalogue::Lesson& lesson = lessons->second[shown[index]];
+          return new LessonCard(
+              lesson, [this, lesson] { onLessonTap(lesson); }, parent);
+        });
+    if (place) grid->startAt(*place);
     _main->grid = grid;
-    _main->body->addWidget(scroll, 1);
+    _main->gridTopic = topicId;
+    _main->gridFilter = _filter;
+    _main->gridCache = cache;
+    _main->body->addWidget(grid, 1);
   }
   showLayoutItems(_main->body);
 }

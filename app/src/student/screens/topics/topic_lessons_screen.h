@@ -29,7 +29,6 @@ class ProgressService;
 // Apart from the older flow's page of the same name.
 namespace ovk::student::curriculum {
 
-class LessonsGrid;
 class TopicMediaPaneHost;
 
 // The lessons filter of the browser: a lesson passes when one of its media has

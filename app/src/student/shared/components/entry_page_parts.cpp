@@ -1,6 +1,7 @@
 #include "student/shared/components/entry_page_parts.h"
 
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/tiled_background.h"
 #include "student/flows/entry_list_flow.h"
@@ -65,6 +66,9 @@ void EntryListPage::scheduleRebuild() {
 }
 
 void EntryListPage::rebuild() {
+  // A list made again after a removal stays where the learner was.
+  std::optional<LazyGrid::Position> place;
+  if (auto* list = qobject_cast<LazyGrid*>(_shown)) place = list->position();
   // Out of the tree at once, deleted later: its own button may be what asked.
   if (_shown) {
     _shown->hide();
@@ -81,6 +85,7 @@ void EntryListPage::rebuild() {
     layout->addWidget(_shown, 1, Qt::AlignCenter);
   } else {
     _shown = content(_body);
+    if (auto* list = qobject_cast<LazyGrid*>(_shown); list && place) list->startAt(*place);
     layout->addWidget(_shown, 1);
   }
 }

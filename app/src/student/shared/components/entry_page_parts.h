@@ -20,7 +20,8 @@ struct LessonBreadcrumb;
 // The frame of a page listing a profile's entries: the header over the
 // tiled ground, whose body shows the list's loading ring, its error view
 // with "Try again", or the page's content, made again on the next turn
-// after the list changes. A refused removal shows a plain snack bar; an
+// after the list changes (a list stays at the place the learner scrolled
+// to). A refused removal shows a plain snack bar; an
 // opened lesson goes to "lesson-player" under a modal ring.
 class EntryListPage : public QWidget {
   Q_OBJECT

@@ -2,12 +2,12 @@
 
 #include "platform/webview/web_surface.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/promotions_flow.h"
 #include "student/screens/account/page_header.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -261,42 +261,44 @@ QWidget* AboutUsDialog::grid() {
     return centredMessage(QStringLiteral("promotions-empty"), QStringLiteral("No items available."), false,
                           nullptr);
   }
-  auto* scroll = clearScrollArea(nullptr);
-  scroll->setObjectName(QStringLiteral("promotions-grid"));
-  auto* tiles = new QWidget;
-  tiles->setStyleSheet(theme::fillSheet(theme::kTransparent));
-  auto* layout = new QGridLayout(tiles);
-  layout->setContentsMargins(kTileGap, kTileGap, kTileGap, kTileGap);
-  layout->setSpacing(kTileGap);
-  int index = 0;
-  for (const Promotion& promotion : _flow->promotions()) {
-    auto* tile = new QPushButton(tiles);
-    tile->setObjectName(QStringLiteral("promotion"));
-    tile->setProperty("promotion", promotion.id);
-    tile->setFixedHeight(kTileHeight);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setStyleSheet(theme::filledButtonSheet(theme::kWhite, kBlack87, QStringLiteral("0")));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(10);
-    auto* badge = new QLabel(tile);
-    badge->setPixmap(mediaBadge(promotion));
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(badge);
-    auto* title = pageText(promotion.title, kTileTitle, kBlack87, tile);
-    title->setObjectName(QStringLiteral("title"));
-    title->setWordWrap(true);
-    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(title, 1);
-    connect(tile, &QPushButton::clicked, this, [this, promotion] { _flow->openPromotion(promotion); });
-    layout->addWidget(tile, index / 3, index % 3);
-    ++index;
-  }
-  for (int c = 0; c < 3; ++c) layout->setColumnStretch(c, 1);
-  layout->setRowStretch(index / 3 + 1, 1);
-  scroll->setWidget(tiles);
-  return scroll;
+  // Three columns of tiles made only near the view: a reply of any length shows at once.
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(kTileGap, kTileGap, kTileGap, kTileGap);
+  shape.columnGap = shape.rowGap = kTileGap;
+  shape.rowHeight = kTileHeight;
+  shape.columns = [](int) { return 3; };
+  auto* grid = new LazyGrid(std::move(shape));
+  grid->setObjectName(QStringLiteral("promotions-grid"));
+  grid->reset(_flow->promotions().size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    const auto& promotions = _flow->promotions();
+    if (index >= promotions.size()) return nullptr;
+    return promotionTile(promotions[index], parent);
+  });
+  return grid;
+}
+
+QWidget* AboutUsDialog::promotionTile(const Promotion& promotion, QWidget* parent) {
+  auto* tile = new QPushButton(parent);
+  tile->setObjectName(QStringLiteral("promotion"));
+  tile->setProperty("promotion", promotion.id);
+  tile->setFixedHeight(kTileHeight);
+  tile->setCursor(Qt::PointingHandCursor);
+  tile->setStyleSheet(theme::filledButtonSheet(theme::kWhite, kBlack87, QStringLiteral("0")));
+  auto* row = new QHBoxLayout(tile);
+  row->setContentsMargins(10, 0, 10, 0);
+  row->setSpacing(10);
+  auto* badge = new QLabel(tile);
+  badge->setPixmap(mediaBadge(promotion));
+  badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(badge);
+  auto* title = pageText(promotion.title, kTileTitle, kBlack87, tile);
+  title->setObjectName(QStringLiteral("title"));
+  title->setWordWrap(true);
+  title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
+  title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(title, 1);
+  connect(tile, &QPushButton::clicked, this, [this, promotion] { _flow->openPromotion(promotion); });
+  return tile;
 }
 
 QWidget* AboutUsDialog::viewer(const Promotion& promotion) {

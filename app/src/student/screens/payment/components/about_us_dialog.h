@@ -39,6 +39,7 @@ class AboutUsDialog final : public QDialog {
   QWidget* header();
   QWidget* sidebar();
   QWidget* grid();
+  QWidget* promotionTile(const Promotion& promotion, QWidget* parent);
   QWidget* viewer(const Promotion& promotion);
 
   PromotionsFlow* _flow;
