@@ -2,10 +2,13 @@
 
 #include <vorn/frame.h>
 #include <vorn/key.h>
-#include <vorn/load_arena.h>
+#include <vorn/value.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -20,12 +23,24 @@ namespace vorn {
 // A lookup binary-searches the blocks' last keys, then one block.
 class KeyIndex {
  public:
+  // One live key. A value written while the box is open keeps its frame. A
+  // value loaded from the file keeps only the frame's bytes (its length,
+  // key and value, as in the file), a fraction of the decoded objects'
+  // size; it is decoded when read. A record decoded that way is remembered
+  // while anyone holds it, so that it stays one object.
   struct Entry {
-    Key key;
-    FramePtr frame;
+    FramePtr frame;                        // a written value; null for a loaded one
+    const std::uint8_t* loaded = nullptr;  // a loaded frame's bytes, owned by the keystore
+    mutable std::weak_ptr<Record> record;  // the loaded record as last decoded
+
+    explicit operator bool() const { return frame || loaded; }
+    KeyView key() const { return frame ? KeyView(frame->key) : loadedKey(loaded); }
+    // The loaded frame's length in the file.
+    std::uint32_t loadedLength() const;
+    // The key of the frame bytes at `bytes` (length, key, value).
+    static KeyView loadedKey(const std::uint8_t* bytes);
   };
-  // Blocks made while a file loads take their memory from its arena.
-  using Block = std::vector<Entry, LoadAllocator<Entry>>;
+  using Block = std::vector<Entry>;
   static constexpr std::size_t kBlockMax = 128;
 
   class const_iterator {
@@ -67,23 +82,24 @@ class KeyIndex {
   // The entry with the largest key; the index must not be empty.
   const Entry& back() const { return _blocks.back().back(); }
 
-  // The key's frame, or null.
-  const FramePtr* find(const Key& key) const;
-  bool contains(const Key& key) const { return find(key) != nullptr; }
-  // Gives the key this frame; returns the frame it had, or null.
-  FramePtr assign(const Key& key, FramePtr frame);
-  // Removes the key; returns its frame, or null when it had none.
-  FramePtr erase(const Key& key);
+  // The key's entry, or null.
+  const Entry* find(KeyView key) const;
+  bool contains(KeyView key) const { return find(key) != nullptr; }
+  // Gives the entry's key this entry; returns the one it had (empty when none).
+  Entry assign(Entry entry);
+  Entry assign(FramePtr frame) { return assign(Entry{std::move(frame), nullptr, {}}); }
+  // Removes the key; returns its entry (empty when it had none).
+  Entry erase(KeyView key);
   // Adds entries sorted by key, none of them in the index yet. A run whose
   // first key follows the last one in the index moves in whole.
   void addRun(Block&& run);
 
  private:
   // The first block whose last key is not below key (size() when none is).
-  std::size_t blockFor(const Key& key) const;
+  std::size_t blockFor(KeyView key) const;
   // The first position in block whose key is not below key.
-  static std::size_t positionIn(const Block& block, const Key& key);
-  bool follows(const Key& key) const { return _size == 0 || compareKeys(back().key, key) < 0; }
+  static std::size_t positionIn(const Block& block, KeyView key);
+  bool follows(KeyView key) const { return _size == 0 || compareKeys(back().key(), key) < 0; }
 
   std::vector<Block> _blocks;  // none empty
   std::size_t _size = 0;
