@@ -4,7 +4,6 @@
 // the comparisons of store_bench.cpp and the table bench_main.cpp prints.
 
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>

@@ -69,7 +69,7 @@ TEST(KeyIndexTest, BehavesAsAnOrderedMapUnderRandomChanges) {
           KeyIndex::Block run;
           const int first = (random() % 2 == 0 ? 10'000'000 : 3000) + step * 300;
           const auto length = static_cast<int>(random() % 200);
-          for (int k = first; k < first + length; ++k) run.push_back({frameOf(Key(k), value), nullptr, {}});
+          for (int k = first; k < first + length; ++k) run.push_back(KeyIndex::Entry(frameOf(Key(k), value)));
           for (const auto& entry : run) model[entry.key().toKey()] = value;
           index.addRun(std::move(run));
           break;

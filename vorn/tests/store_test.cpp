@@ -231,9 +231,9 @@ TEST_F(StoreTest, LoadedValuesReadBackAfterChangesAndCompaction) {
   expectRows(reopened, expected);
 }
 
-// A loaded record stays one object while anyone holds it; replacing it
+// A loaded record stays one object from its first read on; replacing it
 // unbinds it, and a rolled-back replacement binds it again.
-TEST_F(StoreTest, LoadedRecordIsOneObjectWhileHeld) {
+TEST_F(StoreTest, LoadedRecordIsOneObjectOnceRead) {
   struct Unregistered : Record {};
   {
     auto box = await(store->openBox<std::shared_ptr<IdTracker>>("trackers"));
@@ -246,7 +246,11 @@ TEST_F(StoreTest, LoadedRecordIsOneObjectWhileHeld) {
   EXPECT_EQ(box.get("a"), held);
   EXPECT_EQ(box.values().front(), held);
   held->name = "changed in memory";
-  EXPECT_EQ(box.get("a")->name, "changed in memory");
+  const IdTracker* object = held.get();
+  held.reset();
+  EXPECT_EQ(box.get("a").get(), object) << "kept once read";
+  held = box.get("a");
+  EXPECT_EQ(held->name, "changed in memory");
 
   auto failed =
       box.core()->putAll({{"a", Value(tracker(3))}, {"c", Value(std::make_shared<Unregistered>())}});

@@ -2,6 +2,7 @@
 
 #include <vorn/frame.h>
 #include <vorn/key.h>
+#include <vorn/load_arena.h>
 #include <vorn/value.h>
 
 #include <cstddef>
@@ -26,12 +27,20 @@ class KeyIndex {
   // One live key. A value written while the box is open keeps its frame. A
   // value loaded from the file keeps only the frame's bytes (its length,
   // key and value, as in the file), a fraction of the decoded objects'
-  // size; it is decoded when read. A record decoded that way is remembered
-  // while anyone holds it, so that it stays one object.
+  // size; it is decoded when read. A record decoded that way is kept from
+  // its first read on, so that it stays one object, as a written one does.
   struct Entry {
+    Entry() = default;
+    explicit Entry(FramePtr written) : frame(std::move(written)), integer(integerOf(key())) {}
+    explicit Entry(const std::uint8_t* bytes) : loaded(bytes), integer(integerOf(key())) {}
+
     FramePtr frame;                        // a written value; null for a loaded one
     const std::uint8_t* loaded = nullptr;  // a loaded frame's bytes, owned by the keystore
-    mutable std::weak_ptr<Record> record;  // the loaded record as last decoded
+    mutable RecordPtr record;              // the loaded record once read
+    // An integer key, or kText: lookups of integer keys compare it alone,
+    // without reaching for the frame or the bytes.
+    std::int64_t integer = kText;
+    static constexpr std::int64_t kText = -1;
 
     explicit operator bool() const { return frame || loaded; }
     KeyView key() const { return frame ? KeyView(frame->key) : loadedKey(loaded); }
@@ -39,8 +48,14 @@ class KeyIndex {
     std::uint32_t loadedLength() const;
     // The key of the frame bytes at `bytes` (length, key, value).
     static KeyView loadedKey(const std::uint8_t* bytes);
+    // <0, 0 or >0 as the entry's key is before, equal to or after key.
+    int compare(KeyView key) const;
+
+   private:
+    static std::int64_t integerOf(KeyView key) { return key.isInt ? key.integer : kText; }
   };
-  using Block = std::vector<Entry>;
+  // Blocks made while a file loads take their memory from its arena.
+  using Block = std::vector<Entry, LoadAllocator<Entry>>;
   static constexpr std::size_t kBlockMax = 128;
 
   class const_iterator {
@@ -87,7 +102,7 @@ class KeyIndex {
   bool contains(KeyView key) const { return find(key) != nullptr; }
   // Gives the entry's key this entry; returns the one it had (empty when none).
   Entry assign(Entry entry);
-  Entry assign(FramePtr frame) { return assign(Entry{std::move(frame), nullptr, {}}); }
+  Entry assign(FramePtr frame) { return assign(Entry(std::move(frame))); }
   // Removes the key; returns its entry (empty when it had none).
   Entry erase(KeyView key);
   // Adds entries sorted by key, none of them in the index yet. A run whose
@@ -99,7 +114,7 @@ class KeyIndex {
   std::size_t blockFor(KeyView key) const;
   // The first position in block whose key is not below key.
   static std::size_t positionIn(const Block& block, KeyView key);
-  bool follows(KeyView key) const { return _size == 0 || compareKeys(back().key(), key) < 0; }
+  bool follows(KeyView key) const { return _size == 0 || back().compare(key) < 0; }
 
   std::vector<Block> _blocks;  // none empty
   std::size_t _size = 0;

@@ -97,8 +97,8 @@ class Keystore {
   Value value(const Key& key) const;
   // Key order; iterate entries() with valueOf() to avoid copies.
   const Index& entries() const { return _index; }
-  // An entry's value; a loaded record is decoded and bound to this box
-  // unless it is still held from the last time.
+  // An entry's value; a loaded record is decoded and bound to this box on
+  // its first read.
   Value valueOf(const Index::Entry& entry) const;
   std::vector<Key> getKeys() const;
   std::vector<Value> getValues() const;
@@ -112,8 +112,8 @@ class Keystore {
   // key; throws when it belongs to another box or key. Returns the object.
   BoxBindable* bind(const Frame& frame);
   FramePtr frameOf(const Index::Entry& entry) const;
-  // The value of an entry that left the index: a loaded record nobody holds
-  // is decoded again, but not bound.
+  // The value of an entry that left the index: a loaded record never read
+  // is decoded, but not bound.
   Value formerValue(const Index::Entry& entry) const;
   Value decode(const Index::Entry& entry) const;
   // The persisted object a key's value is right now, or null; decodes nothing.

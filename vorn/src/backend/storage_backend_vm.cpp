@@ -77,7 +77,11 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   }
   keystore.beginLoad(_durable.size());
   loadValues(pool, arena ? &*arena : nullptr, end, keystore);
-  keystore.endLoad();
+  {
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
+    keystore.endLoad();
+  }
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
     tailKept.get();
@@ -235,6 +239,9 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
+    // The index's blocks come from the arena too; nothing is decoded here.
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
         auto run = std::span(piece.entries).subspan(part * kFramesPerPart, piece.runs[part].count);

@@ -103,7 +103,7 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     (void)body.read();
     std::memcpy(next, frame, length - 4);
     if (sorted && out.count > 0) sorted = compareKeys(slots[out.count - 1].key(), key) < 0;
-    slots[out.count++] = KeyIndex::Entry{nullptr, next, {}};
+    slots[out.count++] = KeyIndex::Entry(next);
     next += length - 4;
   }
   if (!sorted) {

@@ -17,16 +17,24 @@ KeyView KeyIndex::Entry::loadedKey(const std::uint8_t* bytes) {
   return KeyView(false, 0, std::string_view(reinterpret_cast<const char*>(bytes + 6), bytes[5]));
 }
 
+int KeyIndex::Entry::compare(KeyView key) const {
+  if (integer != kText) {
+    if (!key.isInt) return -1;
+    return integer < key.integer ? -1 : (integer > key.integer ? 1 : 0);
+  }
+  if (key.isInt) return 1;
+  return compareKeys(this->key(), key);
+}
+
 std::size_t KeyIndex::blockFor(KeyView key) const {
-  const auto it = std::partition_point(_blocks.begin(), _blocks.end(), [&](const Block& block) {
-    return compareKeys(block.back().key(), key) < 0;
-  });
+  const auto it = std::partition_point(_blocks.begin(), _blocks.end(),
+                                       [&](const Block& block) { return block.back().compare(key) < 0; });
   return static_cast<std::size_t>(it - _blocks.begin());
 }
 
 std::size_t KeyIndex::positionIn(const Block& block, KeyView key) {
   const auto it = std::partition_point(block.begin(), block.end(),
-                                       [&](const Entry& entry) { return compareKeys(entry.key(), key) < 0; });
+                                       [&](const Entry& entry) { return entry.compare(key) < 0; });
   return static_cast<std::size_t>(it - block.begin());
 }
 
@@ -35,7 +43,7 @@ const KeyIndex::Entry* KeyIndex::find(KeyView key) const {
   if (b == _blocks.size()) return nullptr;
   const Block& block = _blocks[b];
   const std::size_t at = positionIn(block, key);
-  return block[at].key() == key ? &block[at] : nullptr;
+  return block[at].compare(key) == 0 ? &block[at] : nullptr;
 }
 
 KeyIndex::Entry KeyIndex::assign(Entry entry) {
@@ -52,7 +60,7 @@ KeyIndex::Entry KeyIndex::assign(Entry entry) {
   const std::size_t b = blockFor(key);
   Block& block = _blocks[b];
   const std::size_t at = positionIn(block, key);
-  if (block[at].key() == key) return std::exchange(block[at], std::move(entry));
+  if (block[at].compare(key) == 0) return std::exchange(block[at], std::move(entry));
   block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   ++_size;
   if (block.size() > kBlockMax) {
@@ -72,7 +80,7 @@ KeyIndex::Entry KeyIndex::erase(KeyView key) {
   if (b == _blocks.size()) return {};
   Block& block = _blocks[b];
   const std::size_t at = positionIn(block, key);
-  if (!(block[at].key() == key)) return {};
+  if (block[at].compare(key) != 0) return {};
   Entry removed = std::move(block[at]);
   block.erase(block.begin() + static_cast<std::ptrdiff_t>(at));
   --_size;

@@ -75,7 +75,7 @@ Value Keystore::decode(const Index::Entry& entry) const {
 
 Value Keystore::valueOf(const Index::Entry& entry) const {
   if (entry.frame) return entry.frame->value;
-  if (auto held = entry.record.lock()) return Value(std::move(held));
+  if (entry.record) return Value(entry.record);
   Value value = decode(entry);
   if (const auto* record = value.getIf<RecordPtr>()) {
     // Never bound before: a new object.
@@ -88,7 +88,7 @@ Value Keystore::valueOf(const Index::Entry& entry) const {
 
 Value Keystore::formerValue(const Index::Entry& entry) const {
   if (entry.frame) return entry.frame->value;
-  if (auto held = entry.record.lock()) return Value(std::move(held));
+  if (entry.record) return Value(entry.record);
   return decode(entry);
 }
 
@@ -101,9 +101,8 @@ BoxBindable* Keystore::currentObject(const Key& key) const {
   const Index::Entry* entry = _index.find(key);
   if (!entry) return nullptr;
   if (entry->frame) return bindableOf(entry->frame->value);
-  // A record nobody holds cannot be bound anywhere else.
-  auto held = entry->record.lock();
-  return held ? dynamic_cast<BoxBindable*>(held.get()) : nullptr;
+  // A record never read cannot be bound anywhere else.
+  return entry->record ? dynamic_cast<BoxBindable*>(entry->record.get()) : nullptr;
 }
 
 BoxBindable* Keystore::bind(const Frame& frame) {
