@@ -1,9 +1,12 @@
 // Peak memory of one large JSON reply: sent by a devserver in a child process
 // (so its copies of the body are not counted), received by http::send and
 // parsed by HttpResponse::json(). Reports how far the resident peak rises
-// over the body's size while the reply and its document are held.
+// over the body's size while the reply and its document are held, for every
+// round, beside a reference: the same body, already in memory, parsed once
+// by the same parser (what holding a body and its document costs at least).
 #include "dev_server.h"
 #include "platform/http/http_client.h"
+#include "platform/http/http_response.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +17,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,15 +92,29 @@ void resetPeak() {
   if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
 
+// Peak over body per round: [reply or reference][records or texts].
+std::map<std::string, std::vector<double>> rounds;
+
+// Starts a round: the last round's freed memory leaves the resident size.
+double startRound() {
+  malloc_trim(0);
+  resetPeak();
+  return statusKb("VmRSS:");
+}
+
+double peakOverBody(double before) {
+  return (statusKb("VmHWM:") - before) * 1024.0 / static_cast<double>(kBodyBytes);
+}
+
+const char* bodyName(std::int64_t arg) { return arg == 0 ? "records" : "texts"; }
+
 // state.range(0): 0 for the records reply, 1 for the texts reply.
 void BM_JsonReplyPeak(benchmark::State& state) {
-  const QString path = state.range(0) == 0 ? QStringLiteral("records") : QStringLiteral("texts");
+  const QString path = QString::fromLatin1(bodyName(state.range(0)));
   const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/").arg(serverPort) + path);
   double ratio = 0;
   for (auto _ : state) {
-    malloc_trim(0);  // the last round's freed memory leaves the resident size
-    resetPeak();
-    const double before = statusKb("VmRSS:");
+    const double before = startRound();
     bool done = false;
     bool parsed = false;
     auto job = [&]() -> QCoro::Task<void> {
@@ -110,16 +129,56 @@ void BM_JsonReplyPeak(benchmark::State& state) {
     auto run = job();
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     if (!parsed) state.SkipWithError("the reply was not received and parsed");
-    ratio = (statusKb("VmHWM:") - before) * 1024.0 / static_cast<double>(kBodyBytes);
+    ratio = peakOverBody(before);
+    rounds[std::string("reply ") + bodyName(state.range(0))].push_back(ratio);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodyBytes));
   state.counters["body_MiB"] = static_cast<double>(kBodyBytes) / (1024.0 * 1024.0);
   state.counters["peak_over_body"] = ratio;
 }
 
+// The reference: the body made in memory and parsed once by HttpResponse::json().
+void BM_JsonParsePeakReference(benchmark::State& state) {
+  double ratio = 0;
+  for (auto _ : state) {
+    const double before = startRound();
+    ovk::http::HttpResponse response;
+    response.status = 200;
+    response.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
+    const std::string body = state.range(0) == 0 ? recordsBody() : textsBody();
+    response.bytes = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+    const auto document = response.json();
+    if (!document.succeeded() || document.value()["data"].size() <= 100) {
+      state.SkipWithError("the body was not parsed");
+    }
+    ratio = peakOverBody(before);
+    rounds[std::string("reference ") + bodyName(state.range(0))].push_back(ratio);
+  }
+  state.counters["peak_over_body"] = ratio;
+}
+
+// Every round's peak over the body, the reply's beside the reference's.
+void printRounds() {
+  std::printf("\nResident peak over the body's size, every round\n");
+  for (const char* body : {"records", "texts"}) {
+    for (const char* kind : {"reply", "reference"}) {
+      const auto& all = rounds[std::string(kind) + " " + body];
+      std::printf("%-10s %-9s", body, kind);
+      for (const double r : all) std::printf(" %6.2f", r);
+      std::printf("\n");
+    }
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_JsonReplyPeak)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JsonParsePeakReference)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
   serverPort = startServerChild();  // before any thread exists
@@ -127,6 +186,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  printRounds();
   benchmark::Shutdown();
   return 0;
 }

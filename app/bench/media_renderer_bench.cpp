@@ -3,7 +3,8 @@
 // bare QWebEngineView with one <video autoplay> of the same file to its first
 // "timeupdate"; and the resident memory of each (the process and its web
 // engine helpers) with the page loaded. Every sample runs in a fresh child
-// process of this program, so both start the web engine from cold.
+// process of this program, so both start the web engine from cold; the two
+// alternate, pair by pair, and the ratios are given per pair.
 //   ovk_media_renderer_bench [--benchmark_repetitions=N ...]
 #include "model/demo_video.h"
 #include "platform/scope/app_env.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -154,31 +156,58 @@ std::map<std::string, Totals> totals;
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void sample(benchmark::State& state, const std::string& variant) {
+// One sample of a variant in a child process; false when it gave none.
+bool sampleOnce(const std::string& variant, double& ms, double& mb) {
+  FILE* child = popen((selfPath + " --child " + variant + " 2>/dev/null").c_str(), "r");
+  const bool read = child && std::fscanf(child, "%lf %lf", &ms, &mb) == 2;
+  if (child) pclose(child);
+  return read;
+}
+
+// One iteration is a pair of samples, bare view and renderer, the one that
+// goes first alternating from pair to pair; the manual time is the renderer's.
+void BM_MediaRendererBesideBareVideo(benchmark::State& state) {
+  std::size_t pair = 0;
   for (auto _ : state) {
-    FILE* child = popen((selfPath + " --child " + variant + " 2>/dev/null").c_str(), "r");
-    double ms = 0, mb = 0;
-    const bool read = child && std::fscanf(child, "%lf %lf", &ms, &mb) == 2;
-    if (child) pclose(child);
-    if (!read) {
+    const bool bareFirst = pair++ % 2 == 0;
+    double ms[2] = {}, mb[2] = {};  // [bare, renderer]
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i) {
+      const int which = (i == 0) == bareFirst ? 0 : 1;
+      ok = sampleOnce(which == 0 ? "bare" : "renderer", ms[which], mb[which]);
+    }
+    if (!ok) {
       state.SkipWithError("the child process gave no sample (is the demo video built?)");
       return;
     }
-    state.SetIterationTime(ms / 1000.0);
-    state.counters["first_ms"] = ms;
-    state.counters["rss_MB"] = mb;
-    totals[variant].ms.push_back(ms);
-    totals[variant].mb.push_back(mb);
+    state.SetIterationTime(ms[1] / 1000.0);
+    totals["bare"].ms.push_back(ms[0]);
+    totals["bare"].mb.push_back(mb[0]);
+    totals["renderer"].ms.push_back(ms[1]);
+    totals["renderer"].mb.push_back(mb[1]);
   }
+  state.counters["renderer_first_ms"] = median(totals["renderer"].ms);
+  state.counters["bare_first_ms"] = median(totals["bare"].ms);
+  state.counters["renderer_rss_MB"] = median(totals["renderer"].mb);
+  state.counters["bare_rss_MB"] = median(totals["bare"].mb);
 }
+BENCHMARK(BM_MediaRendererBesideBareVideo)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
-void BM_BareVideoFirstTimeUpdate(benchmark::State& state) { sample(state, "bare"); }
-void BM_MediaRendererFirstProgress(benchmark::State& state) { sample(state, "renderer"); }
-BENCHMARK(BM_BareVideoFirstTimeUpdate)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MediaRendererFirstProgress)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+// Renderer over bare view per pair: min, median and max.
+void printRatios(const char* what, const std::vector<double>& renderer, const std::vector<double>& bare,
+                 double target) {
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < renderer.size(); ++i) ratios.push_back(renderer[i] / bare[i]);
+  const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+  const double mid = median(ratios);
+  std::printf(
+      "%s: renderer / bare view per pair %.2f/%.2f/%.2f (min/median/max; renderer %.0f, bare %.0f "
+      "medians), target <= %.1fx: %s\n",
+      what, *lo, mid, *hi, median(renderer), median(bare), target, mid <= target ? "ok" : "OVER");
+}
 
 }  // namespace
 
@@ -195,13 +224,8 @@ int main(int argc, char** argv) {
   const Totals& bare = totals["bare"];
   const Totals& renderer = totals["renderer"];
   if (bare.ms.empty() || renderer.ms.empty()) return 1;
-  const double timeRatio = median(renderer.ms) / median(bare.ms);
-  const double memoryRatio = median(renderer.mb) / median(bare.mb);
-  std::printf("\nfirst report: renderer %.0f ms, bare view %.0f ms (medians): %.2fx (target <= %.1fx) %s\n",
-              median(renderer.ms), median(bare.ms), timeRatio, kTimeTarget,
-              timeRatio <= kTimeTarget ? "ok" : "OVER");
-  std::printf("resident memory: renderer %.0f MB, bare view %.0f MB (medians): %.2fx (target <= %.1fx) %s\n",
-              median(renderer.mb), median(bare.mb), memoryRatio, kMemoryTarget,
-              memoryRatio <= kMemoryTarget ? "ok" : "OVER");
+  std::printf("\n");
+  printRatios("first report (ms)", renderer.ms, bare.ms, kTimeTarget);
+  printRatios("resident memory (MB)", renderer.mb, bare.mb, kMemoryTarget);
   return 0;
 }

@@ -1,87 +1,64 @@
-// Speed of the store on whole workloads, each beside LevelDB on the same data
-// in the same run: opening boxes (half garbage, once with a torn tail), puts
-// one by one, each awaited and as one batch, reads with hits and misses, compacting a
-// 100 MB file with half of it dead; memory per live key and peak memory of an
-// open as counters; put latency while a compaction runs. Opens, puts and
-// compactions also report their first, cold round (cold_ms).
+// Speed and memory of the store on whole workloads, each beside LevelDB on
+// the same data in the same run.
+//
+// Every compared workload runs as pairs of rounds: one round of ours and one
+// of LevelDB's, each in a fresh process of this program (so each starts on a
+// fresh heap with the allocator's defaults, as the app does), the side that
+// goes first alternating from pair to pair. A round measures its wall time
+// and its process CPU time (every thread of the process: the open's workers,
+// LevelDB's own threads), and an open also the resident memory it added.
+// The end of the run prints, per comparison, LevelDB's figure over ours
+// (above 1: the store is faster) as min / median / max over the pairs.
+//
+// Workloads: opening a box with every value (half of the file garbage, once
+// with a torn tail) against LevelDB's open with a read of every entry; an
+// app-like box of 100,000 progress trackers under text keys; puts one by
+// one each awaited, and as one batch; puts not awaited (the store's group
+// commit against one LevelDB write per Put: not like for like); reads with
+// hits and misses; compacting a 100 MB file with half of it dead.
+//
+//   vorn_bench [--benchmark_filter=...]       VORN_BENCH_PAIRS=n (default 5)
 
 #include "backend/console.h"
-#include "util/page_memory.h"
+#include "bench_pairs.h"
 
 #include <vorn/record_adapter.h>
 #include <vorn/vorn_impl.h>
+#include <vorn/vorn_object.h>
 
 #include <benchmark/benchmark.h>
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
-#include <malloc.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-// Heap bytes and their peak while tracking is on, for the memory counters.
-// Off in timed runs: counters shared by every allocating thread would slow
-// a multi-threaded open far more than the allocations themselves.
-namespace heap {
-std::atomic<bool> tracking{false};
-std::atomic<std::int64_t> live{0}, peak{0};
-inline void grow(void* p) {
-  if (!p || !tracking.load(std::memory_order_relaxed)) return;
-  const auto n = static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t now = live.fetch_add(n) + n;
-  std::int64_t old = peak.load();
-  while (now > old && !peak.compare_exchange_weak(old, now)) {
-  }
-}
-inline void shrink(void* p) {
-  if (p && tracking.load(std::memory_order_relaxed)) {
-    live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
-  }
-}
-// Counts from zero until stop().
-inline void start() {
-  live.store(0);
-  peak.store(0);
-  tracking.store(true);
-}
-inline void stop() { tracking.store(false); }
-}  // namespace heap
-
-// GCC cannot see that these replace the global pair, and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  heap::grow(p);
-  return p;
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  heap::shrink(p);
-  std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-
 namespace {
 
 using namespace vorn;
+namespace fs = std::filesystem;
 
 struct Tracker : Record {
   std::optional<std::int64_t> userId;
   std::optional<std::string> name;
   std::optional<std::int64_t> id;
+};
+
+// The app's lesson progress mark, a persisted object under "<user>-<lesson>".
+struct ProgressTracker : VornObject {
+  std::optional<std::int64_t> id;
+  std::optional<bool> video, audio, readNotes;
+  std::optional<std::int64_t> userId;
+  std::optional<double> percentage;
 };
 
 std::shared_ptr<Tracker> tracker(std::int64_t i, std::size_t nameLength = 8) {
@@ -92,8 +69,18 @@ std::shared_ptr<Tracker> tracker(std::int64_t i, std::size_t nameLength = 8) {
   return t;
 }
 
-// The same record as LevelDB stores it: its encoded bytes.
-std::string trackerBytes(std::int64_t i, std::size_t nameLength = 8);
+std::shared_ptr<ProgressTracker> progress(std::int64_t i) {
+  auto t = std::make_shared<ProgressTracker>();
+  t->id = i;
+  t->video = i % 2 == 0;
+  t->audio = i % 3 == 0;
+  t->readNotes = false;
+  t->userId = i % 7 + 1;
+  t->percentage = static_cast<double>(i % 101);
+  return t;
+}
+
+std::string progressKey(std::int64_t i) { return std::to_string(i % 7 + 1) + "-" + std::to_string(i); }
 
 struct Folder {
   std::string path;
@@ -101,7 +88,9 @@ struct Folder {
     char pattern[] = "/tmp/vorn-bench-XXXXXX";
     path = ::mkdtemp(pattern);
   }
-  ~Folder() { std::filesystem::remove_all(path); }
+  ~Folder() { fs::remove_all(path); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
 };
 
 // A store on a manual executor; jobs run when awaited.
@@ -114,22 +103,29 @@ struct Store {
     vorn.registerAdapter(std::make_shared<RecordAdapter<Tracker>>(
         9, std::vector{recordField(0, &Tracker::userId), recordField(1, &Tracker::name),
                        recordField(2, &Tracker::id)}));
+    vorn.registerAdapter(std::make_shared<RecordAdapter<ProgressTracker>>(
+        10,
+        std::vector{recordField(0, &ProgressTracker::id), recordField(1, &ProgressTracker::video),
+                    recordField(2, &ProgressTracker::audio), recordField(3, &ProgressTracker::readNotes),
+                    recordField(4, &ProgressTracker::userId), recordField(5, &ProgressTracker::percentage)}));
   }
   template <class T>
   decltype(auto) await(const Future<T>& f) {
     executor->drainUntil([&] { return f.isReady(); });
     return f.get();
   }
-  Box<std::shared_ptr<Tracker>> open(const std::string& name = "bench") {
-    return await(vorn.openBox<std::shared_ptr<Tracker>>(name));
+  template <class E = std::shared_ptr<Tracker>>
+  Box<E> open(const std::string& name = "bench") {
+    return await(vorn.openBox<E>(name));
   }
 };
 
-std::string trackerBytes(std::int64_t i, std::size_t nameLength) {
+// The bytes of a value as LevelDB stores it: its encoding in a box file.
+std::string valueBytes(const Value& value) {
   static Folder folder;
   static Store encoder(folder.path);
   BinaryWriter writer(&encoder.vorn);
-  writer.write(Value(tracker(i, nameLength)));
+  writer.write(value);
   auto bytes = writer.toBytes();
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -138,8 +134,7 @@ std::unique_ptr<leveldb::DB> openLevelDb(const std::string& path) {
   leveldb::Options options;
   options.create_if_missing = true;
   leveldb::DB* db = nullptr;
-  auto status = leveldb::DB::Open(options, path, &db);
-  if (!status.ok()) std::abort();
+  if (!leveldb::DB::Open(options, path, &db).ok()) std::abort();
   return std::unique_ptr<leveldb::DB>(db);
 }
 
@@ -149,15 +144,18 @@ std::string levelKey(std::int64_t i) {
   return buf;
 }
 
-// Every key written twice: half of the file is garbage. Written as raw
-// frames, since a box would compact the garbage away while filling.
-void fillVorn(const std::string& folder, std::int64_t n, std::size_t nameLength = 8) {
+// ---- the data, made once per run by the parent ----
+
+// Every key written `rounds` times (twice: half of the file is garbage), as
+// raw frames, since a box would compact the garbage away while filling.
+template <class MakeKey, class MakeValue>
+void fillVornWith(const std::string& folder, std::int64_t n, int rounds, MakeKey key, MakeValue value) {
   Store s(folder);
   std::ofstream out(folder + "/bench.vorn", std::ios::binary | std::ios::trunc);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     BinaryWriter writer(&s.vorn);
     for (std::int64_t i = 0; i < n; ++i) {
-      writer.writeFrame(Frame{i, Value(tracker(i + round, nameLength)), false, {}, -1});
+      writer.writeFrame(Frame{key(i), value(i + round), false, {}, -1});
       if ((i + 1) % 10000 == 0 || i + 1 == n) {
         out.write(reinterpret_cast<const char*>(writer.toBytes().data()),
                   static_cast<std::streamsize>(writer.size()));
@@ -167,53 +165,76 @@ void fillVorn(const std::string& folder, std::int64_t n, std::size_t nameLength 
   }
 }
 
-void fillLevelDb(const std::string& path, std::int64_t n, std::size_t nameLength = 8) {
+template <class MakeKey, class MakeValue>
+void fillLevelDbWith(const std::string& path, std::int64_t n, int rounds, MakeKey key, MakeValue value) {
   auto db = openLevelDb(path);
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     leveldb::WriteBatch batch;
     for (std::int64_t i = 0; i < n; ++i) {
-      batch.Put(levelKey(i), trackerBytes(i + round, nameLength));
+      batch.Put(key(i), valueBytes(value(i + round)));
       if ((i + 1) % 10000 == 0) db->Write({}, &batch), batch.Clear();
     }
     db->Write({}, &batch);
   }
 }
 
-// Each workload runs one untimed round before its timed ones, so every timed
-// round starts from the same warm heap and page cache; otherwise the first
-// pays for memory the process never had, a cost of the machine that differs
-// from run to run (above all on virtual machines). What that first round
-// took is kept as its cold time: a box opens once per process, cold.
-class Timing {
- public:
-  explicit Timing(benchmark::State* state) : _state(state), _started(std::chrono::steady_clock::now()) {}
-  void pause() {
-    if (_state) return _state->PauseTiming();
-    _cold += std::chrono::steady_clock::now() - _started;
-  }
-  void resume() {
-    if (_state) return _state->ResumeTiming();
-    _started = std::chrono::steady_clock::now();
-  }
-  // The untimed round's time while not paused, in milliseconds.
-  double coldMs() { return std::chrono::duration<double, std::milli>(_cold).count(); }
+void fillVorn(const std::string& folder, std::int64_t n, std::size_t nameLength = 8) {
+  fillVornWith(
+      folder, n, 2, [](std::int64_t i) { return Key(i); },
+      [&](std::int64_t i) { return Value(tracker(i, nameLength)); });
+}
+void fillLevelDb(const std::string& path, std::int64_t n, std::size_t nameLength = 8) {
+  fillLevelDbWith(path, n, 2, levelKey, [&](std::int64_t i) { return Value(tracker(i, nameLength)); });
+}
 
- private:
-  benchmark::State* _state;  // null in the untimed round
-  std::chrono::steady_clock::time_point _started;
-  std::chrono::steady_clock::duration _cold{};
-};
-// Returns the cold time.
-template <class Round>
-double runRounds(benchmark::State& state, Round round) {
-  Timing cold(nullptr);
-  round(cold);
-  cold.pause();
-  for (auto _ : state) {
-    Timing timed(&state);
-    round(timed);
+constexpr std::int64_t kAppTrackers = 100'000;
+constexpr std::int64_t kPuts = 100'000;
+constexpr std::int64_t kCompactKeys = 380'000;
+constexpr std::size_t kCompactName = 100;  // about 120 bytes a frame
+
+void fillData(const std::string& name, const std::string& path);
+
+// Folders made on first use, removed at exit; with VORN_BENCH_DATA set, kept
+// in that folder and made only once (for profiling a round on its own, or
+// for comparing two builds on the same files).
+const std::string& prepared(const std::string& name) {
+  static std::map<std::string, std::string> paths;
+  static std::map<std::string, std::unique_ptr<Folder>> made;
+  if (auto it = paths.find(name); it != paths.end()) return it->second;
+  std::string path;
+  if (const char* kept = std::getenv("VORN_BENCH_DATA")) {
+    path = std::string(kept) + "/" + name;
+    if (!fs::exists(path + "/done")) {
+      fs::remove_all(path);
+      fs::create_directories(path);
+      fillData(name, path);
+      std::ofstream(path + "/done") << "";
+    }
+  } else {
+    auto& folder = made[name];
+    folder = std::make_unique<Folder>();
+    path = folder->path;
+    fillData(name, path);
   }
-  return cold.coldMs();
+  return paths[name] = path;
+}
+
+void fillData(const std::string& name, const std::string& path) {
+  if (name == "vorn-100k") fillVorn(path, 100'000);
+  if (name == "vorn-1m") fillVorn(path, 1'000'000);
+  if (name == "leveldb-100k") fillLevelDb(path + "/db", 100'000);
+  if (name == "leveldb-1m") fillLevelDb(path + "/db", 1'000'000);
+  if (name == "vorn-reads") fillVorn(path, kPuts / 2);
+  if (name == "leveldb-reads") fillLevelDb(path + "/db", kPuts / 2);
+  if (name == "vorn-compact") fillVorn(path, kCompactKeys, kCompactName);
+  if (name == "leveldb-compact") fillLevelDb(path + "/db", kCompactKeys, kCompactName);
+  if (name == "vorn-app") {
+    fillVornWith(path, kAppTrackers, 1, progressKey, [](std::int64_t i) { return Value(progress(i)); });
+  }
+  if (name == "leveldb-app") {
+    fillLevelDbWith(path + "/db", kAppTrackers, 1, progressKey,
+                    [](std::int64_t i) { return Value(progress(i)); });
+  }
 }
 
 void appendTornFrame(const std::string& file) {
@@ -221,53 +242,231 @@ void appendTornFrame(const std::string& file) {
   out.write("\x40\x00\x00\x00\x00\x01\x02", 7);
 }
 
-// ---- open ----
-
-// 100,000 and 1,000,000 entries; the second argument: with a torn tail
-// (for LevelDB: with a scan of every entry).
-void openSizes(benchmark::internal::Benchmark* b) {
-  b->Args({100'000, 0})->Args({100'000, 1})->Args({1'000'000, 0})->Args({1'000'000, 1});
-  b->Unit(benchmark::kMillisecond)->Iterations(5);
+std::string copyOf(const std::string& from) {
+  auto to = std::make_unique<Folder>();
+  fs::copy(from, to->path, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string path = to->path;
+  to.release();  // the round's process removes it
+  return path;
 }
 
-void VornOpen(benchmark::State& state) {
-  const std::int64_t n = state.range(0);
-  const bool torn = state.range(1) != 0;
-  Folder folder;
-  fillVorn(folder.path, n);
-  std::int64_t mappedAtStart = 0, heldPages = 0;
-  const auto openAndClose = [&](Timing& timing) {
-    mappedAtStart = static_cast<std::int64_t>(pages::mappedBytes());
-    timing.pause();
-    if (torn) appendTornFrame(folder.path + "/bench.vorn");
-    timing.resume();
-    auto s = std::make_unique<Store>(folder.path);
-    auto box = s->open();
-    benchmark::DoNotOptimize(box.length());
-    timing.pause();
-    heap::stop();
-    heldPages = static_cast<std::int64_t>(pages::mappedBytes()) - mappedAtStart;
+// ---- rounds, each run in a process of its own ----
+
+using bench::Round;
+
+Round vornOpen(const std::string& folder, bool appLike) {
+  Round round;
+  const auto file = fs::file_size(folder + "/bench.vorn");
+  auto s = std::make_unique<Store>(folder);
+  round.start();
+  std::size_t length = 0;
+  if (appLike) {
+    auto box = s->open<std::shared_ptr<ProgressTracker>>();
+    length = box.length();
+    round.stop();
     s->await(box.close());
-    // Tearing the box down is not part of the open.
-    box = {};
-    s.reset();
-    timing.resume();
-  };
-  state.counters["cold_ms"] = runRounds(state, openAndClose);
-  // Memory is counted in one more open outside the timed ones: heap and
-  // pages taken from the system (the two peaks added, an upper bound).
-  heap::start();
-  pages::resetPeak();
-  const auto mappedBefore = static_cast<std::int64_t>(pages::mappedBytes());
-  Timing untimed(nullptr);
-  openAndClose(untimed);
-  const auto mappedPeak = static_cast<std::int64_t>(pages::peakMappedBytes()) - mappedBefore;
-  state.counters["peak_MB"] = static_cast<double>(heap::peak.load() + mappedPeak) / 1e6;
-  // What the box held when it was open: the counts at stop().
-  state.counters["bytes_per_key"] =
-      static_cast<double>(heap::live.load() + heldPages) / static_cast<double>(n);
+  } else {
+    auto box = s->open();
+    length = box.length();
+    round.stop();
+    s->await(box.close());
+  }
+  benchmark::DoNotOptimize(length);
+  round.fileBytes = static_cast<double>(file);
+  return round;
 }
-BENCHMARK(VornOpen)->Apply(openSizes);
+
+Round levelDbOpenScan(const std::string& folder) {
+  Round round;
+  round.start();
+  auto db = openLevelDb(folder + "/db");
+  std::unique_ptr<leveldb::Iterator> it(db->NewIterator({}));
+  std::size_t count = 0;
+  for (it->SeekToFirst(); it->Valid(); it->Next()) count += it->value().size();
+  round.stop();
+  benchmark::DoNotOptimize(count);
+  return round;
+}
+
+Round vornPuts(const std::string& mode) {
+  Folder folder;
+  Store s(folder.path);
+  auto box = s.open();
+  std::vector<std::shared_ptr<Tracker>> records;
+  for (std::int64_t i = 0; i < kPuts; ++i) records.push_back(tracker(i));
+  Round round;
+  round.start();
+  if (mode == "batch") {
+    std::vector<std::pair<Key, std::shared_ptr<Tracker>>> all;
+    all.reserve(kPuts);
+    for (std::int64_t i = 0; i < kPuts; ++i) all.emplace_back(i, records[i]);
+    s.await(box.putAll(std::move(all)));
+  } else if (mode == "awaited") {
+    for (std::int64_t i = 0; i < kPuts; ++i) s.await(box.put(i, records[i]));
+  } else {
+    Future<void> last;
+    for (std::int64_t i = 0; i < kPuts; ++i) last = box.put(i, records[i]);
+    s.await(last);
+  }
+  round.stop();
+  s.await(box.close());
+  return round;
+}
+
+Round levelDbPuts(const std::string& mode) {
+  Folder folder;
+  auto db = openLevelDb(folder.path + "/db");
+  std::vector<std::string> values;
+  for (std::int64_t i = 0; i < kPuts; ++i) values.push_back(valueBytes(Value(tracker(i))));
+  Round round;
+  round.start();
+  if (mode == "batch") {
+    leveldb::WriteBatch batch;
+    for (std::int64_t i = 0; i < kPuts; ++i) batch.Put(levelKey(i), values[i]);
+    db->Write({}, &batch);
+  } else {
+    for (std::int64_t i = 0; i < kPuts; ++i) db->Put({}, levelKey(i), values[i]);
+  }
+  round.stop();
+  return round;
+}
+
+// Half hits, half misses, three times over.
+Round vornReads(const std::string& folder) {
+  Store s(folder);
+  auto box = s.open();
+  Round round;
+  round.start();
+  std::size_t found = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::int64_t i = 0; i < kPuts; ++i) found += box.get(i) != nullptr;
+  }
+  round.stop();
+  benchmark::DoNotOptimize(found);
+  s.await(box.close());
+  return round;
+}
+
+Round levelDbReads(const std::string& folder) {
+  auto db = openLevelDb(folder + "/db");
+  std::string value;
+  Round round;
+  round.start();
+  std::size_t found = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (std::int64_t i = 0; i < kPuts; ++i) found += db->Get({}, levelKey(i), &value).ok();
+  }
+  round.stop();
+  benchmark::DoNotOptimize(found);
+  return round;
+}
+
+Round vornCompact(const std::string& folder) {
+  Store s(folder);
+  auto box = s.open();
+  Round round;
+  round.start();
+  s.await(box.compact());
+  round.stop();
+  s.await(box.close());
+  return round;
+}
+
+Round levelDbCompact(const std::string& folder) {
+  auto db = openLevelDb(folder + "/db");
+  Round round;
+  round.start();
+  db->CompactRange(nullptr, nullptr);
+  round.stop();
+  return round;
+}
+
+// Runs the round a child process was started for; arguments: its name and
+// one text (a folder or a mode).
+Round runRound(const std::string& name, const std::string& arg) {
+  if (name == "vorn-open") return vornOpen(arg, false);
+  if (name == "vorn-open-app") return vornOpen(arg, true);
+  if (name == "leveldb-open-scan") return levelDbOpenScan(arg);
+  if (name == "vorn-puts") return vornPuts(arg);
+  if (name == "leveldb-puts") return levelDbPuts(arg);
+  if (name == "vorn-reads") return vornReads(arg);
+  if (name == "leveldb-reads") return levelDbReads(arg);
+  if (name == "vorn-compact" || name == "leveldb-compact") {
+    // A copy of its own, which this process removes.
+    Round round = name == "vorn-compact" ? vornCompact(arg) : levelDbCompact(arg);
+    fs::remove_all(arg);
+    return round;
+  }
+  std::fprintf(stderr, "vorn_bench: no round %s\n", name.c_str());
+  std::exit(2);
+}
+
+const bool kRoundRunner = (bench::setRoundRunner(runRound), true);
+
+// ---- the pairs ----
+
+struct Side {
+  std::string round;
+  std::function<std::string()> arg;  // made afresh for each round (untimed)
+};
+
+void registerPair(const std::string& name, const std::string& compares, Side ours, Side theirs) {
+  benchmark::RegisterBenchmark(("Pair/" + name).c_str(),
+                               [=](benchmark::State& state) {
+                                 bench::runPairs(
+                                     state, name, compares,
+                                     [&] { return bench::runChild(ours.round, ours.arg()); },
+                                     [&] { return bench::runChild(theirs.round, theirs.arg()); });
+                               })
+      ->UseManualTime()
+      ->Iterations(bench::pairCount())
+      ->Unit(benchmark::kMillisecond);
+}
+
+Side fixed(const std::string& round, std::string arg) {
+  return {round, [arg] { return arg; }};
+}
+Side folderOf(const std::string& round, const std::string& data) {
+  return {round, [data] { return prepared(data); }};
+}
+Side tornFolderOf(const std::string& data) {
+  return {"vorn-open", [data] {
+            const std::string& folder = prepared(data);
+            appendTornFrame(folder + "/bench.vorn");
+            return folder;
+          }};
+}
+Side copiedFolderOf(const std::string& round, const std::string& data) {
+  return {round, [data] { return copyOf(prepared(data)); }};
+}
+
+const bool kPairs = [] {
+  for (const char* size : {"100k", "1m"}) {
+    const std::string n = size;
+    const std::string open = "open of every value vs LevelDB open + scan, " + n + " keys, half garbage";
+    registerPair("open_" + n, open, folderOf("vorn-open", "vorn-" + n),
+                 folderOf("leveldb-open-scan", "leveldb-" + n));
+    registerPair("open_" + n + "_torn", open + ", torn tail cut", tornFolderOf("vorn-" + n),
+                 folderOf("leveldb-open-scan", "leveldb-" + n));
+  }
+  registerPair("open_app_trackers_100k", "open of 100k progress trackers (text keys) vs LevelDB open + scan",
+               folderOf("vorn-open-app", "vorn-app"), folderOf("leveldb-open-scan", "leveldb-app"));
+  registerPair("puts_each_awaited", "100k puts, each awaited vs 100k Put()", fixed("vorn-puts", "awaited"),
+               fixed("leveldb-puts", "each"));
+  registerPair("puts_one_batch", "100k puts as one batch vs one WriteBatch", fixed("vorn-puts", "batch"),
+               fixed("leveldb-puts", "batch"));
+  registerPair("puts_not_awaited_group_commit",
+               "NOT like for like: 100k puts not awaited (group commit) vs 100k Put()",
+               fixed("vorn-puts", "group"), fixed("leveldb-puts", "each"));
+  registerPair("reads", "300k get(), half misses vs 300k Get()", folderOf("vorn-reads", "vorn-reads"),
+               folderOf("leveldb-reads", "leveldb-reads"));
+  registerPair("compact_100mb", "compaction of 100 MB, half dead vs CompactRange()",
+               copiedFolderOf("vorn-compact", "vorn-compact"),
+               copiedFolderOf("leveldb-compact", "leveldb-compact"));
+  return true;
+}();
+
+// ---- the store alone, in this process ----
 
 // A small box (about 510 bytes, as most of the app's boxes are) opened and
 // closed, in microseconds.
@@ -285,186 +484,19 @@ void VornOpenSmall(benchmark::State& state) {
     benchmark::DoNotOptimize(box.length());
     s.await(box.close());
   }
-  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(folder.path + "/bench.vorn"));
+  state.counters["file_bytes"] = static_cast<double>(fs::file_size(folder.path + "/bench.vorn"));
 }
-BENCHMARK(VornOpenSmall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VornOpenSmall)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// LevelDB's open reads little; its second variant also reads every entry,
-// which is what opening a box does.
-void LevelDbOpen(benchmark::State& state) {
-  const std::int64_t n = state.range(0);
-  const bool scan = state.range(1) != 0;
-  Folder folder;
-  fillLevelDb(folder.path + "/db", n);
-  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
-    auto db = openLevelDb(folder.path + "/db");
-    if (scan) {
-      std::unique_ptr<leveldb::Iterator> it(db->NewIterator({}));
-      std::size_t count = 0;
-      for (it->SeekToFirst(); it->Valid(); it->Next()) count += it->value().size();
-      benchmark::DoNotOptimize(count);
-    }
-    timing.pause();
-    db.reset();
-    timing.resume();
-  });
-}
-BENCHMARK(LevelDbOpen)->Apply(openSizes);
-
-// ---- puts ----
-
-constexpr std::int64_t kPuts = 100'000;
-
-// The argument: 0 one by one, 1 as one batch, 2 one by one, each awaited
-// before the next (LevelDB: its Put() loop, which returns once written).
-void VornPuts(benchmark::State& state) {
-  const bool batched = state.range(0) == 1;
-  const bool awaited = state.range(0) == 2;
-  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
-    timing.pause();
-    auto folder = std::make_unique<Folder>();
-    auto s = std::make_unique<Store>(folder->path);
-    auto box = s->open();
-    std::vector<std::shared_ptr<Tracker>> records;
-    for (std::int64_t i = 0; i < kPuts; ++i) records.push_back(tracker(i));
-    timing.resume();
-    if (batched) {
-      std::vector<std::pair<Key, std::shared_ptr<Tracker>>> all;
-      all.reserve(kPuts);
-      for (std::int64_t i = 0; i < kPuts; ++i) all.emplace_back(i, records[i]);
-      s->await(box.putAll(std::move(all)));
-    } else if (awaited) {
-      for (std::int64_t i = 0; i < kPuts; ++i) s->await(box.put(i, records[i]));
-    } else {
-      Future<void> last;
-      for (std::int64_t i = 0; i < kPuts; ++i) last = box.put(i, records[i]);
-      s->await(last);
-    }
-    timing.pause();
-    s->await(box.close());
-    // Teardown is not part of the puts.
-    box = {};
-    records.clear();
-    s.reset();
-    folder.reset();
-    timing.resume();
-  });
-  state.SetItemsProcessed(state.iterations() * kPuts);
-}
-BENCHMARK(VornPuts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void LevelDbPuts(benchmark::State& state) {
-  const bool batched = state.range(0) == 1;
-  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
-    timing.pause();
-    auto folder = std::make_unique<Folder>();
-    auto db = openLevelDb(folder->path + "/db");
-    std::vector<std::string> values;
-    for (std::int64_t i = 0; i < kPuts; ++i) values.push_back(trackerBytes(i));
-    timing.resume();
-    if (batched) {
-      leveldb::WriteBatch batch;
-      for (std::int64_t i = 0; i < kPuts; ++i) batch.Put(levelKey(i), values[i]);
-      db->Write({}, &batch);
-    } else {
-      for (std::int64_t i = 0; i < kPuts; ++i) db->Put({}, levelKey(i), values[i]);
-    }
-    timing.pause();
-    db.reset();
-    values.clear();
-    folder.reset();
-    timing.resume();
-  });
-  state.SetItemsProcessed(state.iterations() * kPuts);
-}
-BENCHMARK(LevelDbPuts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// ---- reads: half hits, half misses ----
-
-void VornReads(benchmark::State& state) {
-  Folder folder;
-  fillVorn(folder.path, kPuts / 2);
-  Store s(folder.path);
-  auto box = s.open();
-  for (auto _ : state) {
-    std::size_t found = 0;
-    for (std::int64_t i = 0; i < kPuts; ++i) found += box.get(i) != nullptr;
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuts);
-}
-BENCHMARK(VornReads)->Unit(benchmark::kMillisecond);
-
-void LevelDbReads(benchmark::State& state) {
-  Folder folder;
-  fillLevelDb(folder.path + "/db", kPuts / 2);
-  auto db = openLevelDb(folder.path + "/db");
-  std::string value;
-  for (auto _ : state) {
-    std::size_t found = 0;
-    for (std::int64_t i = 0; i < kPuts; ++i) found += db->Get({}, levelKey(i), &value).ok();
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * kPuts);
-}
-BENCHMARK(LevelDbReads)->Unit(benchmark::kMillisecond);
-
-// ---- compaction of a 100 MB file, half of it dead ----
-
-constexpr std::int64_t kCompactKeys = 380'000;
-constexpr std::size_t kCompactName = 100;  // about 120 bytes a frame
-
-void VornCompact(benchmark::State& state) {
-  Folder folder;
-  double fileMb = 0;
-  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
-    timing.pause();
-    std::filesystem::remove_all(folder.path);
-    std::filesystem::create_directories(folder.path);
-    fillVorn(folder.path, kCompactKeys, kCompactName);
-    fileMb = static_cast<double>(std::filesystem::file_size(folder.path + "/bench.vorn")) / 1e6;
-    auto s = std::make_unique<Store>(folder.path);
-    auto box = s->open();
-    timing.resume();
-    s->await(box.compact());
-    timing.pause();
-    s->await(box.close());
-    box = {};
-    s.reset();
-    timing.resume();
-  });
-  state.counters["file_MB"] = fileMb;
-}
-BENCHMARK(VornCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void LevelDbCompact(benchmark::State& state) {
-  Folder folder;
-  state.counters["cold_ms"] = runRounds(state, [&](Timing& timing) {
-    timing.pause();
-    std::filesystem::remove_all(folder.path);
-    std::filesystem::create_directories(folder.path);
-    fillLevelDb(folder.path + "/db", kCompactKeys, kCompactName);
-    auto db = openLevelDb(folder.path + "/db");
-    timing.resume();
-    db->CompactRange(nullptr, nullptr);
-    timing.pause();
-    db.reset();
-    timing.resume();
-  });
-}
-BENCHMARK(LevelDbCompact)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// ---- put latency while a compaction runs ----
-// The put changes memory at once; its future completes after the compaction
-// ahead of it in the box's queue. Both times are counters.
-
+// Put latency while a compaction runs: the put changes memory at once; its
+// future completes after the compaction ahead of it in the box's queue.
 void VornPutDuringCompaction(benchmark::State& state) {
   Folder folder;
   double callUs = 0, ackMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove_all(folder.path);
-    std::filesystem::create_directories(folder.path);
+    fs::remove_all(folder.path);
+    fs::create_directories(folder.path);
     fillVorn(folder.path, kCompactKeys / 4, kCompactName);
     Store s(folder.path);
     auto box = s.open();
@@ -485,6 +517,6 @@ void VornPutDuringCompaction(benchmark::State& state) {
   state.counters["put_call_us"] = callUs;
   state.counters["put_ack_ms"] = ackMs;
 }
-BENCHMARK(VornPutDuringCompaction)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(VornPutDuringCompaction)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -188,12 +188,13 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
   writeFile(home.file("big.vorn"), good);
   {
     auto box = open("big");
-    const auto& entries = box.core()->keystore().entries();
-    ASSERT_EQ(entries.size(), model.size());
+    const Keystore& keystore = box.core()->keystore();
+    ASSERT_EQ(keystore.entries().size(), model.size());
     auto expected = model.begin();
-    for (const auto& [key, frame] : entries) {
+    for (const auto& entry : keystore.entries()) {
+      const Key key = entry.key().toKey();
       ASSERT_EQ(key, expected->first);
-      ASSERT_EQ(frame->value, expected->second) << key;
+      ASSERT_EQ(keystore.valueOf(entry), expected->second) << key;
       ++expected;
     }
     EXPECT_EQ(box.core()->keystore().deletedEntries(), garbage);
@@ -452,27 +453,33 @@ TEST_F(BackendTest, LargeBatchThatFailsToEncodeLeavesNothingBehind) {
   EXPECT_EQ(readFile(home.file("q.vorn")), concat({frameBytes(1, "a"), frameBytes(3, "c")}));
 }
 
+// Integer and text keys (texts of many lengths, an empty one among them),
+// with enough erasures that the kept texts are packed again on the way.
 TEST(DurableIndexTest, AgreesWithAMapUnderRandomSetsAndErases) {
   DurableIndex index;
-  std::map<std::int64_t, std::uint64_t> model;
+  std::map<Key, std::uint64_t, KeyLess> model;
   std::mt19937 rng(7);
-  for (int step = 0; step < 20000; ++step) {
-    std::int64_t key =
-        (step % 3 == 0) ? static_cast<std::int64_t>(rng() % 64) : static_cast<std::int64_t>(rng() % 5000);
+  for (int step = 0; step < 60000; ++step) {
+    const auto n = static_cast<std::int64_t>(rng() % 5000);
+    Key key = n;
+    if (step % 3 == 0) key = static_cast<std::int64_t>(rng() % 64);
+    if (step % 2 == 0) key = std::string(static_cast<std::size_t>(n % 40), 't') + std::to_string(n % 3000);
+    if (step % 997 == 0) key = "";
     if (rng() % 3 == 0) {
-      index.erase(key);
-      model.erase(key);
+      ASSERT_EQ(index.erase(key), model.erase(key) == 1) << key;
     } else {
-      index.set(key, static_cast<std::uint64_t>(step), 8);
+      ASSERT_EQ(index.set(key, static_cast<std::uint64_t>(step), 8), model.count(key) == 1) << key;
       model[key] = static_cast<std::uint64_t>(step);
     }
+    if (step % 5000 == 0 || step == 59999) {
+      ASSERT_EQ(index.size(), model.size());
+      for (const auto& [k, offset] : model) ASSERT_TRUE(index.holds(k, offset)) << k;
+      EXPECT_FALSE(index.holds(Key("absent"), 0));
+    }
   }
-  index.set("text", 1, 9);
-  ASSERT_EQ(index.size(), model.size() + 1);
   std::multiset<std::uint64_t> offsets, expected;
   for (const auto& ref : index.refs()) offsets.insert(*ref.offset);
   for (const auto& [key, offset] : model) expected.insert(offset);
-  expected.insert(1);
   EXPECT_EQ(offsets, expected);
 }
 

@@ -28,15 +28,16 @@ Key randomKey(std::mt19937& random) {
 void expectSame(const KeyIndex& index, const std::map<Key, std::int64_t, KeyLess>& model) {
   ASSERT_EQ(index.size(), model.size());
   auto expected = model.begin();
-  for (const auto& [key, frame] : index) {
+  for (const auto& entry : index) {
+    const Key key = entry.key().toKey();
     ASSERT_EQ(key, expected->first);
-    ASSERT_EQ(frame->value, Value(expected->second)) << key;
+    ASSERT_EQ(entry.frame->value, Value(expected->second)) << key;
     ++expected;
   }
   for (const auto& [key, value] : model) {
-    const FramePtr* found = index.find(key);
+    const KeyIndex::Entry* found = index.find(key);
     ASSERT_TRUE(found) << key;
-    ASSERT_EQ((*found)->value, Value(value));
+    ASSERT_EQ(found->frame->value, Value(value));
   }
 }
 
@@ -53,11 +54,11 @@ TEST(KeyIndexTest, BehavesAsAnOrderedMapUnderRandomChanges) {
       switch (random() % 8) {
         case 0:
         case 1: {
-          const FramePtr removed = index.erase(key);
+          const KeyIndex::Entry removed = index.erase(key);
           const auto it = model.find(key);
           ASSERT_EQ(bool(removed), it != model.end()) << key;
           if (removed) {
-            ASSERT_EQ(removed->value, Value(it->second));
+            ASSERT_EQ(removed.frame->value, Value(it->second));
           }
           if (it != model.end()) model.erase(it);
           break;
@@ -68,13 +69,13 @@ TEST(KeyIndexTest, BehavesAsAnOrderedMapUnderRandomChanges) {
           KeyIndex::Block run;
           const int first = (random() % 2 == 0 ? 10'000'000 : 3000) + step * 300;
           const auto length = static_cast<int>(random() % 200);
-          for (int k = first; k < first + length; ++k) run.push_back({Key(k), frameOf(Key(k), value)});
-          for (const auto& entry : run) model[entry.key] = value;
+          for (int k = first; k < first + length; ++k) run.push_back(KeyIndex::Entry(frameOf(Key(k), value)));
+          for (const auto& entry : run) model[entry.key().toKey()] = value;
           index.addRun(std::move(run));
           break;
         }
         default: {
-          const FramePtr replaced = index.assign(key, frameOf(key, value));
+          const KeyIndex::Entry replaced = index.assign(frameOf(key, value));
           const auto it = model.find(key);
           ASSERT_EQ(bool(replaced), it != model.end()) << key;
           model[key] = value;
@@ -93,7 +94,7 @@ TEST(KeyIndexTest, AnEmptyIndexHasNothingToFindOrErase) {
   EXPECT_TRUE(index.empty());
   EXPECT_EQ(index.begin(), index.end());
   EXPECT_EQ(index.find(Key(0)), nullptr);
-  EXPECT_EQ(index.erase(Key("a")), nullptr);
+  EXPECT_FALSE(index.erase(Key("a")));
   index.addRun({});
   EXPECT_TRUE(index.empty());
 }
@@ -104,7 +105,7 @@ TEST(KeyIndexTest, AnEmptyIndexHasNothingToFindOrErase) {
 // once.
 TEST(LoadArenaTest, ObjectsOutliveTheArenaAndAreFreedAnywhere) {
   std::vector<std::shared_ptr<std::string>> made;
-  std::vector<KeyIndex::Block> runs(4);
+  std::vector<std::vector<Key, LoadAllocator<Key>>> runs(4);
   {
     LoadArena arena;
     std::vector<std::thread> threads;
@@ -118,7 +119,7 @@ TEST(LoadArenaTest, ObjectsOutliveTheArenaAndAreFreedAnywhere) {
           perThread[t].push_back(makeLoaded<std::string>(std::to_string(t * 100000 + i)));
         }
         runs[t].resize(100);
-        for (int i = 0; i < 100; ++i) runs[t][static_cast<std::size_t>(i)].key = Key(i);
+        for (int i = 0; i < 100; ++i) runs[t][static_cast<std::size_t>(i)] = Key(i);
         // Too large for a block: from the heap, freed the same way.
         auto large = makeLoaded<std::vector<char>>(LoadArena::kLargest * 2);
       });
@@ -137,8 +138,8 @@ TEST(LoadArenaTest, ObjectsOutliveTheArenaAndAreFreedAnywhere) {
   }
   // Grown outside the arena: the new buffer is heap memory, the old one goes back to its block.
   for (auto& run : runs) {
-    run.resize(1000, {Key(1), nullptr});
-    EXPECT_EQ(run[99].key, Key(99));
+    run.resize(1000, Key(1));
+    EXPECT_EQ(run[99], Key(99));
   }
   made.clear();
 }

@@ -131,5 +131,27 @@ TEST_F(ObjectTest, ListErrorsAndInvalidation) {
   EXPECT_FALSE(box.get(2)->isInVornList(list.get()));
 }
 
+TEST_F(ObjectTest, LoadedObjectIsBoundWhileHeldAndUnboundWhenReplaced) {
+  {
+    auto box = lessons();
+    await(box.putAll({{1, lesson(1)}, {2, lesson(2)}}));
+    await(box.close());
+  }
+  reopenStore();
+  registerAdapters();
+  auto box = lessons();
+  auto first = box.get(1);
+  EXPECT_EQ(first->box(), box.core().get());
+  EXPECT_EQ(first->key(), Key(1));
+  auto list = std::make_shared<VornListImpl>("lessons", std::vector<Key>{1, 2}, store.get());
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0], first) << "the list holds the object the box gives";
+
+  await(box.put(1, lesson(10)));
+  EXPECT_EQ(first->box(), nullptr);
+  EXPECT_EQ(list->size(), 1u) << "the replaced object leaves the list";
+  EXPECT_EQ(box.get(1)->id, 10);
+}
+
 }  // namespace
 }  // namespace vorn::test

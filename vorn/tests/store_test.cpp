@@ -1,6 +1,8 @@
 #include "store_test_env.h"
 #include "test_records.h"
 
+#include <map>
+
 namespace vorn::test {
 namespace {
 
@@ -165,6 +167,100 @@ TEST_F(StoreTest, WriteQueuedBeforeCloseDoesNotCompactTheClosedBox) {
   await(closed);
   EXPECT_FALSE(exists(home.file("box.vornc")));
   EXPECT_GT(readFile(home.file("box.vorn")).size(), 61u * 10);
+}
+
+// Values read from the file are kept as their bytes and decoded when read:
+// every kind, empty and large ones among them, survives reading, changes,
+// compaction and the next open alike. The large value makes the file big
+// enough to load on worker threads.
+TEST_F(StoreTest, LoadedValuesReadBackAfterChangesAndCompaction) {
+  const std::string large(3 << 20, 'x');
+  const std::vector<std::pair<Key, Value>> rows = {
+      {0, Value("")},
+      {1, Value()},
+      {2, Value(Bytes{})},
+      {3, Value(large)},
+      {4, Value(Map{{Value("a"), Value(List{})}})},
+      {"a text key longer than fifteen bytes", Value(7)},
+      {"s", Value(StringList{"", "b"})},
+      {"t", Value(tracker(5))},
+  };
+  {
+    auto box = open();
+    for (const auto& [key, value] : rows) await(box.put(key, value));
+    for (const auto& [key, value] : rows) await(box.put(key, value));  // garbage before each
+    await(box.close());
+  }
+  const auto expectRows = [&](Box<Value>& box, const std::map<Key, Value, KeyLess>& expected) {
+    ASSERT_EQ(box.length(), expected.size());
+    std::vector<Key> keys;
+    for (const auto& [key, value] : expected) {
+      SCOPED_TRACE(key.toString());
+      keys.push_back(key);
+      ASSERT_TRUE(box.containsKey(key));
+      const Value got = box.get(key);
+      if (const auto* t = got.getIf<RecordPtr>()) {
+        EXPECT_EQ(std::dynamic_pointer_cast<IdTracker>(*t)->userId, 5);
+      } else {
+        EXPECT_EQ(got, value);
+      }
+    }
+    EXPECT_EQ(box.keys(), keys);
+    EXPECT_EQ(box.values().size(), expected.size());
+  };
+  std::map<Key, Value, KeyLess> expected(rows.begin(), rows.end());
+  const auto before = readFile(home.file("box.vorn"));
+  auto box = open();
+  EXPECT_EQ(box.core()->keystore().deletedEntries(), static_cast<std::int64_t>(rows.size()));
+  expectRows(box, expected);
+  EXPECT_EQ(readFile(home.file("box.vorn")), before) << "an open changes nothing";
+
+  await(box.put(0, "now set"));
+  await(box.put(3, ""));
+  await(box.deleteAll({1, "s"}));
+  expected[0] = Value("now set");
+  expected[3] = Value("");
+  expected.erase(1);
+  expected.erase("s");
+  expectRows(box, expected);
+  await(box.compact());
+  EXPECT_EQ(box.core()->keystore().deletedEntries(), 0);
+  expectRows(box, expected);
+  await(box.close());
+  auto reopened = open();
+  expectRows(reopened, expected);
+}
+
+// A loaded record stays one object from its first read on; replacing it
+// unbinds it, and a rolled-back replacement binds it again.
+TEST_F(StoreTest, LoadedRecordIsOneObjectOnceRead) {
+  struct Unregistered : Record {};
+  {
+    auto box = await(store->openBox<std::shared_ptr<IdTracker>>("trackers"));
+    await(box.putAll({{"a", tracker(1)}, {"b", tracker(2)}}));
+    await(box.close());
+  }
+  auto box = await(store->openBox<std::shared_ptr<IdTracker>>("trackers"));
+  auto held = box.get("a");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(box.get("a"), held);
+  EXPECT_EQ(box.values().front(), held);
+  held->name = "changed in memory";
+  const IdTracker* object = held.get();
+  held.reset();
+  EXPECT_EQ(box.get("a").get(), object) << "kept once read";
+  held = box.get("a");
+  EXPECT_EQ(held->name, "changed in memory");
+
+  auto failed =
+      box.core()->putAll({{"a", Value(tracker(3))}, {"c", Value(std::make_shared<Unregistered>())}});
+  EXPECT_NE(errorOf(failed).find("Cannot write, unknown type"), std::string::npos);
+  EXPECT_EQ(box.get("a"), held) << "rolled back to the object held";
+
+  await(box.put("a", tracker(4)));
+  EXPECT_EQ(box.get("a")->userId, 4);
+  EXPECT_EQ(box.get("b")->userId, 2);
+  await(box.close());
 }
 
 }  // namespace

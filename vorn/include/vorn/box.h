@@ -84,7 +84,8 @@ class Box {
   std::vector<Result> values() const {
     std::vector<Result> out;
     out.reserve(_core->length());
-    for (const auto& [key, frame] : _core->entries()) out.push_back(Traits::fromValue(frame->value));
+    const Keystore& keystore = _core->keystore();
+    for (const auto& entry : _core->entries()) out.push_back(Traits::fromValue(keystore.valueOf(entry)));
     return out;
   }
   std::size_t length() const { return _core->length(); }

@@ -66,6 +66,7 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
   Future<void> flush();
 
   Keystore& keystore() { return _keystore; }
+  const Keystore& keystore() const { return _keystore; }
   ChangeNotifier& changes() { return _keystore.notifier(); }
 
  private:

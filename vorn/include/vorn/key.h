@@ -58,9 +58,30 @@ class Key {
 
 std::ostream& operator<<(std::ostream& out, const Key& key);
 
+// A key that borrows its text, so that keys kept as file bytes compare
+// without a copy. Valid while what it borrows from lives.
+struct KeyView {
+  KeyView(const Key& key)  // NOLINT: implicit on purpose
+      : isInt(key.isInt()),
+        integer(key.isInt() ? key.asInt() : 0),
+        text(key.isInt() ? std::string_view() : std::string_view(key.asString())) {}
+  KeyView(bool isInt, std::int64_t integer, std::string_view text)
+      : isInt(isInt), integer(integer), text(text) {}
+
+  Key toKey() const { return isInt ? Key(integer) : Key(text); }
+  friend bool operator==(const KeyView& a, const KeyView& b) {
+    return a.isInt == b.isInt && (a.isInt ? a.integer == b.integer : a.text == b.text);
+  }
+
+  bool isInt;
+  std::int64_t integer;
+  std::string_view text;
+};
+
 // Key order of every box: integers ascending first, then texts in UTF-16
 // code-unit order. Returns <0, 0 or >0.
-int compareKeys(const Key& a, const Key& b) noexcept;
+int compareKeys(KeyView a, KeyView b) noexcept;
+inline int compareKeys(const Key& a, const Key& b) noexcept { return compareKeys(KeyView(a), KeyView(b)); }
 
 struct KeyLess {
   bool operator()(const Key& a, const Key& b) const noexcept { return compareKeys(a, b) < 0; }

@@ -3,9 +3,13 @@
 #include <vorn/frame.h>
 #include <vorn/key.h>
 #include <vorn/load_arena.h>
+#include <vorn/value.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
@@ -20,9 +24,35 @@ namespace vorn {
 // A lookup binary-searches the blocks' last keys, then one block.
 class KeyIndex {
  public:
+  // One live key. A value written while the box is open keeps its frame. A
+  // value loaded from the file keeps only the frame's bytes (its length,
+  // key and value, as in the file), a fraction of the decoded objects'
+  // size; it is decoded when read. A record decoded that way is kept from
+  // its first read on, so that it stays one object, as a written one does.
   struct Entry {
-    Key key;
-    FramePtr frame;
+    Entry() = default;
+    explicit Entry(FramePtr written) : frame(std::move(written)), integer(integerOf(key())) {}
+    explicit Entry(const std::uint8_t* bytes) : loaded(bytes), integer(integerOf(key())) {}
+
+    FramePtr frame;                        // a written value; null for a loaded one
+    const std::uint8_t* loaded = nullptr;  // a loaded frame's bytes, owned by the keystore
+    mutable RecordPtr record;              // the loaded record once read
+    // An integer key, or kText: lookups of integer keys compare it alone,
+    // without reaching for the frame or the bytes.
+    std::int64_t integer = kText;
+    static constexpr std::int64_t kText = -1;
+
+    explicit operator bool() const { return frame || loaded; }
+    KeyView key() const { return frame ? KeyView(frame->key) : loadedKey(loaded); }
+    // The loaded frame's length in the file.
+    std::uint32_t loadedLength() const;
+    // The key of the frame bytes at `bytes` (length, key, value).
+    static KeyView loadedKey(const std::uint8_t* bytes);
+    // <0, 0 or >0 as the entry's key is before, equal to or after key.
+    int compare(KeyView key) const;
+
+   private:
+    static std::int64_t integerOf(KeyView key) { return key.isInt ? key.integer : kText; }
   };
   // Blocks made while a file loads take their memory from its arena.
   using Block = std::vector<Entry, LoadAllocator<Entry>>;
@@ -67,23 +97,24 @@ class KeyIndex {
   // The entry with the largest key; the index must not be empty.
   const Entry& back() const { return _blocks.back().back(); }
 
-  // The key's frame, or null.
-  const FramePtr* find(const Key& key) const;
-  bool contains(const Key& key) const { return find(key) != nullptr; }
-  // Gives the key this frame; returns the frame it had, or null.
-  FramePtr assign(const Key& key, FramePtr frame);
-  // Removes the key; returns its frame, or null when it had none.
-  FramePtr erase(const Key& key);
+  // The key's entry, or null.
+  const Entry* find(KeyView key) const;
+  bool contains(KeyView key) const { return find(key) != nullptr; }
+  // Gives the entry's key this entry; returns the one it had (empty when none).
+  Entry assign(Entry entry);
+  Entry assign(FramePtr frame) { return assign(Entry(std::move(frame))); }
+  // Removes the key; returns its entry (empty when it had none).
+  Entry erase(KeyView key);
   // Adds entries sorted by key, none of them in the index yet. A run whose
   // first key follows the last one in the index moves in whole.
   void addRun(Block&& run);
 
  private:
   // The first block whose last key is not below key (size() when none is).
-  std::size_t blockFor(const Key& key) const;
+  std::size_t blockFor(KeyView key) const;
   // The first position in block whose key is not below key.
-  static std::size_t positionIn(const Block& block, const Key& key);
-  bool follows(const Key& key) const { return _size == 0 || compareKeys(back().key, key) < 0; }
+  static std::size_t positionIn(const Block& block, KeyView key);
+  bool follows(KeyView key) const { return _size == 0 || back().compare(key) < 0; }
 
   std::vector<Block> _blocks;  // none empty
   std::size_t _size = 0;

@@ -4,9 +4,11 @@
 #include <vorn/frame.h>
 #include <vorn/key.h>
 #include <vorn/key_index.h>
+#include <vorn/load_arena.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +18,7 @@ namespace vorn {
 
 class BoxBase;
 class BoxBindable;
+class TypeRegistry;
 
 // One batch whose append to the file is under way. Only a rollback looks keys
 // up, so the set of added keys is built then, not for every write.
@@ -50,12 +53,17 @@ class Keystore {
   // errors before the index changes.
   FramePtr insert(const FramePtr& frame, bool notify = true);
 
-  // insert(frame, false) of every frame of a run of loaded live values,
-  // sorted by key, none of whose keys is in the index yet: the run made on
-  // another thread moves in whole. hasObjects: some value is a persisted
-  // object, to be bound to this box. The auto-increment counter learns the
-  // largest key from addLoadedGarbage().
-  void insertLoaded(Index::Block&& run, bool hasObjects);
+  // Loading a file: expects about `live` values.
+  void beginLoad(std::size_t live);
+  // Takes in a run of loaded live values, sorted by key, none of whose keys
+  // is in the index or an earlier run. Its entries point into bytes, which the keystore keeps until it
+  // goes (also after their keys changed: the bytes of a file's values are a
+  // fraction of the objects they decode to). Their values decode with
+  // registry when read. The auto-increment counter learns the largest key
+  // from addLoadedGarbage().
+  void insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry);
+  // Puts the loaded runs in key order into the index, in full blocks.
+  void endLoad();
 
   // Applies a batch at once; readers see it immediately. Every key, and every
   // persisted object's binding, is checked first: on VornError nothing has
@@ -85,8 +93,13 @@ class Keystore {
   bool containsKey(const Key& key) const { return _index.contains(key); }
   // The key's frame, or null.
   FramePtr get(const Key& key) const;
-  // Key order; iterate entries() to avoid copies.
+  // The key's value, or null; no frame is made for a loaded one.
+  Value value(const Key& key) const;
+  // Key order; iterate entries() with valueOf() to avoid copies.
   const Index& entries() const { return _index; }
+  // An entry's value; a loaded record is decoded and bound to this box on
+  // its first read.
+  Value valueOf(const Index::Entry& entry) const;
   std::vector<Key> getKeys() const;
   std::vector<Value> getValues() const;
   std::vector<FramePtr> frames() const;
@@ -98,6 +111,13 @@ class Keystore {
   // Binds the persisted object a new value holds, if any, to this box and
   // key; throws when it belongs to another box or key. Returns the object.
   BoxBindable* bind(const Frame& frame);
+  FramePtr frameOf(const Index::Entry& entry) const;
+  // The value of an entry that left the index: a loaded record never read
+  // is decoded, but not bound.
+  Value formerValue(const Index::Entry& entry) const;
+  Value decode(const Index::Entry& entry) const;
+  // The persisted object a key's value is right now, or null; decodes nothing.
+  BoxBindable* currentObject(const Key& key) const;
   void checkBatch(std::span<const FramePtr> frames) const;
   void putBack(const FramePtr& oldFrame);
   // An empty slot after the queued batches; queued only once _queuedEnd moves.
@@ -109,6 +129,12 @@ class Keystore {
 
   BoxBase* _box;
   Index _index;
+  const TypeRegistry* _registry = nullptr;
+  std::vector<LoadedBytes> _loadedBytes;
+  // Runs loaded in no key order, from the first such one on; sorted in at
+  // the end of the load.
+  Index::Block _loading;
+  std::size_t _expectedLive = 0;
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrementCounter = -1;
   // The queued batches, oldest first, are _transactions[_queuedBegin,

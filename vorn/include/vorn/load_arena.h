@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,7 +28,7 @@ class LoadArena {
   struct Cursor;                                                   // a thread's place in its current block
   static constexpr std::size_t kBlockSize = std::size_t{2} << 20;  // also its alignment
   // Larger allocations always come from the heap.
-  static constexpr std::size_t kLargest = 16 << 10;
+  static constexpr std::size_t kLargest = 256 << 10;
 
   LoadArena();
   // Hands each thread's last block over to the objects in it.
@@ -73,6 +74,15 @@ struct LoadAllocator {
     return true;
   }
 };
+
+// Bytes from LoadArena::allocate.
+struct LoadArenaRelease {
+  void operator()(std::uint8_t* p) const noexcept { LoadArena::release(p); }
+};
+using LoadedBytes = std::unique_ptr<std::uint8_t[], LoadArenaRelease>;
+inline LoadedBytes allocateLoadedBytes(std::size_t n) {
+  return LoadedBytes(static_cast<std::uint8_t*>(LoadArena::allocate(n, 1)));
+}
 
 // std::make_shared, from the arena while one is in use on this thread.
 template <class T, class... Args>

@@ -1,6 +1,8 @@
 #include "backend/durable_index.h"
 
 #include <bit>
+#include <cstring>
+#include <functional>
 
 namespace vorn {
 
@@ -24,8 +26,17 @@ void DurableIndex::rehash(std::size_t buckets) {
 }
 
 void DurableIndex::reserve(std::size_t n) {
-  std::size_t buckets = std::bit_ceil(n + n / 2 + 16);
-  if (buckets > _ints.size()) rehash(buckets);
+  // Shared out as the keys so far are.
+  const std::size_t texts = size() == 0 ? 0 : n * _textCount / size();
+  const std::size_t ints = n - texts;
+  if (ints > _intCount) {
+    const std::size_t buckets = std::bit_ceil(ints + ints / 2 + 16);
+    if (buckets > _ints.size()) rehash(buckets);
+  }
+  if (texts > _textCount) {
+    const std::size_t buckets = std::bit_ceil(texts + texts / 4 + 16);
+    if (buckets > _texts.size()) rehashTexts(buckets);
+  }
 }
 
 std::size_t DurableIndex::find(std::uint32_t key) const {
@@ -36,9 +47,7 @@ std::size_t DurableIndex::find(std::uint32_t key) const {
 }
 
 bool DurableIndex::set(const Key& key, std::uint64_t offset, std::uint32_t length) {
-  if (key.isString()) {
-    return !_strings.insert_or_assign(key.asString(), Slot{offset, length}).second;
-  }
+  if (key.isString()) return setText(key.asString(), offset, length);
   if ((_intCount + 1) * 10 > _ints.size() * 7) rehash(_ints.empty() ? 64 : _ints.size() * 2);
   auto k = static_cast<std::uint32_t>(key.asInt());
   std::size_t i = find(k);
@@ -49,7 +58,7 @@ bool DurableIndex::set(const Key& key, std::uint64_t offset, std::uint32_t lengt
 }
 
 bool DurableIndex::erase(const Key& key) {
-  if (key.isString()) return _strings.erase(key.asString()) != 0;
+  if (key.isString()) return eraseText(key.asString());
   if (_ints.empty()) return false;
   const std::size_t mask = _ints.size() - 1;
   std::size_t i = find(static_cast<std::uint32_t>(key.asInt()));
@@ -69,13 +78,14 @@ bool DurableIndex::erase(const Key& key) {
   return true;
 }
 
-bool DurableIndex::holds(const Key& key, std::uint64_t offset) const {
-  if (key.isString()) {
-    auto it = _strings.find(key.asString());
-    return it != _strings.end() && it->second.offset == offset;
+bool DurableIndex::holds(KeyView key, std::uint64_t offset) const {
+  if (!key.isInt) {
+    if (_texts.empty()) return false;
+    const std::size_t i = findText(key.text, hashOf(key.text));
+    return _tags[i] != 0 && _texts[i].offset == offset;
   }
   if (_ints.empty()) return false;
-  const IntEntry& e = _ints[find(static_cast<std::uint32_t>(key.asInt()))];
+  const IntEntry& e = _ints[find(static_cast<std::uint32_t>(key.integer))];
   return e.length != 0 && e.offset == offset;
 }
 
@@ -85,8 +95,103 @@ std::vector<DurableIndex::Ref> DurableIndex::refs() {
   for (auto& e : _ints) {
     if (e.length != 0) out.push_back({&e.offset, e.length});
   }
-  for (auto& [key, slot] : _strings) out.push_back({&slot.offset, slot.length});
+  for (std::size_t i = 0; i < _texts.size(); ++i) {
+    if (_tags[i] != 0) out.push_back({&_texts[i].offset, _texts[i].length});
+  }
   return out;
+}
+
+std::uint64_t DurableIndex::hashOf(std::string_view text) {
+  return std::hash<std::string_view>{}(text)*0x9E3779B97F4A7C15ull;
+}
+
+std::string_view DurableIndex::textAt(const TextEntry& e) const {
+  return {reinterpret_cast<const char*>(_textBytes.data() + e.text + 1), _textBytes[e.text]};
+}
+
+std::size_t DurableIndex::findText(std::string_view text, std::uint64_t hash) const {
+  const std::size_t mask = _texts.size() - 1;
+  const std::uint8_t tag = tagOf(hash);
+  for (std::size_t i = textHome(hash);; i = (i + 1) & mask) {
+    if (_tags[i] == 0) return i;
+    if (_tags[i] == tag && textAt(_texts[i]) == text) return i;
+  }
+}
+
+std::uint32_t DurableIndex::keepText(std::string_view text) {
+  const auto at = static_cast<std::uint32_t>(_textBytes.size());
+  _textBytes.push_back(static_cast<std::uint8_t>(text.size()));  // keys are at most 255 bytes
+  _textBytes.insert(_textBytes.end(), text.begin(), text.end());
+  return at;
+}
+
+void DurableIndex::rehashTexts(std::size_t buckets) {
+  ZeroedArray<TextEntry> old = std::move(_texts);
+  ZeroedArray<std::uint8_t> oldTags = std::move(_tags);
+  std::vector<std::uint8_t> oldBytes;
+  const bool repack = _deadTextBytes > _textBytes.size() / 2;
+  if (repack) {
+    oldBytes = std::move(_textBytes);
+    _textBytes = {};
+    _textBytes.reserve(oldBytes.size() - _deadTextBytes);
+    _deadTextBytes = 0;
+  }
+  const std::vector<std::uint8_t>& from = repack ? oldBytes : _textBytes;
+  _texts = ZeroedArray<TextEntry>(buckets);
+  _tags = ZeroedArray<std::uint8_t>(buckets);
+  for (std::size_t j = 0; j < old.size(); ++j) {
+    if (oldTags[j] == 0) continue;
+    TextEntry e = old[j];
+    const std::string_view text(reinterpret_cast<const char*>(from.data() + e.text + 1), from[e.text]);
+    const std::uint64_t hash = hashOf(text);
+    std::size_t i = textHome(hash);
+    while (_tags[i] != 0) i = (i + 1) & (_texts.size() - 1);
+    if (repack) e.text = keepText(text);
+    _texts[i] = e;
+    _tags[i] = oldTags[j];
+  }
+}
+
+bool DurableIndex::setText(std::string_view text, std::uint64_t offset, std::uint32_t length) {
+  if ((_textCount + 1) * 5 > _texts.size() * 4) {
+    rehashTexts(_texts.empty() ? 64 : _texts.size() * 2);
+  } else if (_deadTextBytes > (64 << 10) && _deadTextBytes > _textBytes.size() / 2) {
+    rehashTexts(_texts.size());
+  }
+  const std::uint64_t hash = hashOf(text);
+  const std::size_t i = findText(text, hash);
+  const bool had = _tags[i] != 0;
+  if (!had) {
+    ++_textCount;
+    _tags[i] = tagOf(hash);
+    _texts[i].text = keepText(text);
+  }
+  _texts[i].offset = offset;
+  _texts[i].length = length;
+  return had;
+}
+
+bool DurableIndex::eraseText(std::string_view text) {
+  if (_texts.empty()) return false;
+  const std::size_t mask = _texts.size() - 1;
+  std::size_t i = findText(text, hashOf(text));
+  if (_tags[i] == 0) return false;
+  _deadTextBytes += text.size() + 1;
+  // Backward-shift deletion keeps every probe run unbroken.
+  std::size_t hole = i;
+  for (std::size_t j = (i + 1) & mask; _tags[j] != 0; j = (j + 1) & mask) {
+    std::size_t want = textHome(hashOf(textAt(_texts[j])));
+    bool movable = hole <= j ? (want <= hole || want > j) : (want <= hole && want > j);
+    if (movable) {
+      _texts[hole] = _texts[j];
+      _tags[hole] = _tags[j];
+      hole = j;
+    }
+  }
+  _texts[hole] = TextEntry{};
+  _tags[hole] = 0;
+  --_textCount;
+  return true;
 }
 
 }  // namespace vorn

@@ -5,15 +5,17 @@
 #include <vorn/key.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace vorn {
 
 // Where each live key's latest frame lies in the data file, for what has
-// durably been written. Integer keys (the common case) live in a flat
-// open-addressing table without a node per key; text keys in a hash map.
+// durably been written. Integer keys (the common case) and text keys each
+// live in a flat open-addressing table without a node per key; the texts
+// are kept side by side in blocks.
 class DurableIndex {
  public:
   // One entry as compaction sees it: its length and its offset, in place.
@@ -27,8 +29,8 @@ class DurableIndex {
   bool set(const Key& key, std::uint64_t offset, std::uint32_t length);
   bool erase(const Key& key);
   // Whether the key's entry is the frame at this offset.
-  bool holds(const Key& key, std::uint64_t offset) const;
-  std::size_t size() const { return _intCount + _strings.size(); }
+  bool holds(KeyView key, std::uint64_t offset) const;
+  std::size_t size() const { return _intCount + _textCount; }
   std::vector<Ref> refs();
 
  private:
@@ -38,9 +40,10 @@ class DurableIndex {
     std::uint32_t length = 0;
     std::uint32_t key = 0;
   };
-  struct Slot {
-    std::uint64_t offset;
-    std::uint32_t length;
+  struct TextEntry {
+    std::uint64_t offset = 0;
+    std::uint32_t length = 0;
+    std::uint32_t text = 0;  // where in _textBytes: its byte count, then its bytes
   };
 
   std::size_t home(std::uint32_t key) const;
@@ -48,9 +51,27 @@ class DurableIndex {
   std::size_t find(std::uint32_t key) const;
   void rehash(std::size_t buckets);
 
+  // Text entries are found by a hash of the text; a byte of it per entry
+  // (0: free) lets a probe skip most entries without reading their texts.
+  static std::uint64_t hashOf(std::string_view text);
+  static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56) | 1; }
+  std::size_t textHome(std::uint64_t hash) const { return hash & (_texts.size() - 1); }
+  std::string_view textAt(const TextEntry& e) const;
+  // The text's entry, or a free one where it would go.
+  std::size_t findText(std::string_view text, std::uint64_t hash) const;
+  // Also drops the texts of erased keys when they are most of what is kept.
+  void rehashTexts(std::size_t buckets);
+  std::uint32_t keepText(std::string_view text);
+  bool setText(std::string_view text, std::uint64_t offset, std::uint32_t length);
+  bool eraseText(std::string_view text);
+
   ZeroedArray<IntEntry> _ints;  // size a power of two, at most 70% full
   std::size_t _intCount = 0;
-  std::unordered_map<std::string, Slot> _strings;
+  ZeroedArray<TextEntry> _texts;  // size a power of two, at most 80% full
+  ZeroedArray<std::uint8_t> _tags;
+  std::size_t _textCount = 0;
+  std::vector<std::uint8_t> _textBytes;
+  std::size_t _deadTextBytes = 0;  // of erased keys, until the texts are packed again
 };
 
 }  // namespace vorn

@@ -59,9 +59,9 @@ auto asUndecodable(const std::string& path, Step&& step) {
 void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keystore) {
   _registry = registry;
   const std::uint64_t size = _writeOffset;
-  // Large files use a few worker threads; their objects come from an arena
-  // (declared first: it outlives the workers). A small file takes a few heap
-  // allocations, far less than the arena's first block.
+  // Large files use a few worker threads; the bytes of their values go to
+  // an arena (declared first: it outlives the workers). A small file takes a
+  // few heap allocations, far less than the arena's first block.
   std::optional<LoadArena> arena;
   if (size >= kArenaLoad) arena.emplace();
   const auto threads =
@@ -75,7 +75,13 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     console::print("Recovering corrupted box.");
     tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
   }
+  keystore.beginLoad(_durable.size());
   loadValues(pool, arena ? &*arena : nullptr, end, keystore);
+  {
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
+    keystore.endLoad();
+  }
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
     tailKept.get();
@@ -227,14 +233,19 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 // the open, as one pass would.
 void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore) {
   struct Piece {
+    std::vector<KeyIndex::Entry> entries;      // a slot per frame, made here and kept for the next piece
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
+    // The index's blocks come from the arena too; nothing is decoded here.
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
-        keystore.insertLoaded(std::move(piece.runs[part].entries), piece.runs[part].hasObjects);
+        auto run = std::span(piece.entries).subspan(part * kFramesPerPart, piece.runs[part].count);
+        keystore.insertLoaded(run, std::move(piece.runs[part].bytes), _registry);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
     });
@@ -256,22 +267,22 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
       if (values.loadBytes(length) < length) throw shrunk();
       continue;
     }
-    decoding.runs.assign(partsFor(starts.size()), {});
+    decoding.runs.clear();
+    decoding.runs.resize(partsFor(starts.size()));
+    decoding.entries.clear();
+    decoding.entries.resize(starts.size());
     decoding.errors.assign(partsFor(starts.size()), nullptr);
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
-      std::optional<LoadArena::Use> use;
-      if (arena) use.emplace(*arena);
       // Filled here and moved in once: neighbouring slots share cache lines.
       FrameHelper::LoadedRun run;
       try {
         FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, _registry,
-                                      run);
+                                      arena, std::span(decoding.entries).subspan(from, count), run);
       } catch (...) {
         decoding.errors[part] = std::current_exception();
       }
-      if (run.entries.capacity() > run.entries.size() * 2) run.entries.shrink_to_fit();
       decoding.runs[part] = std::move(run);
     });
     try {

@@ -82,7 +82,7 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   std::uint64_t indexKeys(WorkerPool& pool, FrameHelper::Scan& scan);
   bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece);
   bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end);
-  // arena: where the values' objects come from, or null for the heap.
+  // arena: where the values' bytes come from, or null for the heap.
   void loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore);
   // The whole frames at the start of bytes: their starts go to starts, and
   // the bytes they take are returned. badLength: the next frame's length is
@@ -99,7 +99,7 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   static constexpr std::uint64_t kParallelLoad = 2 * kLoadChunk;
   static constexpr std::uint64_t kBytesPerLoadThread = 2 * kLoadChunk;
   static constexpr unsigned kLoadThreads = 7;
-  // Files of at least this size load their values' objects into a LoadArena.
+  // Files of at least this size load their values' bytes into a LoadArena.
   static constexpr std::uint64_t kArenaLoad = std::uint64_t{2} << 20;
   // A part's live values make at most one block of the keystore's index.
   static constexpr std::size_t kFramesPerPart = KeyIndex::kBlockMax;

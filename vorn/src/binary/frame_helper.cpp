@@ -8,6 +8,8 @@
 #include <vorn/load_arena.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace vorn {
 
@@ -71,23 +73,44 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
 
 void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                    std::span<const std::uint32_t> starts, const DurableIndex& live,
-                                   const TypeRegistry* registry, LoadedRun& out) {
-  const auto before = [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) {
-    return compareKeys(a.key, b.key) < 0;
-  };
-  bool sorted = true;
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    FramePtr frame = decodeLive(bytes, starts[i], base, live, registry);
-    if (!frame) continue;
-    // Room for the rest at the first live value: a part of garbage takes none.
-    if (out.entries.empty()) out.entries.reserve(starts.size() - i);
-    out.hasObjects = out.hasObjects || bindableOf(frame->value) != nullptr;
-    Key key = frame->key;
-    out.entries.push_back(KeyIndex::Entry{std::move(key), std::move(frame)});
-    const std::size_t n = out.entries.size();
-    if (sorted && n > 1) sorted = before(out.entries[n - 2], out.entries[n - 1]);
+                                   const TypeRegistry* registry, LoadArena* arena,
+                                   std::span<KeyIndex::Entry> slots, LoadedRun& out) {
+  // The first pass read every key, so they are read here without checks.
+  std::vector<std::uint32_t> liveStarts;
+  liveStarts.reserve(starts.size());
+  std::size_t total = 0;
+  for (const std::uint32_t at : starts) {
+    if (!live.holds(KeyIndex::Entry::loadedKey(bytes.data() + at), base + at)) continue;
+    total += le::load32(bytes.data() + at) - 4;
+    liveStarts.push_back(at);
   }
-  if (!sorted) std::sort(out.entries.begin(), out.entries.end(), before);
+  if (liveStarts.empty()) return;
+  {
+    // Only the bytes: the objects decoded below to check them are dropped at
+    // once, and the arena never reuses space.
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
+    out.bytes = allocateLoadedBytes(total);
+  }
+  std::uint8_t* next = out.bytes.get();
+  bool sorted = true;
+  for (const std::uint32_t at : liveStarts) {
+    const std::uint8_t* frame = bytes.data() + at;
+    const KeyView key = KeyIndex::Entry::loadedKey(frame);
+    const std::uint32_t length = le::load32(frame);
+    BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
+    body.readKey();
+    (void)body.read();
+    std::memcpy(next, frame, length - 4);
+    if (sorted && out.count > 0) sorted = compareKeys(slots[out.count - 1].key(), key) < 0;
+    slots[out.count++] = KeyIndex::Entry(next);
+    next += length - 4;
+  }
+  if (!sorted) {
+    std::sort(
+        slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(out.count),
+        [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) { return compareKeys(a.key(), b.key()) < 0; });
+  }
 }
 
 }  // namespace vorn

@@ -30,12 +30,12 @@ std::ostream& operator<<(std::ostream& out, const Key& key) {
   return key.isInt() ? out << key.asInt() : out << '"' << key.asString() << '"';
 }
 
-int compareKeys(const Key& a, const Key& b) noexcept {
-  if (a.isInt()) {
-    if (!b.isInt()) return -1;
-    return a.asInt() < b.asInt() ? -1 : (a.asInt() > b.asInt() ? 1 : 0);
+int compareKeys(KeyView a, KeyView b) noexcept {
+  if (a.isInt) {
+    if (!b.isInt) return -1;
+    return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
   }
-  if (b.isString()) return utf8::compareAsUtf16(a.asString(), b.asString());
+  if (!b.isInt) return utf8::compareAsUtf16(a.text, b.text);
   return 1;
 }
 

@@ -27,8 +27,7 @@ void BoxBase::checkOpen() const {
 
 Value BoxBase::get(const Key& key) const {
   checkOpen();
-  auto frame = _keystore.get(key);
-  return frame ? frame->value : Value();
+  return _keystore.value(key);
 }
 
 bool BoxBase::containsKey(const Key& key) const {

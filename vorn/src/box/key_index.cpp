@@ -1,3 +1,5 @@
+#include "util/little_endian.h"
+
 #include <vorn/key_index.h>
 
 #include <algorithm>
@@ -6,42 +8,60 @@
 
 namespace vorn {
 
-std::size_t KeyIndex::blockFor(const Key& key) const {
-  const auto it = std::partition_point(_blocks.begin(), _blocks.end(), [&](const Block& block) {
-    return compareKeys(block.back().key, key) < 0;
-  });
+std::uint32_t KeyIndex::Entry::loadedLength() const { return le::load32(loaded); }
+
+KeyView KeyIndex::Entry::loadedKey(const std::uint8_t* bytes) {
+  // The key was checked when the file was loaded: 0x00 and a u32, or 0x01,
+  // a byte count and the text.
+  if (bytes[4] == 0x00) return KeyView(true, le::load32(bytes + 5), {});
+  return KeyView(false, 0, std::string_view(reinterpret_cast<const char*>(bytes + 6), bytes[5]));
+}
+
+int KeyIndex::Entry::compare(KeyView key) const {
+  if (integer != kText) {
+    if (!key.isInt) return -1;
+    return integer < key.integer ? -1 : (integer > key.integer ? 1 : 0);
+  }
+  if (key.isInt) return 1;
+  return compareKeys(this->key(), key);
+}
+
+std::size_t KeyIndex::blockFor(KeyView key) const {
+  const auto it = std::partition_point(_blocks.begin(), _blocks.end(),
+                                       [&](const Block& block) { return block.back().compare(key) < 0; });
   return static_cast<std::size_t>(it - _blocks.begin());
 }
 
-std::size_t KeyIndex::positionIn(const Block& block, const Key& key) {
+std::size_t KeyIndex::positionIn(const Block& block, KeyView key) {
   const auto it = std::partition_point(block.begin(), block.end(),
-                                       [&](const Entry& entry) { return compareKeys(entry.key, key) < 0; });
+                                       [&](const Entry& entry) { return entry.compare(key) < 0; });
   return static_cast<std::size_t>(it - block.begin());
 }
 
-const FramePtr* KeyIndex::find(const Key& key) const {
+const KeyIndex::Entry* KeyIndex::find(KeyView key) const {
   const std::size_t b = blockFor(key);
   if (b == _blocks.size()) return nullptr;
   const Block& block = _blocks[b];
   const std::size_t at = positionIn(block, key);
-  return block[at].key == key ? &block[at].frame : nullptr;
+  return block[at].compare(key) == 0 ? &block[at] : nullptr;
 }
 
-FramePtr KeyIndex::assign(const Key& key, FramePtr frame) {
+KeyIndex::Entry KeyIndex::assign(Entry entry) {
+  const KeyView key = entry.key();
   if (follows(key)) {
     if (_blocks.empty() || _blocks.back().size() >= kBlockMax) {
       _blocks.emplace_back().reserve(kBlockMax);
     }
-    _blocks.back().push_back(Entry{key, std::move(frame)});
+    _blocks.back().push_back(std::move(entry));
     ++_size;
-    return nullptr;
+    return {};
   }
   // Not past the last key, so some block's last key is not below it.
   const std::size_t b = blockFor(key);
   Block& block = _blocks[b];
   const std::size_t at = positionIn(block, key);
-  if (block[at].key == key) return std::exchange(block[at].frame, std::move(frame));
-  block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), Entry{key, std::move(frame)});
+  if (block[at].compare(key) == 0) return std::exchange(block[at], std::move(entry));
+  block.insert(block.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
   ++_size;
   if (block.size() > kBlockMax) {
     // Split in halves, so inserts in the middle of the keys stay cheap.
@@ -52,16 +72,16 @@ FramePtr KeyIndex::assign(const Key& key, FramePtr frame) {
     block.erase(middle, block.end());
     _blocks.insert(_blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, std::move(upper));
   }
-  return nullptr;
+  return {};
 }
 
-FramePtr KeyIndex::erase(const Key& key) {
+KeyIndex::Entry KeyIndex::erase(KeyView key) {
   const std::size_t b = blockFor(key);
-  if (b == _blocks.size()) return nullptr;
+  if (b == _blocks.size()) return {};
   Block& block = _blocks[b];
   const std::size_t at = positionIn(block, key);
-  if (!(block[at].key == key)) return nullptr;
-  FramePtr removed = std::move(block[at].frame);
+  if (block[at].compare(key) != 0) return {};
+  Entry removed = std::move(block[at]);
   block.erase(block.begin() + static_cast<std::ptrdiff_t>(at));
   --_size;
   if (block.empty()) _blocks.erase(_blocks.begin() + static_cast<std::ptrdiff_t>(b));
@@ -70,8 +90,8 @@ FramePtr KeyIndex::erase(const Key& key) {
 
 void KeyIndex::addRun(Block&& run) {
   if (run.empty()) return;
-  if (!follows(run.front().key)) {
-    for (auto& entry : run) assign(entry.key, std::move(entry.frame));
+  if (!follows(run.front().key())) {
+    for (auto& entry : run) assign(std::move(entry));
     return;
   }
   _size += run.size();

@@ -1,8 +1,10 @@
+#include <vorn/binary_reader.h>
 #include <vorn/box_bindable.h>
 #include <vorn/keystore.h>
 #include <vorn/vorn_error.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -55,8 +57,52 @@ void KeyTransaction::reset() {
 Keystore::Keystore(BoxBase* box, ChangeNotifier::Post post) : _box(box), _notifier(std::move(post)) {}
 
 FramePtr Keystore::get(const Key& key) const {
-  const FramePtr* frame = _index.find(key);
-  return frame ? *frame : nullptr;
+  const Index::Entry* entry = _index.find(key);
+  return entry ? frameOf(*entry) : nullptr;
+}
+
+Value Keystore::value(const Key& key) const {
+  const Index::Entry* entry = _index.find(key);
+  return entry ? valueOf(*entry) : Value();
+}
+
+Value Keystore::decode(const Index::Entry& entry) const {
+  const std::uint32_t length = entry.loadedLength();
+  BinaryReader body(std::span(entry.loaded + 4, length - 8), _registry);
+  body.readKey();
+  return body.read();
+}
+
+Value Keystore::valueOf(const Index::Entry& entry) const {
+  if (entry.frame) return entry.frame->value;
+  if (entry.record) return Value(entry.record);
+  Value value = decode(entry);
+  if (const auto* record = value.getIf<RecordPtr>()) {
+    // Never bound before: a new object.
+    if (auto* object = dynamic_cast<BoxBindable*>(record->get()))
+      object->bindToBox(_box, entry.key().toKey());
+    entry.record = *record;
+  }
+  return value;
+}
+
+Value Keystore::formerValue(const Index::Entry& entry) const {
+  if (entry.frame) return entry.frame->value;
+  if (entry.record) return Value(entry.record);
+  return decode(entry);
+}
+
+FramePtr Keystore::frameOf(const Index::Entry& entry) const {
+  if (entry.frame) return entry.frame;
+  return std::make_shared<Frame>(Frame{entry.key().toKey(), valueOf(entry), false, entry.loadedLength(), -1});
+}
+
+BoxBindable* Keystore::currentObject(const Key& key) const {
+  const Index::Entry* entry = _index.find(key);
+  if (!entry) return nullptr;
+  if (entry->frame) return bindableOf(entry->frame->value);
+  // A record never read cannot be bound anywhere else.
+  return entry->record ? dynamic_cast<BoxBindable*>(entry->record.get()) : nullptr;
 }
 
 BoxBindable* Keystore::bind(const Frame& frame) {
@@ -71,27 +117,53 @@ BoxBindable* Keystore::bind(const Frame& frame) {
   return object;
 }
 
-void Keystore::insertLoaded(Index::Block&& run, bool hasObjects) {
-  if (hasObjects) {
-    for (const auto& entry : run) bind(*entry.frame);
+void Keystore::beginLoad(std::size_t live) { _expectedLive = live; }
+
+void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry) {
+  _registry = registry;
+  if (bytes) _loadedBytes.push_back(std::move(bytes));
+  if (run.empty()) return;
+  if (_loading.empty() && (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
+    // In key order so far (integer keys as a box grows): the run becomes a block.
+    _index.addRun(Index::Block(std::make_move_iterator(run.begin()), std::make_move_iterator(run.end())));
+    return;
   }
-  _index.addRun(std::move(run));
+  // One sort at the end costs less than merging run by run into the index,
+  // which also leaves its blocks half full.
+  if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + run.size()));
+  _loading.insert(_loading.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+}
+
+void Keystore::endLoad() {
+  if (_loading.empty()) return;
+  Index::Block all = std::move(_loading);
+  _loading = {};
+  for (const auto& entry : _index) all.push_back(entry);
+  std::sort(all.begin(), all.end(),
+            [](const Index::Entry& a, const Index::Entry& b) { return compareKeys(a.key(), b.key()) < 0; });
+  _index = Index();
+  _index.addRun(std::move(all));
 }
 
 FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
-  FramePtr replaced;
+  Index::Entry entry;
   BoxBindable* object = nullptr;
   if (frame->deleted) {
-    replaced = _index.erase(frame->key);
+    entry = _index.erase(frame->key);
   } else {
     if (frame->key.isInt() && frame->key.asInt() > _autoIncrementCounter) {
       _autoIncrementCounter = frame->key.asInt();
     }
     object = bind(*frame);
-    replaced = _index.assign(frame->key, frame);
+    entry = _index.assign(frame);
   }
-  if (replaced) {
+  FramePtr replaced;
+  if (entry) {
     ++_deletedEntries;
+    replaced =
+        entry.frame
+            ? std::move(entry.frame)
+            : std::make_shared<Frame>(Frame{frame->key, formerValue(entry), false, entry.loadedLength(), -1});
     BoxBindable* old = bindableOf(replaced->value);
     if (old && old != object) old->dispose();
   }
@@ -124,8 +196,8 @@ void Keystore::checkBatch(std::span<const FramePtr> frames) const {
     BoxBindable* current = nullptr;
     if (auto it = batchValues.find(frame->key); it != batchValues.end()) {
       current = it->second;
-    } else if (auto existing = get(frame->key)) {
-      current = bindableOf(existing->value);
+    } else {
+      current = currentObject(frame->key);
     }
     BoxBindable* object = frame->deleted ? nullptr : bindableOf(frame->value);
     if (object) {
@@ -199,7 +271,7 @@ void Keystore::commitTransaction() {
 }
 
 void Keystore::putBack(const FramePtr& oldFrame) {
-  _index.assign(oldFrame->key, oldFrame);
+  _index.assign(oldFrame);
   // The object was unbound when it was replaced; it is stored again now.
   if (auto* object = bindableOf(oldFrame->value)) object->bindToBox(_box, oldFrame->key);
   _notifier.publish(BoxEvent{oldFrame->key, oldFrame->value, false});
@@ -264,21 +336,21 @@ std::int64_t Keystore::autoIncrement() {
 std::vector<Key> Keystore::getKeys() const {
   std::vector<Key> keys;
   keys.reserve(_index.size());
-  for (const auto& entry : _index) keys.push_back(entry.key);
+  for (const auto& entry : _index) keys.push_back(entry.key().toKey());
   return keys;
 }
 
 std::vector<Value> Keystore::getValues() const {
   std::vector<Value> values;
   values.reserve(_index.size());
-  for (const auto& entry : _index) values.push_back(entry.frame->value);
+  for (const auto& entry : _index) values.push_back(valueOf(entry));
   return values;
 }
 
 std::vector<FramePtr> Keystore::frames() const {
   std::vector<FramePtr> out;
   out.reserve(_index.size());
-  for (const auto& entry : _index) out.push_back(entry.frame);
+  for (const auto& entry : _index) out.push_back(frameOf(entry));
   return out;
 }
 

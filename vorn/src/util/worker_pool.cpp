@@ -1,5 +1,7 @@
 #include "util/worker_pool.h"
 
+#include "io/system_cores.h"
+
 #include <algorithm>
 
 namespace vorn {
@@ -19,8 +21,8 @@ WorkerPool::~WorkerPool() {
 }
 
 unsigned WorkerPool::threadsFor(unsigned max) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::min(max, cores > 1 ? cores - 1 : 0u);
+  const unsigned cores = io::usableCores();
+  return std::min(max, cores - 1);
 }
 
 void WorkerPool::start(std::size_t parts, std::function<void(std::size_t)> part) {
