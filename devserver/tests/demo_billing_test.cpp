@@ -93,7 +93,8 @@ TEST_F(DemoBillingTest, ThePlanShownIsTheSchedulesLength) {
     const char* unit;
     int count;
   };
-  for (const Row& row : {Row{"ps-g-1", "month", 1}, Row{"ps-gf1-s-t", "month", 4}, Row{"ps-g-4", "year", 1}}) {
+  for (const Row& row :
+       {Row{"ps-g-1", "month", 1}, Row{"ps-gf1-s-t", "month", 4}, Row{"ps-g-4", "year", 1}}) {
     SCOPED_TRACE(row.schedule);
     const std::string id = buy(kAdmin, row.schedule);
     const Json show = get(kAdmin, "/api/subscription/show/" + id);

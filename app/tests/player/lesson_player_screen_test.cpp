@@ -196,12 +196,11 @@ TEST_F(LessonPlayer, BookmarkShowsASpinnerInFlightAndRevertsWithAMessage) {
   ASSERT_TRUE(test::spinUntil([&] { return !bookmark->busy(); }));
   settle();
   EXPECT_EQ(bookmark->button()->toolTip(), QStringLiteral("Bookmark this lesson"));
-  auto* snack = SnackBar::of(screen)->current();
+  // A plain one-line snack bar, as for every bookmark message.
+  auto* snack = SnackBar::of(screen)->currentPlain();
   ASSERT_NE(snack, nullptr);
-  bool found = false;
-  for (const auto* l : snack->findChildren<QLabel*>())
-    found = found || l->text().startsWith(QStringLiteral("Bookmark failed: "));
-  EXPECT_TRUE(found);
+  EXPECT_TRUE(snack->message().startsWith(QStringLiteral("Bookmark failed: ")))
+      << snack->message().toStdString();
 }
 
 TEST_F(LessonPlayer, ReadAlongLessonPlaysItsNarrationBesideItsNotes) {

@@ -100,11 +100,11 @@ TEST_F(BookmarksScreen, RemovalRefusedOfflineBringsTheRowBack) {
   auto screen = open();
   removeRow(screen.get(), 0);
   EXPECT_EQ(screen->flow()->entries().size(), 1u);  // gone at once
-  spinUntil([&] { return !snack(screen.get()).isEmpty(); });
+  spinUntil([&] { return !plainSnack(screen.get()).isEmpty(); });
   settle();
   EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Lesson l2"));
-  EXPECT_TRUE(snack(screen.get()).startsWith(QStringLiteral("|Could not remove bookmark: ")));
-  EXPECT_GT(snack(screen.get()).size(), QStringLiteral("|Could not remove bookmark: ").size());
+  EXPECT_TRUE(plainSnack(screen.get()).startsWith(QStringLiteral("Could not remove bookmark: ")));
+  EXPECT_GT(plainSnack(screen.get()).size(), QStringLiteral("Could not remove bookmark: ").size());
 }
 
 TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
@@ -126,12 +126,12 @@ TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
   // Released on every pass: a stall that began after one release waits for the next.
   ASSERT_TRUE(spinUntil([&] {
     server.releaseStalls();
-    return !snack(screen.get()).isEmpty();
+    return !plainSnack(screen.get()).isEmpty();
   }));
   settle();
   EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Lesson l2"));
-  EXPECT_EQ(snack(screen.get()),
-            QStringLiteral("|Could not remove bookmark: ") + *ErrorMessagesEn::e422().message);
+  EXPECT_EQ(plainSnack(screen.get()),
+            QStringLiteral("Could not remove bookmark: ") + *ErrorMessagesEn::e422().message);
 }
 
 // Where a refused removal puts its entries back, in the list as it is then.

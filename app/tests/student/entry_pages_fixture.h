@@ -58,6 +58,11 @@ class EntryPagesTest : public AccountTest {
   student::StudentContext context() { return student::StudentContext{auth, pages.get()}; }
   // Lets queued rebuilds and deferred deletions run. They are posted first:
   // a bare timed spin may end before it ran anything on a busy machine.
+  // The message of the window's plain snack bar, or "" when none is shown.
+  static QString plainSnack(QWidget* anyWidget) {
+    const auto* plain = SnackBar::of(anyWidget)->currentPlain();
+    return plain ? plain->message() : QString();
+  }
   static void settle() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

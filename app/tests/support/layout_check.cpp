@@ -60,7 +60,8 @@ bool isOverlay(const QWidget* w, const QWidget* window) {
 QString shownText(const QWidget* w) {
   if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
   if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
-  if (const auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+  if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+    return edit->text().isEmpty() ? edit->placeholderText() : edit->text();
   if (const auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentText();
   return {};
 }
@@ -95,7 +96,8 @@ bool labelCut(const QLabel* label) {
   if (qobject_cast<const ElidedLabel*>(label)) return false;  // cuts with an ellipsis by design
   const QString text = label->text();
   if (text.isEmpty()) return false;
-  const QRect box = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+  const QRect box =
+      label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
   const bool rich = label->textFormat() == Qt::RichText ||
                     (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
   if (rich) {
@@ -111,7 +113,8 @@ bool labelCut(const QLabel* label) {
   }
   const QFontMetrics metrics(label->font());
   if (label->wordWrap()) {
-    const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, text);
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, text);
     return needed.height() > box.height() + kLineSlack || needed.width() > box.width() + kSlack;
   }
   const QStringList lines = text.split(QLatin1Char('\n'));
@@ -142,7 +145,8 @@ bool lineEditCut(const QLineEdit* edit) {
   QStyleOptionFrame option;
   option.initFrom(edit);
   option.rect = edit->rect();
-  option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  option.lineWidth =
+      edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
   QRect box = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
   const QMargins margins = edit->textMargins();
   box = box.marginsRemoved(margins).adjusted(2, 0, -2, 0);  // the edit's own horizontal margin
@@ -158,7 +162,8 @@ bool comboCut(const QComboBox* combo) {
   option.initFrom(combo);
   option.rect = combo->rect();
   option.editable = combo->isEditable();
-  const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+  const QRect field =
+      combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
   int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
   if (!combo->itemIcon(combo->currentIndex()).isNull()) needed += combo->iconSize().width() + 4;
   return needed > field.width() + kSlack;
@@ -224,7 +229,8 @@ QList<LayoutProblem> checkLayout(QWidget* window) {
       if (b->parentWidget() != a->parentWidget() || isOverlay(b, window)) continue;
       const QRect overlap = a->geometry().intersected(b->geometry());
       if (overlap.width() > kSlack && overlap.height() > kSlack) {
-        problems.append({QStringLiteral("overlaps ") + name(b) + where(b, window), name(a) + where(a, window)});
+        problems.append(
+            {QStringLiteral("overlaps ") + name(b) + where(b, window), name(a) + where(a, window)});
       }
     }
   }

@@ -1,5 +1,7 @@
 #include "shared/components/style/elided_label.h"
 
+#include "shared/components/style/plain_tool_tip.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -9,7 +11,7 @@ ElidedLabel::ElidedLabel(QString text, int maxLines, QWidget* parent)
     : QLabel(parent), _full(std::move(text)), _maxLines(std::max(1, maxLines)) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  setToolTip(_full);
+  setPlainToolTip(this, _full);
   setText(_full);
 }
 
@@ -33,7 +35,7 @@ QString ElidedLabel::fitted(const QString& text, const QFont& font, int width, i
 
 void ElidedLabel::setFullText(QString text) {
   _full = std::move(text);
-  setToolTip(_full);
+  setPlainToolTip(this, _full);
   refit();
 }
 

@@ -69,10 +69,8 @@ LessonPlayerScreen::LessonPlayerScreen(StudentContext context, LessonPlayerArgs 
 
   connect(_flow, &LessonPlayerFlow::changed, this, &LessonPlayerScreen::scheduleSync);
   connect(_flow, &LessonPlayerFlow::browserRequested, this, &LessonPlayerScreen::openBrowser);
-  connect(_flow, &LessonPlayerFlow::bookmarkFailed, this, [this](const QString& message) {
-    SnackBar::hideCurrent(this);
-    SnackBar::show(this, QString(), message, CustomSnackBarType::help());
-  });
+  connect(_flow, &LessonPlayerFlow::bookmarkFailed, this,
+          [this](const QString& message) { SnackBar::showPlain(this, message); });
   sync();
   _flow->start();
 }

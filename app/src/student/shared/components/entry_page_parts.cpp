@@ -3,6 +3,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/tiled_background.h"
 #include "student/flows/entry_list_flow.h"
 #include "student/flows/lesson_opening.h"
@@ -44,9 +45,7 @@ void EntryListPage::start(QWidget* header, EntryListSignals* list, std::function
   _load = std::move(load);
   connect(_list, &EntryListSignals::changed, this, &EntryListPage::scheduleRebuild);
   connect(_list, &EntryListSignals::removalRefused, this, [this, refusalPrefix](const ErrorModel& error) {
-    SnackBar::hideCurrent(this);
-    SnackBar::show(this, QString(), refusalPrefix + error.message.value_or(QString()),
-                   CustomSnackBarType::danger());
+    SnackBar::showPlain(this, refusalPrefix + error.message.value_or(QString()));
   });
   _load();
   rebuild();
@@ -96,7 +95,7 @@ OneLineLabel::OneLineLabel(const QString& text, const theme::TextStyle& style, Q
   setStyleSheet(theme::textSheet(color));
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  if (!text.isEmpty()) setToolTip(text);
+  if (!text.isEmpty()) setPlainToolTip(this, text);
   fit();
 }
 

@@ -1,5 +1,6 @@
 #include "student/screens/player/components/bottom_nav.h"
 
+#include "shared/components/style/plain_tool_tip.h"
 #include "student/screens/player/components/player_widgets.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ void NavChip::setLesson(const QString& lessonName, std::function<void()> onTap) 
     shown = metrics.elidedText(lessonName, Qt::ElideRight, 2 * kNameWidth - metrics.averageCharWidth() * 4);
   _name->setText(shown);
   _name->setMinimumWidth(std::min(kNameWidth, metrics.horizontalAdvance(shown) + 2));
-  _name->setToolTip(shown == lessonName ? QString() : lessonName);
+  setPlainToolTip(_name, shown == lessonName ? QString() : lessonName);
   _onTap = std::move(onTap);
 }
 

@@ -1,5 +1,6 @@
 #include "student/screens/player/components/player_widgets.h"
 
+#include "shared/components/style/plain_tool_tip.h"
 #include "student/shared/components/downloads/download_marks.h"
 
 #include <QFontMetrics>
@@ -34,7 +35,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 void ElidedLabel::relayout() {
   const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, width());
   setText(shown);
-  setToolTip(shown == _full ? QString() : _full);
+  setPlainToolTip(this, shown == _full ? QString() : _full);
 }
 
 QLabel* playerLabel(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {

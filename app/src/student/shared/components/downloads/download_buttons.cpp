@@ -3,6 +3,7 @@
 #include "platform/scope/app_scope.h"
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/download_dialog.h"
 #include "student/shared/components/downloads/download_scope.h"
@@ -31,7 +32,7 @@ SubjectDownloadButton::SubjectDownloadButton(AppScope& scope, const QString& nam
     : QToolButton(parent) {
   setObjectName(QStringLiteral("subjectDownload"));
   iconButton(this, QStringLiteral("download_for_offline_outlined"), theme::kNavy);
-  setToolTip(QStringLiteral("Download ") + name + QStringLiteral(" Content"));
+  setPlainToolTip(this, QStringLiteral("Download ") + name + QStringLiteral(" Content"));
   QPointer<AppScope> s = &scope;
   connect(this, &QToolButton::clicked, this, [this, s, classId, subjectId] {
     if (s) DownloadDialog::open(new BackgroundDownloadWidget(*s, classId, subjectId), this);
