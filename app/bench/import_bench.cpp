@@ -125,7 +125,8 @@ void BM_PlainClient(benchmark::State& state) {
     QElapsedTimer wall;
     wall.start();
     for (int i = 0; i < rows; ++i) {
-      const auto reply = client.Post("/api/students/quick-create", headers, studentBody(run, i), "application/json");
+      const auto reply =
+          client.Post("/api/students/quick-create", headers, studentBody(run, i), "application/json");
       if (!reply || reply->status != 201) {
         state.SkipWithError("a plain create failed");
         return;
@@ -212,7 +213,8 @@ long statusKb(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toLong();
+    if (line.startsWith(field))
+      return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toLong();
   }
   return 0;
 }
@@ -249,7 +251,8 @@ void BM_Preview50MB(benchmark::State& state) {
     }
     const long peak = statusKb("VmHWM:");
     previewHeldRatio = std::max(previewHeldRatio, (peak - before) * 1024.0 / static_cast<double>(size));
-    if (!panel.file() || panel.import().size() < 1000000) state.SkipWithError("the preview did not read the file");
+    if (!panel.file() || panel.import().size() < 1000000)
+      state.SkipWithError("the preview did not read the file");
   }
   state.counters["ui_late_max_ms"] = previewLateMs;
   state.counters["held_x_file"] = previewHeldRatio;
@@ -268,8 +271,8 @@ void printTargets() {
     }
   }
   std::printf("targets: x plain <= 1.20 at 10000 rows, x per row@100 about 1, UI late max <= 50 ms\n");
-  std::printf("preview of a 50 MB file: UI late max %.1f ms, held %.2fx the file (target <= 3x)\n", previewLateMs,
-              previewHeldRatio);
+  std::printf("preview of a 50 MB file: UI late max %.1f ms, held %.2fx the file (target <= 3x)\n",
+              previewLateMs, previewHeldRatio);
 }
 
 // The devserver in a child process, so that its CPU is not the client's.
@@ -332,10 +335,34 @@ bool signIn() {
 }  // namespace
 
 BENCHMARK(BM_Preview50MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainClient)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CsvImport)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AddSeveral)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainClient)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainClient)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CsvImport)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_AddSeveral)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlainClient)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
   const pid_t server = startServer();  // before any thread

@@ -214,6 +214,11 @@ ResultError<CsvTable> CsvDecoder::index(QByteArray bytes) {
   if (separator.isEmpty()) separator = detect(text.sliced(start));
 
   CsvTable table;
+  // At most a row a line: room for all of them at once, so the index never
+  // grows by copies beside the file.
+  const auto lines =
+      std::max(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+  table._rows.reserve(static_cast<std::size_t>(lines) + 1);
   RowReader reader(text, separator, start, firstLine);
   while (!reader.atEnd()) {
     const qsizetype at = reader.at();
@@ -221,7 +226,6 @@ ResultError<CsvTable> CsvDecoder::index(QByteArray bytes) {
     int cells = 0;
     if (reader.read(cells, nullptr)) table._rows.push_back({at, line, cells});
   }
-  table._rows.shrink_to_fit();
   table._bytes = std::move(bytes);
   table._separator = std::move(separator);
   return Succeed<CsvTable>{std::move(table)};
