@@ -10,6 +10,8 @@
 #include "admin/people/csv_import_dialog.h"
 #include "constants/api_constants.h"
 #include "dev_server.h"
+#include "json/json.h"
+#include "models/user.h"
 #include "platform/files/desktop_files.h"
 #include "platform/scope/app_env.h"
 #include "platform/secure_storage/memory_secret_backend.h"
@@ -20,6 +22,7 @@
 #include "shared/components/inputs/table_text_field.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,6 +40,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -318,12 +322,12 @@ bool signIn() {
     ovk::Token token;
     token.accessToken = QString::fromStdString(adminToken);
     token.expiryDate = ovk::json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
-    if (co_await ovk::AppStorageService().storeToken(token)) {
-      const auto user = co_await ovk::AuthService().refreshAuthUser();
-      if (user.succeeded() && co_await ovk::AppStorageService().storeAuthUser(user.value())) {
-        admin = user.value();
-        ok = true;
-      }
+    const bool stored = co_await ovk::AppStorageService().storeToken(token);
+    const auto user = co_await ovk::AuthService().refreshAuthUser();
+    if (stored && user.succeeded()) {
+      const bool kept = co_await ovk::AppStorageService().storeAuthUser(user.value());
+      if (kept) admin = user.value();
+      ok = kept;
     }
     done = true;
   };
