@@ -9,6 +9,7 @@
 #include "admin/people/add_people_table.h"
 #include "admin/people/csv_import_dialog.h"
 #include "constants/api_constants.h"
+#include "demo_model.h"
 #include "dev_server.h"
 #include "json/json.h"
 #include "models/user.h"
@@ -17,6 +18,7 @@
 #include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "providers/auth_provider.h"
+#include "providers/school_provider.h"
 #include "services/app_storage_service.h"
 #include "services/auth_service.h"
 #include "shared/components/inputs/table_text_field.h"
@@ -125,6 +127,8 @@ void BM_PlainClient(benchmark::State& state) {
     const int run = ++batch;
     httplib::Client client("127.0.0.1", serverPort);
     client.set_keep_alive(true);
+    // The header and the body leave at once, as the app's client sends them.
+    client.set_tcp_nodelay(true);
     const httplib::Headers headers{{"Accept", "application/json"}, {"Authorization", "Bearer " + adminToken}};
     QElapsedTimer wall;
     wall.start();
