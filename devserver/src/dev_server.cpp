@@ -340,6 +340,11 @@ DevServer::DevServer() : _state(std::make_shared<State>()) {
   server.Delete(".*", handler);
   server.Options(".*", handler);
   server.set_keep_alive_timeout(1);
+  // One connection may carry a whole import, and a reply's header and body
+  // leave without waiting for the client's delayed acknowledgement, as a
+  // production server does.
+  server.set_keep_alive_max_count(100000);
+  server.set_tcp_nodelay(true);
   // Stalled replies hold a worker each; leave room for the rest.
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
 }
@@ -396,6 +401,14 @@ void DevServer::script(const std::string& method, const std::string& path, Handl
 void DevServer::clearScripts() {
   std::lock_guard lock(_state->mutex);
   _state->scripts.clear();
+}
+
+Reply DevServer::modelReply(const RecordedRequest& request) {
+  RecordedRequest routed = request;
+  const RouteTable::Route* route = _state->routes.find(routed.method, routed.path, routed.params);
+  if (!route) return messageReply(404, "Not found: " + routed.method + " " + routed.path);
+  std::lock_guard lock(_state->modelMutex);
+  return route->handler(routed);
 }
 
 void DevServer::setPace(std::size_t bytesPerSecond) {

@@ -80,6 +80,9 @@ class DevServer {
   void script(const std::string& method, const std::string& path, Reply reply, int times = 0);
   void script(const std::string& method, const std::string& path, Handler handler, int times = 0);
   void clearScripts();
+  // The demo model's own reply to `request`, for a script that changes only
+  // how it goes out (a create applied, then its reply stalled).
+  Reply modelReply(const RecordedRequest& request);
   void releaseStalls();
   // Sends bodies of 64 KiB and more at about `bytesPerSecond` (0: at once),
   // so a demo download takes long enough to pause.

@@ -8,7 +8,9 @@
 #include "shared/form/validators.h"
 #include "shared/helpers/csv_decoder.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ovk {
 namespace {
@@ -145,31 +147,43 @@ std::optional<QString> rowProblem(const SchoolPeopleKind& kind, const QStringLis
   return std::nullopt;
 }
 
-CsvFile classify(const SchoolPeopleKind& kind, const std::vector<CsvDecoder::Row>& rows,
-                 const QString& schoolId) {
+ResultError<CsvFile> readFileAt(const SchoolPeopleKind& kind, const QString& path, const QString& schoolId) {
+  QFile source(path);
+  if (!source.open(QIODevice::ReadOnly))
+    return Failed{ErrorHelper::failure(Failure::other(source.errorString()))};
+  ResultError<CsvTable> table = CsvDecoder::index(source.readAll());
+  source.close();
+  if (!table) return table.failed();
+  // A header and one person are too few, as for the plain import.
+  if (table.value().size() <= 2) return Failed{ErrorHelper(10062, std::monostate{}).message()};
   CsvFile file;
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    CsvPerson person{rows[i].line, rows[i].cells, QString(), rowProblem(kind, rows[i].cells)};
-    if (!person.skipReason)
-      person.body = QString::fromStdString(kind.rowBody(rows[i].cells, schoolId).dump());
-    file.people.push_back(std::move(person));
+  file.path = path;
+  file.table = std::move(table).value();
+  file.kind = kind;
+  file.schoolId = schoolId;
+  file.ready.resize(static_cast<std::size_t>(file.table.size() - 1));
+  for (std::size_t i = 0; i < file.ready.size(); ++i) {
+    // A row of another length is skipped before its cells are read.
+    const bool ready = file.table.cellCount(static_cast<qsizetype>(i) + 1) == kind.csvFields &&
+                       !rowProblem(kind, file.cells(i));
+    file.ready[i] = ready;
+    if (ready) ++file.readyCount;
   }
-  return file;
+  return Succeed<CsvFile>{std::move(file)};
 }
 
 QCoro::Task<std::optional<ResultError<CsvFile>>> readCsv(SchoolPeopleKind kind, SessionAccess session) {
   using Read = ResultError<CsvFile>;
   const std::optional<User> user = co_await session.authUser();
   if (!user) co_return Read(Failed{ErrorHelper(10062, std::monostate{}).message()});
-  QString path;
-  const std::optional<ResultError<std::vector<CsvDecoder::Row>>> rows = pickedRows(&path);
-  if (!rows) co_return std::nullopt;
-  if (!*rows) co_return Read(rows->failed());
-  // A header and one person are too few, as for the plain import.
-  if (rows->value().size() <= 2) co_return Read(Failed{ErrorHelper(10062, std::monostate{}).message()});
-  CsvFile file = classify(kind, rows->value(), schoolIdOf(*user).value_or(QString()));
-  file.path = path;
-  co_return Read(Succeed<CsvFile>{std::move(file)});
+  const std::optional<QString> path = pickFile(QStringList(QStringLiteral("csv")));
+  if (!path) co_return std::nullopt;
+  // A large file takes a while to read and check: the window stays live meanwhile.
+  QFuture<Read> reading =
+      QtConcurrent::run([kind, path = *path, schoolId = schoolIdOf(*user).value_or(QString())] {
+        return readFileAt(kind, path, schoolId);
+      });
+  co_return co_await reading;
 }
 
 template <typename Person>
@@ -185,6 +199,15 @@ QCoro::Task<std::optional<ResultError<std::vector<Person>>>> importCsv(
 }
 
 }  // namespace
+
+QString CsvFile::body(std::size_t person) const {
+  return QString::fromStdString(kind.rowBody(cells(person), schoolId).dump());
+}
+
+std::optional<QString> CsvFile::skipReason(std::size_t person) const {
+  if (ready[person]) return std::nullopt;
+  return rowProblem(kind, cells(person));
+}
 
 QStringList csvColumnsOf(const QStringList& tableHeaders) {
   return tableHeaders.mid(1, tableHeaders.size() - 2);
@@ -242,9 +265,9 @@ QCoro::Task<std::optional<ResultError<CsvFile>>> SchoolPeopleService<Person>::re
 }
 
 template <typename Person>
-CsvFile SchoolPeopleService<Person>::classifyRows(const std::vector<CsvDecoder::Row>& rows,
-                                                  const QString& schoolId) const {
-  return classify(_kind, rows, schoolId);
+ResultError<CsvFile> SchoolPeopleService<Person>::readCsvAt(const QString& path,
+                                                            const QString& schoolId) const {
+  return readFileAt(_kind, path, schoolId);
 }
 
 template <typename Person>

@@ -19,20 +19,6 @@
 
 namespace ovk {
 
-// One data row of a picked CSV file: its first line in the file, its cells,
-// and either its creation body or why it will not be sent.
-struct CsvPerson {
-  int line = 0;
-  QStringList cells;
-  QString body;  // empty when skipped
-  std::optional<QString> skipReason;
-};
-
-struct CsvFile {
-  QString path;
-  std::vector<CsvPerson> people;  // in file order, the header left out
-};
-
 struct SchoolPeopleKind {
   QString listPath;  // + "{school id}/" + paging query
   QString createPath;
@@ -44,6 +30,28 @@ struct SchoolPeopleKind {
   std::function<json::Json(const QStringList& fields, const QString& schoolId)> rowBody;
   // The names of the file's columns, in order; the last one is the password.
   QStringList csvColumns;
+};
+
+// A picked CSV file, read and checked off the UI thread: its rows (the
+// header first) and which of the people after the header will be sent. A
+// person's cells, body and reason to be skipped are read from the file's
+// bytes when asked for, so a large file is held about once.
+struct CsvFile {
+  QString path;
+  CsvTable table;
+  std::vector<bool> ready;  // one a person, in file order (table row i + 1)
+  std::size_t readyCount = 0;
+  SchoolPeopleKind kind;
+  QString schoolId;
+
+  std::size_t people() const { return ready.size(); }
+  int line(std::size_t person) const { return table.line(static_cast<qsizetype>(person) + 1); }
+  QStringList cells(std::size_t person) const { return table.cells(static_cast<qsizetype>(person) + 1); }
+  // The creation body of a ready person.
+  QString body(std::size_t person) const;
+  // Why a person will not be sent: a wrong cell count, an empty cell, a
+  // password the sign-in page would not take; nothing when ready.
+  std::optional<QString> skipReason(std::size_t person) const;
 };
 
 // A CSV file's columns: the table page's headers without "#" and the last, empty one.
@@ -71,12 +79,12 @@ class SchoolPeopleService final {
   // The creation bodies of a chosen CSV file; nothing when the dialog is
   // cancelled; a failure for a file that cannot be read or decoded.
   QCoro::Task<std::optional<ResultError<std::vector<QString>>>> getDataFromCSV() const;
-  // A picked file's people with their lines, each ready or skipped with its
-  // reason (a wrong cell count, an empty cell, a password the sign-in page
-  // would not take); nothing when the dialog is cancelled; a failure for a
-  // file that cannot be read or decoded, or holds fewer than two people.
+  // A picked file's people, read off the UI thread; nothing when the dialog
+  // is cancelled; a failure for a file that cannot be read or decoded, or
+  // holds fewer than two people.
   QCoro::Task<std::optional<ResultError<CsvFile>>> readCsvFile() const;
-  CsvFile classifyRows(const std::vector<CsvDecoder::Row>& rows, const QString& schoolId) const;
+  // The file at `path` read and checked, on the calling thread.
+  ResultError<CsvFile> readCsvAt(const QString& path, const QString& schoolId) const;
 
   // The bodies of decoded rows: the first row is a header; more than two rows are needed.
   std::vector<QString> bodiesFromRows(const std::vector<QStringList>& rows, const QString& schoolId) const;

@@ -96,7 +96,7 @@ TEST_F(AddPeopleTableTest, AFailureWithoutARefusalKeepsWhatWasTyped) {
   EXPECT_EQ(value(table, 0, "password"), QStringLiteral("password1"));
   ASSERT_TRUE(SnackBar::of(table)->current());
   EXPECT_EQ(SnackBar::of(table)->current()->title(), QStringLiteral("An error has occurred."));
-  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("1 new student added successfully. ")));
+  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("New Students added successfully. ")));
 }
 
 TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
@@ -132,7 +132,7 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
             QStringLiteral("The admission number has already been taken."));
   EXPECT_EQ(table->cell(1, QStringLiteral("student_number"))->errorText(), std::nullopt);
   EXPECT_EQ(bodiesTo("/api/students/quick-create").size(), 2u);
-  EXPECT_EQ(snackMessage(table), QStringLiteral("1 new student added successfully."));
+  EXPECT_EQ(snackMessage(table), QStringLiteral("New Students added successfully."));
   EXPECT_FALSE(table->cell(0, QStringLiteral("first_name"))->lineEdit()->isReadOnly());
 
   // The second submit sends only the rows left, each once.
@@ -148,7 +148,7 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
             std::string::npos);
   EXPECT_NE(bodies[1].find("ADM-6003"), std::string::npos);
   auto* back = qobject_cast<PeopleList*>(app->view().currentPage());
-  EXPECT_EQ(snackMessage(back), QStringLiteral("2 new students added successfully."));
+  EXPECT_EQ(snackMessage(back), QStringLiteral("New Students added successfully."));
 }
 
 }  // namespace

@@ -1,16 +1,22 @@
 #include "admin/people/csv_import_dialog.h"
 #include "admin/people/people_list.h"
 #include "people_fixture.h"
+#include "platform/http/http_client.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
 
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {
+
+QByteArray utf16(std::u16string_view text) {
+  return QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size() * 2));
+}
 
 class CsvImportTest : public test::PeopleTest {
  protected:
@@ -40,8 +46,20 @@ class CsvImportTest : public test::PeopleTest {
     return item ? item->text() : QString();
   }
 
+  // Creates answered by the demo model, their replies held until released
+  // (the create is applied first).
+  void holdCreates(const std::string& path) {
+    server.script("POST", path, [this](const dev::RecordedRequest& r) {
+      dev::Reply reply = server.modelReply(r);
+      reply.fault = dev::Reply::Fault::StallBody;
+      reply.faultAfter = 0;
+      return reply;
+    });
+  }
+
   PeopleList* list = nullptr;
   QPointer<PopupForm> shown;
+  const std::string studentsPath = "/api/students/quick-create";
 };
 
 TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
@@ -85,6 +103,23 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
       {"not UTF-8",
        true,
        QByteArray("h,h,h,h\nA,B,X,p\xC3\x28wwwwww\nC,D,Y,abcdefgh\n"),
+       QStringLiteral("The file is not valid UTF-8 text."),
+       0,
+       {},
+       {}},
+      // Its NUL bytes would otherwise reach every field of every body.
+      {"UTF-16 without a byte order mark",
+       true,
+       utf16(u"h,h,h,h\nZawadi,Mwangi,ADM-3011,zawadi2026\nImani,Chege,ADM-3012,imani20266\n"),
+       QStringLiteral("The file is not valid UTF-8 text."),
+       0,
+       {},
+       {}},
+      {"a NUL byte in UTF-8 text",
+       true,
+       QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-3013,zawadi2026\nImani,Ch")
+           .append('\0')
+           .append("ege,ADM-3014,imani20266\n"),
        QStringLiteral("The file is not valid UTF-8 text."),
        0,
        {},
@@ -133,8 +168,10 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
           << panel->messageLabel()->text().toStdString();
     EXPECT_EQ(panel->import().count(PeopleImport::State::Ready), c.ready);
     std::vector<std::pair<int, QString>> skipped;
-    for (const auto& r : panel->import().rows())
-      if (r.state == PeopleImport::State::Skipped) skipped.emplace_back(r.line, r.reason);
+    for (std::size_t i = 0; i < panel->import().size(); ++i) {
+      if (panel->import().state(i) == PeopleImport::State::Skipped)
+        skipped.emplace_back(panel->file()->line(i), panel->file()->skipReason(i).value_or(QString()));
+    }
     EXPECT_EQ(skipped, c.skipped);
     // No password shows in the preview.
     for (int r = 0; r < panel->rowsTable()->rowCount(); ++r) {
@@ -201,7 +238,138 @@ TEST_F(CsvImportTest, ARefusedRowStopsTheImportAndImportGoesOnWithTheRest) {
         return true;
     return false;
   }));
-  EXPECT_EQ(snackMessage(list), QStringLiteral("2 new students added successfully."));
+  EXPECT_EQ(snackMessage(list), QStringLiteral("New Students added successfully."));
+}
+
+TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyImportSpins) {
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  pick(
+      QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-5001,zawadi2026\nImani,Chege,ADM-5002,imani20266\n"
+                 "Amani,Kiprop,ADM-5003,amani2026pw\n"));
+  pickFile(panel);
+  holdCreates(studentsPath);
+  server.clearRequests();
+  QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 1; }));
+  test::spinUntil([&] { return panel->progressLabel()->isVisible(); });
+  EXPECT_EQ(panel->progressLabel()->text(), QStringLiteral("Reading file…"));
+  EXPECT_TRUE(panel->importButton()->isLoading());
+  EXPECT_FALSE(shown->submitButton()->isLoading());
+  EXPECT_TRUE(shown->isLoading());  // both dialog buttons inert
+
+  server.releaseStalls();
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 2; }));
+  EXPECT_TRUE(test::spinUntil([&] {
+    return panel->progressLabel()->text() == QStringLiteral("Uploading row 1 of 3…");
+  })) << panel->progressLabel()->text().toStdString();
+  EXPECT_FALSE(shown->submitButton()->isLoading());
+  server.releaseStalls();
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 3; }));
+  server.releaseStalls();
+  // Everyone created: the dialog closes.
+  EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+}
+
+// A create the server applied whose reply never came: the dialog looks the
+// person up, tells it created, and never sends it again.
+TEST_F(CsvImportTest, ACreateAppliedWhoseReplyNeverCameIsLookedUpNotSentAgain) {
+  using namespace std::chrono_literals;
+  struct Restore {
+    ~Restore() { http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit; }
+  } restore;
+  http::SendLimits::defaultTimeLimit = 1s;
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  pick(
+      QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-6001,zawadi2026\nImani,Chege,ADM-6002,imani20266\n"
+                 "Amani,Kiprop,ADM-6003,amani2026pw\n"));
+  pickFile(panel);
+  // The second create is applied, then its reply stalls past the time limit
+  // (the later script answers first).
+  server.script(
+      "POST", studentsPath,
+      [this](const dev::RecordedRequest& r) {
+        dev::Reply reply = server.modelReply(r);
+        reply.fault = dev::Reply::Fault::StallBody;
+        return reply;
+      },
+      1);
+  server.script(
+      "POST", studentsPath, [this](const dev::RecordedRequest& r) { return server.modelReply(r); }, 1);
+  server.clearRequests();
+  QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+  // Everyone created: the dialog closes.
+  ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+  server.releaseStalls();
+
+  const auto bodies = bodiesTo(studentsPath);
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_NE(bodies[1].find("ADM-6002"), std::string::npos);
+  // Looked up in the list after the second create, before the third went out.
+  std::vector<std::size_t> creates;
+  std::optional<std::size_t> lookUp;
+  const auto requests = server.requests();
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (requests[i].path == studentsPath) creates.push_back(i);
+    if (requests[i].path == "/api/students/quick-list/1/" && !lookUp) lookUp = i;
+  }
+  ASSERT_EQ(creates.size(), 3u);
+  ASSERT_TRUE(lookUp);
+  EXPECT_GT(*lookUp, creates[1]);
+  EXPECT_LT(*lookUp, creates[2]);
+  std::lock_guard lock(server.modelMutex());
+  int withNumber = 0;
+  for (const auto& s : server.model().schoolStudents) withNumber += s.admissionNumber == "ADM-6002";
+  EXPECT_EQ(withNumber, 1);
+}
+
+// Two thousand rows: the window handles its events between every two rows,
+// and the preview shows the first rows only.
+TEST_F(CsvImportTest, TwoThousandRowsKeepTheWindowLive) {
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  constexpr int kRows = 2000;
+  QByteArray file("First Name,Last Name,Adm. No.,password\n");
+  for (int i = 0; i < kRows; ++i) file += "Zawadi,Mwangi,ADM-7" + QByteArray::number(i) + ",zawadi2026\n";
+  pick(file);
+  pickFile(panel);
+  EXPECT_EQ(panel->rowsTable()->rowCount(), CsvImportPanel::kPreviewRows);
+  EXPECT_TRUE(panel->summaryLabel()->text().contains(QStringLiteral("2000 of 2000 people ready")))
+      << panel->summaryLabel()->text().toStdString();
+
+  // Counts the event loop's idle turns; each row must see some.
+  int turns = 0;
+  QTimer idleTurn;
+  QObject::connect(&idleTurn, &QTimer::timeout, [&] { ++turns; });
+  idleTurn.start(0);
+  std::vector<int> turnsAtRow;
+  QObject::connect(&panel->import(), &PeopleImport::rowChanged, panel,
+                   [&](std::size_t) { turnsAtRow.push_back(turns); });
+  QStringList progress;
+  QObject::connect(&panel->import(), &PeopleImport::changed, panel, [&] {
+    if (progress.isEmpty() || progress.back() != panel->progressLabel()->text())
+      progress << panel->progressLabel()->text();
+  });
+  server.clearRequests();
+  QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+  // Everyone created: the dialog closes.
+  ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }, std::chrono::seconds(120)));
+  idleTurn.stop();
+  EXPECT_EQ(bodiesTo(studentsPath).size(), static_cast<std::size_t>(kRows));
+  ASSERT_EQ(turnsAtRow.size(), static_cast<std::size_t>(kRows));
+  int starved = 0;
+  for (std::size_t i = 1; i < turnsAtRow.size(); ++i) starved += turnsAtRow[i] == turnsAtRow[i - 1];
+  EXPECT_EQ(starved, 0);
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const QString& t) {
+    return t.startsWith(QStringLiteral("Uploading row ")) && t.endsWith(QStringLiteral(" of 2000…"));
+  }));
 }
 
 }  // namespace

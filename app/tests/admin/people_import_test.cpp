@@ -13,10 +13,14 @@ namespace {
 
 using State = PeopleImport::State;
 
-// Answers each request with the next scripted result (success once the script is used up).
+// Answers each create with the next scripted result (success once the
+// script is used up), and each question whether a person exists likewise
+// (no once used up).
 struct Script {
   std::deque<ResultError<bool>> answers;
+  std::deque<ResultError<bool>> found;
   QStringList sent;
+  QStringList asked;
 };
 
 QCoro::Task<ResultError<bool>> answer(std::shared_ptr<Script> script, QString body) {
@@ -27,29 +31,44 @@ QCoro::Task<ResultError<bool>> answer(std::shared_ptr<Script> script, QString bo
   co_return next;
 }
 
+QCoro::Task<ResultError<bool>> lookUp(std::shared_ptr<Script> script, QString body) {
+  script->asked << body;
+  if (script->found.empty()) co_return Succeed<bool>{false};
+  ResultError<bool> next = script->found.front();
+  script->found.pop_front();
+  co_return next;
+}
+
+struct Scripted {
+  std::shared_ptr<Script> script = std::make_shared<Script>();
+  PeopleImport import{[s = script](QString body) { return answer(s, std::move(body)); },
+                      [s = script](QString body) { return lookUp(s, std::move(body)); }};
+};
+
 ResultError<bool> refused(const char* errors) {
   return Failed{ErrorHelper::status(422, nlohmann::ordered_json::parse(errors))};
 }
 ResultError<bool> offline() {
   return Failed{ErrorHelper::failure(Failure::connection(QStringLiteral("down")))};
 }
+ResultError<bool> timedOut() {
+  return Failed{ErrorHelper::failure(Failure::timeout(QStringLiteral("no reply within 30000 ms")))};
+}
+ResultError<bool> serverError() {
+  return Failed{ErrorHelper::status(500, nlohmann::ordered_json::parse(R"({"message":"Server Error"})"))};
+}
+ResultError<bool> yes() { return Succeed<bool>{true}; }
+ResultError<bool> no() { return Succeed<bool>{false}; }
 
-std::vector<PeopleImport::Row> batch(std::initializer_list<const char*> bodies) {
-  std::vector<PeopleImport::Row> rows;
-  int line = 2;
-  for (const char* b : bodies) {
-    PeopleImport::Row row;
-    row.line = line++;
-    row.body = QString::fromUtf8(b);
-    if (row.body.isEmpty()) row.reason = QStringLiteral("It has 3 cells; 4 are needed.");
-    rows.push_back(row);
-  }
+std::vector<QString> batch(std::initializer_list<const char*> bodies) {
+  std::vector<QString> rows;
+  for (const char* b : bodies) rows.push_back(QString::fromUtf8(b));
   return rows;
 }
 
 std::vector<State> states(const PeopleImport& import) {
   std::vector<State> out;
-  for (const auto& r : import.rows()) out.push_back(r.state);
+  for (std::size_t i = 0; i < import.size(); ++i) out.push_back(import.state(i));
   return out;
 }
 
@@ -79,19 +98,20 @@ TEST(PeopleImport, StopsAtTheFirstFailureAndResumesWithoutResendingTheCreated) {
        {State::Created, State::Skipped, State::Refused},
        {}},
       {"a failure without a refusal is sent again",
-       {offline()},
+       {serverError()},
        {State::Failed, State::Skipped, State::NotSent},
        {QStringLiteral("a")},
-       QStringLiteral("Unable to connect to Server."),
+       QStringLiteral("Something went wrong, please try again later."),
        {State::Created, State::Skipped, State::Created},
        {QStringLiteral("a"), QStringLiteral("c")}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto script = std::make_shared<Script>();
+    Scripted scripted;
+    auto& script = scripted.script;
+    PeopleImport& import = scripted.import;
     script->answers = c.answers;
-    PeopleImport import([script](QString body) { return answer(script, std::move(body)); });
-    import.setRows(batch({"a", "", "c"}));
+    import.setBodies(batch({"a", "", "c"}));
     EXPECT_EQ(import.sendable(), 2);
     const auto first = test::await(import.run(), std::chrono::seconds(5));
     ASSERT_TRUE(first);
@@ -100,7 +120,7 @@ TEST(PeopleImport, StopsAtTheFirstFailureAndResumesWithoutResendingTheCreated) {
     EXPECT_EQ(script->sent, c.firstSent);
     if (!c.reason.isEmpty()) {
       ASSERT_TRUE(import.stoppedAt());
-      EXPECT_EQ(import.rows()[*import.stoppedAt()].reason, c.reason);
+      EXPECT_EQ(import.reason(*import.stoppedAt()), c.reason);
     }
     script->sent.clear();
     ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
@@ -111,10 +131,10 @@ TEST(PeopleImport, StopsAtTheFirstFailureAndResumesWithoutResendingTheCreated) {
 }
 
 TEST(PeopleImport, ProgressCountsTheRowsOfThisRun) {
-  auto script = std::make_shared<Script>();
-  script->answers = {Succeed<bool>{true}, refused(R"({"errors":{"email":["taken"]}})")};
-  PeopleImport import([script](QString body) { return answer(script, std::move(body)); });
-  import.setRows(batch({"a", "b", "c", "d"}));
+  Scripted scripted;
+  PeopleImport& import = scripted.import;
+  scripted.script->answers = {Succeed<bool>{true}, refused(R"({"errors":{"email":["taken"]}})")};
+  import.setBodies(batch({"a", "b", "c", "d"}));
   std::vector<std::pair<int, int>> progress;
   QObject::connect(&import, &PeopleImport::changed, [&] {
     if (import.running()) progress.emplace_back(import.done(), import.total());
@@ -122,9 +142,117 @@ TEST(PeopleImport, ProgressCountsTheRowsOfThisRun) {
   ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}}));
   EXPECT_EQ(import.created(), 1);
-  EXPECT_EQ(import.rows()[1].errors.get(QStringLiteral("email")), QStringLiteral("taken"));
+  EXPECT_EQ(import.errors(1).get(QStringLiteral("email")), QStringLiteral("taken"));
   // The refused row is not counted again; the two not sent are.
   EXPECT_EQ(import.sendable(), 2);
+}
+
+// A create without an answer may have acted: the server is asked before the
+// row's outcome is told or the row is sent again, and no person is sent twice.
+using Bodies = std::vector<std::string>;
+Bodies bodies(const QStringList& list) {
+  Bodies out;
+  for (const QString& b : list) out.push_back(b.toStdString());
+  return out;
+}
+
+TEST(PeopleImport, AnUnansweredCreateIsLookedUpBeforeItsOutcomeOrAResend) {
+  struct Case {
+    const char* name;
+    std::deque<ResultError<bool>> answers;
+    std::deque<ResultError<bool>> found;
+    std::vector<State> afterFirst;
+    Bodies firstSent;
+    Bodies firstAsked;
+    std::vector<State> afterResume;
+    Bodies resumeSent;
+    Bodies resumeAsked;
+  } cases[] = {
+      {"timed out, yet created: the run goes on",
+       {yes(), timedOut()},
+       {yes()},
+       {State::Created, State::Created, State::Created},
+       {"a", "b", "c"},
+       {"b"},
+       {State::Created, State::Created, State::Created},
+       {},
+       {}},
+      {"connection lost, yet created",
+       {offline()},
+       {yes()},
+       {State::Created, State::Created, State::Created},
+       {"a", "b", "c"},
+       {"a"},
+       {State::Created, State::Created, State::Created},
+       {},
+       {}},
+      {"timed out and not created: sent again by the next run",
+       {yes(), timedOut()},
+       {no()},
+       {State::Created, State::Failed, State::NotSent},
+       {"a", "b"},
+       {"b"},
+       {State::Created, State::Created, State::Created},
+       {"b", "c"},
+       {}},
+      {"the look-up fails too: unknown, looked up first next time, found",
+       {yes(), timedOut()},
+       {offline(), yes()},
+       {State::Created, State::Unknown, State::NotSent},
+       {"a", "b"},
+       {"b"},
+       {State::Created, State::Created, State::Created},
+       {"c"},
+       {"b"}},
+      {"unknown, then not found: sent once more",
+       {yes(), timedOut()},
+       {timedOut(), no()},
+       {State::Created, State::Unknown, State::NotSent},
+       {"a", "b"},
+       {"b"},
+       {State::Created, State::Created, State::Created},
+       {"b", "c"},
+       {"b"}},
+      {"unknown, and the look-up fails again: nothing sent",
+       {yes(), timedOut()},
+       {offline(), offline()},
+       {State::Created, State::Unknown, State::NotSent},
+       {"a", "b"},
+       {"b"},
+       {State::Created, State::Unknown, State::NotSent},
+       {},
+       {"b"}},
+      {"a refusal is never looked up",
+       {refused(R"({"errors":{"email":["taken"]}})")},
+       {},
+       {State::Refused, State::NotSent, State::NotSent},
+       {"a"},
+       {},
+       {State::Refused, State::Created, State::Created},
+       {"b", "c"},
+       {}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scripted scripted;
+    auto& script = scripted.script;
+    PeopleImport& import = scripted.import;
+    script->answers = c.answers;
+    script->found = c.found;
+    import.setBodies(batch({"a", "b", "c"}));
+    ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
+    EXPECT_EQ(states(import), c.afterFirst);
+    EXPECT_EQ(bodies(script->sent), c.firstSent);
+    EXPECT_EQ(bodies(script->asked), c.firstAsked);
+    EXPECT_EQ(import.created(),
+              static_cast<int>(std::count(c.afterFirst.begin(), c.afterFirst.end(), State::Created)));
+    script->sent.clear();
+    script->asked.clear();
+    ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
+    EXPECT_EQ(states(import), c.afterResume);
+    EXPECT_EQ(bodies(script->sent), c.resumeSent);
+    EXPECT_EQ(bodies(script->asked), c.resumeAsked);
+  }
 }
 
 }  // namespace

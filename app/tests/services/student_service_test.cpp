@@ -143,6 +143,9 @@ TEST_F(StudentServiceTest, CsvImportOutcomes) {
       {"no usable row", QByteArray("h,h,h,h\nA,B\nC,D\n"), true, 10062},
       {"no signed-in user", QByteArray("h,h,h,h\nA,B,X-1,pw\nC,D,X-2,pw\n"), false, 10062},
       {"malformed UTF-8", QByteArray("h,h,h,h\nA,B,X-1,p\xC3\x28\nC,D,X-2,pw\n"), true, 10061},
+      // Read as UTF-8 its NUL bytes would go into every field.
+      {"UTF-16 without a byte order mark",
+       QByteArray(reinterpret_cast<const char*>(u"h,h,h,h\nA,B,X-1,pw\nC,D,X-2,pw\n"), 2 * 30), true, 10061},
   };
   for (const auto& c : cases) {
     server.clearRequests();

@@ -55,12 +55,48 @@ TEST(CsvDecoder, InputsToRows) {
   }
 }
 
-TEST(CsvDecoder, MalformedUtf8Fails) {
-  for (const QByteArray& bad :
-       {QByteArray("a,b\n\xC3\x28,1"), QByteArray("\xFF"), QByteArray("ok,\xE2\x82")}) {
-    const auto result = CsvDecoder::decode(bad);
+TEST(CsvDecoder, TextThatIsNotUtf8Fails) {
+  const char16_t utf16[] = u"a,b\n1,2\n";
+  struct Case {
+    const char* name;
+    QByteArray input;
+  } cases[] = {
+      {"a malformed sequence", QByteArray("a,b\n\xC3\x28,1")},
+      {"a byte never in UTF-8", QByteArray("\xFF")},
+      {"a sequence cut at the end", QByteArray("ok,\xE2\x82")},
+      {"an overlong form", QByteArray("a,\xC0\xAF")},
+      {"a surrogate", QByteArray("a,\xED\xA0\x80")},
+      {"past U+10FFFF", QByteArray("a,\xF4\x90\x80\x80")},
+      {"a NUL byte", QByteArray("a,b\n1,").append('\0')},
+      {"UTF-16 without a byte order mark",
+       QByteArray(reinterpret_cast<const char*>(utf16), sizeof utf16 - 2)},
+      {"UTF-16 with its byte order mark",
+       QByteArray("\xFF\xFE").append(reinterpret_cast<const char*>(utf16), sizeof utf16 - 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = CsvDecoder::decode(c.input);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, 10061);
+    ASSERT_TRUE(result.error().failure());
+    EXPECT_EQ(result.error().failure()->detail, QStringLiteral("The file is not valid UTF-8 text."));
+  }
+  // The longest sequences at their limits are text.
+  EXPECT_TRUE(CsvDecoder::decode(QByteArray("\xF4\x8F\xBF\xBF,\xEF\xBF\xBD,\xF0\x90\x80\x80")));
+}
+
+TEST(CsvDecoder, ATableReadsTheSameRowsAsTheDecoder) {
+  const QByteArray input("sep=;\nh;h\n\n\"x;\ny\";\"q\"\"\"\r\n;\nlast;row");
+  const auto table = CsvDecoder::index(input);
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table.value().size(), 3);
+  const std::vector<QStringList> cells{row({"h", "h"}), row({"x;\ny", "q\""}), row({"last", "row"})};
+  const std::vector<int> lines{2, 4, 7};
+  for (qsizetype i = 0; i < table.value().size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(table.value().cells(i), cells[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(table.value().cellCount(i), 2);
+    EXPECT_EQ(table.value().line(i), lines[static_cast<std::size_t>(i)]);
   }
 }
 

@@ -1,10 +1,13 @@
 #include "admin/flows/people_api.h"
 
+#include "json/json.h"
 #include "models/student.h"
 #include "models/teacher.h"
 #include "models/user.h"
 #include "services/student_service.h"
 #include "services/teacher_service.h"
+
+#include <algorithm>
 
 namespace ovk::admin {
 
@@ -44,6 +47,29 @@ QCoro::Task<ResultError<bool>> createVia(SchoolPeopleService<Person> service, QS
   co_return Succeed<bool>{true};
 }
 
+// Page 1 first, then from the last page back: a new person is at one end.
+template <typename Person>
+QCoro::Task<ResultError<bool>> existsVia(SchoolPeopleService<Person> service, QString body, std::string key,
+                                         int detail) {
+  const json::Json sent = json::Json::parse(json::toStd(body), nullptr, false);
+  const auto it = sent.is_object() ? sent.find(key) : sent.end();
+  if (it == sent.end() || !it->is_string()) co_return Succeed<bool>{false};
+  const QString wanted = QString::fromStdString(it->get<std::string>());
+  const auto holds = [&](const PeoplePage& page) {
+    return std::any_of(page.first.begin(), page.first.end(),
+                       [&](const PeopleRow& r) { return r.details.value(detail) == wanted; });
+  };
+  const ResultError<PeoplePage> first = co_await listVia<Person>(service, 1);
+  if (!first) co_return first.failed();
+  if (holds(first.value())) co_return Succeed<bool>{true};
+  for (auto page = first.value().second.lastPage.value_or(1); page > 1; --page) {
+    const ResultError<PeoplePage> one = co_await listVia<Person>(service, static_cast<int>(page));
+    if (!one) co_return one.failed();
+    if (holds(one.value())) co_return Succeed<bool>{true};
+  }
+  co_return Succeed<bool>{false};
+}
+
 template <typename Person>
 QCoro::Task<ResultError<bool>> statusVia(SchoolPeopleService<Person> service, QString id, bool status) {
   co_return co_await service.updateStatus(std::move(id), status);
@@ -59,13 +85,15 @@ QCoro::Task<std::optional<ResultError<CsvFile>>> readVia(SchoolPeopleService<Per
   co_return co_await service.readCsvFile();
 }
 
+// `key` is the body's key the server keeps unique; `detail` the row's detail that shows it.
 template <typename Person>
-PeopleApi apiOver(const SchoolPeopleService<Person>& s) {
+PeopleApi apiOver(const SchoolPeopleService<Person>& s, std::string key, int detail) {
   PeopleApi api;
   api.list = [s](int page) { return listVia<Person>(s, page); };
   api.updateStatus = [s](QString id, bool status) { return statusVia<Person>(s, std::move(id), status); };
   api.remove = [s](QString id) { return removeVia<Person>(s, std::move(id)); };
   api.create = [s](QString body) { return createVia<Person>(s, std::move(body)); };
+  api.exists = [s, key, detail](QString body) { return existsVia<Person>(s, std::move(body), key, detail); };
   api.readCsv = [s] { return readVia<Person>(s); };
   return api;
 }
@@ -73,11 +101,11 @@ PeopleApi apiOver(const SchoolPeopleService<Person>& s) {
 }  // namespace
 
 PeopleApi PeopleApi::students(SessionAccess session) {
-  return apiOver(StudentService(std::move(session)).service());
+  return apiOver(StudentService(std::move(session)).service(), "admission_number", 0);
 }
 
 PeopleApi PeopleApi::teachers(SessionAccess session) {
-  return apiOver(TeacherService(std::move(session)).service());
+  return apiOver(TeacherService(std::move(session)).service(), "email", 1);
 }
 
 }  // namespace ovk::admin

@@ -36,6 +36,9 @@ struct PeopleApi {
   std::function<QCoro::Task<ResultError<bool>>(QString id)> remove;
   // Sends one ready creation body.
   std::function<QCoro::Task<ResultError<bool>>(QString body)> create;
+  // Whether the person of a creation body is in the school's list now (by
+  // admission number or e-mail address): asked when a create went unanswered.
+  std::function<QCoro::Task<ResultError<bool>>(QString body)> exists;
   // The picked CSV file's people; nothing when the dialog is cancelled.
   std::function<QCoro::Task<std::optional<ResultError<CsvFile>>>()> readCsv;
 

@@ -6,14 +6,29 @@
 
 namespace ovk::admin {
 
-PeopleImport::PeopleImport(Send send, QObject* parent) : QObject(parent), _send(std::move(send)) {}
+namespace {
 
-void PeopleImport::setRows(std::vector<Row> rows) {
+// No answer came: the request may or may not have acted.
+bool outcomeUnknown(const ErrorModel& error) {
+  const Failure* f = error.failure();
+  return f && (f->kind == Failure::Kind::Timeout || f->kind == Failure::Kind::Connection);
+}
+
+}  // namespace
+
+PeopleImport::PeopleImport(Send send, Exists exists, QObject* parent)
+    : QObject(parent), _send(std::move(send)), _exists(std::move(exists)) {}
+
+void PeopleImport::setRows(std::vector<bool> ready, BodyOf bodyOf) {
   ++_batch;
-  for (Row& row : rows) {
-    if (row.state == State::Ready && row.body.isEmpty()) row.state = State::Skipped;
-  }
-  _rows = std::move(rows);
+  _states.assign(ready.size(), State::Ready);
+  _counts = {};
+  for (std::size_t i = 0; i < ready.size(); ++i) _states[i] = ready[i] ? State::Ready : State::Skipped;
+  _counts[static_cast<std::size_t>(State::Skipped)] =
+      static_cast<int>(std::count(ready.begin(), ready.end(), false));
+  _counts[static_cast<std::size_t>(State::Ready)] = static_cast<int>(ready.size()) - count(State::Skipped);
+  _bodyOf = std::move(bodyOf);
+  _outcomes.clear();
   _running = false;
   _done = 0;
   _total = 0;
@@ -22,16 +37,56 @@ void PeopleImport::setRows(std::vector<Row> rows) {
   Q_EMIT changed();
 }
 
-int PeopleImport::count(State state) const {
-  return static_cast<int>(
-      std::count_if(_rows.begin(), _rows.end(), [state](const Row& r) { return r.state == state; }));
+void PeopleImport::setBodies(std::vector<QString> bodies) {
+  std::vector<bool> ready;
+  ready.reserve(bodies.size());
+  for (const QString& b : bodies) ready.push_back(!b.isEmpty());
+  setRows(std::move(ready), [bodies = std::move(bodies)](std::size_t row) { return bodies[row]; });
 }
 
-int PeopleImport::created() const { return count(State::Created); }
+QString PeopleImport::reason(std::size_t row) const {
+  const auto it = _outcomes.find(row);
+  return it == _outcomes.end() ? QString() : it->second.reason;
+}
+
+LaravelErrors PeopleImport::errors(std::size_t row) const {
+  const auto it = _outcomes.find(row);
+  return it == _outcomes.end() ? LaravelErrors() : it->second.errors;
+}
 
 int PeopleImport::sendable() const {
-  return static_cast<int>(
-      std::count_if(_rows.begin(), _rows.end(), [](const Row& r) { return isSendable(r.state); }));
+  return count(State::Ready) + count(State::NotSent) + count(State::Failed) + count(State::Unknown);
+}
+
+void PeopleImport::setState(std::size_t row, State state) {
+  --_counts[static_cast<std::size_t>(_states[row])];
+  ++_counts[static_cast<std::size_t>(state)];
+  _states[row] = state;
+  if (state == State::Created) _outcomes.erase(row);
+}
+
+void PeopleImport::fail(std::size_t row, State state, const ErrorModel& error) {
+  setState(row, state);
+  Outcome outcome;
+  const nlohmann::ordered_json* body422 = state == State::Refused ? error.errorsJson() : nullptr;
+  if (body422) outcome.errors = LaravelErrors::fromBody(*body422);
+  for (const QString& key : outcome.errors.keys()) {
+    if (const auto message = outcome.errors.get(key)) {
+      outcome.reason = *message;
+      break;
+    }
+  }
+  if (outcome.reason.isEmpty()) outcome.reason = error.message.value_or(error.title.value_or(QString()));
+  _outcomes[row] = std::move(outcome);
+  // What this run meant to send after the failure waits for the next run.
+  for (std::size_t k = row + 1; k < _states.size(); ++k) {
+    if (_states[k] == State::Ready) setState(k, State::NotSent);
+  }
+  _stoppedAt = row;
+  _failure = error;
+  _running = false;
+  Q_EMIT rowChanged(row);
+  Q_EMIT changed();
 }
 
 QCoro::Task<bool> PeopleImport::run() {
@@ -45,45 +100,56 @@ QCoro::Task<bool> PeopleImport::run() {
   Q_EMIT changed();
   QPointer<PeopleImport> self = this;
   const Send send = _send;
-  for (std::size_t i = 0; self && self->_batch == batch && i < self->_rows.size(); ++i) {
-    if (!isSendable(self->_rows[i].state)) continue;
-    const QString body = self->_rows[i].body;
-    const ResultError<bool> result = co_await send(body);
-    // A new batch or a closed page drops the answer.
-    if (!self || self->_batch != batch) co_return false;
-    Row& row = self->_rows[i];
-    if (result.succeeded()) {
-      row.state = State::Created;
-      row.reason.clear();
-      row.errors = LaravelErrors();
-      ++self->_done;
-      Q_EMIT self->changed();
-      continue;
-    }
-    const ErrorModel& error = result.error();
-    const bool refused = error.code == 422;
-    row.state = refused ? State::Refused : State::Failed;
-    const nlohmann::ordered_json* body422 = refused ? error.errorsJson() : nullptr;
-    row.errors = body422 ? LaravelErrors::fromBody(*body422) : LaravelErrors();
-    row.reason.clear();
-    for (const QString& key : row.errors.keys()) {
-      if (const auto message = row.errors.get(key)) {
-        row.reason = *message;
-        break;
+  const Exists exists = _exists;
+  const BodyOf bodyOf = _bodyOf;
+  // A new batch or a closed page drops the answer.
+  const auto gone = [&] { return !self || self->_batch != batch; };
+  for (std::size_t i = 0; !gone() && i < self->_states.size(); ++i) {
+    const State before = self->_states[i];
+    if (!isSendable(before)) continue;
+    const QString body = bodyOf(i);
+    std::optional<ErrorModel> failed;
+    bool created = false;
+    if (before == State::Unknown && exists) {
+      // An earlier request may have created this person: never twice.
+      const ResultError<bool> found = co_await exists(body);
+      if (gone()) co_return false;
+      if (!found) {
+        self->fail(i, State::Unknown, found.error());
+        co_return false;
       }
+      created = found.value();
     }
-    if (row.reason.isEmpty()) row.reason = error.message.value_or(error.title.value_or(QString()));
-    // What this run meant to send after the failure waits for the next run.
-    for (std::size_t k = i + 1; k < self->_rows.size(); ++k) {
-      if (self->_rows[k].state == State::Ready) self->_rows[k].state = State::NotSent;
+    if (!created) {
+      const ResultError<bool> result = co_await send(body);
+      if (gone()) co_return false;
+      created = result.succeeded();
+      if (!created) failed = result.error();
     }
-    self->_stoppedAt = i;
-    self->_failure = error;
-    self->_running = false;
+    if (failed && outcomeUnknown(*failed)) {
+      if (!exists) {
+        self->fail(i, State::Failed, *failed);
+        co_return false;
+      }
+      const ResultError<bool> found = co_await exists(body);
+      if (gone()) co_return false;
+      if (!found) {
+        self->fail(i, State::Unknown, *failed);
+        co_return false;
+      }
+      created = found.value();
+    }
+    if (!created) {
+      self->fail(i, failed && failed->code == 422 ? State::Refused : State::Failed,
+                 failed.value_or(ErrorModel()));
+      co_return false;
+    }
+    self->setState(i, State::Created);
+    ++self->_done;
+    Q_EMIT self->rowChanged(i);
     Q_EMIT self->changed();
-    co_return false;
   }
-  if (!self || self->_batch != batch) co_return false;
+  if (gone()) co_return false;
   self->_running = false;
   Q_EMIT self->changed();
   co_return true;

@@ -7,9 +7,11 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,38 +23,49 @@ namespace ovk::admin {
 // created: those not sent yet and those that failed without a refusal. A
 // refused row (422) waits for its data to change: the table page hands in
 // its rows anew, a file cannot change, so a file's refused row stays refused.
+//
+// A request that timed out or lost its connection may still have created
+// its person: the run then asks the server whether that person exists before
+// it tells the row's outcome or sends it again; when that cannot be told
+// either, the row stays unknown and the next run asks first.
+//
+// A row costs a byte here: its body is asked for when it is sent, and only a
+// row that failed keeps its reason.
 class PeopleImport : public QObject {
   Q_OBJECT
 
  public:
-  enum class State { Ready, Skipped, Created, Refused, Failed, NotSent };
-
-  struct Row {
-    int line = 0;  // the file's line, or the table's row number
-    QStringList cells;
-    QString body;  // the creation body; empty for a skipped row
-    State state = State::Ready;
-    QString reason;        // why it is skipped, refused or failed
-    LaravelErrors errors;  // a refusal's field messages
-  };
+  enum class State : std::uint8_t { Ready, Skipped, Created, Refused, Failed, NotSent, Unknown };
+  static constexpr std::size_t kStates = 7;
 
   using Send = std::function<QCoro::Task<ResultError<bool>>(QString body)>;
+  // Whether the person of a creation body exists on the server now.
+  using Exists = std::function<QCoro::Task<ResultError<bool>>(QString body)>;
+  using BodyOf = std::function<QString(std::size_t row)>;
 
-  explicit PeopleImport(Send send, QObject* parent = nullptr);
+  PeopleImport(Send send, Exists exists, QObject* parent = nullptr);
 
-  // A new batch; rows with a body start ready, the others skipped.
-  void setRows(std::vector<Row> rows);
-  const std::vector<Row>& rows() const { return _rows; }
+  // A new batch: `ready[i]` tells whether row i is sent or skipped.
+  void setRows(std::vector<bool> ready, BodyOf bodyOf);
+  // A new batch of bodies, each sent; an empty body is skipped.
+  void setBodies(std::vector<QString> bodies);
+
+  std::size_t size() const { return _states.size(); }
+  State state(std::size_t row) const { return _states[row]; }
+  // Why a row was refused, failed or is unknown; empty otherwise.
+  QString reason(std::size_t row) const;
+  // A refusal's field messages.
+  LaravelErrors errors(std::size_t row) const;
 
   bool running() const { return _running; }
   // The progress of the current or last run: rows sent successfully and rows it meant to send.
   int done() const { return _done; }
   int total() const { return _total; }
   // Everyone this batch has created, over every run.
-  int created() const;
+  int created() const { return count(State::Created); }
   // Rows a new run would send.
   int sendable() const;
-  int count(State state) const;
+  int count(State state) const { return _counts[static_cast<std::size_t>(state)]; }
   // The row that stopped the last run, if any.
   std::optional<std::size_t> stoppedAt() const { return _stoppedAt; }
   const std::optional<ErrorModel>& failure() const { return _failure; }
@@ -62,15 +75,28 @@ class PeopleImport : public QObject {
   QCoro::Task<bool> run();
 
  Q_SIGNALS:
+  // The counts or the running flag changed.
   void changed();
+  void rowChanged(std::size_t row);
 
  private:
+  struct Outcome {
+    QString reason;
+    LaravelErrors errors;
+  };
   static bool isSendable(State state) {
-    return state == State::Ready || state == State::NotSent || state == State::Failed;
+    return state == State::Ready || state == State::NotSent || state == State::Failed ||
+           state == State::Unknown;
   }
+  void setState(std::size_t row, State state);
+  void fail(std::size_t row, State state, const ErrorModel& error);
 
   Send _send;
-  std::vector<Row> _rows;
+  Exists _exists;
+  BodyOf _bodyOf;
+  std::vector<State> _states;
+  std::array<int, kStates> _counts{};
+  std::map<std::size_t, Outcome> _outcomes;
   bool _running = false;
   int _done = 0;
   int _total = 0;

@@ -8,7 +8,6 @@
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +20,9 @@ namespace ovk::admin {
 namespace {
 
 constexpr auto kSnackDuration = std::chrono::seconds(20);
+constexpr int kNumberWidth = 48;
+constexpr int kRemoveWidth = 34;
+constexpr int kColumnGap = 12;
 
 QLabel* boldLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -32,11 +34,31 @@ QLabel* boldLabel(const QString& text) {
   return label;
 }
 
+// One line of the table: the number, the cells sharing the width alike, the
+// last column. Every line has the same columns, so they line up; a line of
+// its own per row keeps adding and removing a row from moving the others.
+QWidget* tableLine(QWidget* number, const QList<QWidget*>& cells, QWidget* last) {
+  auto* line = new QWidget;
+  auto* row = new QHBoxLayout(line);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kColumnGap);
+  number->setFixedWidth(kNumberWidth);
+  row->addWidget(number, 0, Qt::AlignTop);
+  for (QWidget* cell : cells) row->addWidget(cell, 1, Qt::AlignTop);
+  last->setFixedWidth(kRemoveWidth);
+  QSizePolicy keep = last->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  last->setSizePolicy(keep);
+  row->addWidget(last, 0, Qt::AlignTop);
+  return line;
+}
+
 }  // namespace
 
 // One row of the table: its cells, its own form over its own server messages.
 struct AddPeopleTable::Row {
   LaravelErrors errors;
+  QWidget* line = nullptr;  // owns the widgets and the form
   Form* form = nullptr;
   QLabel* number = nullptr;
   QList<TableTextField*> cells;
@@ -44,17 +66,21 @@ struct AddPeopleTable::Row {
 };
 
 AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* parent)
-    : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _import(_side.api.create) {
+    : QWidget(parent),
+      _side(std::move(side)),
+      _context(std::move(context)),
+      _import(_side.api.create, _side.api.exists) {
   setObjectName(QStringLiteral("add-people-table"));
   _grid = new QWidget;
   _grid->setObjectName(QStringLiteral("add-people-grid"));
-  _layout = new QGridLayout(_grid);
-  _layout->setHorizontalSpacing(12);
-  _layout->setVerticalSpacing(6);
-  for (int c = 0; c < _side.tableHeaders.size(); ++c)
-    _layout->addWidget(boldLabel(_side.tableHeaders[c]), 0, c);
-  _layout->setColumnStretch(0, 0);
-  for (int c = 1; c <= static_cast<int>(_side.columns.size()); ++c) _layout->setColumnStretch(c, 1);
+  _layout = new QVBoxLayout(_grid);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(6);
+  const QStringList& headers = _side.tableHeaders;
+  QList<QWidget*> headerCells;
+  for (qsizetype c = 1; c + 1 < headers.size(); ++c) headerCells << boldLabel(headers[c]);
+  _layout->addWidget(
+      tableLine(boldLabel(headers.value(0)), headerCells, boldLabel(headers.value(headers.size() - 1))));
 
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -111,15 +137,12 @@ void AddPeopleTable::addRow() {
   if (loading()) return;
   auto row = std::make_unique<Row>();
   Row* r = row.get();
-  r->form = new Form(_grid, &r->errors);
-  r->number = boldLabel(QString());
-  using namespace validators;
+  r->number = boldLabel(QString::number(rowCount() + 1));
+  QList<QWidget*> cells;
   for (const PeopleSide::Column& column : _side.columns) {
     auto* field = new TableTextField(column.hint, column.password, column.maxLength);
-    std::vector<Validator> checks{required()};
-    if (column.password) checks.push_back(minLength(8));
-    addPersonField(*r->form, r->errors, field, column.key, std::move(checks));
     r->cells << field;
+    cells << field;
   }
   r->remove = new QToolButton;
   r->remove->setObjectName(QStringLiteral("add-people-delete-row"));
@@ -131,31 +154,37 @@ void AddPeopleTable::addRow() {
     for (std::size_t i = 0; i < _rows.size(); ++i)
       if (_rows[i].get() == r) deleteRow(static_cast<int>(i));
   });
+  r->line = tableLine(r->number, cells, r->remove);
+  r->remove->setVisible(!_rows.empty());
+  r->form = new Form(r->line, &r->errors);
+  using namespace validators;
+  for (int c = 0; c < r->cells.size(); ++c) {
+    const PeopleSide::Column& column = _side.columns[static_cast<std::size_t>(c)];
+    std::vector<Validator> checks{required()};
+    if (column.password) checks.push_back(minLength(8));
+    addPersonField(*r->form, r->errors, r->cells[c], column.key, std::move(checks));
+  }
+  _layout->addWidget(r->line);
   _rows.push_back(std::move(row));
-  layoutRows();
 }
 
 void AddPeopleTable::deleteRow(int index) {
   if (loading() || index < 0 || index >= rowCount()) return;
-  std::unique_ptr<Row> row = std::move(_rows[static_cast<std::size_t>(index)]);
-  _rows.erase(_rows.begin() + index);
-  // The pressed button belongs to this row: its widgets go on the next turn.
-  for (QWidget* w : std::initializer_list<QWidget*>{row->number, row->remove}) w->deleteLater();
-  for (TableTextField* f : row->cells) f->deleteLater();
-  row->form->deleteLater();
-  for (QWidget* w : std::initializer_list<QWidget*>{row->number, row->remove}) w->hide();
-  for (TableTextField* f : row->cells) f->hide();
-  layoutRows();
+  removeRows(index, 1);
 }
 
-void AddPeopleTable::layoutRows() {
-  for (int i = 0; i < rowCount(); ++i) {
+void AddPeopleTable::removeRows(int first, int count) {
+  const auto from = _rows.begin() + first;
+  for (auto it = from; it != from + count; ++it) {
+    // The pressed button belongs to this row: its widgets go on the next turn.
+    (*it)->line->hide();
+    (*it)->line->deleteLater();
+  }
+  _rows.erase(from, from + count);
+  // The rows below move up and are numbered anew.
+  for (int i = first; i < rowCount(); ++i) {
     Row& r = *_rows[static_cast<std::size_t>(i)];
-    const int gridRow = i + 1;
     r.number->setText(QString::number(i + 1));
-    _layout->addWidget(r.number, gridRow, 0, Qt::AlignTop);
-    for (int c = 0; c < r.cells.size(); ++c) _layout->addWidget(r.cells[c], gridRow, c + 1, Qt::AlignTop);
-    _layout->addWidget(r.remove, gridRow, static_cast<int>(r.cells.size()) + 1, Qt::AlignTop);
     r.remove->setVisible(i > 0);
   }
 }
@@ -185,15 +214,7 @@ void AddPeopleTable::submit() {
   bool ok = true;
   for (const auto& r : _rows) ok = r->form->validate() && ok;
   if (!ok) return;
-  const std::vector<QString> bodies = toJsonData(signedInSchoolId(_context));
-  std::vector<PeopleImport::Row> rows;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    PeopleImport::Row row;
-    row.line = static_cast<int>(i) + 1;
-    row.body = bodies[i];
-    rows.push_back(std::move(row));
-  }
-  _import.setRows(std::move(rows));
+  _import.setBodies(toJsonData(signedInSchoolId(_context)));
   QCoro::Task<bool> run = _import.run();
   setLoading(true);
   [](QPointer<AddPeopleTable> page, QCoro::Task<bool> run) -> QCoro::Task<void> {
@@ -214,15 +235,15 @@ void AddPeopleTable::finish(bool allCreated) {
   }
   // The run stopped at the first row it could not create; those before it exist now.
   const std::optional<std::size_t> stopped = _import.stoppedAt();
-  const int remove = stopped ? static_cast<int>(*stopped) : 0;
-  for (int i = 0; i < remove; ++i) deleteRow(0);
+  const int remove = std::min(stopped ? static_cast<int>(*stopped) : 0, rowCount());
+  if (remove > 0) removeRows(0, remove);
   const std::optional<ErrorModel>& failure = _import.failure();
   if (!failure) return;
   bool shownInRow = false;
   std::optional<QString> unshown;
   if (failure->code == 422 && !_rows.empty()) {
     Row& refused = *_rows.front();
-    refused.errors = _import.rows()[stopped.value_or(0)].errors;
+    refused.errors = _import.errors(stopped.value_or(0));
     shownInRow = !refused.form->validate();
     unshown = unclaimedServerMessage(refused.errors, {refused.form});
   }

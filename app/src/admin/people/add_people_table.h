@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-class QGridLayout;
 class QLabel;
 class QToolButton;
+class QVBoxLayout;
 
 namespace ovk {
 class ActionButton;
@@ -51,7 +51,7 @@ class AddPeopleTable : public QWidget {
 
  private:
   struct Row;
-  void layoutRows();
+  void removeRows(int first, int count);
   void setLoading(bool loading);
   void finish(bool allCreated);
 
@@ -59,7 +59,7 @@ class AddPeopleTable : public QWidget {
   AdminContext _context;
   PeopleImport _import;
   QWidget* _grid;
-  QGridLayout* _layout;
+  QVBoxLayout* _layout;  // the header line, then a line per row
   std::vector<std::unique_ptr<Row>> _rows;
   ActionButton* _submit;
   OutlinedActionButton* _addRow;

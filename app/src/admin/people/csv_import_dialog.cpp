@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ovk::admin {
 
 namespace {
@@ -28,9 +30,9 @@ QLabel* plainLabel(QRgb color, int size) {
   return label;
 }
 
-QString outcomeOf(const PeopleImport::Row& row) {
+QString outcomeOf(const PeopleImport& import, std::size_t row) {
   using State = PeopleImport::State;
-  switch (row.state) {
+  switch (import.state(row)) {
     case State::Ready:
       return QStringLiteral("Ready");
     case State::Skipped:
@@ -38,14 +40,35 @@ QString outcomeOf(const PeopleImport::Row& row) {
     case State::Created:
       return QStringLiteral("Created");
     case State::Refused:
-      return QStringLiteral("Refused: ") + row.reason;
+      return QStringLiteral("Refused: ") + import.reason(row);
     case State::Failed:
-      return QStringLiteral("Failed, will be sent again: ") + row.reason;
+      return QStringLiteral("Failed, will be sent again: ") + import.reason(row);
+    case State::Unknown:
+      return QStringLiteral("No answer; checked before it is sent again: ") + import.reason(row);
     case State::NotSent:
       return QStringLiteral("Not sent yet");
   }
   return {};
 }
+
+QRgb outcomeColor(PeopleImport::State state) {
+  using State = PeopleImport::State;
+  switch (state) {
+    case State::Skipped:
+    case State::Refused:
+    case State::Failed:
+    case State::Unknown:
+      return theme::kRed;
+    case State::Created:
+      return theme::kGreen;
+    default:
+      return theme::kBlack;
+  }
+}
+
+// What the refresh waits for at most: progress shows about once a frame
+// however fast the rows go.
+constexpr int kRefreshMs = 16;
 
 // A failure's own words: the decoder's or the file system's when it has them.
 QString describe(const ErrorModel& error) {
@@ -58,7 +81,7 @@ QString describe(const ErrorModel& error) {
 }  // namespace
 
 CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
-    : QWidget(parent), _side(std::move(side)), _import(_side.api.create) {
+    : QWidget(parent), _side(std::move(side)), _import(_side.api.create, _side.api.exists) {
   setObjectName(QStringLiteral("csv-import"));
   setFixedWidth(760);
   auto* column = new QVBoxLayout(this);
@@ -108,7 +131,8 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   QFont bold = theme::font(theme::text::kBody);
   bold.setBold(true);
   _rows->horizontalHeader()->setFont(bold);
-  _rows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Measured once a file is shown, not on every change of an outcome.
+  _rows->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   _rows->horizontalHeader()->setSectionResizeMode(static_cast<int>(rowHeaders.size()) - 1,
                                                   QHeaderView::Stretch);
   _rows->verticalHeader()->hide();
@@ -126,7 +150,12 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   column->addWidget(_importButton, 0, Qt::AlignLeft);
   column->addStretch(1);
 
-  connect(&_import, &PeopleImport::changed, this, &CsvImportPanel::sync);
+  _refresh.setSingleShot(true);
+  _refresh.setInterval(kRefreshMs);
+  connect(&_refresh, &QTimer::timeout, this, &CsvImportPanel::sync);
+  connect(&_import, &PeopleImport::changed, this, [this] {
+    if (!_refresh.isActive()) _refresh.start();
+  });
   sync();
 }
 
@@ -141,7 +170,7 @@ void CsvImportPanel::pickFile() {
   Q_EMIT busyChanged(true);
   sync();
   [](QPointer<CsvImportPanel> panel, PeopleApi api) -> QCoro::Task<void> {
-    const std::optional<ResultError<CsvFile>> read = co_await api.readCsv();
+    std::optional<ResultError<CsvFile>> read = co_await api.readCsv();
     if (!panel) co_return;
     panel->_reading = false;
     Q_EMIT panel->busyChanged(false);
@@ -156,46 +185,78 @@ void CsvImportPanel::pickFile() {
       co_return;
     }
     panel->_createdBefore += panel->_import.created();
-    panel->_fileName = QFileInfo(read->value().path).fileName();
-    std::vector<PeopleImport::Row> rows;
-    for (const CsvPerson& p : read->value().people) {
-      PeopleImport::Row row;
-      row.line = p.line;
-      row.cells = p.cells;
-      row.body = p.body;
-      row.reason = p.skipReason.value_or(QString());
-      rows.push_back(std::move(row));
-    }
+    auto file = std::make_shared<const CsvFile>(std::move(*read).value());
+    panel->_file = file;
+    panel->_fileName = QFileInfo(file->path).fileName();
     panel->showMessage({});
-    panel->_import.setRows(std::move(rows));
+    panel->_import.setRows(file->ready, [file](std::size_t i) { return file->body(i); });
+    panel->fillPreview();
+    panel->sync();
   }(this, _side.api);
+}
+
+void CsvImportPanel::fillPreview() {
+  const std::size_t shown = std::min<std::size_t>(_file->people(), kPreviewRows);
+  _rows->setRowCount(static_cast<int>(shown));
+  const int cells = _rows->columnCount() - 2;
+  for (std::size_t r = 0; r < shown; ++r) {
+    const int row = static_cast<int>(r);
+    const QStringList values = _file->cells(r);
+    _rows->setItem(row, 0, new QTableWidgetItem(QString::number(_file->line(r))));
+    for (int c = 0; c < cells; ++c) {
+      QString text = values.value(c);
+      // Passwords never show; other cells are cut to keep the table readable.
+      if (c == cells - 1 && !text.isEmpty()) text = QString(8, QChar(0x2022));
+      if (text.size() > kShownCellLength) text = text.left(kShownCellLength) + QChar(0x2026);
+      _rows->setItem(row, c + 1, new QTableWidgetItem(text));
+    }
+    _rows->setItem(row, cells + 1, new QTableWidgetItem);
+  }
+
+  // The first few rows that will not be sent, by line; the rest counted.
+  QStringList skippedLines;
+  const int skipped = _import.count(PeopleImport::State::Skipped);
+  for (std::size_t i = 0; i < _file->people() && skippedLines.size() < kListedSkipped; ++i) {
+    if (const auto why = _file->skipReason(i))
+      skippedLines << QStringLiteral("Line %1: %2").arg(_file->line(i)).arg(*why);
+  }
+  if (skipped > skippedLines.size())
+    skippedLines
+        << QStringLiteral("…and %1 more lines that will not be sent.").arg(skipped - skippedLines.size());
+  _skipped->setText(skippedLines.join(QLatin1Char('\n')));
+  _skipped->setVisible(!skippedLines.isEmpty());
+  sync();
+  _rows->resizeColumnsToContents();
+  _rows->resizeRowsToContents();
 }
 
 void CsvImportPanel::startImport() {
   if (busy() || _import.sendable() == 0) return;
-  Q_EMIT busyChanged(true);
   QCoro::Task<bool> run = _import.run();
+  Q_EMIT busyChanged(true);
   [](QPointer<CsvImportPanel> panel, QCoro::Task<bool> run) -> QCoro::Task<void> {
     const bool all = co_await std::move(run);
     if (!panel) co_return;
     Q_EMIT panel->busyChanged(false);
+    panel->sync();
+    panel->_rows->resizeRowsToContents();
     const std::optional<ErrorModel>& failure = panel->_import.failure();
     if (all || !failure) {
-      panel->sync();
       // Everyone in the file is in: the list shows them.
       if (all && panel->_import.count(PeopleImport::State::Refused) == 0) Q_EMIT panel->imported();
       co_return;
     }
-    const PeopleImport::Row& row = panel->_import.rows()[panel->_import.stoppedAt().value_or(0)];
+    const std::size_t stopped = panel->_import.stoppedAt().value_or(0);
+    const int line = panel->_file ? panel->_file->line(stopped) : 0;
     QStringList lines;
     if (failure->code == 422) {
-      for (const QString& key : row.errors.keys()) {
-        if (const auto m = row.errors.get(key)) lines << QStringLiteral("Line %1: %2").arg(row.line).arg(*m);
+      const LaravelErrors errors = panel->_import.errors(stopped);
+      for (const QString& key : errors.keys()) {
+        if (const auto m = errors.get(key)) lines << QStringLiteral("Line %1: %2").arg(line).arg(*m);
       }
     }
-    if (lines.isEmpty()) lines << QStringLiteral("Line %1: %2").arg(row.line).arg(row.reason);
+    if (lines.isEmpty()) lines << QStringLiteral("Line %1: %2").arg(line).arg(panel->_import.reason(stopped));
     panel->showMessage(lines);
-    panel->sync();
     if (failure->code != 422 && panel->_snackHost) {
       SnackBar::hideCurrent(panel->_snackHost);
       SnackBar::showError(panel->_snackHost, *failure, kSnackDuration);
@@ -204,58 +265,41 @@ void CsvImportPanel::startImport() {
 }
 
 void CsvImportPanel::sync() {
-  if (_reading) {
+  _refresh.stop();
+  // Nobody is created yet: the file is still being read and sent.
+  if (_reading || (_import.running() && _import.done() == 0)) {
     _progress->setText(QStringLiteral("Reading file…"));
   } else if (_import.running()) {
     _progress->setText(QStringLiteral("Uploading row %1 of %2…").arg(_import.done()).arg(_import.total()));
   }
   _progress->setVisible(_reading || _import.running());
 
-  const auto& rows = _import.rows();
-  const bool loaded = !_fileName.isEmpty();
+  const bool loaded = _file != nullptr;
   _summary->setVisible(loaded);
   if (loaded) {
+    const int people = static_cast<int>(_import.size());
     const int skipped = _import.count(PeopleImport::State::Skipped);
     const int created = _import.created();
     QString text = QStringLiteral("%1: %2 of %3 people ready to import")
                        .arg(_fileName)
-                       .arg(rows.size() - static_cast<std::size_t>(skipped))
-                       .arg(rows.size());
+                       .arg(people - skipped)
+                       .arg(people);
     if (skipped > 0) text += QStringLiteral(", %1 will not be sent").arg(skipped);
     if (created > 0) text += QStringLiteral("; %1 created so far").arg(created);
     _summary->setText(text + QLatin1Char('.'));
   }
 
-  QStringList skippedLines;
-  for (const auto& row : rows) {
-    if (row.state == PeopleImport::State::Skipped)
-      skippedLines << QStringLiteral("Line %1: %2").arg(row.line).arg(row.reason);
+  // Only the rows shown: their outcomes.
+  const int outcomeColumn = _rows->columnCount() - 1;
+  for (int r = 0; r < _rows->rowCount(); ++r) {
+    QTableWidgetItem* outcome = _rows->item(r, outcomeColumn);
+    const auto row = static_cast<std::size_t>(r);
+    const QString text = outcomeOf(_import, row);
+    if (outcome->text() == text) continue;
+    outcome->setText(text);
+    outcome->setToolTip(text);
+    outcome->setForeground(theme::color(outcomeColor(_import.state(row))));
   }
-  _skipped->setText(skippedLines.join(QLatin1Char('\n')));
-  _skipped->setVisible(!skippedLines.isEmpty());
-
-  _rows->setRowCount(static_cast<int>(rows.size()));
-  const int cells = _rows->columnCount() - 2;
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const PeopleImport::Row& row = rows[static_cast<std::size_t>(r)];
-    _rows->setItem(r, 0, new QTableWidgetItem(QString::number(row.line)));
-    for (int c = 0; c < cells; ++c) {
-      QString text = row.cells.value(c);
-      // Passwords never show; other cells are cut to keep the table readable.
-      if (c == cells - 1 && !text.isEmpty()) text = QString(8, QChar(0x2022));
-      if (text.size() > kShownCellLength) text = text.left(kShownCellLength) + QChar(0x2026);
-      _rows->setItem(r, c + 1, new QTableWidgetItem(text));
-    }
-    auto* outcome = new QTableWidgetItem(outcomeOf(row));
-    outcome->setToolTip(outcome->text());
-    const bool bad = row.state == PeopleImport::State::Skipped || row.state == PeopleImport::State::Refused ||
-                     row.state == PeopleImport::State::Failed;
-    outcome->setForeground(theme::color(bad                                         ? theme::kRed
-                                        : row.state == PeopleImport::State::Created ? theme::kGreen
-                                                                                    : theme::kBlack));
-    _rows->setItem(r, cells + 1, outcome);
-  }
-  _rows->resizeRowsToContents();
   _importButton->setVisible(loaded && _import.sendable() > 0);
   _importButton->setLoading(_import.running());
   _importButton->setPressDisabled(busy());
@@ -273,7 +317,7 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
   QObject::connect(panel, &CsvImportPanel::busyChanged, dialog, [dialog, panel](bool busy) {
     dialog->setLoading(busy);
     // Only the reading spins in "Pick a File"; an import spins in "Import".
-    if (busy && panel->import().running()) dialog->submitButton()->setLoading(false);
+    if (busy && !panel->reading()) dialog->submitButton()->setLoading(false);
   });
   QObject::connect(panel, &CsvImportPanel::imported, dialog, &QDialog::accept);
   QPointer<CsvImportPanel> watched = panel;

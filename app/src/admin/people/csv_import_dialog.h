@@ -3,9 +3,11 @@
 #include "admin/flows/people_import.h"
 #include "admin/people/people_side.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QTableWidget;
@@ -17,23 +19,33 @@ class PopupForm;
 
 namespace ovk::admin {
 
-// The content of the CSV import dialog. "Pick a File" reads the file at once
-// and shows a preview: the required columns, how many people are ready, each
-// row that will not be sent with its line and why, the rows with their
-// passwords masked. "Import" sends the ready rows with a progress line and
-// stops at the first failure; each row then shows its outcome and "Import"
-// goes on with the rows not created yet. The dialog closes once everyone
-// who could be sent was created.
+// The content of the CSV import dialog. "Pick a File" reads the file off the
+// UI thread and shows a preview: the required columns, how many people are
+// ready, the first rows that will not be sent with their lines and why, and
+// the first rows of the file with their passwords masked. "Import" sends the
+// ready rows with a progress line and stops at the first failure; the rows
+// shown then tell their outcomes and "Import" goes on with the rows not
+// created yet. The dialog closes once everyone who could be sent was created.
+// What it shows is refreshed at most once a frame and costs the same
+// whatever the file's length.
 class CsvImportPanel : public QWidget {
   Q_OBJECT
 
  public:
+  // The first rows of a file that the preview shows.
+  static constexpr int kPreviewRows = 50;
+  // How many of the rows that will not be sent are listed by line.
+  static constexpr int kListedSkipped = 10;
+
   explicit CsvImportPanel(PeopleSide side, QWidget* parent = nullptr);
 
   PeopleImport& import() { return _import; }
   // Everyone created since the dialog opened, over every file.
   int createdTotal() const { return _createdBefore + _import.created(); }
   bool busy() const { return _reading || _import.running(); }
+  bool reading() const { return _reading; }
+  // The picked file, once read.
+  const CsvFile* file() const { return _file.get(); }
   QLabel* progressLabel() const { return _progress; }
   QLabel* summaryLabel() const { return _summary; }
   QLabel* skippedLabel() const { return _skipped; }
@@ -53,11 +65,14 @@ class CsvImportPanel : public QWidget {
 
  private:
   void sync();
+  void fillPreview();
   void showMessage(const QStringList& lines);
 
   PeopleSide _side;
   PeopleImport _import;
+  std::shared_ptr<const CsvFile> _file;
   QString _fileName;
+  QTimer _refresh;
   int _createdBefore = 0;
   bool _reading = false;
   QLabel* _progress;

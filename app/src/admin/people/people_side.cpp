@@ -99,8 +99,8 @@ PeopleSide PeopleSide::forTeachers(PeopleApi api) {
   return s;
 }
 
-QString PeopleSide::addedMany(int count) const {
-  return QStringLiteral("%1 new %2 added successfully.").arg(count).arg(count == 1 ? noun : nounPlural);
+QString PeopleSide::addedMany(int /*count*/) const {
+  return QStringLiteral("New %1 added successfully.").arg(title);
 }
 
 QString PeopleSide::formBody(const QHash<QString, QString>& values, const QString& schoolId) const {

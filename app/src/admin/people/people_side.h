@@ -51,7 +51,7 @@ struct PeopleSide {
   static PeopleSide forStudents(PeopleApi api = PeopleApi::students());
   static PeopleSide forTeachers(PeopleApi api = PeopleApi::teachers());
 
-  // "3 new students added successfully." (one: "1 new student ...").
+  // "New Students added successfully.", however many were added.
   QString addedMany(int count) const;
   // The popup form's body, keys in the form's order; `values` by request key.
   QString formBody(const QHash<QString, QString>& values, const QString& schoolId) const;

@@ -10,8 +10,33 @@
 
 namespace ovk {
 
+// A decoded CSV file that keeps its bytes and where each row starts, so a
+// large file costs little more than its own size: a row's cells are read
+// when asked for. Rows whose cells are all empty are not in it.
+class CsvTable {
+ public:
+  qsizetype size() const { return static_cast<qsizetype>(_rows.size()); }
+  // The file line (from 1) a row starts on.
+  int line(qsizetype row) const { return _rows[static_cast<std::size_t>(row)].line; }
+  int cellCount(qsizetype row) const { return _rows[static_cast<std::size_t>(row)].cells; }
+  QStringList cells(qsizetype row) const;
+
+ private:
+  friend class CsvDecoder;
+  struct Start {
+    qsizetype at;
+    int line;
+    int cells;
+  };
+  QByteArray _bytes;
+  QByteArray _separator;
+  std::vector<Start> _rows;
+};
+
 // Decodes the CSV files that administrators import:
-// - strict UTF-8 (a malformed sequence fails), an initial byte order mark skipped;
+// - strict UTF-8 (a malformed sequence fails, and so does a NUL byte, which
+//   no text holds: a file saved as UTF-16 is refused, not read as UTF-8);
+//   an initial byte order mark skipped;
 // - a first line "sep=<text>" names the separator (and is not a row); else the
 //   separator is detected among comma, semicolon, tab and vertical bar from
 //   the first ten lines (comma when none occurs);
@@ -30,6 +55,7 @@ class CsvDecoder {
     bool operator==(const Row&) const = default;
   };
 
+  static ResultError<CsvTable> index(QByteArray bytes);
   static ResultError<std::vector<QStringList>> decode(const QByteArray& bytes);
   // The same rows, each with its first line, so a message can point into the file.
   static ResultError<std::vector<Row>> decodeRows(const QByteArray& bytes);

@@ -1,0 +1,403 @@
+// Creating many people: the CSV import dialog and the "add several" table
+// page beside a plain client that sends the same creates one after another
+// on one kept-alive connection, at 100, 1,000 and 10,000 rows. Besides the
+// time it reports how late a 16 ms timer of the UI thread fires during each
+// run, and the time per row, to see that it stays flat. Last, the preview of
+// a 50 MB file: how late the timer fires while it is read, and how much
+// memory it holds beside the file's size. The devserver runs in a child
+// process of its own. The targets' figures are printed at the end.
+#include "admin/people/add_people_table.h"
+#include "admin/people/csv_import_dialog.h"
+#include "constants/api_constants.h"
+#include "demo_model.h"
+#include "dev_server.h"
+#include "json/json.h"
+#include "models/user.h"
+#include "platform/files/desktop_files.h"
+#include "platform/scope/app_env.h"
+#include "platform/secure_storage/memory_secret_backend.h"
+#include "platform/secure_storage/secure_storage_gate.h"
+#include "providers/auth_provider.h"
+#include "providers/school_provider.h"
+#include "services/app_storage_service.h"
+#include "services/auth_service.h"
+#include "shared/components/inputs/table_text_field.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTickMs = 16;
+constexpr qint64 kPreviewBytes = 50LL * 1000 * 1000;
+
+int serverPort = 0;
+std::string adminToken;
+int batch = 0;  // makes every run's admission numbers new
+std::optional<ovk::User> admin;
+
+// How late a 16 ms timer of the UI thread fires while it runs.
+class TimerProbe {
+ public:
+  TimerProbe() {
+    _tick.setTimerType(Qt::PreciseTimer);
+    _tick.setInterval(kTickMs);
+    QObject::connect(&_tick, &QTimer::timeout, [this] {
+      const qint64 now = _clock.nsecsElapsed();
+      if (_last >= 0) _worst = std::max(_worst, std::max(0.0, (now - _last) / 1e6 - kTickMs));
+      _last = now;
+    });
+    _clock.start();
+    _tick.start();
+  }
+  ~TimerProbe() { _tick.stop(); }
+  double worstMs() const { return _worst; }
+
+ private:
+  QTimer _tick;
+  QElapsedTimer _clock;
+  qint64 _last = -1;
+  double _worst = 0;
+};
+
+// Seconds per row and the worst lateness, per way and row count.
+struct Figures {
+  double seconds = 0;
+  int rows = 0;
+  double worstLateMs = 0;
+  double perRowUs() const { return rows ? seconds / rows * 1e6 : 0; }
+};
+std::map<std::string, std::map<int, Figures>> figures;
+
+void record(const char* way, int rows, double seconds, double lateMs) {
+  Figures& f = figures[way][rows];
+  f.seconds += seconds;
+  f.rows += rows;
+  f.worstLateMs = std::max(f.worstLateMs, lateMs);
+}
+
+std::string admission(int run, int i) { return "B" + std::to_string(run) + "-" + std::to_string(i); }
+
+std::string studentBody(int run, int i) {
+  const std::string number = admission(run, i);
+  return R"({"first_name":"Bench","last_name":"Student","school_id":"1","admission_number":")" + number +
+         R"(","student_number":")" + number + R"(","password":"bench2026pw"})";
+}
+
+// Spins the event loop until `done`.
+template <typename Done>
+void spinUntil(Done done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+class PickedFile : public ovk::DesktopFiles {
+ public:
+  QString path;
+  std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> openFileName(const QString&, const QString&) override { return path; }
+  bool openWithAssociatedApp(const QString&) override { return false; }
+};
+std::shared_ptr<PickedFile> picked = std::make_shared<PickedFile>();
+
+void BM_PlainClient(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const int run = ++batch;
+    httplib::Client client("127.0.0.1", serverPort);
+    client.set_keep_alive(true);
+    // The header and the body leave at once, as the app's client sends them.
+    client.set_tcp_nodelay(true);
+    const httplib::Headers headers{{"Accept", "application/json"}, {"Authorization", "Bearer " + adminToken}};
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < rows; ++i) {
+      const auto reply =
+          client.Post("/api/students/quick-create", headers, studentBody(run, i), "application/json");
+      if (!reply || reply->status != 201) {
+        state.SkipWithError("a plain create failed");
+        return;
+      }
+    }
+    record("plain", rows, wall.nsecsElapsed() / 1e9, 0);
+  }
+  state.counters["us_per_row"] = figures["plain"][rows].perRowUs();
+}
+
+void BM_CsvImport(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  QTemporaryDir dir;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int run = ++batch;
+    picked->path = QDir(dir.path()).filePath(QStringLiteral("people.csv"));
+    {
+      std::ofstream out(picked->path.toStdString());
+      out << "First Name,Last Name,Adm. No.,password\n";
+      for (int i = 0; i < rows; ++i) out << "Bench,Student," << admission(run, i) << ",bench2026pw\n";
+    }
+    ovk::admin::AddStudentsFromCSVFile panel;
+    panel.resize(760, 600);
+    panel.show();
+    panel.pickFile();
+    spinUntil([&] { return !panel.busy(); });
+    state.ResumeTiming();
+    QElapsedTimer wall;
+    wall.start();
+    double late = 0;
+    {
+      TimerProbe probe;
+      panel.startImport();
+      spinUntil([&] { return !panel.busy(); });
+      late = probe.worstMs();
+    }
+    record("csv import", rows, wall.nsecsElapsed() / 1e9, late);
+    if (panel.import().created() != rows) state.SkipWithError("the import did not create every row");
+  }
+  state.counters["us_per_row"] = figures["csv import"][rows].perRowUs();
+  state.counters["ui_late_max_ms"] = figures["csv import"][rows].worstLateMs;
+}
+
+void BM_AddSeveral(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  auto* auth = new ovk::AuthProvider(ovk::AuthService(), nullptr);
+  auth->setUser(*admin);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const int run = ++batch;
+    ovk::admin::AddMultipleStudents page(ovk::admin::AdminContext{auth, nullptr, nullptr, {}});
+    for (int i = page.rowCount(); i < rows; ++i) page.addRow();
+    for (int i = 0; i < rows; ++i) {
+      page.cell(i, QStringLiteral("first_name"))->lineEdit()->setText(QStringLiteral("Bench"));
+      page.cell(i, QStringLiteral("last_name"))->lineEdit()->setText(QStringLiteral("Student"));
+      page.cell(i, QStringLiteral("student_number"))
+          ->lineEdit()
+          ->setText(QString::fromStdString(admission(run, i)));
+      page.cell(i, QStringLiteral("password"))->lineEdit()->setText(QStringLiteral("bench2026pw"));
+    }
+    page.resize(1280, 800);
+    page.show();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    QElapsedTimer wall;
+    wall.start();
+    double late = 0;
+    {
+      TimerProbe probe;
+      page.submit();
+      spinUntil([&] { return !page.loading(); });
+      late = probe.worstMs();
+    }
+    record("add several", rows, wall.nsecsElapsed() / 1e9, late);
+    if (page.rowCount() != rows) state.SkipWithError("the page changed its rows");
+  }
+  delete auth;
+  state.counters["us_per_row"] = figures["add several"][rows].perRowUs();
+  state.counters["ui_late_max_ms"] = figures["add several"][rows].worstLateMs;
+}
+
+long statusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field))
+      return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toLong();
+  }
+  return 0;
+}
+
+double previewLateMs = 0;
+double previewHeldRatio = 0;
+
+// The preview of a 50 MB file: read off the UI thread, the first rows shown.
+void BM_Preview50MB(benchmark::State& state) {
+  QTemporaryDir dir;
+  picked->path = QDir(dir.path()).filePath(QStringLiteral("large.csv"));
+  qint64 size = 0;
+  {
+    std::ofstream out(picked->path.toStdString());
+    out << "First Name,Last Name,Adm. No.,password\n";
+    for (int i = 0; size < kPreviewBytes; ++i) {
+      const std::string line = "Zawadi,Mwangi-Otieno,ADM-" + std::to_string(i) + ",zawadi2026pw\n";
+      out << line;
+      size += static_cast<qint64>(line.size());
+    }
+  }
+  for (auto _ : state) {
+    // The peak from here on: the kernel's high-water mark is reset.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long before = statusKb("VmRSS:");
+    ovk::admin::AddStudentsFromCSVFile panel;
+    panel.resize(760, 600);
+    panel.show();
+    {
+      TimerProbe probe;
+      panel.pickFile();
+      spinUntil([&] { return !panel.busy(); });
+      previewLateMs = std::max(previewLateMs, probe.worstMs());
+    }
+    const long peak = statusKb("VmHWM:");
+    previewHeldRatio = std::max(previewHeldRatio, (peak - before) * 1024.0 / static_cast<double>(size));
+    if (!panel.file() || panel.import().size() < 1000000)
+      state.SkipWithError("the preview did not read the file");
+  }
+  state.counters["ui_late_max_ms"] = previewLateMs;
+  state.counters["held_x_file"] = previewHeldRatio;
+}
+
+void printTargets() {
+  std::printf("\n%-12s %7s %12s %8s %14s %12s\n", "way", "rows", "us per row", "x plain", "x per row@100",
+              "UI late max");
+  for (const char* way : {"plain", "csv import", "add several"}) {
+    const auto& byRows = figures[way];
+    const double first = byRows.empty() ? 0 : byRows.begin()->second.perRowUs();
+    for (const auto& [rows, f] : byRows) {
+      const double plain = figures["plain"][rows].perRowUs();
+      std::printf("%-12s %7d %12.1f %7.2fx %13.2fx %9.1f ms\n", way, rows, f.perRowUs(),
+                  plain > 0 ? f.perRowUs() / plain : 0, first > 0 ? f.perRowUs() / first : 0, f.worstLateMs);
+    }
+  }
+  std::printf("targets: x plain <= 1.20 at 10000 rows, x per row@100 about 1, UI late max <= 50 ms\n");
+  std::printf("preview of a 50 MB file: UI late max %.1f ms, held %.2fx the file (target <= 3x)\n",
+              previewLateMs, previewHeldRatio);
+}
+
+// The devserver in a child process, so that its CPU is not the client's.
+// It hands back its port and the demo administrator's token.
+pid_t startServer() {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    ovk::dev::DevServer server;
+    const int port = server.start();
+    std::string token;
+    {
+      std::lock_guard lock(server.modelMutex());
+      token = server.model().issueToken(3);
+    }
+    const auto length = static_cast<int>(token.size());
+    (void)!write(pipeFds[1], &port, sizeof port);
+    (void)!write(pipeFds[1], &length, sizeof length);
+    (void)!write(pipeFds[1], token.data(), token.size());
+    close(pipeFds[1]);
+    for (;;) pause();
+  }
+  close(pipeFds[1]);
+  int length = 0;
+  if (read(pipeFds[0], &serverPort, sizeof serverPort) != sizeof serverPort ||
+      read(pipeFds[0], &length, sizeof length) != sizeof length) {
+    serverPort = -1;
+  } else {
+    adminToken.resize(static_cast<std::size_t>(length));
+    if (read(pipeFds[0], adminToken.data(), adminToken.size()) != length) serverPort = -1;
+  }
+  close(pipeFds[0]);
+  return child;
+}
+
+// The administrator signed in as the app stores them.
+bool signIn() {
+  bool done = false;
+  bool ok = false;
+  auto job = [&]() -> QCoro::Task<void> {
+    ovk::Token token;
+    token.accessToken = QString::fromStdString(adminToken);
+    token.expiryDate = ovk::json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
+    const bool stored = co_await ovk::AppStorageService().storeToken(token);
+    const auto user = co_await ovk::AuthService().refreshAuthUser();
+    if (stored && user.succeeded()) {
+      const bool kept = co_await ovk::AppStorageService().storeAuthUser(user.value());
+      if (kept) admin = user.value();
+      ok = kept;
+    }
+    done = true;
+  };
+  auto run = job();
+  spinUntil([&] { return done; });
+  return ok;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Preview50MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainClient)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_CsvImport)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_AddSeveral)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PlainClient)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+  const pid_t server = startServer();  // before any thread
+  if (server < 0 || serverPort <= 0) {
+    std::fprintf(stderr, "the devserver did not start\n");
+    return 1;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    ovk::ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:") + QString::number(serverPort));
+    ovk::AppEnv::install(
+        std::make_shared<ovk::SecureStorageGate>(std::make_shared<ovk::MemorySecretBackend>()));
+    ovk::AppEnv::install<ovk::DesktopFiles>(picked);
+    if (!signIn()) {
+      std::fprintf(stderr, "could not sign the administrator in\n");
+      rc = 1;
+    } else {
+      benchmark::Initialize(&argc, argv);
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      printTargets();
+    }
+    ovk::AppEnv::clear();
+  }
+  kill(server, SIGKILL);
+  waitpid(server, nullptr, 0);
+  return rc;
+}
