@@ -68,6 +68,48 @@ void removeStaleTemps(const QString& target) {
   }
 }
 
+// Beside a resumable partial file: the version it belongs to, as the first
+// reply named it (a strong ETag, else its Last-Modified date), and that
+// reply's total. A partial without it cannot be continued safely.
+struct KeptVersion {
+  QByteArray validator;
+  qint64 total = -1;
+};
+
+QString keptVersionPath(const QString& partial) { return partial + QStringLiteral(".tag"); }
+
+std::optional<KeptVersion> readKeptVersion(const QString& partial) {
+  QFile file(keptVersionPath(partial));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QList<QByteArray> lines = file.read(4096).split('\n');
+  if (lines.size() < 2 || lines[1].isEmpty()) return std::nullopt;
+  bool ok = false;
+  KeptVersion kept;
+  kept.total = lines[0].toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  kept.validator = lines[1];
+  return kept;
+}
+
+void writeKeptVersion(const QString& partial, const KeptVersion& kept) {
+  QFile file(keptVersionPath(partial));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;  // then the next attempt starts over
+  const QByteArray text = QByteArray::number(kept.total) + '\n' + kept.validator + '\n';
+  if (file.write(text) != text.size()) {
+    file.close();
+    file.remove();
+  }
+}
+
+// What ties a reply to one version of the file: a strong entity tag, else
+// the modification date; empty when the reply gives neither.
+QByteArray versionOf(const QNetworkReply& reply) {
+  const QByteArray tag = reply.rawHeader("ETag").trimmed();
+  if (!tag.isEmpty() && !tag.startsWith("W/") && !tag.contains('\n')) return tag;
+  const QByteArray modified = reply.rawHeader("Last-Modified").trimmed();
+  return modified.contains('\n') ? QByteArray() : modified;
+}
+
 Failure networkFailure(QNetworkReply::NetworkError error, const QString& what) {
   switch (error) {
     case QNetworkReply::TimeoutError:
@@ -126,6 +168,8 @@ class TransferJob : public QObject {
   TransferOutcome stop(FileTransfer::Stop how);
 
  private:
+  void sendRequest();
+  void startOver();
   void onMetaData();
   void onReadyRead();
   void onFinished();
@@ -140,6 +184,7 @@ class TransferJob : public QObject {
   void discardTemp();
   void releaseTemp();
   bool keepsForResume() const { return _ownsResumable && _options.resume; }
+  void dropKeptVersion();
 
   FileTransfer* _owner;
   QUrl _url;
@@ -148,7 +193,10 @@ class TransferJob : public QObject {
   QString _tempPath;
   bool _ownsResumable = false;  // holds the target's stable ".part" name
   QFile _file;
-  QByteArray _block;  // received bytes not yet written
+  QNetworkAccessManager* _manager = nullptr;
+  std::optional<KeptVersion> _kept;  // the version the partial file continues
+  bool _startedOver = false;         // a range answer was refused once already
+  QByteArray _block;                 // received bytes not yet written
   QPointer<QNetworkReply> _reply;
   QTimer* _tick = nullptr;
   qint64 _offset = 0;     // bytes already in the file when the request went out
@@ -205,7 +253,17 @@ void TransferJob::start(QNetworkAccessManager& manager) {
     removeStaleTemps(_target);
 
     _file.setFileName(_tempPath);
-    resume = keepsForResume() && _file.exists() && _file.size() > 0;
+    if (keepsForResume() && _file.exists() && _file.size() > 0) {
+      // Continued only as the version it came from, and only when its size
+      // still agrees with what the caller knows and what was kept.
+      _kept = readKeptVersion(_tempPath);
+      const qint64 total = _kept ? _kept->total : -1;
+      const bool agrees = total < 0 || ((_options.expectedSize <= 0 || total == _options.expectedSize) &&
+                                        _file.size() < total);
+      if (_kept && !agrees) _kept.reset();
+      resume = _kept.has_value();
+    }
+    if (!resume && _ownsResumable) QFile::remove(keptVersionPath(_tempPath));
     // Unbuffered: the blocks are large already, and each goes out at once.
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
@@ -222,17 +280,51 @@ void TransferJob::start(QNetworkAccessManager& manager) {
   _tick = new QTimer(this);
   _tick->setInterval(kProgressInterval);
   connect(_tick, &QTimer::timeout, this, &TransferJob::onTick);
+  _manager = &manager;
+  sendRequest();
+}
 
+void TransferJob::sendRequest() {
   QNetworkRequest request(_url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   request.setRawHeader("Accept-Encoding", "identity");  // the announced length is the file's length
-  if (_offset > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(_offset) + "-");
+  if (_offset > 0) {
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(_offset) + "-");
+    // The rest of the same version, else the whole of the new one.
+    request.setRawHeader("If-Range", _kept->validator);
+  }
   request.setTransferTimeout(static_cast<int>(_options.idleTimeout.count()));
-  _reply = manager.get(request);
+  _reply = _manager->get(request);
   _reply->setReadBufferSize(kReadBuffer);
   connect(_reply, &QNetworkReply::metaDataChanged, this, &TransferJob::onMetaData);
   connect(_reply, &QNetworkReply::readyRead, this, &TransferJob::onReadyRead);
   connect(_reply, &QNetworkReply::finished, this, &TransferJob::onFinished);
+}
+
+// A range answer that belongs to another version of the file: drop the
+// partial file and ask for the whole file once more.
+void TransferJob::startOver() {
+  if (_startedOver) {
+    fail(Failure::format(QStringLiteral("The server sent another version of the file")), _status);
+    return;
+  }
+  _startedOver = true;
+  _reply->disconnect(this);
+  _reply->abort();
+  _reply->deleteLater();
+  _reply = nullptr;
+  dropKeptVersion();
+  _file.resize(0);
+  _file.seek(0);
+  _offset = _received = _reported = 0;
+  _status = 0;
+  _headersRead = false;
+  sendRequest();
+}
+
+void TransferJob::dropKeptVersion() {
+  _kept.reset();
+  if (_ownsResumable) QFile::remove(keptVersionPath(_tempPath));
 }
 
 void TransferJob::onMetaData() {
@@ -246,7 +338,9 @@ void TransferJob::onMetaData() {
   _headersRead = true;
 
   if (_status == 200) {
-    if (_offset > 0) {  // the server ignored our range: start over
+    // The whole file: a new version, or a server that ignored our range.
+    if (keepsForResume()) dropKeptVersion();
+    if (_offset > 0) {
       _file.resize(0);
       _file.seek(0);
       _offset = 0;
@@ -256,6 +350,11 @@ void TransferJob::onMetaData() {
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     _expected = length.isValid() ? length.toLongLong() : _options.expectedSize;
     _chunked = _reply->rawHeader("Transfer-Encoding").trimmed().toLower() == "chunked";
+    // Kept before any byte is written, so a partial file always has its version.
+    if (keepsForResume()) {
+      const QByteArray version = versionOf(*_reply);
+      if (!version.isEmpty()) writeKeptVersion(_tempPath, {version, length.isValid() ? _expected : -1});
+    }
     return;
   }
   if (_status == 206) {
@@ -270,7 +369,17 @@ void TransferJob::onMetaData() {
       fail(Failure::format(QStringLiteral("The server sent another part of the file than asked")), _status);
       return;
     }
-    _expected = m.captured(3).toLongLong();
+    const qint64 total = m.captured(3).toLongLong();
+    // A server that ignores If-Range still shows another version by its
+    // total or its validator.
+    const QByteArray version = versionOf(*_reply);
+    if ((_kept->total >= 0 && total != _kept->total) ||
+        (_options.expectedSize > 0 && total != _options.expectedSize) ||
+        (!version.isEmpty() && version != _kept->validator)) {
+      startOver();
+      return;
+    }
+    _expected = total;
     return;
   }
   fail(Failure::other(QStringLiteral("HTTP ") + QString::number(_status) + QStringLiteral(" from ") +
@@ -347,8 +456,9 @@ void TransferJob::tellProgress() {
 
 void TransferJob::onFinished() {
   if (_outcome || !_reply) return;
+  QNetworkReply* const reply = _reply;
   if (!_headersRead) onMetaData();
-  if (_outcome) return;
+  if (_outcome || _reply != reply) return;  // ended, or the whole file asked for again
   if (_reply->error() != QNetworkReply::NoError || !_headersRead) {
     // The reply's own error text holds the whole address (a signed query too).
     fail(networkFailure(_reply->error(), QStringLiteral("Download of ") + FileTransfer::displayUrl(_url) +
@@ -393,6 +503,7 @@ void TransferJob::onFinished() {
     fail(Failure::other(QStringLiteral("Could not save ") + _target));
     return;
   }
+  dropKeptVersion();
   tellProgress();  // the last bytes, before the outcome
   TransferOutcome outcome;
   outcome.status = TransferOutcome::Status::Completed;
@@ -452,7 +563,9 @@ void TransferJob::end(TransferOutcome outcome, bool tell) {
 }
 
 void TransferJob::discardTemp() {
-  if (!_tempPath.isEmpty()) QFile::remove(_tempPath);
+  if (_tempPath.isEmpty()) return;
+  QFile::remove(_tempPath);
+  if (_ownsResumable) QFile::remove(keptVersionPath(_tempPath));
 }
 
 void TransferJob::releaseTemp() {
@@ -490,7 +603,9 @@ QString FileTransfer::resumablePathFor(const QString& target) {
 void FileTransfer::discardResumable(const QString& target) {
   const QString path = resumablePathFor(target);
   std::lock_guard lock(tempNamesLock());
-  if (!resumableInUse().contains(path)) QFile::remove(path);
+  if (resumableInUse().contains(path)) return;
+  QFile::remove(path);
+  QFile::remove(keptVersionPath(path));
 }
 
 void FileTransfer::start() {

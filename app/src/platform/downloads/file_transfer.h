@@ -26,7 +26,10 @@ struct TransferOutcome {
 
 struct TransferOptions {
   // Continue the partial file left for the target by an earlier transfer,
-  // with a range request; without it any leftover is discarded.
+  // with a range request tied to the version it came from (If-Range with
+  // the first reply's strong ETag, else its Last-Modified). A partial file
+  // without its version, or whose total disagrees with the expected size
+  // or the range answer, starts over. Without it any leftover is discarded.
   bool resume = false;
   // The file's size when the caller knows it (a file record's): it decides
   // completion when the reply announces no length. -1 when unknown.
