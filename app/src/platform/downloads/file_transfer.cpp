@@ -184,6 +184,9 @@ class TransferJob : public QObject {
   void discardTemp();
   void releaseTemp();
   bool keepsForResume() const { return _ownsResumable && _options.resume; }
+  bool followsRedirects() const { return _options.headers.isEmpty(); }
+  bool tooLarge(qint64 bytes) const { return _options.maxBytes >= 0 && bytes > _options.maxBytes; }
+  void failTooLarge();
   void dropKeptVersion();
 
   FileTransfer* _owner;
@@ -206,6 +209,7 @@ class TransferJob : public QObject {
   bool _chunked = false;  // the body has chunked framing (its end is told)
   int _status = 0;
   bool _headersRead = false;
+  bool _oversized = false;
   std::optional<TransferOutcome> _outcome;  // once ended
 };
 
@@ -232,7 +236,9 @@ void TransferJob::start(QNetworkAccessManager& manager) {
     fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded")));
     return;
   }
-  for (const QString& folder : {QFileInfo(_target).absolutePath(), FileTransfer::partialFolderFor(_target)}) {
+  QStringList folders{QFileInfo(_target).absolutePath()};
+  if (!_options.temporaryBesideTarget) folders << FileTransfer::partialFolderFor(_target);
+  for (const QString& folder : folders) {
     if (!QDir().mkpath(folder)) {
       fail(Failure::other(QStringLiteral("Could not create the folder ") + folder));
       return;
@@ -243,14 +249,18 @@ void TransferJob::start(QNetworkAccessManager& manager) {
   {
     std::lock_guard lock(tempNamesLock());
     const QString resumable = FileTransfer::resumablePathFor(_target);
-    if (!resumableInUse().contains(resumable)) {
+    if (_options.temporaryBesideTarget) {
+      const QFileInfo target(_target);
+      _tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                  QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    } else if (!resumableInUse().contains(resumable)) {
       _ownsResumable = true;
       _tempPath = resumable;
     } else {
       _tempPath = ownTempPathFor(_target);
     }
     resumableInUse().insert(_tempPath);
-    removeStaleTemps(_target);
+    if (!_options.temporaryBesideTarget) removeStaleTemps(_target);
 
     _file.setFileName(_tempPath);
     if (keepsForResume() && _file.exists() && _file.size() > 0) {
@@ -286,8 +296,11 @@ void TransferJob::start(QNetworkAccessManager& manager) {
 
 void TransferJob::sendRequest() {
   QNetworkRequest request(_url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setAttribute(
+      QNetworkRequest::RedirectPolicyAttribute,
+      followsRedirects() ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
   request.setRawHeader("Accept-Encoding", "identity");  // the announced length is the file's length
+  for (const auto& [name, value] : _options.headers) request.setRawHeader(name, value);
   if (_offset > 0) {
     request.setRawHeader("Range", "bytes=" + QByteArray::number(_offset) + "-");
     // The rest of the same version, else the whole of the new one.
@@ -332,7 +345,7 @@ void TransferJob::onMetaData() {
   const QVariant statusAttr = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttr.isValid()) return;
   _status = statusAttr.toInt();
-  if (_status >= 300 && _status < 400 &&
+  if (_status >= 300 && _status < 400 && followsRedirects() &&
       _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
     return;  // the manager follows it
   _headersRead = true;
@@ -350,6 +363,10 @@ void TransferJob::onMetaData() {
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     _expected = length.isValid() ? length.toLongLong() : _options.expectedSize;
     _chunked = _reply->rawHeader("Transfer-Encoding").trimmed().toLower() == "chunked";
+    if (tooLarge(_expected)) {
+      failTooLarge();
+      return;
+    }
     // Kept before any byte is written, so a partial file always has its version.
     if (keepsForResume()) {
       const QByteArray version = versionOf(*_reply);
@@ -403,6 +420,10 @@ void TransferJob::onReadyRead() {
     _received += read;
     if (_expected >= 0 && _received > _expected) {
       fail(Failure::format(QStringLiteral("The server sent more than the announced length")), _status);
+      return;
+    }
+    if (tooLarge(_received)) {
+      failTooLarge();
       return;
     }
   }
@@ -542,7 +563,15 @@ void TransferJob::fail(Failure failure, int httpStatus) {
   outcome.status = TransferOutcome::Status::Failed;
   outcome.httpStatus = httpStatus;
   outcome.failure = std::move(failure);
+  outcome.oversized = _oversized;
   end(std::move(outcome));
+}
+
+void TransferJob::failTooLarge() {
+  _oversized = true;
+  fail(Failure::format(QStringLiteral("The file is larger than ") + QString::number(_options.maxBytes) +
+                       QStringLiteral(" bytes")),
+       _status);
 }
 
 void TransferJob::end(TransferOutcome outcome, bool tell) {
@@ -572,8 +601,10 @@ void TransferJob::releaseTemp() {
   if (_tempPath.isEmpty()) return;
   std::lock_guard lock(tempNamesLock());
   resumableInUse().remove(_tempPath);
-  // The partial folder goes once it holds nothing (rmdir leaves a folder in use).
-  if (!QFileInfo::exists(_tempPath)) QDir().rmdir(QFileInfo(_tempPath).absolutePath());
+  // The partial folder goes once it holds nothing (rmdir leaves a folder in
+  // use); a temporary beside the target leaves the user's folder alone.
+  if (!_options.temporaryBesideTarget && !QFileInfo::exists(_tempPath))
+    QDir().rmdir(QFileInfo(_tempPath).absolutePath());
 }
 
 FileTransfer::FileTransfer(QUrl url, QString target, TransferOptions options, QObject* parent)
