@@ -232,7 +232,9 @@ void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
   dialog->setObjectName(QStringLiteral("download-complete"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Download Complete"));
-  dialog->setStyleSheet(theme::dialogSheet());
+  // Without a window frame, a thin border sets it off from the page.
+  dialog->setStyleSheet(theme::dialogSheet() +
+                        QStringLiteral(" QDialog { border: 1px solid %1; }").arg(theme::css(theme::kNavy)));
   auto* column = new QVBoxLayout(dialog);
   column->addWidget(label(QStringLiteral("Download Complete"), theme::text::kConfirmTitle, theme::kNavy));
   column->addWidget(label(
