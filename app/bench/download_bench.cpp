@@ -1,14 +1,16 @@
-// Download throughput on loopback: our download client beside curl on the
-// same 200 MiB file from the devserver, and a topic download job of eight
-// 32 MiB files beside one curl run on the same addresses, in the same run.
-// Besides the time it reports the CPU seconds per GiB of the whole
-// downloading process (the devserver runs in a child process of its own, so
-// it is not counted), how late a 16 ms timer of the UI thread fires while our
-// download runs, and the peak resident size, to see that the file is never
-// held in memory. The ratios to curl are printed at the end. Then the older
-// flow's background queue with its three slots on the same eight files
-// beside "curl --parallel --parallel-max 3". Last, how long the media
-// resolver takes to find one file among 10,000 cached ones.
+// Download throughput on loopback, ours beside curl in the same run: our
+// download client and curl on the same 200 MiB file from the devserver, a
+// topic download job of eight 32 MiB files beside one curl run on the same
+// addresses, and the older flow's background queue with its three slots on
+// the same eight files beside "curl --parallel --parallel-max 3". Each
+// iteration is one pair, the two sides in alternating order; the ratios of
+// every pair (throughput, and CPU seconds per GiB of the whole downloading
+// process: this one with all its threads, or the curl child; the devserver
+// runs in a child process of its own and is not counted) are printed at the
+// end as min / median / max. It also reports how late a 16 ms timer of the UI
+// thread fires while our download runs, and the peak resident size, to see
+// that a file is never held in memory. Last, how long the media resolver
+// takes to find one file among 10,000 cached ones.
 #include "constants/api_constants.h"
 #include "dev_server.h"
 #include "platform/downloads/download_client.h"
@@ -40,6 +42,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,18 +81,94 @@ QString topicFileUrl(int i) {
          QString::number(i);
 }
 
-// Totals of every iteration of one side, for the ratios.
-struct Side {
+// One run of one side: wall seconds and the CPU seconds of the process that
+// downloaded (ours: this process, all its threads; curl: the child).
+struct Run {
   double wallSeconds = 0;
   double cpuSeconds = 0;
-  qint64 bytes = 0;
 };
-Side curlSide, oursSide, curlTopicSide, topicSide, curlParallelSide, queueSide;
+
+// The pairs of one comparison, ours beside curl on the same files, the two
+// run one after the other in alternating order so drift favours neither.
+struct Comparison {
+  const char* name;
+  qint64 bytes;  // per run
+  std::vector<double> throughputRatios, cpuRatios;
+  std::vector<double> oursMiBs, curlMiBs, oursCpu, curlCpu;  // per run, MiB/s and CPU s per GiB
+
+  void add(const Run& ours, const Run& curl) {
+    const double mib = static_cast<double>(bytes) / (1024 * 1024), gib = static_cast<double>(bytes) / kGiB;
+    oursMiBs.push_back(mib / ours.wallSeconds);
+    curlMiBs.push_back(mib / curl.wallSeconds);
+    oursCpu.push_back(ours.cpuSeconds / gib);
+    curlCpu.push_back(curl.cpuSeconds / gib);
+    throughputRatios.push_back(curl.wallSeconds / ours.wallSeconds);
+    cpuRatios.push_back(ours.cpuSeconds / curl.cpuSeconds);
+  }
+};
+Comparison singleFile{"one 200 MiB file, ours / curl", kBytes, {}, {}, {}, {}, {}, {}};
+Comparison topicJob{"topic job, 8 x 32 MiB / curl", kTopicFiles* kTopicFileBytes, {}, {}, {}, {}, {}, {}};
+Comparison threeSlots{
+    "3-slot queue, 8 x 32 MiB / curl --parallel 3", kTopicFiles* kTopicFileBytes, {}, {}, {}, {}, {}, {}};
 std::vector<double> lateness;  // milliseconds, one per UI timer tick
 
-void BM_DownloadClient(benchmark::State& state) {
+Run curlRun(const QStringList& args) {
+  const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
+  QElapsedTimer wall;
+  wall.start();
+  const int rc = QProcess::execute(QStringLiteral("curl"), args);
+  Run run{wall.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
+  if (rc != 0) run.wallSeconds = -1;
+  return run;
+}
+
+// Runs `body` (which spins the event loop until its downloads end) as our side.
+template <typename Body>
+Run oursRun(Body body) {
+  const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+  QElapsedTimer wall;
+  wall.start();
+  const bool ok = body();
+  Run run{wall.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_SELF) - cpuBefore};
+  if (!ok) run.wallSeconds = -1;
+  return run;
+}
+
+// One pair per iteration; even iterations run curl first, odd ones ours.
+template <typename Ours, typename Curl>
+void runPairs(benchmark::State& state, Comparison& comparison, Ours ours, Curl curl) {
+  int i = 0;
+  for (auto _ : state) {
+    Run a, b;
+    if (i++ % 2 == 0) {
+      b = curl();
+      a = ours();
+    } else {
+      a = ours();
+      b = curl();
+    }
+    if (a.wallSeconds <= 0 || b.wallSeconds <= 0) {
+      state.SkipWithError("a download failed");
+      return;
+    }
+    comparison.add(a, b);
+  }
+  state.SetBytesProcessed(state.iterations() * comparison.bytes * 2);
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["ours_MiB_s"] = median(comparison.oursMiBs);
+  state.counters["curl_MiB_s"] = median(comparison.curlMiBs);
+  state.counters["ours_cpu_s_GiB"] = median(comparison.oursCpu);
+  state.counters["curl_cpu_s_GiB"] = median(comparison.curlCpu);
+  state.counters["peak_rss_MB"] = peakMegabytes();
+}
+
+void BM_DownloadClientVsCurl(benchmark::State& state) {
   QTemporaryDir dir;
   const QString target = QDir(dir.path()).filePath(QStringLiteral("file.bin"));
+  const QString curlTarget = QDir(dir.path()).filePath(QStringLiteral("curl.bin"));
   QTimer tick;
   tick.setTimerType(Qt::PreciseTimer);
   tick.setInterval(kTickMs);
@@ -100,169 +179,99 @@ void BM_DownloadClient(benchmark::State& state) {
     if (last >= 0) lateness.push_back(std::max(0.0, (now - last) / 1e6 - kTickMs));
     last = now;
   });
-  for (auto _ : state) {
-    // Waits as the application does, in the event loop.
-    QEventLoop loop;
-    ovk::downloads::TransferOutcome outcome;
-    auto job = [&]() -> QCoro::Task<void> {
-      outcome = co_await ovk::downloads::DownloadClient().download(QUrl(fileUrl()), target);
-      loop.quit();
-    };
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer wall;
-    wall.start();
-    clock.start();
-    last = -1;
-    tick.start();
-    auto run = job();
-    loop.exec();
-    tick.stop();
-    oursSide.wallSeconds += wall.nsecsElapsed() / 1e9;
-    oursSide.cpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
-    oursSide.bytes += kBytes;
-    if (!outcome.completed() || QFile(target).size() != kBytes) state.SkipWithError("download failed");
-  }
-  state.SetBytesProcessed(state.iterations() * kBytes);
-  state.counters["cpu_s_per_GiB"] = oursSide.cpuSeconds / (oursSide.bytes / kGiB);
-  state.counters["peak_rss_MB"] = peakMegabytes();
-}
-
-void BM_Curl(benchmark::State& state) {
-  QTemporaryDir dir;
-  const QString target = QDir(dir.path()).filePath(QStringLiteral("file.bin"));
-  double cpu = 0;
-  for (auto _ : state) {
-    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer wall;
-    wall.start();
-    const int rc = QProcess::execute(QStringLiteral("curl"),
-                                     {QStringLiteral("-s"), QStringLiteral("-o"), target, fileUrl()});
-    curlSide.wallSeconds += wall.nsecsElapsed() / 1e9;
-    cpu += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
-    curlSide.bytes += kBytes;
-    if (rc != 0 || QFile(target).size() != kBytes) state.SkipWithError("curl failed");
-  }
-  curlSide.cpuSeconds += cpu;
-  state.SetBytesProcessed(state.iterations() * kBytes);
-  state.counters["cpu_s_per_GiB"] = cpu / (state.iterations() * kBytes / kGiB);
+  const auto ours = [&] {
+    return oursRun([&] {
+      // Waits as the application does, in the event loop.
+      QEventLoop loop;
+      ovk::downloads::TransferOutcome outcome;
+      auto job = [&]() -> QCoro::Task<void> {
+        outcome = co_await ovk::downloads::DownloadClient().download(QUrl(fileUrl()), target);
+        loop.quit();
+      };
+      clock.start();
+      last = -1;
+      tick.start();
+      auto run = job();
+      loop.exec();
+      tick.stop();
+      return outcome.completed() && QFile(target).size() == kBytes;
+    });
+  };
+  const auto curl = [&] {
+    Run run = curlRun({QStringLiteral("-s"), QStringLiteral("-o"), curlTarget, fileUrl()});
+    if (QFile(curlTarget).size() != kBytes) run.wallSeconds = -1;
+    return run;
+  };
+  runPairs(state, singleFile, ours, curl);
 }
 
 // Whole topic jobs, each into a profile of its own (a job is kept per
-// profile and topic for the life of the process).
-void BM_TopicDownloadJob(benchmark::State& state) {
+// profile and topic for the life of the process), beside one curl run
+// fetching the same eight addresses one after another.
+void BM_TopicDownloadJobVsCurl(benchmark::State& state) {
   QTemporaryDir support;
   auto cache = std::make_shared<ovk::OfflineCache>(support.path());
   ovk::AppEnv::install(cache);
   ovk::catalogue::Topic topic;
   topic.id = QString::fromLatin1(kTopicId);
   int run = 0;
-  for (auto _ : state) {
-    const QString profile = QStringLiteral("bench-") + QString::number(run++);
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer wall;
-    wall.start();
-    auto job = ovk::TopicDownloadJob::getOrCreate(profile, topic);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (job->done || job->error || job->diskLow) loop.quit();
+  const auto ours = [&] {
+    return oursRun([&] {
+      const QString profile = QStringLiteral("bench-") + QString::number(run++);
+      auto job = ovk::TopicDownloadJob::getOrCreate(profile, topic);
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (job->done || job->error || job->diskLow) loop.quit();
+      });
+      poll.start(5);
+      loop.exec();
+      const bool ok = job->done && job->doneBytes == kTopicFiles * kTopicFileBytes;
+      QDir(*cache->profileDir(profile)).removeRecursively();
+      return ok;
     });
-    poll.start(5);
-    loop.exec();
-    topicSide.wallSeconds += wall.nsecsElapsed() / 1e9;
-    topicSide.cpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
-    topicSide.bytes += kTopicFiles * kTopicFileBytes;
-    if (!job->done || job->doneBytes != kTopicFiles * kTopicFileBytes)
-      state.SkipWithError("topic job failed");
-    QDir(*cache->profileDir(profile)).removeRecursively();
-  }
-  state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
-  state.counters["cpu_s_per_GiB"] = topicSide.cpuSeconds / (topicSide.bytes / kGiB);
-}
-
-// One curl run fetching the same eight addresses one after another.
-void BM_CurlTopic(benchmark::State& state) {
+  };
   QTemporaryDir dir;
   QStringList args{QStringLiteral("-s")};
   for (int i = 0; i < kTopicFiles; ++i)
     args << QStringLiteral("-o") << QDir(dir.path()).filePath(QString::number(i)) << topicFileUrl(i);
-  for (auto _ : state) {
-    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer wall;
-    wall.start();
-    const int rc = QProcess::execute(QStringLiteral("curl"), args);
-    curlTopicSide.wallSeconds += wall.nsecsElapsed() / 1e9;
-    curlTopicSide.cpuSeconds += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
-    curlTopicSide.bytes += kTopicFiles * kTopicFileBytes;
-    if (rc != 0) state.SkipWithError("curl failed");
-  }
-  state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
-  state.counters["cpu_s_per_GiB"] = curlTopicSide.cpuSeconds / (curlTopicSide.bytes / kGiB);
+  runPairs(state, topicJob, ours, [&] { return curlRun(args); });
 }
 
 // The subject queue's transfers: eight files through the background queue's
-// three slots, first in first out, into a fresh folder each time.
-void BM_BackgroundQueueThreeSlots(benchmark::State& state) {
-  for (auto _ : state) {
+// three slots, first in first out, into a fresh folder each time, beside curl
+// on the same eight addresses, three at a time.
+void BM_BackgroundQueueVsCurlParallel(benchmark::State& state) {
+  const auto ours = [&] {
     QTemporaryDir dir;
-    ovk::downloads::BackgroundDownloadQueue queue;
-    queue.initialize(ovk::downloads::BackgroundDownloadQueue::kDefaultSlots);
-    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer wall;
-    wall.start();
-    std::vector<std::shared_ptr<ovk::downloads::DownloadRequest>> requests;
-    for (int i = 0; i < kTopicFiles; ++i)
-      requests.push_back(queue.enqueue(QUrl(topicFileUrl(i)), QDir(dir.path()).filePath(QString::number(i)),
-                                       kTopicFileBytes));
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r->isActive(); }))
-        loop.quit();
+    return oursRun([&] {
+      ovk::downloads::BackgroundDownloadQueue queue;
+      queue.initialize(ovk::downloads::BackgroundDownloadQueue::kDefaultSlots);
+      std::vector<std::shared_ptr<ovk::downloads::DownloadRequest>> requests;
+      for (int i = 0; i < kTopicFiles; ++i)
+        requests.push_back(queue.enqueue(QUrl(topicFileUrl(i)), QDir(dir.path()).filePath(QString::number(i)),
+                                         kTopicFileBytes));
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r->isActive(); }))
+          loop.quit();
+      });
+      poll.start(2);
+      loop.exec();
+      return std::all_of(requests.begin(), requests.end(),
+                         [](const auto& r) { return r->state() == ovk::downloads::DownloadState::Finished; });
     });
-    poll.start(2);
-    loop.exec();
-    queueSide.wallSeconds += wall.nsecsElapsed() / 1e9;
-    queueSide.cpuSeconds += cpuSeconds(RUSAGE_SELF) - cpuBefore;
-    queueSide.bytes += kTopicFiles * kTopicFileBytes;
-    for (const auto& r : requests)
-      if (r->state() != ovk::downloads::DownloadState::Finished) state.SkipWithError("queue download failed");
-  }
-  state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
-  state.counters["cpu_s_per_GiB"] = queueSide.cpuSeconds / (queueSide.bytes / kGiB);
-}
-
-// curl on the same eight addresses, three at a time.
-void BM_CurlParallelThree(benchmark::State& state) {
-  for (auto _ : state) {
+  };
+  const auto curl = [&] {
     QTemporaryDir dir;
     QStringList args{QStringLiteral("-s"), QStringLiteral("--no-progress-meter"),
                      QStringLiteral("--parallel"), QStringLiteral("--parallel-max"), QStringLiteral("3")};
     for (int i = 0; i < kTopicFiles; ++i)
       args << QStringLiteral("-o") << QDir(dir.path()).filePath(QString::number(i)) << topicFileUrl(i);
-    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer wall;
-    wall.start();
-    const int rc = QProcess::execute(QStringLiteral("curl"), args);
-    curlParallelSide.wallSeconds += wall.nsecsElapsed() / 1e9;
-    curlParallelSide.cpuSeconds += cpuSeconds(RUSAGE_CHILDREN) - cpuBefore;
-    curlParallelSide.bytes += kTopicFiles * kTopicFileBytes;
-    if (rc != 0) state.SkipWithError("curl failed");
-  }
-  state.SetBytesProcessed(state.iterations() * kTopicFiles * kTopicFileBytes);
-  state.counters["cpu_s_per_GiB"] = curlParallelSide.cpuSeconds / (curlParallelSide.bytes / kGiB);
-}
-
-void printQueueRatios() {
-  if (curlParallelSide.bytes == 0 || queueSide.bytes == 0) return;
-  const auto perSecond = [](const Side& s) { return s.bytes / s.wallSeconds; };
-  const auto cpuPerGiB = [](const Side& s) { return s.cpuSeconds / (s.bytes / kGiB); };
-  std::printf("3-slot queue throughput / curl:    %.2fx (%.0f / %.0f MiB/s)\n",
-              perSecond(queueSide) / perSecond(curlParallelSide), perSecond(queueSide) / (1024 * 1024),
-              perSecond(curlParallelSide) / (1024 * 1024));
-  std::printf("3-slot queue CPU s per GiB / curl: %.2fx (%.2f / %.2f)\n",
-              cpuPerGiB(queueSide) / cpuPerGiB(curlParallelSide), cpuPerGiB(queueSide),
-              cpuPerGiB(curlParallelSide));
+    return curlRun(args);
+  };
+  runPairs(state, threeSlots, ours, curl);
 }
 
 // One medium found among 10,000 downloaded ones of a profile.
@@ -288,33 +297,28 @@ void BM_ResolveAmongCachedFiles(benchmark::State& state) {
   }
 }
 
-void printTopicRatios() {
-  if (curlTopicSide.bytes == 0 || topicSide.bytes == 0) return;
-  const auto perSecond = [](const Side& s) { return s.bytes / s.wallSeconds; };
-  const auto cpuPerGiB = [](const Side& s) { return s.cpuSeconds / (s.bytes / kGiB); };
-  std::printf("topic job throughput / curl:    %.2fx (%.0f / %.0f MiB/s)\n",
-              perSecond(topicSide) / perSecond(curlTopicSide), perSecond(topicSide) / (1024 * 1024),
-              perSecond(curlTopicSide) / (1024 * 1024));
-  std::printf("topic job CPU s per GiB / curl: %.2fx (%.2f / %.2f)\n",
-              cpuPerGiB(topicSide) / cpuPerGiB(curlTopicSide), cpuPerGiB(topicSide),
-              cpuPerGiB(curlTopicSide));
-}
-
+// Every ratio side by side: min, median and max over the pairs.
 void printRatios() {
-  if (curlSide.bytes == 0 || oursSide.bytes == 0) return;
-  const auto perSecond = [](const Side& s) { return s.bytes / s.wallSeconds; };
-  const auto cpuPerGiB = [](const Side& s) { return s.cpuSeconds / (s.bytes / kGiB); };
+  const auto spread = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    char text[64];
+    if (v.empty()) return std::string("-");
+    std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", v.front(), v[v.size() / 2], v.back());
+    return std::string(text);
+  };
+  std::printf("\n%-46s %-22s %-22s %s\n", "ratios (min / median / max)", "throughput", "CPU s per GiB",
+              "pairs");
+  for (const Comparison* c : {&singleFile, &topicJob, &threeSlots}) {
+    std::printf("%-46s %-22s %-22s %zu\n", c->name, spread(c->throughputRatios).c_str(),
+                spread(c->cpuRatios).c_str(), c->throughputRatios.size());
+  }
   std::sort(lateness.begin(), lateness.end());
   const double p99 =
       lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
   const double worst = lateness.empty() ? 0 : lateness.back();
-  std::printf("\nthroughput, ours / curl:        %.2fx (%.0f / %.0f MiB/s)\n",
-              perSecond(oursSide) / perSecond(curlSide), perSecond(oursSide) / (1024 * 1024),
-              perSecond(curlSide) / (1024 * 1024));
-  std::printf("CPU s per GiB, ours / curl:     %.2fx (%.2f / %.2f)\n",
-              cpuPerGiB(oursSide) / cpuPerGiB(curlSide), cpuPerGiB(oursSide), cpuPerGiB(curlSide));
-  std::printf("UI timer (%d ms) lateness:      max %.1f ms, p99 %.1f ms over %zu ticks\n", kTickMs, worst,
-              p99, lateness.size());
+  std::printf(
+      "UI timer (%d ms) lateness during our 200 MiB download: max %.1f ms, p99 %.1f ms over %zu ticks\n",
+      kTickMs, worst, p99, lateness.size());
 }
 
 // The devserver in a child process, so that its CPU is not the client's.
@@ -359,15 +363,9 @@ pid_t startServer() {
 
 }  // namespace
 
-BENCHMARK(BM_Curl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DownloadClient)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Curl)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlTopic)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TopicDownloadJob)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlTopic)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlParallelThree)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BackgroundQueueThreeSlots)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlParallelThree)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DownloadClientVsCurl)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TopicDownloadJobVsCurl)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackgroundQueueVsCurlParallel)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResolveAmongCachedFiles)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -389,8 +387,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printRatios();
-    printTopicRatios();
-    printQueueRatios();
     ovk::AppEnv::clear();
   }
   kill(server, SIGKILL);

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace ovk::dev {
@@ -91,6 +93,21 @@ std::optional<std::pair<std::size_t, std::size_t>> parseRange(const std::string&
   return std::make_pair(first, last);
 }
 
+std::string headerOf(const Reply& reply, std::string_view name) {
+  for (const auto& [key, value] : reply.headers)
+    if (equalsIgnoreCase(key, name)) return value;
+  return {};
+}
+
+// Whether "If-Range" still names the version about to be sent: an entity tag
+// compared strongly (a weak one never matches), else the date as sent.
+bool ifRangeHolds(const std::string& ifRange, const std::string& etag, const std::string& lastModified) {
+  if (ifRange.empty()) return true;
+  if (ifRange.rfind("W/", 0) == 0) return false;
+  if (ifRange.front() == '"') return !etag.empty() && etag.rfind("W/", 0) != 0 && ifRange == etag;
+  return !lastModified.empty() && ifRange == lastModified;
+}
+
 struct Script {
   std::string method;
   std::string path;
@@ -99,6 +116,13 @@ struct Script {
 };
 
 }  // namespace
+
+// A different body gets a different tag.
+std::string entityTag(const std::string& body) {
+  char text[48];
+  std::snprintf(text, sizeof text, "\"%zx-%zx\"", body.size(), std::hash<std::string>{}(body));
+  return text;
+}
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
@@ -236,10 +260,16 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
 
   res.status = reply.status;
   for (const auto& [key, value] : reply.headers) res.set_header(key, value);
+  std::string etag = headerOf(reply, "ETag");
+  if (etag.empty() && reply.tagged && reply.status == 200 && !reply.body.empty()) {
+    etag = entityTag(reply.body);
+    res.set_header("ETag", etag);
+  }
 
   if (reply.honourRanges) {
     res.set_header("Accept-Ranges", "bytes");
-    if (req.has_header("Range")) {
+    if (req.has_header("Range") &&
+        ifRangeHolds(req.get_header_value("If-Range"), etag, headerOf(reply, "Last-Modified"))) {
       bool single = false;
       const auto total = reply.body.size();
       const auto range = parseRange(req.get_header_value("Range"), total, single);

@@ -49,7 +49,13 @@ struct Reply {
   // then the connection is closed. StallBody: this many bytes are sent, then
   // nothing until releaseStalls() (the rest follows) or stop() (closed).
   std::size_t faultAfter = 0;
-  bool honourRanges = false;  // serve "Range: bytes=a-b" with 206 and Content-Range
+  // Serve "Range: bytes=a-b" with 206 and Content-Range; with "If-Range",
+  // only while it names the reply's ETag (strongly) or its Last-Modified,
+  // else the whole body with 200.
+  bool honourRanges = false;
+  // A 200 reply without an "ETag" header gets a strong one made from its
+  // body, as a file server gives one; false sends none.
+  bool tagged = true;
   // How the end of the body is told: by Content-Length, by chunked framing
   // (the last chunk), or by closing the connection (no length at all). With
   // CutBody, Chunked and Close send faultAfter bytes and close the connection
@@ -61,6 +67,9 @@ struct Reply {
 };
 
 using Handler = std::function<Reply(const RecordedRequest&)>;
+
+// The strong ETag a tagged 200 reply of `body` carries.
+std::string entityTag(const std::string& body);
 
 class DevServer {
  public:

@@ -1,5 +1,6 @@
 #include "services/subscription_api.h"
 
+#include "platform/downloads/download_client.h"
 #include "platform/files/desktop_files.h"
 #include "platform/files/known_folders.h"
 #include "platform/files/safe_name.h"
@@ -7,11 +8,7 @@
 #include "platform/scope/app_env.h"
 #include "services/service_support.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSaveFile>
+#include <QFile>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -28,6 +25,33 @@ service::ReplyRule replyRule() {
   service::ReplyRule rule;
   rule.reportAs = QStringLiteral("SubscriptionApi");
   return rule;
+}
+
+// The user's text for a receipt that was not saved.
+QString receiptFailureText(const downloads::TransferOutcome& outcome) {
+  const int status = outcome.httpStatus;
+  if (status >= 500) {
+    return QStringLiteral("Download failed: the server answered HTTP ") % QString::number(status) %
+           QLatin1Char('.');
+  }
+  if (status != 0 && status != 200)
+    return QStringLiteral("Receipt download failed (HTTP ") % QString::number(status) % QStringLiteral(").");
+  if (outcome.oversized) {
+    return QStringLiteral("Download failed: the receipt is larger than ") %
+           QString::number(kMaxReceiptBytes / (1024 * 1024)) % QStringLiteral(" MiB.");
+  }
+  const Failure failure = outcome.failure.value_or(Failure::other(QStringLiteral("the download stopped.")));
+  switch (failure.kind) {
+    case Failure::Kind::Timeout:
+      return QStringLiteral("Download failed: the server stopped answering.");
+    case Failure::Kind::Connection:
+      return status == 0 ? QStringLiteral("Download failed: could not connect to the server.")
+                         : QStringLiteral("Download failed: the connection was lost.");
+    case Failure::Kind::Format:
+    case Failure::Kind::Other:
+      break;
+  }
+  return QStringLiteral("Download failed: ") % failure.detail;
 }
 
 std::optional<QList<ConnectionKind>> systemConnections() { return SystemConnectivitySource().current(); }
@@ -136,38 +160,23 @@ QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QS
       QStringLiteral("Save receipt"), suggested, QStringLiteral("PDF documents (*.pdf)"));
   if (!chosen || chosen->isEmpty()) co_return QStringLiteral("Download cancelled.");
 
-  QNetworkRequest qr(request.url());
-  qr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  qr.setRawHeader("Authorization", "Bearer " + request.bearerToken().value_or(QString()).toUtf8());
-  const std::shared_ptr<http::HttpClient> client = AppEnv::shared<http::HttpClient>();
-  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(client->manager().get(qr),
-                                                                 [](QNetworkReply* r) { r->deleteLater(); });
-  if (!reply->isFinished()) co_await qCoro(reply.get()).waitForFinished();
-
-  const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!statusAttr.isValid()) co_return QStringLiteral("Download failed: ") % reply->errorString();
-  const int status = statusAttr.toInt();
-  if (status >= 500) {
-    co_return QStringLiteral("Download failed: the server answered HTTP ") % QString::number(status) %
-        QLatin1Char('.');
-  }
-  if (status != 200) {
-    co_return QStringLiteral("Receipt download failed (HTTP ") % QString::number(status) %
-        QStringLiteral(").");
-  }
-  const QByteArray bytes = reply->readAll();
-  if (reply->error() != QNetworkReply::NoError)
-    co_return QStringLiteral("Download failed: ") % reply->errorString();
-  if (!bytes.startsWith("%PDF-"))
-    co_return QStringLiteral("Download failed: the receipt is not a PDF document.");
-
-  // Written beside the chosen file and renamed when complete, so an existing
-  // file there survives any failure.
-  QSaveFile file(*chosen);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    co_return QStringLiteral("Download failed: ") % file.errorString();
-  }
-  co_return *chosen;
+  // Through the download layer: a time-out on silence, a receipt's size at
+  // most, and the chosen file takes the bytes only once they are whole.
+  downloads::TransferOptions options;
+  options.headers = {{"Authorization", "Bearer " + request.bearerToken().value_or(QString()).toUtf8()}};
+  options.maxBytes = kMaxReceiptBytes;
+  options.idleTimeout = receiptIdleTimeout;
+  options.temporaryBesideTarget = true;
+  options.accept = [](const QString& temporary) {
+    QFile file(temporary);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-"
+               ? QString()
+               : QStringLiteral("the receipt is not a PDF document.");
+  };
+  const downloads::TransferOutcome outcome =
+      co_await downloads::DownloadClient().download(request.url(), *chosen, std::move(options));
+  if (outcome.completed()) co_return *chosen;
+  co_return receiptFailureText(outcome);
 }
 
 }  // namespace ovk

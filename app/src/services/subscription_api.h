@@ -16,6 +16,9 @@
 
 namespace ovk {
 
+// A receipt is a page or two of PDF; anything larger is no receipt.
+inline constexpr qint64 kMaxReceiptBytes = 16LL * 1024 * 1024;
+
 // The client of subscriptions and payments: one request per call. Unlike the
 // other services it writes a console line for each failure and puts the HTTP
 // status, the URL and the start of the reply into its error messages.
@@ -53,9 +56,12 @@ class SubscriptionApi final {
   // Asks where to save (AppEnv's DesktopFiles, starting in the Downloads
   // folder) and saves the receipt there. Gives the saved file's path, or a
   // message for the user; never fails otherwise. The file takes the chosen
-  // name only for a 200 reply holding a PDF; an existing file there is kept
-  // on any failure.
+  // name only for a whole 200 reply holding a PDF of at most
+  // kMaxReceiptBytes; an existing file there is kept on any failure. An
+  // answer that goes silent for receiptIdleTimeout fails.
   QCoro::Task<QString> downloadReceipt(QString subscriptionId, QString suggestedName) const;
+  // The longest silence of a receipt's answer; tests shorten it.
+  static inline std::chrono::milliseconds receiptIdleTimeout{30000};
 
  private:
   SessionAccess _session;

@@ -170,16 +170,24 @@ TEST_F(StudentAccountTest, ALateAnswerForAnEarlierCardIsDropped) {
 TEST_F(StudentAccountTest, ReceiptOutcomes) {
   signIn();
   const QString saved = folder.filePath(QStringLiteral("receipt.pdf"));
+  Reply stalled = Reply::text(200, "%PDF-1.4\n" + std::string(5000, 'x'), "application/pdf");
+  stalled.fault = Reply::Fault::StallBody;
+  stalled.faultAfter = 100;
+  const auto idle = SubscriptionApi::receiptIdleTimeout;
+  SubscriptionApi::receiptIdleTimeout = std::chrono::seconds(1);
   struct Case {
     const char* name;
     std::optional<QString> answer;
-    bool notFound;
+    std::optional<Reply> reply;  // nothing: the demo's receipt
     bool opened;
     const char* message;
   } cases[] = {
-      {"saved and opened", saved, false, true, ""},
-      {"cancelled", std::nullopt, false, false, "Download cancelled."},
-      {"no receipt", saved, true, false, "Receipt download failed (HTTP 404)."},
+      {"saved and opened", saved, std::nullopt, true, ""},
+      {"cancelled", std::nullopt, std::nullopt, false, "Download cancelled."},
+      {"no receipt", saved, Reply::json(404, R"({"message":"x"})"), false,
+       "Receipt download failed (HTTP 404)."},
+      // The button is busy only until the silence times out.
+      {"stalled answer", saved, stalled, false, "Download failed: the server stopped answering."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,8 +195,7 @@ TEST_F(StudentAccountTest, ReceiptOutcomes) {
     files->answer = c.answer;
     files->opened.clear();
     server.clearScripts();
-    if (c.notFound)
-      server.script("GET", "/api/subscriptions/sub-1/receipt", Reply::json(404, R"({"message":"x"})"));
+    if (c.reply) server.script("GET", "/api/subscriptions/sub-1/receipt", *c.reply);
     StudentAccountDetails page(StudentContext{auth, nullptr}, card(QStringLiteral("p-1")));
     settle(page.panel());
     auto* button = page.findChild<BusyButton*>(QStringLiteral("download-receipt"));
@@ -196,7 +203,10 @@ TEST_F(StudentAccountTest, ReceiptOutcomes) {
     QSignalSpy done(page.panel(), &SubscriptionPanelFlow::receiptDone);
     button->click();
     button->click();  // ignored: the first download is running
+    if (c.reply && c.reply->fault != Reply::Fault::None) EXPECT_TRUE(page.panel()->downloading());
     ASSERT_TRUE(test::spinUntil([&] { return !done.isEmpty(); }));
+    EXPECT_FALSE(page.panel()->downloading());
+    server.releaseStalls();
     EXPECT_EQ(requestsTo("/receipt"), c.answer ? std::size_t{1} : std::size_t{0});
     EXPECT_EQ(done.first().at(0).toBool(), c.opened);
     EXPECT_EQ(files->opened, c.opened ? QStringList{saved} : QStringList{});
@@ -206,6 +216,7 @@ TEST_F(StudentAccountTest, ReceiptOutcomes) {
     EXPECT_EQ(snack(&page), QString());
     server.clearRequests();
   }
+  SubscriptionApi::receiptIdleTimeout = idle;
 }
 
 TEST_F(StudentAccountTest, OnlyAnExistingAbsoluteFileIsTakenAsTheSavedReceipt) {

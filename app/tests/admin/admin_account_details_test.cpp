@@ -14,11 +14,14 @@
 #include "shared/form/ui/form.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ovk::admin {
 namespace {
@@ -222,6 +225,49 @@ TEST_F(AdminAccountDetailsTest, ReceiptOutcomes) {
   ASSERT_TRUE(SnackBar::of(&page)->currentPlain());
   EXPECT_TRUE(
       SnackBar::of(&page)->currentPlain()->message().startsWith(QStringLiteral("Failed to open file: ")));
+}
+
+// "Download Complete" offers "Open File Location " and then "View Receipt";
+// a click outside it closes it without opening anything.
+TEST_F(AdminAccountDetailsTest, DownloadCompleteDialog) {
+  if (!SystemConnectivitySource().current().value_or(QList<ConnectionKind>{}).size())
+    GTEST_SKIP() << "the platform reports no connection";
+  signInAdmin();
+  QTemporaryDir folder;
+  files->answer = folder.filePath(QStringLiteral("receipt.pdf"));
+  AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+  page.resize(1280, 800);
+  page.show();
+  const auto openDialog = [&] {
+    page.downloadReceipt();
+    QDialog* dialog = nullptr;
+    test::spinUntil([&] {
+      dialog = page.findChild<QDialog*>(QStringLiteral("download-complete"));
+      return dialog && dialog->isVisible();
+    });
+    return QPointer<QDialog>(dialog);
+  };
+
+  QPointer<QDialog> dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  QList<QPushButton*> actions = dialog->findChildren<QPushButton*>();
+  std::sort(actions.begin(), actions.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+  QStringList texts;
+  for (QPushButton* b : actions) texts << b->text();
+  EXPECT_EQ(texts, (QStringList{QStringLiteral("Open File Location "), QStringLiteral("View Receipt")}));
+  ASSERT_FALSE(dialog->geometry().contains(page.mapToGlobal(QPoint(5, 5))));
+  QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(test::spinUntil([&] { return !dialog || !dialog->isVisible(); }));
+  EXPECT_TRUE(files->opened.isEmpty());
+  EXPECT_TRUE(files->folders.isEmpty());
+
+  // "Open File Location " opens the receipt's folder and closes the dialog.
+  dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  for (QPushButton* b : dialog->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Open File Location ")) QTest::mouseClick(b, Qt::LeftButton);
+  EXPECT_EQ(files->folders, QStringList{QFileInfo(*files->answer).absolutePath()});
+  ASSERT_TRUE(test::spinUntil([&] { return !dialog || !dialog->isVisible(); }));
 }
 
 TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {

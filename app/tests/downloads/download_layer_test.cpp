@@ -35,14 +35,6 @@ QByteArray readAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Leaves `bytes` as the partial file of `target`, as an earlier attempt would.
-void plantPartial(const QString& target, const QByteArray& bytes) {
-  QFile part(FileTransfer::resumablePathFor(target));
-  QDir().mkpath(QFileInfo(part).absolutePath());
-  ASSERT_TRUE(part.open(QIODevice::WriteOnly));
-  part.write(bytes);
-}
-
 // Nothing but the final file (when complete) is left in the folder.
 QStringList leftovers(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
@@ -54,6 +46,20 @@ class DownloadLayerTest : public test::DevServerTest {
     EXPECT_TRUE(outcome.has_value());
     return outcome.value_or(TransferOutcome{});
   }
+
+  // Leaves the first `bytes` of `first`'s body as the partial file of
+  // `target`: an earlier attempt cut by the network.
+  void leavePartial(Reply first, std::size_t bytes, qint64 expectedSize = -1) {
+    first.fault = Reply::Fault::CutBody;
+    first.faultAfter = bytes;
+    server.script("GET", "/file.mp4", first, 1);
+    TransferOptions resume;
+    resume.resume = true;
+    resume.expectedSize = expectedSize;
+    EXPECT_EQ(download(QStringLiteral("/file.mp4"), resume).status, Status::Failed);
+    EXPECT_EQ(QFileInfo(FileTransfer::resumablePathFor(target)).size(), static_cast<qint64>(bytes));
+  }
+  void leavePartial(std::size_t bytes) { leavePartial(Reply{.status = 200, .body = body}, bytes); }
 
   test::TempFolder folder;
   QString target = folder.file(QStringLiteral("nested/lesson.mp4"));
@@ -144,9 +150,8 @@ TEST_F(DownloadLayerTest, CompleteOnlyWhenTheLengthIsKnownAndReached) {
     SCOPED_TRACE(c.name);
     QFile::remove(target);
     QFile::remove(FileTransfer::resumablePathFor(target));
-    if (c.partial > 0)
-      plantPartial(target, QByteArray::fromStdString(body.substr(0, static_cast<std::size_t>(c.partial))));
     server.clearScripts();
+    if (c.partial > 0) leavePartial(static_cast<std::size_t>(c.partial));
     server.script("GET", "/file.mp4", c.reply);
     TransferOptions options;
     options.expectedSize = c.expectedSize;
@@ -298,7 +303,7 @@ TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
 
 TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
   // An earlier attempt (or a crash) left the first bytes in the partial folder.
-  plantPartial(target, QByteArray::fromStdString(body.substr(0, 1000)));
+  leavePartial(1000);
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = body, .honourRanges = true});
   TransferOptions resume;
   resume.resume = true;
@@ -309,17 +314,114 @@ TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
 
   // A server that ignores the range answers 200: the file starts over.
   QFile::remove(target);
-  plantPartial(target, "garbage");
   server.clearScripts();
+  leavePartial(1000);
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
   ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
 
   // Without resuming, a leftover is discarded and never sent as a range.
-  plantPartial(target, "garbage");
+  QFile::remove(target);
+  leavePartial(1000);
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
   EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+}
+
+// A partial file is continued only as the version it came from. A file that
+// changed on the server between two attempts comes whole, never spliced:
+// by If-Range, or, from a server that ignores it, by the total or the tag
+// of its range answer.
+TEST_F(DownloadLayerTest, AFileChangedBetweenAttemptsIsNeverSpliced) {
+  const std::string sameSize(body.rbegin(), body.rend());
+  const std::string longer = body + bytesOf(7000);
+  const auto ranges = [](std::string now, Reply shape = {}) {
+    shape.body = std::move(now);
+    shape.honourRanges = true;
+    return dev::Handler([shape](const dev::RecordedRequest&) { return shape; });
+  };
+  // Serves a range of what it has now, whatever If-Range says.
+  const auto ignoresIfRange = [](std::string now, bool tagged) {
+    return dev::Handler([now, tagged](const dev::RecordedRequest& r) {
+      const std::string range = r.header("Range").value_or("");
+      if (range.empty()) return Reply{.status = 200, .body = now};
+      const std::size_t from = std::stoul(range.substr(6));
+      Reply tail{.status = 206, .body = now.substr(from)};
+      tail.headers = {{"Content-Range", "bytes " + std::to_string(from) + "-" +
+                                            std::to_string(now.size() - 1) + "/" +
+                                            std::to_string(now.size())}};
+      if (tagged) tail.headers.emplace_back("ETag", dev::entityTag(now));
+      return tail;
+    });
+  };
+  const std::string monday = "Mon, 14 Dec 2026 10:00:00 GMT", tuesday = "Tue, 15 Dec 2026 10:00:00 GMT";
+  const Reply dated{.headers = {{"Last-Modified", monday}}, .tagged = false};
+  const Reply datedLater{.headers = {{"Last-Modified", tuesday}}, .tagged = false};
+  const Reply weak{.headers = {{"ETag", "W/\"1\""}}, .tagged = false};
+  // No length announced: the partial file knows no total, only the caller's size.
+  Reply unsized{.body = body, .framing = Reply::Framing::Close};
+
+  struct Case {
+    const char* name;
+    Reply first;  // cut after 1000 bytes
+    dev::Handler second;
+    qint64 expectedSize;  // the caller's, in both attempts
+    std::string ifRange;  // sent with "bytes=1000-"; "" = no range asked
+    const std::string& whole;
+    bool startsOver;  // the range answer is refused, the whole file asked for
+  } cases[] = {
+      {"unchanged", Reply{.body = body}, ranges(body), -1, dev::entityTag(body), body, false},
+      {"same size, If-Range honoured", Reply{.body = body}, ranges(sameSize), -1, dev::entityTag(body),
+       sameSize, false},
+      {"other size, If-Range honoured", Reply{.body = body}, ranges(longer), -1, dev::entityTag(body), longer,
+       false},
+      {"same size, If-Range ignored, another tag", Reply{.body = body}, ignoresIfRange(sameSize, true), -1,
+       dev::entityTag(body), sameSize, true},
+      {"other size, If-Range ignored, no tag", Reply{.body = body}, ignoresIfRange(longer, false), -1,
+       dev::entityTag(body), longer, true},
+      {"no total kept, 206 total other than the caller's size", unsized, ignoresIfRange(longer, false),
+       static_cast<qint64>(body.size()), dev::entityTag(body), longer, true},
+      {"caller's size other than the kept total", Reply{.body = body}, ranges(longer),
+       static_cast<qint64>(longer.size()), "", longer, false},
+      {"dated only, unchanged", dated, ranges(body, dated), -1, monday, body, false},
+      {"dated only, changed", dated, ranges(sameSize, datedLater), -1, monday, sameSize, false},
+      {"weak tag only", weak, ranges(sameSize, weak), -1, "", sameSize, false},
+      {"no validator", Reply{.tagged = false}, ranges(sameSize, Reply{.tagged = false}), -1, "", sameSize,
+       false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(target);
+    server.clearScripts();
+    if (c.first.body.empty()) c.first.body = body;
+    leavePartial(c.first, 1000, c.expectedSize);
+    server.clearRequests();
+    server.script("GET", "/file.mp4", c.second);
+    TransferOptions resume;
+    resume.resume = true;
+    resume.expectedSize = c.expectedSize;
+    const TransferOutcome outcome = download(QStringLiteral("/file.mp4"), resume);
+    ASSERT_TRUE(outcome.completed()) << (outcome.failure ? outcome.failure->detail.toStdString() : "");
+    EXPECT_EQ(readAll(target), QByteArray::fromStdString(c.whole));
+    const auto asked = server.requests();
+    // The network manager may send a request again on a connection the
+    // server closed: what counts is the range asked and what follows it.
+    const auto ranged = std::find_if(asked.begin(), asked.end(), [](const dev::RecordedRequest& r) {
+      return r.header("Range").has_value();
+    });
+    if (c.ifRange.empty()) {
+      EXPECT_EQ(ranged, asked.end());
+    } else {
+      ASSERT_NE(ranged, asked.end());
+      EXPECT_EQ(ranged->header("Range"), "bytes=1000-");
+      EXPECT_EQ(ranged->header("If-Range"), c.ifRange);
+      const bool wholeAfter = std::any_of(
+          ranged, asked.end(), [](const dev::RecordedRequest& r) { return !r.header("Range").has_value(); });
+      EXPECT_EQ(wholeAfter, c.startsOver);
+    }
+    EXPECT_EQ(leftovers(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("lesson.mp4")});
+    EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(target)));
+  }
 }
 
 // The queue: three transfers at once, the fourth waits its turn; a listener

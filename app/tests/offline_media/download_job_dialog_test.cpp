@@ -23,6 +23,9 @@ namespace ovk::test {
 namespace {
 
 const QString kEllipsis = QString(QChar(0x2026));
+// The jobs live for the process: this file's are its own, apart from the
+// other job tests' (and each test's from the others').
+const QString kProfile = QStringLiteral("dialogs");
 
 class DownloadJobDialogTest : public DownloadJobTest {
  protected:
@@ -30,7 +33,7 @@ class DownloadJobDialogTest : public DownloadJobTest {
   std::shared_ptr<TopicDownloadJob> idleTopicJob(const QString& topicId) {
     server.script("GET", "/api/curriculum/topics/" + topicId.toStdString() + "/lessons",
                   dev::Reply::json(500, R"({"message":"Server Error"})"));
-    auto job = TopicDownloadJob::getOrCreate(QStringLiteral("p"), topic(topicId));
+    auto job = TopicDownloadJob::getOrCreate(kProfile, topic(topicId));
     EXPECT_TRUE(spinUntil([&] { return job->error.has_value(); }));
     return job;
   }
@@ -65,7 +68,7 @@ class DownloadJobDialogTest : public DownloadJobTest {
 
 TEST_F(DownloadJobDialogTest, TopicStatesPickTitleAndButtons) {
   auto job = idleTopicJob(QStringLiteral("1"));
-  TopicDownloadDialog dialog(QStringLiteral("p"), topic(QStringLiteral("1")));
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("1")));
   EXPECT_EQ(dialog.job(), job);
   dialog.show();
   // The failed list: its error, no details toggle, "Pause".
@@ -143,7 +146,7 @@ TEST_F(DownloadJobDialogTest, DetailsToggleAndRows) {
   job->medias = {a, b, c};
   job->index = 1;
   job->currentBytes = 30;
-  TopicDownloadDialog dialog(QStringLiteral("p"), topic(QStringLiteral("2")));
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("2")));
   dialog.show();
   auto* toggle = child<QPushButton>(&dialog, "detailsToggle");
   EXPECT_EQ(toggle->text(), QStringLiteral("More details"));
@@ -169,11 +172,11 @@ TEST_F(DownloadJobDialogTest, LessonDialogShowsPauseWhilePreparing) {
   LessonMedia m;
   m.id = QStringLiteral("m");
   m.mediaType = QStringLiteral("VIDEO");
-  auto job = LessonDownloadJob::getOrCreate(m, QStringLiteral("p"));
+  auto job = LessonDownloadJob::getOrCreate(m, kProfile);
   ASSERT_TRUE(spinUntil([&] { return job->error.has_value(); }));  // no address
   reset(*job);
   job->preparing = true;
-  LessonDownloadDialog dialog(QStringLiteral("p"), m);
+  LessonDownloadDialog dialog(kProfile, m);
   dialog.show();
   EXPECT_EQ(child<QLabel>(&dialog, "title")->text(), QStringLiteral("Preparing") + kEllipsis);
   EXPECT_TRUE(shown(child<BusyButton>(&dialog, "pauseResume")));
@@ -192,7 +195,7 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   std::shared_ptr<TopicDownloadJob> first;
   {
-    auto* dialog = new TopicDownloadDialog(QStringLiteral("p"), topic(QStringLiteral("3")));
+    auto* dialog = new TopicDownloadDialog(kProfile, topic(QStringLiteral("3")));
     dialog->show();
     first = dialog->job();
     ASSERT_TRUE(spinUntil([&] { return first->currentBytes >= 100000; }));
@@ -200,7 +203,7 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   }
   settle();
   EXPECT_FALSE(first->paused);
-  TopicDownloadDialog again(QStringLiteral("p"), topic(QStringLiteral("3")));
+  TopicDownloadDialog again(kProfile, topic(QStringLiteral("3")));
   EXPECT_EQ(again.job(), first);
   again.show();
   settle();
@@ -226,23 +229,23 @@ TEST_F(DownloadJobDialogTest, Screenshots) {
   job->totalBytes = 6 << 20;
   job->doneBytes = 3 << 20;
   job->currentBytes = 1 << 20;
-  TopicDownloadDialog topicDialog(QStringLiteral("p"), topic(QStringLiteral("4")));
+  TopicDownloadDialog topicDialog(kProfile, topic(QStringLiteral("4")));
   topicDialog.show();
   child<QPushButton>(&topicDialog, "detailsToggle")->click();
   settle();
   shoot(&topicDialog, QStringLiteral("topic_download_dialog"));
 
   LessonMedia m;
-  m.id = QStringLiteral("m");
+  m.id = QStringLiteral("shot");
   m.originalFilename = QStringLiteral("Roots and leaves.mp4");
   m.fileSize = 5 << 20;
-  auto lessonJob = LessonDownloadJob::getOrCreate(m, QStringLiteral("p"));
+  auto lessonJob = LessonDownloadJob::getOrCreate(m, kProfile);
   ASSERT_TRUE(spinUntil([&] { return lessonJob->error.has_value(); }));
   reset(*lessonJob);
   lessonJob->paused = true;
   lessonJob->receivedBytes = 2 << 20;
   lessonJob->totalBytes = 5 << 20;
-  LessonDownloadDialog lessonDialog(QStringLiteral("p"), m);
+  LessonDownloadDialog lessonDialog(kProfile, m);
   lessonDialog.show();
   child<QPushButton>(&lessonDialog, "detailsToggle")->click();
   settle();

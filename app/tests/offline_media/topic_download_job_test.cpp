@@ -151,6 +151,56 @@ TEST_F(TopicDownloadJobTest, PauseKeepsTheBytesAndResumeAsksForTheRest) {
   server.releaseStalls();
 }
 
+// A file that changed on the server while the job was paused comes whole,
+// never spliced onto the bytes of the old one: for the topic job and the
+// lesson job alike.
+TEST_F(TopicDownloadJobTest, AFileChangedWhilePausedComesWhole) {
+  struct Row {
+    const char* name;
+    bool lessonJob;
+    std::size_t newSize;
+  } rows[] = {
+      {"topic job, same size", false, 400000},
+      {"topic job, another size", false, 420000},
+      {"lesson job, same size", true, 400000},
+      {"lesson job, another size", true, 420000},
+  };
+  serveFiles();
+  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string id = "changed" + std::to_string(n);
+    const QString topicId = QStringLiteral("c") + QString::number(n++);
+    const QString profile = QStringLiteral("p");
+    const nlohmann::json m = medium(id, 400000);
+    dev::Reply stalled = dev::Reply::text(200, files[id], "video/mp4");
+    stalled.fault = dev::Reply::Fault::StallBody;
+    stalled.faultAfter = 150000;
+    server.script("GET", "/dl/" + id, stalled, 1);
+    scriptLessons(topicId.toStdString(), {m});
+    std::shared_ptr<DownloadJob> job;
+    if (row.lessonJob)
+      job = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
+    else
+      job = start(profile, topicId);
+    const QString partial = downloads::FileTransfer::resumablePathFor(mediaPath(profile, id));
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo(partial).size() == 150000; }));
+    job->pause();
+    const std::string old = files[id];
+    files[id] = std::string(old.rbegin(), old.rend()) + body(row.newSize - old.size());
+    job->resume();
+    ASSERT_TRUE(spinUntil([&] { return job->done || job->error; }));
+    EXPECT_TRUE(job->done) << job->error.value_or(QString()).toStdString();
+    const auto last = server.lastRequest("/dl/" + id);
+    EXPECT_EQ(last->header("Range"), "bytes=150000-");
+    EXPECT_EQ(last->header("If-Range"), dev::entityTag(old));
+    EXPECT_EQ(contents(mediaPath(profile, id)), QByteArray::fromStdString(files[id]));
+    EXPECT_FALSE(QFileInfo::exists(partial));
+    server.releaseStalls();
+  }
+}
+
 TEST_F(TopicDownloadJobTest, PauseWhilePreparingHoldsTheFirstTransfer) {
   serveFiles();
   scriptLessons("3", {medium("a", 5000)});

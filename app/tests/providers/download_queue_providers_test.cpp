@@ -207,6 +207,44 @@ TEST_F(DownloadQueueProvidersTest, RetryAfterPauseContinuesByRange) {
   EXPECT_EQ(getsOf(4), 2);
 }
 
+// A file that changed on the server while its item was paused comes whole on
+// the retry, never spliced onto the bytes of the old one.
+TEST_F(DownloadQueueProvidersTest, AFileChangedWhilePausedComesWholeOnRetry) {
+  struct Row {
+    const char* name;
+    std::size_t newSize;
+    bool rangeAsked;  // a record of another size is known to be another file
+  } rows[] = {{"same size", 3 << 20, true}, {"another size", (3 << 20) + 5000, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    clearDownloads();
+    server.clearRequests();
+    addFile(4, "roots.mp4", 3 << 20, "Video");
+    tree = nlohmann::json::array({classJson(
+        1, {subjectJson(1, {topicJson(11, "Plants", 0, 0, 0, {lessonJson(101, "Roots", 4, 0)})})})});
+    server.setPace(1 << 20);
+    ClassProvider classes;
+    DownloadProvider q(classes);
+    ASSERT_TRUE(add(q).accepted);
+    const auto video = q.items().front();
+    ASSERT_TRUE(spinUntil([&] { return video->request && video->request->progress() >= 0.1; }));
+    q.pauseAll();
+    const std::string old = files.at(4).bytes;
+    files.at(4).bytes = std::string(old.rbegin(), old.rend()) + std::string(row.newSize - old.size(), 'z');
+    server.setPace(0);
+    q.resumeAll();
+    ASSERT_TRUE(await(q.retryAllFailedDownloads()));
+    ASSERT_TRUE(spinUntil([&] { return video->status.has_value(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(video->status, true) << video->error.value_or(QString()).toStdString();
+    const auto last = server.lastRequest("/f/roots.mp4");
+    EXPECT_EQ(last->header("Range").has_value(), row.rangeAsked);
+    if (row.rangeAsked) {
+      EXPECT_EQ(last->header("If-Range"), dev::entityTag(old));
+    }
+    EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
+  }
+}
+
 TEST_F(DownloadQueueProvidersTest, AReplacedProviderReAddingARunningFileGivesOneGet) {
   addFile(4, "roots.mp4", 2 << 20, "Video");
   tree = nlohmann::json::array(

@@ -277,6 +277,17 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
   const QByteArray earlier = "an earlier file";
   Reply redirect = Reply::json(302, "");
   redirect.headers = {{"Location", "http://elsewhere.invalid/receipt.pdf"}};
+  // Past the receipt's cap, with its length announced or not.
+  const std::string huge = "%PDF-1.4\n" + std::string(kMaxReceiptBytes, 'x');
+  const Reply oversized = Reply::text(200, huge, "application/pdf");
+  Reply oversizedChunked = oversized;
+  oversizedChunked.framing = Reply::Framing::Chunked;
+  // The first bytes of a PDF, then silence.
+  Reply stalled = Reply::text(200, "%PDF-1.4\n" + std::string(5000, 'x'), "application/pdf");
+  stalled.fault = Reply::Fault::StallBody;
+  stalled.faultAfter = 100;
+  const auto idle = SubscriptionApi::receiptIdleTimeout;
+  SubscriptionApi::receiptIdleTimeout = 1s;
 
   struct Case {
     const char* name;
@@ -337,6 +348,27 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
        Reply::text(200, "<html>", "text/html"),
        QStringLiteral("Download failed: the receipt is not a PDF document."),
        true},
+      {"stalled answer",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       stalled,
+       QStringLiteral("Download failed: the server stopped answering."),
+       true},
+      {"larger than a receipt",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       oversized,
+       QStringLiteral("Download failed: the receipt is larger than 16 MiB."),
+       true},
+      {"larger than a receipt, no length announced",
+       {ConnectionKind::Wifi},
+       token,
+       false,
+       oversizedChunked,
+       QStringLiteral("Download failed: the receipt is larger than 16 MiB."),
+       true},
       {"200 with the demo receipt", {ConnectionKind::Ethernet}, token, false, {}, QString(), true},
   };
   for (const auto& c : cases) {
@@ -356,6 +388,11 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
     files->answer = answer;
     EXPECT_EQ(out, c.result.isEmpty() ? target : c.result) << c.name;
     EXPECT_EQ(server.requests().size(), c.requestSent ? 1u : 0u) << c.name;
+    server.releaseStalls();
+    // No temporary is left beside the chosen file.
+    EXPECT_EQ(QFileInfo(target).dir().entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(target).fileName()})
+        << c.name;
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray now = f.readAll();
@@ -366,6 +403,7 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
       EXPECT_EQ(now, earlier) << c.name;  // an existing file survives every failure
     }
   }
+  SubscriptionApi::receiptIdleTimeout = idle;
   // The suggested name became one safe component inside the Downloads folder.
   ASSERT_FALSE(files->asked.isEmpty());
   EXPECT_EQ(QFileInfo(files->asked.last()).dir().absolutePath(),

@@ -74,8 +74,20 @@ std::size_t number(const std::string& text) {
   }
 }
 
+// The files never change while the server runs: each one's tag is made once
+// (a large generated file is not hashed on every request).
+std::string tagOf(const std::string& bytes) {
+  static std::mutex mutex;
+  static std::map<const std::string*, std::string> tags;
+  std::lock_guard lock(mutex);
+  auto it = tags.find(&bytes);
+  if (it == tags.end()) it = tags.emplace(&bytes, entityTag(bytes)).first;
+  return it->second;
+}
+
 Reply fileReply(const RecordedRequest& request, const std::string& bytes, const std::string& contentType) {
   Reply reply = Reply::text(200, bytes, contentType);
+  reply.headers.emplace_back("ETag", tagOf(bytes));
   reply.honourRanges = true;
   reply.delay = std::chrono::milliseconds(number(request.queryParam("slow").value_or("")));
   if (!request.queryParam("cut").value_or("").empty()) {

@@ -19,7 +19,6 @@
 #include "shared/helpers/days_to_go.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -227,23 +226,29 @@ void AdminAccountDetails::downloadReceipt() {
 }
 
 void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
-  auto* dialog = new QDialog(this);
+  // A popup: a click outside closes it, as it does for the download dialogs.
+  auto* dialog = new QDialog(this, Qt::Popup | Qt::FramelessWindowHint);
   dialog->setObjectName(QStringLiteral("download-complete"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("Download Complete"));
-  dialog->setStyleSheet(theme::dialogSheet());
+  // Without a window frame, a thin border sets it off from the page.
+  dialog->setStyleSheet(theme::dialogSheet() +
+                        QStringLiteral(" QDialog { border: 1px solid %1; }").arg(theme::css(theme::kNavy)));
   auto* column = new QVBoxLayout(dialog);
   column->addWidget(label(QStringLiteral("Download Complete"), theme::text::kConfirmTitle, theme::kNavy));
   column->addWidget(label(
       QStringLiteral("The file was downloaded successfully. Do you want to open it or the file location?"),
       theme::text::kDialogBody, theme::kBlack));
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* folder =
-      buttons->addButton(QStringLiteral("Open File Location "), QDialogButtonBox::ActionRole);
-  QPushButton* view = buttons->addButton(QStringLiteral("View Receipt"), QDialogButtonBox::AcceptRole);
-  for (QPushButton* b : {folder, view})
+  // Laid out by hand: a button box orders the actions by the platform's habits.
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* folder = new QPushButton(QStringLiteral("Open File Location "));
+  auto* view = new QPushButton(QStringLiteral("View Receipt"));
+  for (QPushButton* b : {folder, view}) {
     b->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
-  column->addWidget(buttons);
+    buttons->addWidget(b);
+  }
+  column->addLayout(buttons);
   QPointer<QWidget> host = window();
   connect(folder, &QPushButton::clicked, dialog, [dialog, path] {
     AppEnv::get<DesktopFiles>().openFolder(QFileInfo(path).absolutePath());
@@ -256,7 +261,10 @@ void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
       plainSnack(host, QStringLiteral("Failed to open file: ") +
                            QStringLiteral("no application would open ") + QFileInfo(path).fileName());
   });
-  dialog->open();
+  dialog->adjustSize();
+  const QWidget* over = window();
+  dialog->move(over->mapToGlobal(over->rect().center()) - dialog->rect().center());
+  dialog->show();
 }
 
 // ---- Profile form ----

@@ -68,6 +68,48 @@ void removeStaleTemps(const QString& target) {
   }
 }
 
+// Beside a resumable partial file: the version it belongs to, as the first
+// reply named it (a strong ETag, else its Last-Modified date), and that
+// reply's total. A partial without it cannot be continued safely.
+struct KeptVersion {
+  QByteArray validator;
+  qint64 total = -1;
+};
+
+QString keptVersionPath(const QString& partial) { return partial + QStringLiteral(".tag"); }
+
+std::optional<KeptVersion> readKeptVersion(const QString& partial) {
+  QFile file(keptVersionPath(partial));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QList<QByteArray> lines = file.read(4096).split('\n');
+  if (lines.size() < 2 || lines[1].isEmpty()) return std::nullopt;
+  bool ok = false;
+  KeptVersion kept;
+  kept.total = lines[0].toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  kept.validator = lines[1];
+  return kept;
+}
+
+void writeKeptVersion(const QString& partial, const KeptVersion& kept) {
+  QFile file(keptVersionPath(partial));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;  // then the next attempt starts over
+  const QByteArray text = QByteArray::number(kept.total) + '\n' + kept.validator + '\n';
+  if (file.write(text) != text.size()) {
+    file.close();
+    file.remove();
+  }
+}
+
+// What ties a reply to one version of the file: a strong entity tag, else
+// the modification date; empty when the reply gives neither.
+QByteArray versionOf(const QNetworkReply& reply) {
+  const QByteArray tag = reply.rawHeader("ETag").trimmed();
+  if (!tag.isEmpty() && !tag.startsWith("W/") && !tag.contains('\n')) return tag;
+  const QByteArray modified = reply.rawHeader("Last-Modified").trimmed();
+  return modified.contains('\n') ? QByteArray() : modified;
+}
+
 Failure networkFailure(QNetworkReply::NetworkError error, const QString& what) {
   switch (error) {
     case QNetworkReply::TimeoutError:
@@ -126,6 +168,8 @@ class TransferJob : public QObject {
   TransferOutcome stop(FileTransfer::Stop how);
 
  private:
+  void sendRequest();
+  void startOver();
   void onMetaData();
   void onReadyRead();
   void onFinished();
@@ -140,6 +184,10 @@ class TransferJob : public QObject {
   void discardTemp();
   void releaseTemp();
   bool keepsForResume() const { return _ownsResumable && _options.resume; }
+  bool followsRedirects() const { return _options.headers.isEmpty(); }
+  bool tooLarge(qint64 bytes) const { return _options.maxBytes >= 0 && bytes > _options.maxBytes; }
+  void failTooLarge();
+  void dropKeptVersion();
 
   FileTransfer* _owner;
   QUrl _url;
@@ -148,7 +196,10 @@ class TransferJob : public QObject {
   QString _tempPath;
   bool _ownsResumable = false;  // holds the target's stable ".part" name
   QFile _file;
-  QByteArray _block;  // received bytes not yet written
+  QNetworkAccessManager* _manager = nullptr;
+  std::optional<KeptVersion> _kept;  // the version the partial file continues
+  bool _startedOver = false;         // a range answer was refused once already
+  QByteArray _block;                 // received bytes not yet written
   QPointer<QNetworkReply> _reply;
   QTimer* _tick = nullptr;
   qint64 _offset = 0;     // bytes already in the file when the request went out
@@ -158,6 +209,7 @@ class TransferJob : public QObject {
   bool _chunked = false;  // the body has chunked framing (its end is told)
   int _status = 0;
   bool _headersRead = false;
+  bool _oversized = false;
   std::optional<TransferOutcome> _outcome;  // once ended
 };
 
@@ -184,7 +236,9 @@ void TransferJob::start(QNetworkAccessManager& manager) {
     fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded")));
     return;
   }
-  for (const QString& folder : {QFileInfo(_target).absolutePath(), FileTransfer::partialFolderFor(_target)}) {
+  QStringList folders{QFileInfo(_target).absolutePath()};
+  if (!_options.temporaryBesideTarget) folders << FileTransfer::partialFolderFor(_target);
+  for (const QString& folder : folders) {
     if (!QDir().mkpath(folder)) {
       fail(Failure::other(QStringLiteral("Could not create the folder ") + folder));
       return;
@@ -195,17 +249,31 @@ void TransferJob::start(QNetworkAccessManager& manager) {
   {
     std::lock_guard lock(tempNamesLock());
     const QString resumable = FileTransfer::resumablePathFor(_target);
-    if (!resumableInUse().contains(resumable)) {
+    if (_options.temporaryBesideTarget) {
+      const QFileInfo target(_target);
+      _tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                  QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    } else if (!resumableInUse().contains(resumable)) {
       _ownsResumable = true;
       _tempPath = resumable;
     } else {
       _tempPath = ownTempPathFor(_target);
     }
     resumableInUse().insert(_tempPath);
-    removeStaleTemps(_target);
+    if (!_options.temporaryBesideTarget) removeStaleTemps(_target);
 
     _file.setFileName(_tempPath);
-    resume = keepsForResume() && _file.exists() && _file.size() > 0;
+    if (keepsForResume() && _file.exists() && _file.size() > 0) {
+      // Continued only as the version it came from, and only when its size
+      // still agrees with what the caller knows and what was kept.
+      _kept = readKeptVersion(_tempPath);
+      const qint64 total = _kept ? _kept->total : -1;
+      const bool agrees = total < 0 || ((_options.expectedSize <= 0 || total == _options.expectedSize) &&
+                                        _file.size() < total);
+      if (_kept && !agrees) _kept.reset();
+      resume = _kept.has_value();
+    }
+    if (!resume && _ownsResumable) QFile::remove(keptVersionPath(_tempPath));
     // Unbuffered: the blocks are large already, and each goes out at once.
     const QIODevice::OpenMode mode =
         QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
@@ -222,17 +290,54 @@ void TransferJob::start(QNetworkAccessManager& manager) {
   _tick = new QTimer(this);
   _tick->setInterval(kProgressInterval);
   connect(_tick, &QTimer::timeout, this, &TransferJob::onTick);
+  _manager = &manager;
+  sendRequest();
+}
 
+void TransferJob::sendRequest() {
   QNetworkRequest request(_url);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  request.setAttribute(
+      QNetworkRequest::RedirectPolicyAttribute,
+      followsRedirects() ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
   request.setRawHeader("Accept-Encoding", "identity");  // the announced length is the file's length
-  if (_offset > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(_offset) + "-");
+  for (const auto& [name, value] : _options.headers) request.setRawHeader(name, value);
+  if (_offset > 0) {
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(_offset) + "-");
+    // The rest of the same version, else the whole of the new one.
+    request.setRawHeader("If-Range", _kept->validator);
+  }
   request.setTransferTimeout(static_cast<int>(_options.idleTimeout.count()));
-  _reply = manager.get(request);
+  _reply = _manager->get(request);
   _reply->setReadBufferSize(kReadBuffer);
   connect(_reply, &QNetworkReply::metaDataChanged, this, &TransferJob::onMetaData);
   connect(_reply, &QNetworkReply::readyRead, this, &TransferJob::onReadyRead);
   connect(_reply, &QNetworkReply::finished, this, &TransferJob::onFinished);
+}
+
+// A range answer that belongs to another version of the file: drop the
+// partial file and ask for the whole file once more.
+void TransferJob::startOver() {
+  if (_startedOver) {
+    fail(Failure::format(QStringLiteral("The server sent another version of the file")), _status);
+    return;
+  }
+  _startedOver = true;
+  _reply->disconnect(this);
+  _reply->abort();
+  _reply->deleteLater();
+  _reply = nullptr;
+  dropKeptVersion();
+  _file.resize(0);
+  _file.seek(0);
+  _offset = _received = _reported = 0;
+  _status = 0;
+  _headersRead = false;
+  sendRequest();
+}
+
+void TransferJob::dropKeptVersion() {
+  _kept.reset();
+  if (_ownsResumable) QFile::remove(keptVersionPath(_tempPath));
 }
 
 void TransferJob::onMetaData() {
@@ -240,13 +345,15 @@ void TransferJob::onMetaData() {
   const QVariant statusAttr = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!statusAttr.isValid()) return;
   _status = statusAttr.toInt();
-  if (_status >= 300 && _status < 400 &&
+  if (_status >= 300 && _status < 400 && followsRedirects() &&
       _reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
     return;  // the manager follows it
   _headersRead = true;
 
   if (_status == 200) {
-    if (_offset > 0) {  // the server ignored our range: start over
+    // The whole file: a new version, or a server that ignored our range.
+    if (keepsForResume()) dropKeptVersion();
+    if (_offset > 0) {
       _file.resize(0);
       _file.seek(0);
       _offset = 0;
@@ -256,6 +363,15 @@ void TransferJob::onMetaData() {
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     _expected = length.isValid() ? length.toLongLong() : _options.expectedSize;
     _chunked = _reply->rawHeader("Transfer-Encoding").trimmed().toLower() == "chunked";
+    if (tooLarge(_expected)) {
+      failTooLarge();
+      return;
+    }
+    // Kept before any byte is written, so a partial file always has its version.
+    if (keepsForResume()) {
+      const QByteArray version = versionOf(*_reply);
+      if (!version.isEmpty()) writeKeptVersion(_tempPath, {version, length.isValid() ? _expected : -1});
+    }
     return;
   }
   if (_status == 206) {
@@ -270,7 +386,17 @@ void TransferJob::onMetaData() {
       fail(Failure::format(QStringLiteral("The server sent another part of the file than asked")), _status);
       return;
     }
-    _expected = m.captured(3).toLongLong();
+    const qint64 total = m.captured(3).toLongLong();
+    // A server that ignores If-Range still shows another version by its
+    // total or its validator.
+    const QByteArray version = versionOf(*_reply);
+    if ((_kept->total >= 0 && total != _kept->total) ||
+        (_options.expectedSize > 0 && total != _options.expectedSize) ||
+        (!version.isEmpty() && version != _kept->validator)) {
+      startOver();
+      return;
+    }
+    _expected = total;
     return;
   }
   fail(Failure::other(QStringLiteral("HTTP ") + QString::number(_status) + QStringLiteral(" from ") +
@@ -294,6 +420,10 @@ void TransferJob::onReadyRead() {
     _received += read;
     if (_expected >= 0 && _received > _expected) {
       fail(Failure::format(QStringLiteral("The server sent more than the announced length")), _status);
+      return;
+    }
+    if (tooLarge(_received)) {
+      failTooLarge();
       return;
     }
   }
@@ -347,8 +477,9 @@ void TransferJob::tellProgress() {
 
 void TransferJob::onFinished() {
   if (_outcome || !_reply) return;
+  QNetworkReply* const reply = _reply;
   if (!_headersRead) onMetaData();
-  if (_outcome) return;
+  if (_outcome || _reply != reply) return;  // ended, or the whole file asked for again
   if (_reply->error() != QNetworkReply::NoError || !_headersRead) {
     // The reply's own error text holds the whole address (a signed query too).
     fail(networkFailure(_reply->error(), QStringLiteral("Download of ") + FileTransfer::displayUrl(_url) +
@@ -393,6 +524,7 @@ void TransferJob::onFinished() {
     fail(Failure::other(QStringLiteral("Could not save ") + _target));
     return;
   }
+  dropKeptVersion();
   tellProgress();  // the last bytes, before the outcome
   TransferOutcome outcome;
   outcome.status = TransferOutcome::Status::Completed;
@@ -431,7 +563,15 @@ void TransferJob::fail(Failure failure, int httpStatus) {
   outcome.status = TransferOutcome::Status::Failed;
   outcome.httpStatus = httpStatus;
   outcome.failure = std::move(failure);
+  outcome.oversized = _oversized;
   end(std::move(outcome));
+}
+
+void TransferJob::failTooLarge() {
+  _oversized = true;
+  fail(Failure::format(QStringLiteral("The file is larger than ") + QString::number(_options.maxBytes) +
+                       QStringLiteral(" bytes")),
+       _status);
 }
 
 void TransferJob::end(TransferOutcome outcome, bool tell) {
@@ -452,15 +592,19 @@ void TransferJob::end(TransferOutcome outcome, bool tell) {
 }
 
 void TransferJob::discardTemp() {
-  if (!_tempPath.isEmpty()) QFile::remove(_tempPath);
+  if (_tempPath.isEmpty()) return;
+  QFile::remove(_tempPath);
+  if (_ownsResumable) QFile::remove(keptVersionPath(_tempPath));
 }
 
 void TransferJob::releaseTemp() {
   if (_tempPath.isEmpty()) return;
   std::lock_guard lock(tempNamesLock());
   resumableInUse().remove(_tempPath);
-  // The partial folder goes once it holds nothing (rmdir leaves a folder in use).
-  if (!QFileInfo::exists(_tempPath)) QDir().rmdir(QFileInfo(_tempPath).absolutePath());
+  // The partial folder goes once it holds nothing (rmdir leaves a folder in
+  // use); a temporary beside the target leaves the user's folder alone.
+  if (!_options.temporaryBesideTarget && !QFileInfo::exists(_tempPath))
+    QDir().rmdir(QFileInfo(_tempPath).absolutePath());
 }
 
 FileTransfer::FileTransfer(QUrl url, QString target, TransferOptions options, QObject* parent)
@@ -490,7 +634,9 @@ QString FileTransfer::resumablePathFor(const QString& target) {
 void FileTransfer::discardResumable(const QString& target) {
   const QString path = resumablePathFor(target);
   std::lock_guard lock(tempNamesLock());
-  if (!resumableInUse().contains(path)) QFile::remove(path);
+  if (resumableInUse().contains(path)) return;
+  QFile::remove(path);
+  QFile::remove(keptVersionPath(path));
 }
 
 void FileTransfer::start() {

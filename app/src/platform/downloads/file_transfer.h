@@ -2,6 +2,8 @@
 
 #include "shared/helpers/error_model.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ovk::downloads {
 
@@ -20,13 +23,17 @@ struct TransferOutcome {
   int httpStatus = 0;              // 0 when no reply arrived
   qint64 bytes = 0;                // the size of the complete file (Completed)
   std::optional<Failure> failure;  // Failed: what went wrong (no signed query in it)
+  bool oversized = false;          // Failed: the file is larger than the options allow
 
   bool completed() const { return status == Status::Completed; }
 };
 
 struct TransferOptions {
   // Continue the partial file left for the target by an earlier transfer,
-  // with a range request; without it any leftover is discarded.
+  // with a range request tied to the version it came from (If-Range with
+  // the first reply's strong ETag, else its Last-Modified). A partial file
+  // without its version, or whose total disagrees with the expected size
+  // or the range answer, starts over. Without it any leftover is discarded.
   bool resume = false;
   // The file's size when the caller knows it (a file record's): it decides
   // completion when the reply announces no length. -1 when unknown.
@@ -37,12 +44,22 @@ struct TransferOptions {
   // name; a non-empty text fails the transfer with that text. It runs on
   // the download thread.
   std::function<QString(const QString& tempPath)> accept;
+  // Extra request headers (a bearer token). A transfer that sends any
+  // follows no redirect, so they never reach another address.
+  QList<std::pair<QByteArray, QByteArray>> headers;
+  // A file larger than this fails the transfer, whether its length is
+  // announced or not; -1 for no limit.
+  qint64 maxBytes = -1;
+  // The temporary goes beside the target (a file the user chose, maybe on
+  // another volume) instead of the partial folder; it is never resumed.
+  bool temporaryBesideTarget = false;
 };
 
 class TransferJob;
 
 // One GET of an http(s) address into a file. The bytes go to a temporary
-// file in the partial folder beside the target's folder; it takes the
+// file in the partial folder beside the target's folder (or, when asked,
+// beside the target); it takes the
 // target's name only when complete and verified: status 200 (or 206
 // answering our range), and as many bytes as the file's length (announced by
 // Content-Length or a 206's Content-Range, else the caller's expected size),
