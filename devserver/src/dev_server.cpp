@@ -398,6 +398,16 @@ void DevServer::clearScripts() {
   _state->scripts.clear();
 }
 
+Reply DevServer::demoReply(const RecordedRequest& request) {
+  auto& st = *_state;
+  RecordedRequest routed = request;
+  routed.params.clear();
+  const RouteTable::Route* route = st.routes.find(routed.method, routed.path, routed.params);
+  if (!route) return messageReply(404, "Not found: " + routed.method + " " + routed.path);
+  std::lock_guard lock(st.modelMutex);
+  return route->handler(routed);
+}
+
 void DevServer::setPace(std::size_t bytesPerSecond) {
   std::lock_guard lock(_state->mutex);
   _state->pace = bytesPerSecond;

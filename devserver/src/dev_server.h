@@ -80,6 +80,10 @@ class DevServer {
   void script(const std::string& method, const std::string& path, Reply reply, int times = 0);
   void script(const std::string& method, const std::string& path, Handler handler, int times = 0);
   void clearScripts();
+  // The demo model's own answer to `request`, as an unscripted request gets
+  // it: a scripted handler may let the model apply a change and then fault
+  // the reply (stall or drop it).
+  Reply demoReply(const RecordedRequest& request);
   void releaseStalls();
   // Sends bodies of 64 KiB and more at about `bytesPerSecond` (0: at once),
   // so a demo download takes long enough to pause.
