@@ -435,6 +435,7 @@ void DevServer::clearScripts() {
 
 Reply DevServer::modelReply(const RecordedRequest& request) {
   RecordedRequest routed = request;
+  routed.params.clear();
   const RouteTable::Route* route = _state->routes.find(routed.method, routed.path, routed.params);
   if (!route) return messageReply(404, "Not found: " + routed.method + " " + routed.path);
   std::lock_guard lock(_state->modelMutex);

@@ -45,7 +45,10 @@ QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> listOf(Scho
   auto request =
       service::pagedGet(kind.listPath % http::segment(admin.value().schoolId) % QLatin1Char('/'), page);
   request.bearer(admin.value().bearer);
-  co_return co_await service::fetch<Page>(std::move(request), service::statusModelRule(), &pageOf<Person>);
+  // A page is as long as the server makes it: it is read off the interface thread.
+  service::ReplyRule rule = service::statusModelRule();
+  rule.readOffThread = true;
+  co_return co_await service::fetch<Page>(std::move(request), std::move(rule), &pageOf<Person>);
 }
 
 template <typename Person>

@@ -2,7 +2,9 @@
 
 #include "shared/helpers/url_helper.h"
 
+#include <QCoro/QCoroFuture>
 #include <QStringBuilder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -44,7 +46,8 @@ ErrorModel refusedModel(const http::HttpResponse& response, const ReplyRule& rul
   return model;
 }
 
-// The reply of an accepted status, else the rule's model.
+}  // namespace
+
 QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule) {
   const QUrl url = request.url();
   const http::HttpResult result = co_await http::send(std::move(request));
@@ -54,7 +57,14 @@ QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request,
   co_return Succeed<http::HttpResponse>{result.response()};
 }
 
-}  // namespace
+ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule) {
+  ResultError<json::Json> body = response.json();
+  if (body.succeeded()) return body;
+  if (rule.bodyOptional) return Succeed<json::Json>{nullptr};
+  return Failed{reported(body.error(), rule)};
+}
+
+QCoro::Task<void> onWorkerThread(std::function<void()> work) { co_await QtConcurrent::run(std::move(work)); }
 
 QString cut(const QString& text) {
   if (text.size() <= kMessageCut) return text;
@@ -87,10 +97,7 @@ const json::Json& pageItems(const json::Json& body, std::string_view what) {
 QCoro::Task<ResultError<json::Json>> fetchBody(http::HttpRequest request, ReplyRule rule) {
   const ResultError<http::HttpResponse> reply = co_await exchange(std::move(request), rule);
   if (!reply.succeeded()) co_return reply.failed();
-  ResultError<json::Json> body = reply.value().json();
-  if (body.succeeded()) co_return body;
-  if (rule.bodyOptional) co_return Succeed<json::Json>{nullptr};
-  co_return Failed{reported(body.error(), rule)};
+  co_return decodeBody(reply.value(), rule);
 }
 
 QCoro::Task<ResultError<bool>> fetchStatus(http::HttpRequest request, ReplyRule rule) {

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -49,6 +50,11 @@ struct ReplyRule {
   // "<reportAs> HTTP <status> <url>: <body>" or "<reportAs> error (no HTTP
   // response): <text>" is written.
   std::optional<QString> reportAs;
+  // Set: the accepted body is decoded and read on a worker thread, for a
+  // reply whose length the server decides (a list page of any size), so the
+  // interface thread never waits for it. The reader must touch nothing but
+  // the body.
+  bool readOffThread = false;
 
   // This rule with other success statuses.
   template <typename... Statuses>
@@ -83,6 +89,13 @@ ErrorModel reported(ErrorModel model, const ReplyRule& rule);
 // an absent one under bodyOptional), else the rule's model.
 QCoro::Task<ResultError<json::Json>> fetchBody(http::HttpRequest request, ReplyRule rule);
 
+// Sends the request; gives the reply of an accepted status, else the rule's model.
+QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule);
+// The decoded body of an accepted reply as fetchBody gives it.
+ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule);
+// Runs `work` on a worker thread and resumes on the calling thread when it is done.
+QCoro::Task<void> onWorkerThread(std::function<void()> work);
+
 // Sends the request; an accepted status is the success, its body unread.
 QCoro::Task<ResultError<bool>> fetchStatus(http::HttpRequest request, ReplyRule rule);
 
@@ -95,19 +108,30 @@ struct IsResultError<ResultError<T>> : std::true_type {};
 // into the value (or into a ResultError of it, for a reader that fails in
 // its own words). A ParseError becomes the failure model.
 template <typename T, typename Reader>
-QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Reader read) {
-  const ReplyRule kept = rule;
-  const ResultError<json::Json> body = co_await fetchBody(std::move(request), std::move(rule));
-  if (!body.succeeded()) co_return body.failed();
+ResultError<T> readReply(const http::HttpResponse& response, const ReplyRule& rule, Reader& read) {
+  const ResultError<json::Json> body = decodeBody(response, rule);
+  if (!body.succeeded()) return body.failed();
   try {
     if constexpr (IsResultError<std::invoke_result_t<Reader&, const json::Json&>>::value) {
-      co_return read(body.value());
+      return read(body.value());
     } else {
-      co_return Succeed<T>{read(body.value())};
+      return Succeed<T>{read(body.value())};
     }
   } catch (const std::exception& e) {
-    co_return Failed{reported(formatFailure(e), kept)};
+    return Failed{reported(formatFailure(e), rule)};
   }
+}
+
+template <typename T, typename Reader>
+QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Reader read) {
+  const ReplyRule kept = rule;
+  const ResultError<http::HttpResponse> reply = co_await exchange(std::move(request), std::move(rule));
+  if (!reply.succeeded()) co_return reply.failed();
+  if (!kept.readOffThread) co_return readReply<T>(reply.value(), kept, read);
+  // The frame outlives the work: it waits for it.
+  std::optional<ResultError<T>> result;
+  co_await onWorkerThread([&] { result.emplace(readReply<T>(reply.value(), kept, read)); });
+  co_return std::move(*result);
 }
 
 // The same after the session rule: the request goes out with the bearer

@@ -97,13 +97,24 @@ TEST_F(AddPersonFormTest, ARefusalRoundTrip) {
   QTest::keyClicks(number->lineEdit(), QStringLiteral("0"));
   EXPECT_EQ(number->errorText(), std::nullopt);
 
-  // The demo server checks the number under "admission_number": no field
-  // reads that key, so the snack bar tells it too.
+  // The demo server checks the number under "admission_number": the field
+  // shows that message, and it shows there alone, with no snack bar beside it.
   type(number, QStringLiteral("ADM-1005"));
+  SnackBar::hideCurrent(list);
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return number->errorText().has_value(); }));
   EXPECT_EQ(number->errorText(), QStringLiteral("The admission number has already been taken."));
-  EXPECT_EQ(snackMessage(list), QStringLiteral("The admission number has already been taken."));
+  EXPECT_EQ(SnackBar::of(list)->current(), nullptr);
+  // A key no field reads still gets told, in the snack bar.
+  server.script("POST", "/api/students/quick-create",
+                dev::Reply::json(422, R"({"message":"The given data was invalid.","errors":{
+                  "school_id":["The selected school id is invalid."]}})"),
+                1);
+  type(number, QStringLiteral("ADM-5001"));
+  QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
+  EXPECT_EQ(snackMessage(list), QStringLiteral("The selected school id is invalid."));
+  EXPECT_EQ(number->errorText(), std::nullopt);
 
   // Other failures keep what was typed and show the failure snack bar.
   server.script("POST", "/api/students/quick-create",

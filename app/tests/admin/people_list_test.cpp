@@ -1,17 +1,21 @@
 #include "admin/people/people_list.h"
 
 #include "admin/components/page_number_bar.h"
-#include "admin/people/status_switch.h"
+#include "admin/people/people_table.h"
 #include "people_fixture.h"
+#include "platform/http/http_client.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ovk::admin {
 namespace {
@@ -41,16 +45,35 @@ class PeopleListTest : public test::PeopleTest {
       EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
     return list;
   }
+  static QModelIndex at(PeopleList* list, int row, int column) {
+    return list->table()->model()->index(row, column);
+  }
   static QString cell(PeopleList* list, int row, int column) {
-    QTableWidgetItem* item = list->table()->item(row, column);
-    return item ? item->text() : QStringLiteral("<none>");
+    return at(list, row, column).data().toString();
   }
-  static StatusSwitch* statusOf(PeopleList* list, int row) {
-    QWidget* w = list->table()->cellWidget(row, list->table()->columnCount() - 2);
-    return w ? w->findChild<StatusSwitch*>() : nullptr;
+  // A row's switch as it is drawn: on, and whether it takes a press.
+  struct Switch {
+    bool on;
+    bool enabled;
+  };
+  static Switch statusOf(PeopleList* list, int row) {
+    const QModelIndex index = at(list, row, list->table()->peopleModel()->statusColumn());
+    return {index.data(PeopleTableModel::StatusRole).toBool(),
+            index.data(PeopleTableModel::StatusEnabledRole).toBool()};
   }
-  static QToolButton* deleteOf(PeopleList* list, int row) {
-    return qobject_cast<QToolButton*>(list->table()->cellWidget(row, list->table()->columnCount() - 1));
+  // Clicks as a user would, on what is drawn there once the row is in view.
+  static void clickStatus(PeopleList* list, int row) {
+    list->table()->scrollTo(at(list, row, 0));
+    QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, list->table()->switchRect(row).center());
+  }
+  static void clickDelete(PeopleList* list, int row) {
+    list->table()->scrollTo(at(list, row, 0));
+    QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, list->table()->deleteRect(row).center());
+  }
+  int requestsTo(const std::string& method, const std::string& path) const {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.method == method && r.path == path;
+    return n;
   }
 };
 
@@ -63,6 +86,10 @@ TEST_F(PeopleListTest, LoadsAndRenders) {
     ASSERT_TRUE(list);
     EXPECT_EQ(list->table()->rowCount(), side.demoRows);
     EXPECT_EQ(list->pageBar()->isVisible(), side.demoRows == 15);  // 20 students, 6 teachers
+    // The whole page shows in the table at 1280x800: its last row lies in the
+    // view, none kept under the table's own scroll bar (the page scrolls instead).
+    EXPECT_TRUE(list->table()->viewport()->rect().contains(list->table()->visualRect(
+        at(list, side.demoRows - 1, list->table()->peopleModel()->deleteColumn()))));
     struct Case {
       const char* what;
       const char* body;
@@ -87,8 +114,7 @@ TEST_F(PeopleListTest, LoadsAndRenders) {
     // The last case has one record without a user: empty names, a switch that is off.
     EXPECT_EQ(cell(list, 0, 0), QString());
     EXPECT_EQ(cell(list, 0, 1), QString());
-    ASSERT_TRUE(statusOf(list, 0));
-    EXPECT_FALSE(statusOf(list, 0)->isChecked());
+    EXPECT_FALSE(statusOf(list, 0).on);
   }
 }
 
@@ -99,22 +125,20 @@ TEST_F(PeopleListTest, ARefusedSwitchFlipsBackAndIsInertMeanwhile) {
     SCOPED_TRACE(side.name);
     PeopleList* list = openLoaded(side);
     ASSERT_TRUE(list);
-    StatusSwitch* status = statusOf(list, 0);
-    ASSERT_TRUE(status);
-    const bool was = status->isChecked();
+    const bool was = statusOf(list, 0).on;
     const QString id = list->pages().rows()[0].id;
     dev::Reply refused = dev::Reply::json(500, R"({"message":"No"})");
     refused.delay = std::chrono::milliseconds(300);
     server.script("PATCH", side.personPath + "status/:id", refused, 1);
     server.clearRequests();
-    QTest::mouseClick(status, Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return statusOf(list, 0) && statusOf(list, 0) != status; }));
-    EXPECT_EQ(statusOf(list, 0)->isChecked(), !was);  // shown at once
-    EXPECT_FALSE(statusOf(list, 0)->isEnabled());     // no second request while it runs
+    clickStatus(list, 0);
+    EXPECT_EQ(statusOf(list, 0).on, !was);    // shown at once
+    EXPECT_FALSE(statusOf(list, 0).enabled);  // no second request while it runs
+    clickStatus(list, 0);
     EXPECT_FALSE(list->pages().setStatus(id, was));
     ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }));
-    ASSERT_TRUE(test::spinUntil([&] { return statusOf(list, 0) && statusOf(list, 0)->isEnabled(); }));
-    EXPECT_EQ(statusOf(list, 0)->isChecked(), was);
+    EXPECT_TRUE(statusOf(list, 0).enabled);
+    EXPECT_EQ(statusOf(list, 0).on, was);
     EXPECT_EQ(snackMessage(list), QStringLiteral("Something went wrong, please try again later."));
     int patches = 0;
     for (const auto& r : server.requests()) patches += r.method == "PATCH";
@@ -137,6 +161,15 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
                                            "meta":{"current_page":1,"last_page":1}})"),
         1);
     ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+    // A cell's tool tip shows the name as written, never as markup.
+    const QString tip = at(list, 0, 0).data(Qt::ToolTipRole).toString();
+    QTextDocument shownTip;
+    if (Qt::mightBeRichText(tip)) {
+      shownTip.setHtml(tip);
+    } else {
+      shownTip.setPlainText(tip);
+    }
+    EXPECT_EQ(shownTip.toPlainText(), QStringLiteral("gRACE <b>x</b>"));
     struct Case {
       int row;
       const char* title;
@@ -149,7 +182,7 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.title);
       server.script("DELETE", side.personPath + "delete/:id", c.reply, 1);
-      QTest::mouseClick(deleteOf(list, c.row), Qt::LeftButton);
+      clickDelete(list, c.row);
       auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
       ASSERT_TRUE(confirm);
       EXPECT_EQ(confirm->windowTitle(), QLatin1String(c.title));
@@ -240,6 +273,123 @@ TEST_F(PeopleListTest, PageOneAgainAfterTheTablePageIsPopped) {
     }));
     EXPECT_EQ(router().location(), side.location);
   }
+}
+
+// A reply of any length makes no widget per row; the rows at its end work as
+// those at its start.
+TEST_F(PeopleListTest, TenThousandRowsMakeNoWidgetsOfTheirOwn) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  const qsizetype widgetsForAPage = QApplication::allWidgets().size();
+  constexpr int kRows = 10000;
+  std::string body = R"({"data":[)";
+  for (int i = 1; i <= kRows; ++i) {
+    if (i > 1) body += ',';
+    const std::string n = std::to_string(i);
+    body += R"({"id":)" + n + R"(,"no":"ADM-)" + n + R"(","status":false,"user":{"first_name":"pupil)" + n +
+            R"(","last_name":"Last"}})";
+  }
+  body += R"(],"meta":{"current_page":1,"last_page":1}})";
+  server.script("GET", side.listPath, dev::Reply::json(200, body), 1);
+  ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(30)));
+  ASSERT_EQ(list->table()->rowCount(), kRows);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  list->table()->scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_LE(QApplication::allWidgets().size(), widgetsForAPage);
+  EXPECT_EQ(cell(list, kRows - 1, 2), QStringLiteral("ADM-10000"));
+
+  server.script("PATCH", side.personPath + "status/:id", dev::Reply::json(200, R"({"message":"Done."})"), 1);
+  server.clearRequests();
+  clickStatus(list, kRows - 1);
+  EXPECT_TRUE(statusOf(list, kRows - 1).on);
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("PATCH", side.personPath + "status/10000") == 1; }));
+  EXPECT_EQ(server.requests().back().body, R"({"status":true})");
+  ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(QStringLiteral("10000")); }));
+  EXPECT_TRUE(statusOf(list, kRows - 1).on);
+
+  clickDelete(list, kRows - 1);
+  auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete Pupil10000"));
+  confirm->reject();
+}
+
+// A change that got no answer may have been applied: what shows is what the
+// page, read again, says, whatever the lost answer would have said.
+TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
+  signInAdmin();
+  start();
+  // A short time limit for the stalled answer, the usual one again afterwards.
+  struct ShortTimeLimit {
+    ShortTimeLimit() { http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1500); }
+    ~ShortTimeLimit() { http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit; }
+  } shortLimit;
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  enum class Lost { Stalled, Dropped };
+  struct Case {
+    const char* what;
+    Lost lost;
+    bool applied;
+    QString snack;  // none when the change holds
+  } cases[] = {
+      {"applied, then the answer stalls past the time limit", Lost::Stalled, true, QString()},
+      {"applied, then the connection drops", Lost::Dropped, true, QString()},
+      {"the connection drops before it is applied", Lost::Dropped, false,
+       QStringLiteral("Unable to connect to Server.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+    const bool was = statusOf(list, 0).on;
+    const QString id = list->pages().rows()[0].id;
+    const std::string patch = side.personPath + "status/" + id.toStdString();
+    // Every attempt faults alike, should the client send it again.
+    server.script("PATCH", side.personPath + "status/:id", [this, c](const dev::RecordedRequest& request) {
+      dev::Reply reply = c.applied ? server.modelReply(request) : dev::Reply::json(200, "{}");
+      reply.fault =
+          c.lost == Lost::Stalled ? dev::Reply::Fault::StallBody : dev::Reply::Fault::DropConnection;
+      reply.faultAfter = 0;
+      return reply;
+    });
+    SnackBar::hideCurrent(list);
+    server.clearRequests();
+    clickStatus(list, 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }, std::chrono::seconds(20)));
+    server.clearScripts();
+    server.releaseStalls();
+    EXPECT_EQ(statusOf(list, 0).on, c.applied ? !was : was);
+    EXPECT_EQ(snackMessage(list), c.snack);
+    // The page was read again after the change went out.
+    const auto log = server.requests();
+    const auto sent = std::find_if(log.begin(), log.end(), [&](const auto& r) { return r.path == patch; });
+    ASSERT_NE(sent, log.end());
+    EXPECT_TRUE(std::any_of(sent, log.end(), [&](const auto& r) { return r.path == side.listPath; }));
+  }
+
+  // A delete whose answer was lost, after the person was deleted: the row goes, as after a success.
+  ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+  const int rows = list->table()->rowCount();
+  server.script("DELETE", side.personPath + "delete/:id", [this](const dev::RecordedRequest& request) {
+    dev::Reply reply = server.modelReply(request);
+    reply.fault = dev::Reply::Fault::DropConnection;
+    return reply;
+  });
+  SnackBar::hideCurrent(list);
+  clickDelete(list, 0);
+  auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+  ASSERT_TRUE(confirm);
+  QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+  ASSERT_TRUE(
+      test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }, std::chrono::seconds(20)));
+  server.clearScripts();
+  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  EXPECT_EQ(list->table()->rowCount(), rows - 1);
 }
 
 }  // namespace

@@ -7,10 +7,8 @@
 
 namespace ovk::admin {
 
-QTableWidget* dataTable(const QString& objectName, const QStringList& headers, int rows) {
-  auto* table = new QTableWidget(rows, static_cast<int>(headers.size()));
+void styleDataTable(QTableView* table, const QString& objectName) {
   table->setObjectName(objectName);
-  table->setHorizontalHeaderLabels(headers);
   QFont bold = theme::font(theme::text::kBody);
   bold.setBold(true);
   table->horizontalHeader()->setFont(bold);
@@ -20,6 +18,12 @@ QTableWidget* dataTable(const QString& objectName, const QStringList& headers, i
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setShowGrid(false);
   table->setFont(theme::font(theme::text::kBody));
+}
+
+QTableWidget* dataTable(const QString& objectName, const QStringList& headers, int rows) {
+  auto* table = new QTableWidget(rows, static_cast<int>(headers.size()));
+  table->setHorizontalHeaderLabels(headers);
+  styleDataTable(table, objectName);
   return table;
 }
 

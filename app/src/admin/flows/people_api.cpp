@@ -4,6 +4,7 @@
 #include "models/student.h"
 #include "models/teacher.h"
 #include "models/user.h"
+#include "services/service_support.h"
 #include "services/student_service.h"
 #include "services/teacher_service.h"
 
@@ -33,11 +34,19 @@ PeopleRow rowOf(const Teacher& t) {
 
 template <typename Person>
 QCoro::Task<ResultError<PeoplePage>> listVia(SchoolPeopleService<Person> service, int page) {
-  const ResultError<typename SchoolPeopleService<Person>::Page> result = co_await service.list(page);
-  if (!result) co_return result.failed();
+  std::optional<ResultError<typename SchoolPeopleService<Person>::Page>> result = co_await service.list(page);
+  if (!*result) co_return result->failed();
+  const Paginated paging = result->value().second;
+  // A page may hold any number of people: their rows are made, and the
+  // records dropped, off the interface thread.
   std::vector<PeopleRow> rows;
-  for (const Person& p : result.value().first) rows.push_back(rowOf(p));
-  co_return Succeed<PeoplePage>{{std::move(rows), result.value().second}};
+  co_await service::onWorkerThread([&] {
+    const auto& people = result->value().first;
+    rows.reserve(people.size());
+    for (const Person& p : people) rows.push_back(rowOf(p));
+    result.reset();
+  });
+  co_return Succeed<PeoplePage>{{std::move(rows), paging}};
 }
 
 template <typename Person>

@@ -6,15 +6,45 @@
 
 namespace ovk::admin {
 
+namespace {
+
+// No answer came (a time-out, a lost connection): the change may have been
+// applied or not, so only the server's state, read again, tells.
+bool outcomeUnknown(const ErrorModel& error) {
+  const Failure* f = error.failure();
+  return f && (f->kind == Failure::Kind::Timeout || f->kind == Failure::Kind::Connection);
+}
+
+// What reading a page again tells of one person.
+struct ServerRow {
+  bool answered = false;         // the page could be read
+  std::optional<PeopleRow> row;  // the person on it, if there
+};
+
+QCoro::Task<ServerRow> readAgain(PeopleApi api, int page, QString id) {
+  const ResultError<PeoplePage> result = co_await api.list(page);
+  if (!result.succeeded()) co_return ServerRow{};
+  for (const PeopleRow& r : result.value().first)
+    if (r.id == id) co_return ServerRow{true, r};
+  co_return ServerRow{true, std::nullopt};
+}
+
+}  // namespace
+
 PeoplePages::PeoplePages(PeopleApi api, QObject* parent) : QObject(parent), _api(std::move(api)) {}
 
 int PeoplePages::lastPage() const {
   return _paginated && _paginated->lastPage ? static_cast<int>(*_paginated->lastPage) : 1;
 }
 
-PeopleRow* PeoplePages::row(const QString& id) {
+int PeoplePages::indexOf(const QString& id) const {
   const auto it = std::find_if(_rows.begin(), _rows.end(), [&](const PeopleRow& r) { return r.id == id; });
-  return it == _rows.end() ? nullptr : &*it;
+  return it == _rows.end() ? -1 : static_cast<int>(it - _rows.begin());
+}
+
+PeopleRow* PeoplePages::row(const QString& id) {
+  const int i = indexOf(id);
+  return i < 0 ? nullptr : &_rows[static_cast<std::size_t>(i)];
 }
 
 QCoro::Task<void> PeoplePages::load(int page) {
@@ -33,6 +63,7 @@ QCoro::Task<void> PeoplePages::load(int page) {
     self->_paginated = std::move(paging);
     // The switches of the rows just loaded wait for nothing.
     self->_statusBusy.clear();
+    Q_EMIT self->rowsReplaced();
   } else {
     Q_EMIT self->failed(result.error());
   }
@@ -44,17 +75,31 @@ bool PeoplePages::setStatus(const QString& id, bool status) {
   if (!r || _statusBusy.contains(id)) return false;
   r->status = status;
   _statusBusy.insert(id);
+  Q_EMIT rowChanged(indexOf(id));
   Q_EMIT changed();
-  [](QPointer<PeoplePages> self, PeopleApi api, QString id, bool status) -> QCoro::Task<void> {
+  [](QPointer<PeoplePages> self, PeopleApi api, QString id, bool status, int page) -> QCoro::Task<void> {
     const ResultError<bool> result = co_await api.updateStatus(id, status);
     if (!self) co_return;
-    self->_statusBusy.remove(id);
-    if (!result.succeeded()) {
-      if (PeopleRow* again = self->row(id)) again->status = !status;
-      Q_EMIT self->failed(result.error());
+    // What the server holds now; unknown when it cannot be read back.
+    std::optional<bool> held;
+    if (result.succeeded()) {
+      held = status;
+    } else if (!outcomeUnknown(result.error())) {
+      held = !status;
+    } else {
+      const ServerRow again = co_await readAgain(api, page, id);
+      if (!self) co_return;
+      if (again.row) held = again.row->status;
     }
-    if (self) Q_EMIT self->changed();
-  }(this, _api, id, status);
+    self->_statusBusy.remove(id);
+    // Unread, the switch goes back to what the server last showed.
+    const bool shown = held.value_or(!status);
+    if (PeopleRow* r = self->row(id)) r->status = shown;
+    if (held != status) Q_EMIT self->failed(result.error());
+    if (!self) co_return;
+    Q_EMIT self->rowChanged(self->indexOf(id));
+    Q_EMIT self->changed();
+  }(this, _api, id, status, _page);
   return true;
 }
 
@@ -62,15 +107,25 @@ QCoro::Task<bool> PeoplePages::remove(QString id) {
   if (id.isEmpty()) co_return false;
   QPointer<PeoplePages> self = this;
   const PeopleApi api = _api;
+  const int page = _page;
   const ResultError<bool> result = co_await api.remove(id);
   if (!self) co_return false;
-  if (!result.succeeded()) {
+  bool gone = result.succeeded();
+  if (!gone && outcomeUnknown(result.error())) {
+    // The person may be gone all the same: only the page read again tells.
+    const ServerRow again = co_await readAgain(api, page, id);
+    if (!self) co_return false;
+    gone = again.answered && !again.row;
+  }
+  if (!gone) {
     Q_EMIT self->failed(result.error());
     co_return false;
   }
-  auto& rows = self->_rows;
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const PeopleRow& r) { return r.id == id; }),
-             rows.end());
+  const int index = self->indexOf(id);
+  if (index >= 0) {
+    self->_rows.erase(self->_rows.begin() + index);
+    Q_EMIT self->rowRemoved(index);
+  }
   Q_EMIT self->changed();
   co_return true;
 }

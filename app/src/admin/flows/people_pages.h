@@ -15,7 +15,9 @@ namespace ovk::admin {
 // at a time, their status switches and deletions. A page counts as shown only
 // once its load succeeded; of overlapping loads only the one started last
 // applies its answer. A row's switch is busy while its request runs, and a
-// record without an id sends nothing.
+// record without an id sends nothing. A change that got no answer (a
+// time-out, a lost connection) may have been applied: the page is read again
+// and the server's state decides what shows.
 class PeoplePages : public QObject {
   Q_OBJECT
 
@@ -40,11 +42,18 @@ class PeoplePages : public QObject {
   QCoro::Task<bool> remove(QString id);
 
  Q_SIGNALS:
+  // Anything changed (the loading flag, the paging, the rows).
   void changed();
+  // Besides changed(), for a view of the rows: all of them are new, the one
+  // at `index` has left, the one at `index` shows something else.
+  void rowsReplaced();
+  void rowRemoved(int index);
+  void rowChanged(int index);
   void failed(const ErrorModel& error);
 
  private:
   PeopleRow* row(const QString& id);
+  int indexOf(const QString& id) const;
 
   PeopleApi _api;
   bool _loading = false;

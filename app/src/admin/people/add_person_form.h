@@ -19,9 +19,9 @@ namespace ovk::admin {
 
 // The fields of one new student or teacher, their checks and the create
 // request. A 422 shows its messages under the fields it names; a key that no
-// field reads (such as "admission_number" or "school_id") gives its first
-// message in the failure snack bar, and "Student Number" also shows
-// "admission_number", the key under which the server checks the number.
+// field reads (such as "school_id") gives its first message in the failure
+// snack bar. "Student Number" also shows "admission_number", the key under
+// which the server checks the number, so that message shows there alone.
 class PersonForm : public QWidget {
   Q_OBJECT
 

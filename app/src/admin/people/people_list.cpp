@@ -1,11 +1,10 @@
 #include "admin/people/people_list.h"
 
-#include "admin/components/data_table.h"
 #include "admin/components/main_screen.h"
 #include "admin/components/page_number_bar.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/csv_import_dialog.h"
-#include "admin/people/status_switch.h"
+#include "admin/people/people_table.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
@@ -14,10 +13,9 @@
 #include "shared/helpers/string_extension.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,12 +25,6 @@ namespace ovk::admin {
 namespace {
 
 constexpr auto kSnackDuration = std::chrono::seconds(20);
-
-QTableWidgetItem* textItem(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setToolTip(text);
-  return item;
-}
 
 }  // namespace
 
@@ -83,13 +75,13 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
   actions->addWidget(_add);
   column->addLayout(actions);
 
-  _table = dataTable(QStringLiteral("people-table"), _side.headers);
-  const int last = static_cast<int>(_side.headers.size()) - 1;
-  _table->horizontalHeader()->setSectionResizeMode(last - 1, QHeaderView::Fixed);
-  _table->horizontalHeader()->setSectionResizeMode(last, QHeaderView::Fixed);
-  _table->setColumnWidth(last - 1, 90);
-  _table->setColumnWidth(last, 60);
-  _table->verticalHeader()->setDefaultSectionSize(40);
+  _table = new PeopleTableView(new PeopleTableModel(_side.headers, &_pages, this));
+  connect(_table, &PeopleTableView::statusToggled, this, [this](int r) {
+    if (r < 0 || r >= static_cast<int>(_pages.rows().size())) return;
+    const PeopleRow& row = _pages.rows()[static_cast<std::size_t>(r)];
+    _pages.setStatus(row.id, !row.status);
+  });
+  connect(_table, &PeopleTableView::deleteClicked, this, &PeopleList::confirmDelete);
   column->addWidget(_table, 1);
 
   QPointer<PeopleList> self = this;
@@ -100,7 +92,18 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
     }(self, page);
   });
   column->addWidget(_bar);
-  _body->addWidget(list);
+  // The page scrolls as a whole where the window is too short for its rows.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("people-scroll"));
+  scroll->setWidget(list);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The page's white frame shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  _body->addWidget(scroll);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -136,7 +139,7 @@ QCoro::Task<void> PeopleList::getData(int page) {
 void PeopleList::scheduleSync() {
   if (_syncScheduled) return;
   _syncScheduled = true;
-  // A switch's own press leads here: its widget is replaced on the next turn.
+  // A page button's own press leads here: the bar is rebuilt on the next turn.
   QTimer::singleShot(0, this, [this] {
     _syncScheduled = false;
     sync();
@@ -146,39 +149,6 @@ void PeopleList::scheduleSync() {
 void PeopleList::sync() {
   _body->setCurrentIndex(_pages.loading() ? 0 : 1);
   _refresh->setEnabled(!_pages.loading());
-  const auto& rows = _pages.rows();
-  const int statusColumn = static_cast<int>(_side.headers.size()) - 2;
-  _table->setRowCount(static_cast<int>(rows.size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const PeopleRow& row = rows[static_cast<std::size_t>(r)];
-    _table->setItem(r, 0, textItem(row.firstName));
-    _table->setItem(r, 1, textItem(row.lastName));
-    for (int d = 0; d < row.details.size() && 2 + d < statusColumn; ++d)
-      _table->setItem(r, 2 + d, textItem(row.details[d]));
-
-    auto* cell = new QWidget;
-    auto* cellRow = new QHBoxLayout(cell);
-    cellRow->setContentsMargins(4, 0, 4, 0);
-    auto* status = new StatusSwitch;
-    status->setObjectName(QStringLiteral("people-status"));
-    status->setChecked(row.status);
-    status->setEnabled(!row.id.isEmpty() && !_pages.statusBusy(row.id));
-    const QString id = row.id;
-    connect(status, &StatusSwitch::clicked, this, [this, id](bool on) { _pages.setStatus(id, on); });
-    cellRow->addWidget(status);
-    cellRow->addStretch(1);
-    _table->setCellWidget(r, statusColumn, cell);
-
-    auto* remove = new QToolButton;
-    remove->setObjectName(QStringLiteral("people-delete"));
-    remove->setIcon(theme::icon(QStringLiteral("delete"), theme::color(theme::kRed), 22));
-    remove->setIconSize(QSize(22, 22));
-    remove->setToolTip(QStringLiteral("Delete"));
-    remove->setStyleSheet(theme::iconButtonSheet(4));
-    remove->setCursor(Qt::PointingHandCursor);
-    connect(remove, &QToolButton::clicked, this, [this, r] { confirmDelete(r); });
-    _table->setCellWidget(r, statusColumn + 1, remove);
-  }
   _bar->showPaging(_pages.paginated(), _pages.lastPage(), _pages.page());
 }
 

@@ -2,12 +2,12 @@
 
 #include "admin/flows/people_pages.h"
 #include "admin/people/people_side.h"
+#include "admin/people/people_table.h"
 #include "admin/routes/app_router.h"
 
 #include <QWidget>
 
 class QStackedWidget;
-class QTableWidget;
 class QToolButton;
 
 namespace ovk {
@@ -20,7 +20,8 @@ class PageNumberBar;
 
 // One page of the school's students or teachers: refresh, the add menu, the
 // table with a status switch and a delete button per row, the page-number
-// bar. StudentsList and TeachersList are its two sides.
+// bar. StudentsList and TeachersList are its two sides. The table is a view
+// over the page's rows, so a long reply costs no more widgets than a short one.
 class PeopleList : public QWidget {
   Q_OBJECT
 
@@ -29,7 +30,7 @@ class PeopleList : public QWidget {
 
   PeoplePages& pages() { return _pages; }
   const PeopleSide& side() const { return _side; }
-  QTableWidget* table() const { return _table; }
+  PeopleTableView* table() const { return _table; }
   PageNumberBar* pageBar() const { return _bar; }
   QToolButton* refreshButton() const { return _refresh; }
   SimplePopupMenu* addMenu() const { return _add; }
@@ -52,7 +53,7 @@ class PeopleList : public QWidget {
   AdminContext _context;
   PeoplePages _pages;
   QStackedWidget* _body;
-  QTableWidget* _table;
+  PeopleTableView* _table;
   QToolButton* _refresh;
   SimplePopupMenu* _add;
   PageNumberBar* _bar;

@@ -43,17 +43,11 @@ PeopleSide worded(const QString& noun, const QString& nounPlural) {
 
 }  // namespace
 
-void addPersonField(Form& form, LaravelErrors& errors, FormField* field, const QString& key,
+void addPersonField(Form& form, LaravelErrors&, FormField* field, const QString& key,
                     std::vector<Validator> checks) {
-  if (key == QLatin1String("student_number")) {
-    checks.push_back(validators::server(&errors, kAdmissionNumber));
-    QObject::connect(field, &FormField::tapped, &form, [&errors, field] {
-      if (!errors.holds(kAdmissionNumber)) return;
-      errors.clear(kAdmissionNumber);
-      if (field->errorText()) field->validate();
-    });
-  }
-  form.add(field, std::move(checks), key);
+  QStringList keys{key};
+  if (key == QLatin1String("student_number")) keys << kAdmissionNumber;
+  form.add(field, std::move(checks), keys);
 }
 
 PeopleSide PeopleSide::forStudents(PeopleApi api) {

@@ -60,8 +60,9 @@ struct PeopleSide {
 };
 
 // Adds a person's field to `form` with its checks and the server's message
-// for `key`. The student number also shows the server's "admission_number",
-// the key under which the server checks it, and a tap clears both.
+// for `key`. The student number also shows (and claims, so that no other
+// place repeats it) the server's "admission_number", the key under which the
+// server checks it, and a tap clears both. The form reads `errors` already.
 void addPersonField(Form& form, LaravelErrors& errors, FormField* field, const QString& key,
                     std::vector<Validator> checks);
 

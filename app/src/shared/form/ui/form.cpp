@@ -5,17 +5,25 @@ namespace ovk {
 Form::Form(QWidget* root, LaravelErrors* errors) : QObject(root), _root(root), _errors(errors) {}
 
 void Form::add(FormField* field, std::vector<Validator> checks, const QString& serverKey) {
-  if (!serverKey.isEmpty()) {
-    checks.push_back(validators::server(_errors, serverKey));
-    // Pressing into the field drops the server's message; its own checks stay.
-    connect(field, &FormField::tapped, this, [this, field, serverKey] {
-      if (!_errors->holds(serverKey)) return;
-      _errors->clear(serverKey);
-      if (field->errorText()) field->validate();
+  add(field, std::move(checks), serverKey.isEmpty() ? QStringList() : QStringList{serverKey});
+}
+
+void Form::add(FormField* field, std::vector<Validator> checks, const QStringList& serverKeys) {
+  for (const QString& key : serverKeys) checks.push_back(validators::server(_errors, key));
+  if (!serverKeys.isEmpty()) {
+    // Pressing into the field drops the server's messages; its own checks stay.
+    connect(field, &FormField::tapped, this, [this, field, serverKeys] {
+      bool held = false;
+      for (const QString& key : serverKeys) {
+        if (!_errors->holds(key)) continue;
+        _errors->clear(key);
+        held = true;
+      }
+      if (held && field->errorText()) field->validate();
     });
   }
   field->setValidator(validators::all(std::move(checks)));
-  _entries.push_back({field, serverKey});
+  _entries.push_back({field, serverKeys});
 }
 
 bool Form::shown(const FormField* field) const {
@@ -44,7 +52,7 @@ void Form::clearMessages() {
 QStringList Form::serverKeys() const {
   QStringList keys;
   for (const auto& entry : _entries) {
-    if (entry.field && !entry.serverKey.isEmpty()) keys.append(entry.serverKey);
+    if (entry.field) keys += entry.serverKeys;
   }
   return keys;
 }

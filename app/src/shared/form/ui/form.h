@@ -29,6 +29,10 @@ class Form : public QObject {
   // Adds a field with its own checks (in order) and, when `serverKey` is not
   // empty, the server's message for that key after them.
   void add(FormField* field, std::vector<Validator> checks, const QString& serverKey = {});
+  // The same with the server's messages for several keys, in order: a field
+  // that stands for more than one of the server's names shows (and claims)
+  // them all.
+  void add(FormField* field, std::vector<Validator> checks, const QStringList& serverKeys);
 
   // Validates every shown field; true when all pass.
   bool validate();
@@ -41,7 +45,7 @@ class Form : public QObject {
  private:
   struct Entry {
     QPointer<FormField> field;
-    QString serverKey;
+    QStringList serverKeys;
   };
   bool shown(const FormField* field) const;
 

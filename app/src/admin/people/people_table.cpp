@@ -1,0 +1,187 @@
+#include "admin/people/people_table.h"
+
+#include "admin/components/data_table.h"
+#include "admin/flows/people_pages.h"
+#include "admin/people/status_switch.h"
+#include "shared/components/style/theme.h"
+#include "shared/helpers/url_helper.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace ovk::admin {
+
+namespace {
+
+constexpr int kIconSize = 22;
+
+// A row's delete button: the red delete icon in the middle of its cell, the
+// whole cell taking the click.
+class DeleteButtonDelegate final : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    cell.text.clear();
+    const QWidget* widget = option.widget;
+    if (widget) widget->style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
+    QRect icon(QPoint(0, 0), QSize(kIconSize, kIconSize));
+    icon.moveCenter(option.rect.center());
+    painter->drawPixmap(icon, theme::iconPixmap(QStringLiteral("delete"), theme::color(theme::kRed), kIconSize, ratio));
+  }
+
+ Q_SIGNALS:
+  void clicked(const QModelIndex& index);
+
+ protected:
+  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        _pressed = index;
+        return true;
+      case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool click = mouse->button() == Qt::LeftButton && _pressed == index &&
+                           option.rect.contains(mouse->position().toPoint());
+        _pressed = QPersistentModelIndex();
+        if (click) Q_EMIT clicked(index);
+        return click;
+      }
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
+        Q_EMIT clicked(index);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QPersistentModelIndex _pressed;
+};
+
+}  // namespace
+
+PeopleTableModel::PeopleTableModel(QStringList headers, PeoplePages* pages, QObject* parent)
+    : QAbstractTableModel(parent), _headers(std::move(headers)), _pages(pages) {
+  _shownRows = static_cast<int>(pages->rows().size());
+  connect(pages, &PeoplePages::rowsReplaced, this, [this] {
+    beginResetModel();
+    _shownRows = _pages ? static_cast<int>(_pages->rows().size()) : 0;
+    endResetModel();
+  });
+  connect(pages, &PeoplePages::rowRemoved, this, [this](int row) {
+    if (row < 0 || row >= _shownRows) return;
+    beginRemoveRows({}, row, row);
+    --_shownRows;
+    endRemoveRows();
+  });
+  connect(pages, &PeoplePages::rowChanged, this, [this](int row) {
+    if (row < 0 || row >= _shownRows) return;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+  });
+}
+
+int PeopleTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : _shownRows; }
+
+int PeopleTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(_headers.size());
+}
+
+QVariant PeopleTableModel::data(const QModelIndex& index, int role) const {
+  if (!_pages || !index.isValid() || index.row() >= static_cast<int>(_pages->rows().size())) return {};
+  const PeopleRow& row = _pages->rows()[static_cast<std::size_t>(index.row())];
+  const int column = index.column();
+  if (column == statusColumn()) {
+    if (role == StatusRole) return row.status;
+    if (role == StatusEnabledRole) return !row.id.isEmpty() && !_pages->statusBusy(row.id);
+    return {};
+  }
+  if (column == deleteColumn()) {
+    if (role == Qt::ToolTipRole) return QStringLiteral("Delete");
+    return {};
+  }
+  const QString text = column == 0   ? row.firstName
+                       : column == 1 ? row.lastName
+                                     : row.details.value(column - 2);
+  if (role == Qt::DisplayRole) return text;
+  // A tool tip would read markup in a name: the server's text shows as written.
+  if (role == Qt::ToolTipRole && !text.isEmpty()) return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+  return {};
+}
+
+QVariant PeopleTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return _headers.value(section);
+}
+
+PeopleTableView::PeopleTableView(PeopleTableModel* model, QWidget* parent) : QTableView(parent), _model(model) {
+  setModel(model);
+  styleDataTable(this, QStringLiteral("people-table"));
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(kRowHeight);
+  horizontalHeader()->setSectionResizeMode(model->statusColumn(), QHeaderView::Fixed);
+  horizontalHeader()->setSectionResizeMode(model->deleteColumn(), QHeaderView::Fixed);
+  setColumnWidth(model->statusColumn(), 90);
+  setColumnWidth(model->deleteColumn(), 60);
+  // Scrolled by pixels, so that the last row ends flush with the view.
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setMouseTracking(true);
+  connect(model, &QAbstractItemModel::modelReset, this, &QWidget::updateGeometry);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, &QWidget::updateGeometry);
+
+  auto* status = new StatusSwitchDelegate(PeopleTableModel::StatusRole, PeopleTableModel::StatusEnabledRole, this);
+  setItemDelegateForColumn(model->statusColumn(), status);
+  connect(status, &StatusSwitchDelegate::toggled, this,
+          [this](const QModelIndex& index) { Q_EMIT statusToggled(index.row()); });
+  auto* remove = new DeleteButtonDelegate(this);
+  setItemDelegateForColumn(model->deleteColumn(), remove);
+  connect(remove, &DeleteButtonDelegate::clicked, this,
+          [this](const QModelIndex& index) { Q_EMIT deleteClicked(index.row()); });
+}
+
+QRect PeopleTableView::switchRect(int row) const {
+  return StatusSwitchDelegate::switchRect(visualRect(_model->index(row, _model->statusColumn())));
+}
+
+QRect PeopleTableView::deleteRect(int row) const { return visualRect(_model->index(row, _model->deleteColumn())); }
+
+QSize PeopleTableView::minimumSizeHint() const {
+  const int rows = std::min(rowCount(), UrlHelper::kItemsPerPage);
+  return {QTableView::minimumSizeHint().width(),
+          2 * frameWidth() + horizontalHeader()->sizeHint().height() + rows * kRowHeight};
+}
+
+void PeopleTableView::mouseMoveEvent(QMouseEvent* event) {
+  QTableView::mouseMoveEvent(event);
+  const QPoint at = event->position().toPoint();
+  const int row = rowAt(at.y());
+  const bool onControl = row >= 0 && (deleteRect(row).contains(at) || switchRect(row).contains(at));
+  if (onControl)
+    viewport()->setCursor(Qt::PointingHandCursor);
+  else
+    viewport()->unsetCursor();
+}
+
+void PeopleTableView::leaveEvent(QEvent* event) {
+  QTableView::leaveEvent(event);
+  viewport()->unsetCursor();
+}
+
+}  // namespace ovk::admin
+
+#include "people_table.moc"
