@@ -49,6 +49,10 @@ struct ReplyRule {
   // "<reportAs> HTTP <status> <url>: <body>" or "<reportAs> error (no HTTP
   // response): <text>" is written.
   std::optional<QString> reportAs;
+  // A 401 to a request with a bearer asks whether the session still lives
+  // (TokenService::sessionEnded); when it ended, the model says so. Off for
+  // the refresh itself, which is that question.
+  bool checksSession = true;
 
   // This rule with other success statuses.
   template <typename... Statuses>

@@ -130,7 +130,7 @@ TEST_F(ProfileServiceTest, RequestsAndDemoReplies) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
     server.clearRequests();
     EXPECT_EQ(run(c.call), QString::fromUtf8(c.result));
-    const auto sent = server.requests();
+    const auto sent = requestsBesidesRefresh();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, c.method);
     EXPECT_EQ(sent[0].path, c.path);

@@ -41,6 +41,9 @@ struct ErrorModel {
   std::optional<int> duration;  // seconds
   std::optional<CustomSnackBarType> type;
   ErrorData errors;
+  // The server no longer knows the session (a 401, and a refresh with the
+  // same token refused): the app signs out; screens word it as such.
+  bool sessionEnded = false;
 
   // A model with only a title and a message (the snack bar's defaults apply).
   static ErrorModel titled(QString title, QString message);
