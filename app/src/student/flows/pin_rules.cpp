@@ -62,7 +62,7 @@ QString readablePinError(const ErrorModel& error) {
     }
     return QStringLiteral("Wrong PIN, try again.");
   }
-  return error.message.value_or(QString());
+  return error.withReplyMessage().message.value_or(QString());
 }
 
 }  // namespace ovk::student

@@ -591,7 +591,8 @@ void ProfileLandingScreen::createProfile(const QString& name) {
 
 void ProfileLandingScreen::snackError(const ErrorModel& error) {
   SnackBar::hideCurrent(this);
-  SnackBar::showError(this, error, kSnackDefault);
+  // A refused creation or selection says why in the reply.
+  SnackBar::showError(this, error.withReplyMessage(), kSnackDefault);
 }
 
 }  // namespace ovk::student
