@@ -15,7 +15,7 @@
 namespace ovk::student {
 namespace {
 
-ProfileCard card(const char *id, const char *name, bool hasPin = false) {
+ProfileCard card(const char* id, const char* name, bool hasPin = false) {
   ProfileCard c;
   c.profile.id = QString::fromUtf8(id);
   c.profile.name = QString::fromUtf8(name);
@@ -24,7 +24,7 @@ ProfileCard card(const char *id, const char *name, bool hasPin = false) {
 }
 
 class ProfileChooser : public test::StudentTest {
-protected:
+ protected:
   void SetUp() override {
     StudentTest::SetUp();
     app = std::make_unique<AppRouter>(auth, defaultStudentPages(auth));
@@ -34,69 +34,54 @@ protected:
     app.reset();
     StudentTest::TearDown();
   }
-  ProfileLandingScreen &open() {
-    screen = std::make_unique<ProfileLandingScreen>(
-        StudentContext{auth, &app->router()});
+  ProfileLandingScreen& open() {
+    screen = std::make_unique<ProfileLandingScreen>(StudentContext{auth, &app->router()});
     screen->resize(1280, 800);
     screen->show();
     return *screen;
   }
   void storeCards(std::vector<ProfileCard> cards) {
-    ASSERT_TRUE(test::await(
-        OfflineAuthCache::instance()->storeCards(std::move(cards))));
+    ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(std::move(cards))));
   }
   // The profile ids of the tiles shown, or what the body is.
   QString shown() const {
-    QWidget *body = screen->body();
-    if (!body)
-      return QStringLiteral("<none>");
-    if (body->objectName() != QLatin1String("cards-body"))
-      return body->objectName();
+    QWidget* body = screen->body();
+    if (!body) return QStringLiteral("<none>");
+    if (body->objectName() != QLatin1String("cards-body")) return body->objectName();
     QStringList ids;
-    for (QWidget *tile :
-         body->findChildren<QWidget *>(QStringLiteral("profile-card-tile")))
+    for (QWidget* tile : body->findChildren<QWidget*>(QStringLiteral("profile-card-tile")))
       ids << tile->property("profileId").toString();
-    if (auto *empty = body->findChild<QLabel *>(QStringLiteral("no-profiles")))
-      ids << empty->text();
+    if (auto* empty = body->findChild<QLabel*>(QStringLiteral("no-profiles"))) ids << empty->text();
     return ids.join(u',');
   }
-  bool waitShown(const char *expected) {
+  bool waitShown(const char* expected) {
     const bool ok =
-        test::spinUntil([&] { return shown() == QString::fromUtf8(expected); },
-                        std::chrono::seconds(5));
-    if (!ok)
-      ADD_FAILURE() << "shown: " << shown().toStdString()
-                    << " expected: " << expected;
+        test::spinUntil([&] { return shown() == QString::fromUtf8(expected); }, std::chrono::seconds(5));
+    if (!ok) ADD_FAILURE() << "shown: " << shown().toStdString() << " expected: " << expected;
     return ok;
   }
   QStringList texts() const {
     QStringList out;
-    for (QLabel *l : screen->body()->findChildren<QLabel *>())
-      if (!l->text().isEmpty())
-        out << l->text();
+    for (QLabel* l : screen->body()->findChildren<QLabel*>())
+      if (!l->text().isEmpty()) out << l->text();
     return out;
   }
-  QWidget *tile(const char *profileId) const {
-    for (QWidget *t : screen->body()->findChildren<QWidget *>(
-             QStringLiteral("profile-card-tile")))
-      if (t->property("profileId").toString() == QLatin1String(profileId))
-        return t;
+  QWidget* tile(const char* profileId) const {
+    for (QWidget* t : screen->body()->findChildren<QWidget*>(QStringLiteral("profile-card-tile")))
+      if (t->property("profileId").toString() == QLatin1String(profileId)) return t;
     return nullptr;
   }
-  template <typename Dialog> Dialog *dialog() const {
-    Dialog *d = nullptr;
-    test::spinUntil(
-        [&] { return (d = screen->findChild<Dialog *>()) && d->isVisible(); },
-        std::chrono::seconds(3));
+  template <typename Dialog>
+  Dialog* dialog() const {
+    Dialog* d = nullptr;
+    test::spinUntil([&] { return (d = screen->findChild<Dialog*>()) && d->isVisible(); },
+                    std::chrono::seconds(3));
     return d;
   }
-  static void enterDigits(PinBoxes *row, const char *pin) {
-    for (int i = 0; i < 4; ++i)
-      QTest::keyClick(row->box(i), pin[i]);
+  static void enterDigits(PinBoxes* row, const char* pin) {
+    for (int i = 0; i < 4; ++i) QTest::keyClick(row->box(i), pin[i]);
   }
-  CustomSnackBarContent *snack() const {
-    return SnackBar::of(screen.get())->current();
-  }
+  CustomSnackBarContent* snack() const { return SnackBar::of(screen.get())->current(); }
 
   std::unique_ptr<AppRouter> app;
   std::unique_ptr<ProfileLandingScreen> screen;
@@ -105,14 +90,13 @@ protected:
 TEST_F(ProfileChooser, StoredCardsFirstThenTheServersStoredBack) {
   signIn();
   storeCards({card("p-9", "Old")});
-  dev::Reply slow = dev::Reply::json(
-      200, R"({"cards":[{"profile":{"id":"p-1","name":"Amani"}},7,
+  dev::Reply slow = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-1","name":"Amani"}},7,
                                               {"profile":{"id":"p-2","name":"Baraka"}}]})");
   slow.delay = std::chrono::milliseconds(400);
   server.script("GET", "/api/profiles/cards", slow);
   open();
   ASSERT_TRUE(waitShown("p-9"));
-  ASSERT_TRUE(waitShown("p-1,p-2")); // the card that is no object is skipped
+  ASSERT_TRUE(waitShown("p-1,p-2"));  // the card that is no object is skipped
   EXPECT_FALSE(screen->offlineBannerShown());
   ASSERT_TRUE(test::spinUntil([] {
     const auto cards = test::await(OfflineAuthCache::instance()->readCards());
@@ -122,12 +106,10 @@ TEST_F(ProfileChooser, StoredCardsFirstThenTheServersStoredBack) {
 
 TEST_F(ProfileChooser, OfflineShowsTheBannerAndOnlyCardsWithContent) {
   signIn();
-  storeCards(
-      {card("p-1", "Amani"), card("p-2", "Baraka"), card("p-4", "Chiku")});
+  storeCards({card("p-1", "Amani"), card("p-2", "Baraka"), card("p-4", "Chiku")});
   offlineCache->withContent = {QStringLiteral("p-2")};
   goOffline(true);
-  dev::Reply later = dev::Reply::json(
-      200, R"({"cards":[{"profile":{"id":"p-7","name":"Server"}}]})");
+  dev::Reply later = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-7","name":"Server"}}]})");
   later.delay = std::chrono::milliseconds(400);
   server.script("GET", "/api/profiles/cards", later);
   open();
@@ -158,55 +140,43 @@ TEST_F(ProfileChooser, GoingOfflineKeepsTheCardsShown) {
 
 TEST_F(ProfileChooser, ServerFailures) {
   struct Case {
-    const char *name;
+    const char* name;
     bool storedCard;
     dev::Reply reply;
-    const char *shown;
-    const char *heading;
+    const char* shown;
+    const char* heading;
     bool logOut;
   } cases[] = {
-      {"401 without cards", false,
-       dev::Reply::json(401, R"({"message":"Unauthenticated."})"), "error-body",
+      {"401 without cards", false, dev::Reply::json(401, R"({"message":"Unauthenticated."})"), "error-body",
        "Your session has expired.", true},
-      {"server error without cards", false,
-       dev::Reply::json(500, R"({"message":"Boom"})"), "error-body", nullptr,
-       false},
+      {"server error without cards", false, dev::Reply::json(500, R"({"message":"Boom"})"), "error-body",
+       nullptr, false},
       {"dropped connection without cards",
        false,
        {.fault = dev::Reply::Fault::DropConnection},
        "error-body",
        nullptr,
        false},
-      {"server error with a stored card", true,
-       dev::Reply::json(500, R"({"message":"Boom"})"), "p-9", nullptr, false},
+      {"server error with a stored card", true, dev::Reply::json(500, R"({"message":"Boom"})"), "p-9",
+       nullptr, false},
   };
   signIn();
-  for (auto &c : cases) {
+  for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    storeCards(c.storedCard ? std::vector<ProfileCard>{card("p-9", "Old")}
-                            : std::vector<ProfileCard>{});
+    storeCards(c.storedCard ? std::vector<ProfileCard>{card("p-9", "Old")} : std::vector<ProfileCard>{});
     server.clearScripts();
     server.script("GET", "/api/profiles/cards", c.reply);
     open();
-    ASSERT_TRUE(test::spinUntil([&] {
-      return requestsTo("/api/profiles/cards") > 0 &&
-             !screen->flow().state().loading;
-    }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return requestsTo("/api/profiles/cards") > 0 && !screen->flow().state().loading; }));
     test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
     EXPECT_EQ(shown(), QString::fromUtf8(c.shown));
     if (QString::fromUtf8(c.shown) == QLatin1String("error-body")) {
       const QStringList t = texts();
-      if (c.heading)
-        EXPECT_TRUE(t.contains(QString::fromUtf8(c.heading)))
-            << t.join(u'|').toStdString();
-      EXPECT_TRUE(t.contains(QStringLiteral("API: ") +
-                             QString::fromStdString(server.baseUrl())));
-      EXPECT_NE(
-          screen->body()->findChild<QWidget *>(QStringLiteral("try-again")),
-          nullptr);
-      EXPECT_EQ(screen->body()->findChild<QWidget *>(
-                    QStringLiteral("log-out")) != nullptr,
-                c.logOut);
+      if (c.heading) EXPECT_TRUE(t.contains(QString::fromUtf8(c.heading))) << t.join(u'|').toStdString();
+      EXPECT_TRUE(t.contains(QStringLiteral("API: ") + QString::fromStdString(server.baseUrl())));
+      EXPECT_NE(screen->body()->findChild<QWidget*>(QStringLiteral("try-again")), nullptr);
+      EXPECT_EQ(screen->body()->findChild<QWidget*>(QStringLiteral("log-out")) != nullptr, c.logOut);
     }
     EXPECT_EQ(snack(), nullptr);
     screen.reset();
@@ -216,59 +186,49 @@ TEST_F(ProfileChooser, ServerFailures) {
 
 TEST_F(ProfileChooser, LogOutFromTheSessionExpiredBodySignsOut) {
   signIn();
-  server.script("GET", "/api/profiles/cards",
-                dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
   open();
   ASSERT_TRUE(waitShown("error-body"));
-  press(screen->body()->findChild<QWidget *>(QStringLiteral("log-out")));
+  press(screen->body()->findChild<QWidget*>(QStringLiteral("log-out")));
   EXPECT_TRUE(test::spinUntil([&] { return requestsTo("/api/logout") == 1; }));
   EXPECT_TRUE(test::spinUntil([&] { return !stored("access_token"); }));
 }
 
 TEST_F(ProfileChooser, ASchoolsStudentCannotAddProfiles) {
   signIn(2);
-  server.script("GET", "/api/profiles/cards",
-                dev::Reply::json(200, R"({"cards":[]})"));
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(200, R"({"cards":[]})"));
   open();
-  ASSERT_TRUE(waitShown("No profile is set up for this account yet. Ask your "
-                        "school admin to enrol you."));
-  EXPECT_EQ(screen->body()->findChild<QWidget *>(QStringLiteral("add-profile")),
-            nullptr);
+  ASSERT_TRUE(waitShown("No profile is set up for this account yet. Ask your school admin to enrol you."));
+  EXPECT_EQ(screen->body()->findChild<QWidget*>(QStringLiteral("add-profile")), nullptr);
 }
 
 TEST_F(ProfileChooser, AddsAProfileAndOpensItsProgrammePicker) {
   signIn();
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
-  press(screen->body()->findChild<QWidget *>(QStringLiteral("add-profile")));
-  auto *add = dialog<QDialog>();
+  press(screen->body()->findChild<QWidget*>(QStringLiteral("add-profile")));
+  auto* add = dialog<QDialog>();
   ASSERT_NE(add, nullptr);
-  auto *field = add->findChild<FormInput *>();
-  for (auto [typed, message] : {std::pair{"   ", "Required"},
-                                std::pair{" B ", "At least 2 characters"}}) {
+  auto* field = add->findChild<FormInput*>();
+  for (auto [typed, message] : {std::pair{"   ", "Required"}, std::pair{" B ", "At least 2 characters"}}) {
     field->lineEdit()->setText(QString::fromUtf8(typed));
-    press(add->findChild<QWidget *>(QStringLiteral("create-profile")));
-    EXPECT_EQ(field->errorText().value_or(QString()),
-              QString::fromUtf8(message));
+    press(add->findChild<QWidget*>(QStringLiteral("create-profile")));
+    EXPECT_EQ(field->errorText().value_or(QString()), QString::fromUtf8(message));
   }
   EXPECT_EQ(requestsTo("/api/profiles"), 0u);
   // A second "Add Profile" while the dialog is open is ignored.
   screen->addProfile();
-  EXPECT_EQ(screen->findChildren<QDialog *>().size(), 1);
+  EXPECT_EQ(screen->findChildren<QDialog*>().size(), 1);
   field->lineEdit()->setText(QStringLiteral("  Brian "));
-  press(add->findChild<QWidget *>(QStringLiteral("create-profile")));
-  ASSERT_TRUE(test::spinUntil([&] {
-    return app->router().current().name == QLatin1String("payment");
-  }));
-  EXPECT_EQ(std::any_cast<QString>(app->router().current().extra),
-            QStringLiteral("p-5"));
+  press(add->findChild<QWidget*>(QStringLiteral("create-profile")));
+  ASSERT_TRUE(test::spinUntil([&] { return app->router().current().name == QLatin1String("payment"); }));
+  EXPECT_EQ(std::any_cast<QString>(app->router().current().extra), QStringLiteral("p-5"));
   ASSERT_NE(snack(), nullptr);
   EXPECT_EQ(snack()->message(), QStringLiteral("Profile created"));
-  EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(),
-            std::chrono::seconds(3));
+  EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(), std::chrono::seconds(3));
   EXPECT_TRUE(waitShown("p-1,p-2,p-4,p-5"));
   const auto created = server.requests();
-  EXPECT_TRUE(std::any_of(created.begin(), created.end(), [](const auto &r) {
+  EXPECT_TRUE(std::any_of(created.begin(), created.end(), [](const auto& r) {
     return r.path == "/api/profiles" && r.body == R"({"name":"Brian"})";
   }));
 }
@@ -277,33 +237,58 @@ TEST_F(ProfileChooser, ACreationRefusedShowsTheServersMessage) {
   signIn();
   server.script(
       "POST", "/api/profiles",
-      dev::Reply::json(
-          422,
-          R"({"message":"The name has already been taken.","errors":{"name":["taken"]}})"));
+      dev::Reply::json(422, R"({"message":"The name has already been taken.","errors":{"name":["taken"]}})"));
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
   screen->addProfile();
-  auto *add = dialog<QDialog>();
+  auto* add = dialog<QDialog>();
   ASSERT_NE(add, nullptr);
-  add->findChild<FormInput *>()->lineEdit()->setText(QStringLiteral("Amani"));
-  press(add->findChild<QWidget *>(QStringLiteral("create-profile")));
+  add->findChild<FormInput*>()->lineEdit()->setText(QStringLiteral("Amani"));
+  press(add->findChild<QWidget*>(QStringLiteral("create-profile")));
   ASSERT_TRUE(test::spinUntil([&] { return snack() != nullptr; }));
   EXPECT_EQ(snack()->title(), QStringLiteral("Form validation error!"));
-  EXPECT_EQ(snack()->message(),
-            QStringLiteral("The name has already been taken."));
+  EXPECT_EQ(snack()->message(), QStringLiteral("The name has already been taken."));
   EXPECT_EQ(app->router().current().name, QStringLiteral("home"));
   EXPECT_FALSE(screen->flow().selecting());
+}
+
+// Enter checks the name as "Create" does; the hint shows once the label has
+// moved up.
+TEST_F(ProfileChooser, EnterInTheAddProfileDialogValidatesFirst) {
+  signIn();
+  open();
+  ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
+  screen->addProfile();
+  auto* add = dialog<QDialog>();
+  ASSERT_NE(add, nullptr);
+  QApplication::setActiveWindow(add);
+  auto* field = add->findChild<FormInput*>();
+  ASSERT_TRUE(test::spinUntil([&] { return field->lineEdit()->hasFocus(); }));
+  EXPECT_EQ(field->lineEdit()->placeholderText(), QStringLiteral("e.g. Brian"));
+  struct Case {
+    const char* typed;
+    const char* message;  // nullptr: accepted
+  } cases[] = {{"B", "At least 2 characters"}, {"   ", "Required"}, {"Brian", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    field->lineEdit()->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    if (c.message) {
+      EXPECT_TRUE(add->isVisible());
+      EXPECT_EQ(field->errorText().value_or(QString()), QString::fromUtf8(c.message));
+      EXPECT_EQ(requestsTo("/api/profiles"), 0u);
+    }
+  }
+  ASSERT_TRUE(test::spinUntil([&] { return app->router().current().name == QLatin1String("payment"); }));
+  EXPECT_EQ(requestsTo("/api/profiles"), 1u);
 }
 
 TEST_F(ProfileChooser, ThePendingRedirectOpensTheProgrammePickerOnce) {
   signIn();
   auth->pendingProfileRedirect = QStringLiteral("p-2");
   open();
-  ASSERT_TRUE(test::spinUntil([&] {
-    return app->router().current().name == QLatin1String("payment");
-  }));
-  EXPECT_EQ(std::any_cast<QString>(app->router().current().extra),
-            QStringLiteral("p-2"));
+  ASSERT_TRUE(test::spinUntil([&] { return app->router().current().name == QLatin1String("payment"); }));
+  EXPECT_EQ(std::any_cast<QString>(app->router().current().extra), QStringLiteral("p-2"));
   EXPECT_FALSE(auth->pendingProfileRedirect.has_value());
 }
 
@@ -311,14 +296,11 @@ TEST_F(ProfileChooser, AnAnswerStartedBeforeAReloadIsDropped) {
   signIn();
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
-  dev::Reply slow = dev::Reply::json(
-      200, R"({"cards":[{"profile":{"id":"p-slow","name":"Slow"}}]})");
+  dev::Reply slow = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-slow","name":"Slow"}}]})");
   slow.delay = std::chrono::milliseconds(600);
   server.script("GET", "/api/profiles/cards", slow, 1);
-  server.script(
-      "GET", "/api/profiles/cards",
-      dev::Reply::json(
-          200, R"({"cards":[{"profile":{"id":"p-new","name":"New"}}]})"));
+  server.script("GET", "/api/profiles/cards",
+                dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-new","name":"New"}}]})"));
   screen->flow().refreshFromNetwork();
   test::spinUntil([&] { return requestsTo("/api/profiles/cards") >= 2; });
   screen->reload();
@@ -332,24 +314,19 @@ TEST_F(ProfileChooser, ACardOpensThroughItsPinOneSelectionAtATime) {
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
   press(tile("p-1"));
-  auto *enter = dialog<EnterPinDialog>();
+  auto* enter = dialog<EnterPinDialog>();
   ASSERT_NE(enter, nullptr);
-  press(tile("p-2")); // ignored while the PIN dialog is open
-  EXPECT_EQ(screen->findChildren<PinDialogShell *>().size(), 1);
+  press(tile("p-2"));  // ignored while the PIN dialog is open
+  EXPECT_EQ(screen->findChildren<PinDialogShell*>().size(), 1);
   enterDigits(enter->pinRow(), "1234");
-  ASSERT_TRUE(test::spinUntil([&] {
-    return app->router().current().name == QLatin1String("student-home");
-  }));
-  EXPECT_EQ(
-      std::any_cast<ProfileCard>(app->router().current().extra).profile.id,
-      QStringLiteral("p-1"));
+  ASSERT_TRUE(test::spinUntil([&] { return app->router().current().name == QLatin1String("student-home"); }));
+  EXPECT_EQ(std::any_cast<ProfileCard>(app->router().current().extra).profile.id, QStringLiteral("p-1"));
   EXPECT_EQ(requestsTo("/api/profiles/select"), 1u);
   EXPECT_FALSE(screen->flow().selecting());
 
-  // A profile without a PIN starts with creating one; cancelling changes
-  // nothing.
+  // A profile without a PIN starts with creating one; cancelling changes nothing.
   press(tile("p-2"));
-  auto *create = dialog<CreatePinDialog>();
+  auto* create = dialog<CreatePinDialog>();
   ASSERT_NE(create, nullptr);
   press(create->cancelButton());
   EXPECT_TRUE(test::spinUntil([&] { return !screen->flow().selecting(); }));
@@ -360,79 +337,64 @@ TEST_F(ProfileChooser, ACardOpensThroughItsPinOneSelectionAtATime) {
   EXPECT_FALSE(screen->flow().selecting());
 }
 
-TEST_F(ProfileChooser,
-       NoPinOnTheServerContinuesIntoCreatingOneAndASelectionFailureIsShown) {
+TEST_F(ProfileChooser, NoPinOnTheServerContinuesIntoCreatingOneAndASelectionFailureIsShown) {
   signIn();
   server.script("POST", "/api/profiles/p-1/verify-pin",
                 dev::Reply::json(409, R"({"message":"No PIN yet."})"));
-  server.script("POST", "/api/profiles/p-1/pin",
-                dev::Reply::json(201, R"({"message":"PIN saved."})"));
-  server.script("POST", "/api/profiles/select",
-                dev::Reply::json(500, R"({"message":"Selection failed"})"));
+  server.script("POST", "/api/profiles/p-1/pin", dev::Reply::json(201, R"({"message":"PIN saved."})"));
+  server.script("POST", "/api/profiles/select", dev::Reply::json(500, R"({"message":"Selection failed"})"));
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
   press(tile("p-1"));
-  auto *enter = dialog<EnterPinDialog>();
+  auto* enter = dialog<EnterPinDialog>();
   ASSERT_NE(enter, nullptr);
   enterDigits(enter->pinRow(), "9999");
-  auto *create = dialog<CreatePinDialog>();
+  auto* create = dialog<CreatePinDialog>();
   ASSERT_NE(create, nullptr);
   enterDigits(create->pinRow(), "4321");
   enterDigits(create->confirmRow(), "4321");
   ASSERT_TRUE(test::spinUntil([&] { return snack() != nullptr; }));
-  EXPECT_EQ(snack()->message(),
-            QStringLiteral("Selection failed")); // the server's words
-  EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(),
-            std::chrono::seconds(10)); // the model's own
+  EXPECT_EQ(snack()->message(), QStringLiteral("Selection failed"));                   // the server's words
+  EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(), std::chrono::seconds(10));  // the model's own
   EXPECT_EQ(app->router().current().name, QStringLiteral("home"));
   EXPECT_FALSE(screen->flow().selecting());
 }
 
 TEST_F(ProfileChooser, WhatACardTileShows) {
-  const auto make = [](std::optional<qint64> units, const char *programName,
-                       std::optional<const char *> status, qint64 days,
-                       const char *source, qint64 done, qint64 total) {
+  const auto make = [](std::optional<qint64> units, const char* programName,
+                       std::optional<const char*> status, qint64 days, const char* source, qint64 done,
+                       qint64 total) {
     ProfileCard c;
     if (units)
-      c.program = ProgramSummary{QStringLiteral("1"), std::nullopt,
-                                 QString::fromUtf8(programName), *units};
+      c.program = ProgramSummary{QStringLiteral("1"), std::nullopt, QString::fromUtf8(programName), *units};
     if (status) {
       SubscriptionSummary s;
-      if (**status)
-        s.status = QString::fromUtf8(*status);
+      if (**status) s.status = QString::fromUtf8(*status);
       s.daysRemaining = days;
-      if (*source)
-        s.source = QString::fromUtf8(source);
+      if (*source) s.source = QString::fromUtf8(source);
       c.subscription = s;
     }
     c.progress = ProgressSummary{done, total};
     return c;
   };
   struct Case {
-    const char *name;
+    const char* name;
     ProfileCard card;
-    const char *text;
+    const char* text;
   } cases[] = {
-      {"one unit, active", make(1, "Grade 4", "active", 12, "", 1, 4),
-       "Grade 4|1 unit|0.25|12 days to go|-"},
-      {"no programme, no subscription",
-       make(std::nullopt, "", std::nullopt, 0, "", 0, 0),
+      {"one unit, active", make(1, "Grade 4", "active", 12, "", 1, 4), "Grade 4|1 unit|0.25|12 days to go|-"},
+      {"no programme, no subscription", make(std::nullopt, "", std::nullopt, 0, "", 0, 0),
        "No program selected|0 units|0|No subscription|EXPIRED"},
-      {"no programme, the school's",
-       make(std::nullopt, "", "active", 150, "school", 0, 0),
+      {"no programme, the school's", make(std::nullopt, "", "active", 150, "school", 0, 0),
        "Covered by your school|0 units|0|150 days to go|-"},
-      {"active with no days left", make(3, "P", "active", 0, "", 0, 3),
-       "P|3 units|0|0 days to go|EXPIRED"},
-      {"cancelled", make(3, "P", "cancelled", 5, "", 3, 3),
-       "P|3 units|1|5 days to go|EXPIRED"},
+      {"active with no days left", make(3, "P", "active", 0, "", 0, 3), "P|3 units|0|0 days to go|EXPIRED"},
+      {"cancelled", make(3, "P", "cancelled", 5, "", 3, 3), "P|3 units|1|5 days to go|EXPIRED"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const CardView v = CardView::of(c.card);
-    EXPECT_EQ(QStringList(
-                  {v.programLabel, v.unitsText, QString::number(v.progress),
-                   v.daysText,
-                   v.expired ? QStringLiteral("EXPIRED") : QStringLiteral("-")})
+    EXPECT_EQ(QStringList({v.programLabel, v.unitsText, QString::number(v.progress), v.daysText,
+                           v.expired ? QStringLiteral("EXPIRED") : QStringLiteral("-")})
                   .join(u'|'),
               QString::fromUtf8(c.text));
   }
@@ -447,20 +409,17 @@ TEST_F(ProfileChooser, Screenshots) {
   shoot(screen.get(), QStringLiteral("chooser_cards"));
 
   press(tile("p-1"));
-  auto *enter = dialog<EnterPinDialog>();
+  auto* enter = dialog<EnterPinDialog>();
   ASSERT_NE(enter, nullptr);
   enterDigits(enter->pinRow(), "0000");
-  ASSERT_TRUE(test::spinUntil([&] {
-    return enter->errorLabel()->isVisibleTo(enter) && !enter->busy();
-  }));
+  ASSERT_TRUE(test::spinUntil([&] { return enter->errorLabel()->isVisibleTo(enter) && !enter->busy(); }));
   test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
   shoot(enter, QStringLiteral("enter_pin_error"));
   press(enter->cancelButton());
   screen.reset();
 
   offlineCache->withContent = {QStringLiteral("p-1")};
-  server.script("GET", "/api/profiles/cards",
-                dev::Reply{.fault = dev::Reply::Fault::DropConnection});
+  server.script("GET", "/api/profiles/cards", dev::Reply{.fault = dev::Reply::Fault::DropConnection});
   goOffline(true);
   open();
   ASSERT_TRUE(waitShown("p-1"));
@@ -470,13 +429,12 @@ TEST_F(ProfileChooser, Screenshots) {
 
   goOffline(false);
   ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards({})));
-  server.script("GET", "/api/profiles/cards",
-                dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
   open();
   ASSERT_TRUE(waitShown("error-body"));
   test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
   shoot(screen.get(), QStringLiteral("chooser_error"));
 }
 
-} // namespace
-} // namespace ovk::student
+}  // namespace
+}  // namespace ovk::student
