@@ -17,7 +17,9 @@
 #include "providers/topic_provider.h"
 #include "routes/app_router.h"
 #include "session/app_sign_in_session.h"
+#include "session/session_end.h"
 #include "shared/components/app_reload_button.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 
 #include <QVBoxLayout>
@@ -25,6 +27,8 @@
 namespace ovk {
 
 namespace {
+
+constexpr std::chrono::seconds kSessionEndedSnack{10};
 
 QCoro::Task<void> readStoredSession(QPointer<AuthProvider> auth) {
   if (auth) co_await auth->onAppStart();
@@ -71,6 +75,11 @@ Wrapper::Wrapper(QWidget* parent) : QWidget(parent), _scope(std::make_unique<App
   s.addDerived<DownloadProvider, ClassProvider>(
       [](ClassProvider& classes) { return new DownloadProvider(classes); });
 
+  // Told over the sign-in pages, which the sign-out brings.
+  connect(&s.get<AuthProvider>(), &AuthProvider::sessionEnded, this, [this] {
+    SnackBar::show(this, SessionEnd::kTitle, SessionEnd::kMessage, CustomSnackBarType::danger(),
+                   kSessionEndedSnack);
+  });
   _view = new router::RouterView(&s.get<AppRouter>().router(), this);
   connect(&s.replaced<AppRouter>(), &Notifier::changed, this,
           [this] { _view->setRouter(&_scope->get<AppRouter>().router()); });

@@ -79,6 +79,10 @@ std::optional<DateTime> lenientDate(const Json& obj, std::string_view key);
 // Text form of the value; empty when absent or null.
 std::optional<QString> textOf(const Json& obj, std::string_view key);
 QString textOr(const Json& obj, std::string_view key, const QString& fallback = {});
+// A name to show: a text as it is, a number or true/false in its text form;
+// a list or an object is no name (empty, or `fallback`), never JSON text.
+std::optional<QString> nameOf(const Json& obj, std::string_view key);
+QString nameOr(const Json& obj, std::string_view key, const QString& fallback = {});
 // true or false unchanged, the text "true" is true, anything else false.
 bool flag(const Json& obj, std::string_view key);
 // An integer, or a text that parses as a decimal integer; anything else empty.

@@ -1,7 +1,9 @@
 #include "providers/auth_provider.h"
 
 #include "models/password.h"
+#include "platform/scope/app_env.h"
 #include "platform/secure_storage/secure_storage_gate.h"
+#include "session/session_end.h"
 #include "vorn/boxes/boxes.h"
 
 #include <QPointer>
@@ -20,7 +22,24 @@ QCoro::Task<void> putInPasswordsBox(std::shared_ptr<Password> record) {
 AuthProvider::AuthProvider(QObject* parent) : AuthProvider(AuthService(), putInPasswordsBox, parent) {}
 
 AuthProvider::AuthProvider(AuthService service, AccountRecorder recorder, QObject* parent)
-    : Notifier(parent), _service(std::move(service)), _recordAccount(std::move(recorder)) {}
+    : Notifier(parent),
+      _service(std::move(service)),
+      _recordAccount(std::move(recorder)),
+      _sessionEnd(AppEnv::shared<SessionEnd>()) {
+  connect(_sessionEnd.get(), &SessionEnd::ended, this, &AuthProvider::endSession);
+}
+
+void AuthProvider::endSession() {
+  // Every request refused at the same moment reports it; the first signs out.
+  if (!_isLoggedIn || _endingSession) return;
+  _endingSession = true;
+  [](QPointer<AuthProvider> self) -> QCoro::Task<void> {
+    co_await self->logout();
+    if (!self) co_return;
+    self->_endingSession = false;
+    Q_EMIT self->sessionEnded();
+  }(this);
+}
 
 void AuthProvider::setUser(std::optional<User> user) {
   _user = std::move(user);

@@ -15,9 +15,12 @@
 namespace ovk {
 
 struct Password;
+class SessionEnd;
 
 // The application's sign-in state: who is signed in, whether the stored
-// session has been read, and the profile made by the last sign-up.
+// session has been read, and the profile made by the last sign-up. When the
+// service path reports that the server no longer knows the session
+// (SessionEnd), it signs out as logout() does and then says so.
 class AuthProvider final : public Notifier {
   Q_OBJECT
  public:
@@ -47,13 +50,21 @@ class AuthProvider final : public Notifier {
   // could not be deleted (it would sign the app in again at the next start).
   QCoro::Task<bool> logout();
 
+ Q_SIGNALS:
+  // Signed out because the server no longer knew the session.
+  void sessionEnded();
+
  private:
+  void endSession();
+
   AuthService _service;
   AppStorageService _storage;
   AccountRecorder _recordAccount;
   bool _isLoggedIn = false;
   bool _initialized = false;
+  bool _endingSession = false;
   std::optional<User> _user;
+  std::shared_ptr<SessionEnd> _sessionEnd;
 };
 
 }  // namespace ovk

@@ -25,6 +25,14 @@ std::pair<User, Token> signInOf(const Json& body) {
   return {User::fromSessionReply(*user), Token::fromSessionReply(obj, json::fromQDateTime(Clock::current()))};
 }
 
+// A refused refresh keeps its 401, whatever the body: it tells an ended session.
+service::ReplyRule refreshRule() {
+  service::ReplyRule rule = service::statusModelRule();
+  rule.keepsCode = {401};
+  rule.checksSession = false;
+  return rule;
+}
+
 Token refreshedTokenOf(const Json& body) {
   return Token::fromSessionReply(json::requireObject(body, "refresh reply"),
                                  json::fromQDateTime(Clock::current()));
@@ -123,7 +131,7 @@ QCoro::Task<ResultError<Token>> AuthService::refresh(QString accessToken) {
   auto request = HttpRequest::post(QStringLiteral("/api/refresh"));
   request.bearer(accessToken);
   const ResultError<Token> token =
-      co_await service::fetch<Token>(std::move(request), service::statusModelRule(), &refreshedTokenOf);
+      co_await service::fetch<Token>(std::move(request), refreshRule(), &refreshedTokenOf);
   if (!token.succeeded()) co_return token.failed();
   if (!SessionGeneration::unchanged(generation)) co_return signedOutMeanwhile();
   co_await storage.storeToken(token.value());

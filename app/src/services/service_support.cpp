@@ -1,5 +1,7 @@
 #include "services/service_support.h"
 
+#include "services/token_service.h"
+#include "session/session_end.h"
 #include "shared/helpers/url_helper.h"
 
 #include <QCoro/QCoroFuture>
@@ -50,11 +52,17 @@ ErrorModel refusedModel(const http::HttpResponse& response, const ReplyRule& rul
 
 QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule) {
   const QUrl url = request.url();
+  const QString bearer = request.bearerToken().value_or(QString());
   const http::HttpResult result = co_await http::send(std::move(request));
   if (!result.hasResponse()) co_return Failed{reported(result.failureModel(), rule)};
-  if (!listed(rule.accepted, result.response().status))
-    co_return Failed{refusedModel(result.response(), rule, url)};
-  co_return Succeed<http::HttpResponse>{result.response()};
+  const int status = result.response().status;
+  if (listed(rule.accepted, status)) co_return Succeed<http::HttpResponse>{result.response()};
+  ErrorModel refused = refusedModel(result.response(), rule, url);
+  if (status == 401 && rule.checksSession) {
+    const bool ended = co_await TokenService::sessionEnded(bearer);
+    if (ended) refused = SessionEnd::endedModel(std::move(refused));
+  }
+  co_return Failed{std::move(refused)};
 }
 
 ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule) {

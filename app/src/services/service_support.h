@@ -55,6 +55,10 @@ struct ReplyRule {
   // interface thread never waits for it. The reader must touch nothing but
   // the body.
   bool readOffThread = false;
+  // A 401 to a request with a bearer asks whether the session still lives
+  // (TokenService::sessionEnded); when it ended, the model says so. Off for
+  // the refresh itself, which is that question.
+  bool checksSession = true;
 
   // This rule with other success statuses.
   template <typename... Statuses>

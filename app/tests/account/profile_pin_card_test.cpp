@@ -98,8 +98,8 @@ TEST_F(ProfilePinCardTest, ChangeClearsTheBoxesOnlyOnSuccess) {
   pinCard->changeButton()->click();
   pinCard->removeButton()->click();  // ignored while the change runs
   ASSERT_TRUE(test::spinUntil([&] { return !pinCard->changeButton()->isLoading(); }));
-  // The failure's own title and message, always as "danger".
-  EXPECT_EQ(snack(pinCard.get()).toStdString(), "Form validation error!|Form validation error!");
+  // The model's title and the server's message, always as "danger".
+  EXPECT_EQ(snack(pinCard.get()).toStdString(), "Form validation error!|The current PIN is incorrect.");
   EXPECT_EQ(SnackBar::of(pinCard.get())->current()->type().name, QStringLiteral("danger"));
   EXPECT_EQ(boxes(), QStringLiteral("9999 5678 5678"));
 
@@ -131,6 +131,36 @@ TEST_F(ProfilePinCardTest, RemovalAsksFirstAndCancelSendsNothing) {
   std::lock_guard lock(server.modelMutex());
   for (const auto& p : server.model().profiles)
     if (p.id == "p-1") EXPECT_FALSE(p.pin.has_value());
+}
+
+// A refused removal says why as the server does; a reply without words keeps
+// the model's.
+TEST_F(ProfilePinCardTest, ARefusedRemovalShowsTheServersMessage) {
+  struct Case {
+    const char* name;
+    std::optional<dev::Reply> reply;  // nothing: the demo's answer to a wrong PIN
+    const char* snack;
+  } cases[] = {
+      {"a wrong current PIN", std::nullopt, "Form validation error!|The current PIN is incorrect."},
+      {"a failure without words", dev::Reply::json(500, "{}"),
+       "An error has occurred.|Something went wrong, please try again later."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clearScripts();
+    if (c.reply) server.script("DELETE", "/api/profiles/p-1/pin", *c.reply);
+    pinCard->row(ProfilePinCard::Current)->clear();
+    type(ProfilePinCard::Current, "9999");
+    pinCard->removeButton()->click();
+    ASSERT_NE(dialog(), nullptr);
+    dialog()->deleteButton()->click();
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return !snack(pinCard.get()).isEmpty() && !pinCard->removeButton()->isLoading(); }));
+    EXPECT_EQ(snack(pinCard.get()), QString::fromUtf8(c.snack));
+    EXPECT_EQ(boxes(), QStringLiteral("9999  "));
+    SnackBar::hideCurrent(pinCard.get());
+    ASSERT_TRUE(test::spinUntil([&] { return dialog() == nullptr; }));
+  }
 }
 
 }  // namespace

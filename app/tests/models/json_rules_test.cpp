@@ -52,6 +52,36 @@ TEST(JsonRules, TextFormsAndLenientReads) {
   EXPECT_EQ(json::textOr(obj, "absent", QStringLiteral("fallback")), QStringLiteral("fallback"));
 }
 
+// A name of another kind reads in its text form, but a container is no name:
+// never JSON text on a card or a heading.
+TEST(JsonRules, LenientNamesAreNeverJsonText) {
+  struct Case {
+    const char* value;  // nullptr: the key is absent
+    const char* name;   // nullptr: no name
+  } cases[] = {
+      {R"("Amani")", "Amani"},
+      {R"("")", ""},
+      {"7", "7"},
+      {"2.5", "2.5"},
+      {"true", "true"},
+      {"null", nullptr},
+      {R"(["RTARR"])", nullptr},
+      {"[]", nullptr},
+      {R"({"first":"A"})", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "absent");
+    const json::Json obj =
+        c.value ? parse((std::string(R"({"name":)") + c.value + "}").c_str()) : json::Json::object();
+    const std::optional<QString> name = json::nameOf(obj, "name");
+    EXPECT_EQ(name.has_value(), c.name != nullptr);
+    EXPECT_EQ(name.value_or(QString()), QString::fromUtf8(c.name ? c.name : ""));
+    EXPECT_EQ(json::nameOr(obj, "name", QStringLiteral("-")),
+              c.name ? QString::fromUtf8(c.name) : QStringLiteral("-"));
+  }
+}
+
 TEST(JsonRules, IsoDates) {
   struct Case {
     const char* text;

@@ -2,6 +2,7 @@
 
 #include "models/password.h"
 #include "services/session_fixture.h"
+#include "session/session_end.h"
 
 #include <QSignalSpy>
 
@@ -65,6 +66,26 @@ TEST_F(AuthProviderTest, SignInNotifiesOnceAfterTheUserIsRefreshed) {
   EXPECT_TRUE(test::await(provider->logout()).value());
   EXPECT_FALSE(provider->isLoggedIn());
   EXPECT_EQ(spy->size(), 2);
+}
+
+// Requests refused together report one ended session: one sign-out, which
+// leaves nothing of the session behind, then one notice.
+TEST_F(AuthProviderTest, AnEndedSessionSignsOutOnceAndSaysSo) {
+  QSignalSpy ended(provider.get(), &AuthProvider::sessionEnded);
+  AppEnv::get<SessionEnd>().report();  // signed out already: nothing to end
+  EXPECT_EQ(requestsTo("/api/logout"), 0u);
+
+  ASSERT_FALSE(login("admin@ovk.test", "admin123").has_value());
+  ASSERT_TRUE(test::spinUntil([&] { return hasOfflineEntries(); }));
+  AppEnv::get<SessionEnd>().report();
+  AppEnv::get<SessionEnd>().report();
+  ASSERT_TRUE(test::spinUntil([&] { return !ended.isEmpty(); }));
+  EXPECT_FALSE(provider->isLoggedIn());
+  EXPECT_FALSE(stored("access_token"));
+  EXPECT_FALSE(stored("auth_user"));
+  EXPECT_FALSE(hasOfflineEntries());
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/logout") == 1; }));
+  EXPECT_EQ(ended.size(), 1);
 }
 
 TEST_F(AuthProviderTest, RemembersOnlySchoolAdminsAndKeepsPasswordsOutOfTheBox) {

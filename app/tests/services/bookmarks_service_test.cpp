@@ -105,7 +105,7 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
       EXPECT_EQ(result.value(), *c.value);
     else
       EXPECT_EQ(result.error().code, c.code);
-    const auto sent = server.requests();
+    const auto sent = requestsBesidesRefresh();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, c.method);
     EXPECT_EQ(sent[0].path, one);  // hostile ids stay inside their segments

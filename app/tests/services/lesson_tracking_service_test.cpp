@@ -152,7 +152,7 @@ TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {
     const auto result = test::await(service(c.kinds).syncLessonTracking(), 15s).value();
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error().code, c.code);
-    EXPECT_EQ(server.requests().size(), c.reply ? 1u : 0u);
+    EXPECT_EQ(requestsBesidesRefresh().size(), c.reply ? 1u : 0u);
     EXPECT_EQ(stored(), (std::vector<std::string>{"1:5:history"}));
     if (!c.signedIn) access = signIn(1);
   }

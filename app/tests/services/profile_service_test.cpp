@@ -94,7 +94,7 @@ using ProfileServiceTest = test::LearningServiceTest;
 
 // In order: the demo's state carries from one row to the next.
 TEST_F(ProfileServiceTest, RequestsAndDemoReplies) {
-  const std::string token = signInDemo();
+  signInDemo();
   struct Case {
     const char* method;
     const char* path;
@@ -128,9 +128,12 @@ TEST_F(ProfileServiceTest, RequestsAndDemoReplies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path + " " + c.body);
+    // A refused PIN asks whether the session lives, which renews the token.
+    const std::string token = nlohmann::ordered_json::parse(stored("access_token")->toStdString())
+                                  .value("access_token", std::string());
     server.clearRequests();
     EXPECT_EQ(run(c.call), QString::fromUtf8(c.result));
-    const auto sent = server.requests();
+    const auto sent = requestsBesidesRefresh();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].method, c.method);
     EXPECT_EQ(sent[0].path, c.path);

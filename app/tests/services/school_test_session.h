@@ -9,6 +9,8 @@
 #include "models/user.h"
 #include "platform/files/desktop_files.h"
 #include "platform/scope/app_env.h"
+#include "platform/secure_storage/memory_secret_backend.h"
+#include "platform/secure_storage/secure_storage_gate.h"
 #include "services/session_access.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
@@ -59,8 +61,13 @@ class SchoolApiTest : public DevServerTest {
   SchoolApiTest() {
     ApiConstants::setBaseUrlForTests(baseUrl());
     AppEnv::install<DesktopFiles>(files);
+    // A 401 looks at the stored session; none is stored here.
+    AppEnv::install(std::make_shared<SecureStorageGate>(std::make_shared<MemorySecretBackend>()));
   }
-  ~SchoolApiTest() override { AppEnv::reset<DesktopFiles>(); }
+  ~SchoolApiTest() override {
+    AppEnv::reset<DesktopFiles>();
+    AppEnv::reset<SecureStorageGate>();
+  }
 
   // A bearer token the devserver accepts for one of its demo users.
   QString signIn(int userId) {

@@ -48,6 +48,14 @@ class SessionTest : public ::testing::Test {
     for (const auto& [k, v] : parsed.items()) keys.push_back(k);
     return keys;
   }
+  // The requests sent, but the refreshes a 401 asks for (whether the session
+  // still lives).
+  std::vector<dev::RecordedRequest> requestsBesidesRefresh() const {
+    std::vector<dev::RecordedRequest> out;
+    for (auto& r : server.requests())
+      if (r.path != "/api/refresh") out.push_back(r);
+    return out;
+  }
   std::size_t requestsTo(const std::string& path) const {
     std::size_t n = 0;
     for (const auto& r : server.requests()) n += r.path == path;

@@ -1,8 +1,15 @@
 #include "services/token_service.h"
 
+#include "demo_model.h"
 #include "platform/clock/clock.h"
 #include "services/auth_service.h"
+#include "services/profile_service.h"
 #include "services/session_fixture.h"
+#include "session/session_end.h"
+
+#include <QSignalSpy>
+
+#include <mutex>
 
 namespace ovk {
 namespace {
@@ -107,6 +114,74 @@ TEST_F(TokenServiceTest, SignOutWinsOverARefreshUnderWay) {
   test::await(std::move(pending));
   EXPECT_FALSE(stored("access_token")) << "the late refresh wrote the session back";
   EXPECT_FALSE(stored("auth_user"));
+}
+
+// A 401 asks the server whether the session lives, by a refresh with the
+// refused token; only a refused refresh of the token still stored ends it.
+TEST_F(TokenServiceTest, ARefusedRequestEndsTheSessionOnlyWhenItsRefreshIsRefusedToo) {
+  Reply dropped;
+  dropped.fault = Reply::Fault::DropConnection;
+  struct Case {
+    const char* name;
+    bool forgotten;             // the server dropped the stored token
+    const char* storedInstead;  // another token stored meanwhile ("" none, nullptr the same one)
+    std::optional<Reply> refresh;
+    bool ended;
+    std::size_t refreshes;
+  } cases[] = {
+      {"the server still knows the session", false, nullptr, std::nullopt, false, 1},
+      {"the server forgot it", true, nullptr, std::nullopt, true, 1},
+      {"the refresh got no answer", true, nullptr, dropped, false, 1},
+      {"the refresh failed otherwise", true, nullptr, Reply::json(500, R"({"message":"Boom"})"), false, 1},
+      {"a newer token is stored", true, "newer", std::nullopt, false, 0},
+      {"signed out meanwhile", true, "", std::nullopt, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppEnv::reset<SessionEnd>();
+    QSignalSpy reported(&AppEnv::get<SessionEnd>(), &SessionEnd::ended);
+    server.clearScripts();
+    if (c.refresh) server.script("POST", "/api/refresh", *c.refresh);
+    const QString access = storeTokenExpiringIn(3600);
+    if (c.forgotten) {
+      std::lock_guard lock(server.modelMutex());
+      server.model().revokeToken(access.toStdString());
+    }
+    if (c.storedInstead) {
+      store->entries.remove(QStringLiteral("access_token"));
+      if (*c.storedInstead) {
+        store->entries.insert(QStringLiteral("access_token"),
+                              QString::fromLatin1(R"({"access_token":"%1","expires_in":3600})")
+                                  .arg(QLatin1String(c.storedInstead)));
+      }
+    }
+    server.clearRequests();
+    EXPECT_EQ(test::await(TokenService::sessionEnded(access)), c.ended);
+    EXPECT_EQ(requestsTo("/api/refresh"), c.refreshes);
+    EXPECT_EQ(reported.size(), c.ended ? 1 : 0);
+  }
+}
+
+// Any call of the service path: its 401 after the refused refresh reads as
+// an ended session; another 401 keeps the fixed model.
+TEST_F(TokenServiceTest, AServiceCallOfAForgottenSessionFailsAsEnded) {
+  for (const bool forgotten : {true, false}) {
+    SCOPED_TRACE(forgotten ? "forgotten" : "alive");
+    const QString access = storeTokenExpiringIn(3600);
+    if (forgotten) {
+      std::lock_guard lock(server.modelMutex());
+      server.model().revokeToken(access.toStdString());
+    } else {
+      server.script("GET", "/api/profiles/cards", Reply::json(401, R"({"message":"Not yours."})"), 1);
+    }
+    const auto result = test::await(ProfileService().getCards());
+    ASSERT_TRUE(result && !result->succeeded());
+    const ErrorModel& error = result->error();
+    EXPECT_EQ(error.code, 401);
+    EXPECT_EQ(error.sessionEnded, forgotten);
+    EXPECT_EQ(error.title, forgotten ? SessionEnd::kTitle : QStringLiteral("Unauthenticated"));
+    EXPECT_EQ(error.message, forgotten ? SessionEnd::kMessage : QStringLiteral("Unauthenticated"));
+  }
 }
 
 }  // namespace

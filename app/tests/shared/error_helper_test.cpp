@@ -71,5 +71,33 @@ TEST(ErrorHelper, KeepsTheDecodedBodyAndGivesFreshModels) {
             QStringLiteral("File provided is either empty or does not meet minimum data requirements."));
 }
 
+// The reply's own words replace the fixed message; the title stays.
+TEST(ErrorHelper, TheReplysMessageWhereItGivesOne) {
+  struct Case {
+    const char* body;  // nullptr: a text, not JSON
+    bool ended;
+    const char* message;
+  } cases[] = {
+      {R"({"message":"The current PIN is incorrect.","errors":{"current_pin":["wrong"]}})", false,
+       "The current PIN is incorrect."},
+      {R"({"message":"","errors":{"name":["taken"]}})", false, "taken"},
+      {R"({"errors":{"a":[],"b":"plain"}})", false, "plain"},
+      {R"({"message":["list"]})", false, "Form validation error!"},
+      {R"(["not an object"])", false, "Form validation error!"},
+      {nullptr, false, "Form validation error!"},
+      {R"({"message":"Unauthenticated."})", true, "Form validation error!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body ? c.body : "text");
+    ErrorModel model = c.body ? ErrorHelper::status(422, nlohmann::ordered_json::parse(c.body))
+                              : ErrorHelper(422, QStringLiteral("oops")).message();
+    model.sessionEnded = c.ended;
+    const ErrorModel shown = model.withReplyMessage();
+    EXPECT_EQ(shown.title, QStringLiteral("Form validation error!"));
+    EXPECT_EQ(shown.message, QString::fromUtf8(c.message));
+    EXPECT_EQ(shown.code, 422);
+  }
+}
+
 }  // namespace
 }  // namespace ovk

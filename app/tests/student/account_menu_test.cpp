@@ -46,7 +46,7 @@ QString describe(const std::vector<AccountMenuEntry>& entries) {
         out << (e.current ? QStringLiteral("*") : QString()) + e.label + QStringLiteral(": ") + e.status;
         break;
       case AccountMenuEntry::Kind::Action:
-        out << e.label;
+        out << (e.enabled ? e.label : u'(' + e.label + u')');
         break;
     }
   }
@@ -58,19 +58,25 @@ class AccountMenu : public test::StudentTest {};
 TEST_F(AccountMenu, EntriesWithAndWithoutACard) {
   const std::vector<ProfileCard> cards{card("p-1", "Amani", subscription("active", 12)),
                                        card("p-2", "Baraka")};
-  const char* plain = "My profile|-|Billing|Bookmarks|History|-|Change password|Sign out";
+  // "(entry)": shown disabled.
   struct Case {
     const char* name;
     std::optional<ProfileCard> card;
     std::vector<ProfileCard> cards;
     const char* entries;
   } cases[] = {
-      {"no cards", std::nullopt, {}, plain},
-      {"a card but no list", cards[0], {}, plain},
+      {"no card, no list",
+       std::nullopt,
+       {},
+       "My profile|-|(Billing)|(Bookmarks)|(History)|-|Change password|Sign out"},
+      {"a card but no list",
+       cards[0],
+       {},
+       "My profile|-|Billing|Bookmarks|History|-|Change password|Sign out"},
       {"without a card none is current", std::nullopt, cards,
        "My profile|-|[SWITCH PROFILE]|Amani: 12 days remaining|Baraka: No subscription — tap to "
-       "add|-|Billing|Bookmarks|"
-       "History|-|Change password|Sign out"},
+       "add|-|(Billing)|(Bookmarks)|"
+       "(History)|-|Change password|Sign out"},
       {"the page's own profile", cards[0], cards,
        "My profile|-|[SWITCH PROFILE]|*Amani: Active — tap to leave|Baraka: No subscription — tap to "
        "add|-|Billing|"
@@ -110,17 +116,17 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
   struct Case {
     const char* entry;
     bool withCard;
-    const char* route;
+    const char* route;         // nullptr: the entry is disabled and nothing opens
     const char* extraProfile;  // "" for none
   } cases[] = {
       {"My profile", true, "profile", "p-1"},
       {"My profile", false, "profile", ""},
       {"Billing", true, "billing", "p-1"},
-      {"Billing", false, "home", ""},
+      {"Billing", false, nullptr, ""},
       {"Bookmarks", true, "bookmarks", "p-1"},
-      {"Bookmarks", false, "home", ""},
+      {"Bookmarks", false, nullptr, ""},
       {"History", true, "history", "p-1"},
-      {"History", false, "home", ""},
+      {"History", false, nullptr, ""},
       {"Amani", true, "home", ""},
       {"Baraka", false, "home", ""},
   };
@@ -136,7 +142,14 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
     for (QAction* a : menu->actions())
       if (a->text() == QLatin1String(c.entry)) chosen = a;
     ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->isEnabled(), c.route != nullptr);
+    const QString before = app.router().current().name;
     chosen->trigger();
+    if (!c.route) {
+      QCoreApplication::processEvents();
+      EXPECT_EQ(app.router().current().name, before);
+      continue;
+    }
     ASSERT_TRUE(test::spinUntil([&] { return app.router().current().name == QLatin1String(c.route); }));
     const auto* extra = std::any_cast<ProfileCard>(&app.router().current().extra);
     EXPECT_EQ(extra ? extra->profile.id : QString(), QString::fromUtf8(c.extraProfile));

@@ -1,3 +1,6 @@
+#include "services/app_storage_service.h"
+#include "services/offline/offline_auth_cache.h"
+#include "session/session_end.h"
 #include "student/flows/pin_rules.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student_fixture.h"
@@ -175,10 +178,60 @@ TEST_F(PinDialog, VerifiesAndExplainsARefusal) {
       EXPECT_FALSE(result.startsWith(QLatin1String("closed")));
     } else {
       EXPECT_EQ(result, QString::fromUtf8(c.outcome));
-      EXPECT_EQ(server.requests().size(), 1u);
+      EXPECT_EQ(pinRequests(), 1u);
     }
     EXPECT_EQ(server.requests().front().body, "{\"pin\":\"" + std::string(c.pin) + "\"}");
     EXPECT_EQ(boxes(dialog.pinRow()), QStringLiteral("____"));  // a refusal empties them, and so does closing
+  }
+}
+
+// The right PIN of a session the server forgot is no wrong PIN: the session
+// has ended and the app signs out, keeping nothing of it. A refused PIN of a
+// live session stays a refused PIN.
+TEST_F(PinDialog, AStaleSessionIsNoWrongPin) {
+  struct Case {
+    const char* name;
+    bool forgotten;
+    const char* error;
+    bool signedOut;
+  } cases[] = {
+      {"the server forgot the session", true, "Your session has ended. Please sign in again.", true},
+      {"a live session without attempts", false, "Wrong PIN, try again.", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string token = signInDemo();
+    User user;
+    user.id = 1;
+    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user)).value_or(false));
+    ASSERT_TRUE(test::await(auth->onAppStart()));
+    ASSERT_TRUE(auth->isLoggedIn());
+    test::await(OfflineAuthCache::instance()->storeCards({}));
+    server.clearScripts();
+    if (c.forgotten) {
+      std::lock_guard lock(server.modelMutex());
+      server.model().revokeToken(token);
+    } else {
+      server.script("POST", "/api/profiles/p-1/verify-pin", dev::Reply::json(401, R"({"message":"No."})"));
+    }
+    server.clearRequests();
+    QSignalSpy ended(auth, &AuthProvider::sessionEnded);
+    EnterPinDialog dialog(QStringLiteral("p-1"), QStringLiteral("Amani"), std::make_shared<ProfileService>());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    enterDigits(dialog.pinRow(), "1234");
+    EXPECT_EQ(outcome(dialog, finished), QString::fromUtf8(c.error));
+    if (c.signedOut) {
+      ASSERT_TRUE(test::spinUntil([&] { return !ended.isEmpty(); }));
+      EXPECT_FALSE(auth->isLoggedIn());
+      EXPECT_FALSE(stored("access_token"));
+      EXPECT_FALSE(stored("auth_user"));
+      EXPECT_FALSE(hasOfflineEntries());
+    } else {
+      EXPECT_TRUE(auth->isLoggedIn());
+      EXPECT_TRUE(stored("access_token"));
+      EXPECT_TRUE(ended.isEmpty());
+    }
   }
 }
 

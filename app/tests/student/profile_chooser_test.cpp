@@ -248,9 +248,41 @@ TEST_F(ProfileChooser, ACreationRefusedShowsTheServersMessage) {
   add->findChild<FormInput*>()->lineEdit()->setText(QStringLiteral("Amani"));
   press(add->findChild<QWidget*>(QStringLiteral("create-profile")));
   ASSERT_TRUE(test::spinUntil([&] { return snack() != nullptr; }));
-  EXPECT_FALSE(snack()->message().isEmpty());
+  EXPECT_EQ(snack()->title(), QStringLiteral("Form validation error!"));
+  EXPECT_EQ(snack()->message(), QStringLiteral("The name has already been taken."));
   EXPECT_EQ(app->router().current().name, QStringLiteral("home"));
   EXPECT_FALSE(screen->flow().selecting());
+}
+
+// Enter checks the name as "Create" does; the hint shows once the label has
+// moved up.
+TEST_F(ProfileChooser, EnterInTheAddProfileDialogValidatesFirst) {
+  signIn();
+  open();
+  ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
+  screen->addProfile();
+  auto* add = dialog<QDialog>();
+  ASSERT_NE(add, nullptr);
+  QApplication::setActiveWindow(add);
+  auto* field = add->findChild<FormInput*>();
+  ASSERT_TRUE(test::spinUntil([&] { return field->lineEdit()->hasFocus(); }));
+  EXPECT_EQ(field->lineEdit()->placeholderText(), QStringLiteral("e.g. Brian"));
+  struct Case {
+    const char* typed;
+    const char* message;  // nullptr: accepted
+  } cases[] = {{"B", "At least 2 characters"}, {"   ", "Required"}, {"Brian", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    field->lineEdit()->setText(QString::fromUtf8(c.typed));
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    if (c.message) {
+      EXPECT_TRUE(add->isVisible());
+      EXPECT_EQ(field->errorText().value_or(QString()), QString::fromUtf8(c.message));
+      EXPECT_EQ(requestsTo("/api/profiles"), 0u);
+    }
+  }
+  ASSERT_TRUE(test::spinUntil([&] { return app->router().current().name == QLatin1String("payment"); }));
+  EXPECT_EQ(requestsTo("/api/profiles"), 1u);
 }
 
 TEST_F(ProfileChooser, ThePendingRedirectOpensTheProgrammePickerOnce) {
@@ -324,6 +356,7 @@ TEST_F(ProfileChooser, NoPinOnTheServerContinuesIntoCreatingOneAndASelectionFail
   enterDigits(create->pinRow(), "4321");
   enterDigits(create->confirmRow(), "4321");
   ASSERT_TRUE(test::spinUntil([&] { return snack() != nullptr; }));
+  EXPECT_EQ(snack()->message(), QStringLiteral("Selection failed"));                   // the server's words
   EXPECT_EQ(SnackBar::of(screen.get())->currentDuration(), std::chrono::seconds(10));  // the model's own
   EXPECT_EQ(app->router().current().name, QStringLiteral("home"));
   EXPECT_FALSE(screen->flow().selecting());

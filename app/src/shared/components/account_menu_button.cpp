@@ -100,6 +100,7 @@ QMenu* AccountMenuButton::makeMenu() {
       }
       case AccountMenuEntry::Kind::Action: {
         QAction* action = menu->addAction(theme::icon(entry.icon, theme::color(kGrey), 20), entry.label);
+        action->setEnabled(entry.enabled);
         const AccountAction what = *entry.action;
         connect(action, &QAction::triggered, this, [this, what] { run(what); });
         break;
@@ -116,12 +117,9 @@ void AccountMenuButton::openMenu() {
 }
 
 void AccountMenuButton::run(AccountAction action) {
+  // Without a card these entries are disabled.
   const auto openForCard = [this](const char* name) {
-    if (_card) {
-      _context.pushNamed(QString::fromLatin1(name), *_card);
-    } else {
-      _context.go(QStringLiteral("/"));
-    }
+    if (_card) _context.pushNamed(QString::fromLatin1(name), *_card);
   };
   switch (action) {
     case AccountAction::MyProfile:

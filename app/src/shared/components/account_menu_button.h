@@ -16,8 +16,8 @@ namespace ovk {
 // The account menu of the student page headers: "My profile", the account's
 // profiles to switch to (through the chooser), billing, bookmarks and
 // history of the page's profile, "Change password" and "Sign out". Without a
-// card (the chooser) billing, bookmarks and history go to the chooser, so
-// no profile's pages open without its PIN. The profiles load once, when the
+// card (the chooser) billing, bookmarks and history are disabled, so no
+// profile's pages open without its PIN. The profiles load once, when the
 // button is made.
 class AccountMenuButton : public QToolButton {
   Q_OBJECT

@@ -22,6 +22,34 @@ ErrorModel ErrorModel::titled(QString title, QString message) {
   return m;
 }
 
+std::optional<QString> ErrorModel::replyMessage() const {
+  const nlohmann::ordered_json* body = errorsJson();
+  if (sessionEnded || body == nullptr || !body->is_object()) return std::nullopt;
+  const auto textOf = [](const nlohmann::ordered_json& v) -> std::optional<QString> {
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) return std::nullopt;
+    return QString::fromStdString(v.get<std::string>());
+  };
+  if (const auto it = body->find("message"); it != body->end()) {
+    if (auto text = textOf(*it)) return text;
+  }
+  const auto errors = body->find("errors");
+  if (errors == body->end() || !errors->is_object()) return std::nullopt;
+  for (const auto& entry : errors->items()) {
+    const auto& messages = entry.value();
+    if (auto text = textOf(messages)) return text;
+    if (messages.is_array() && !messages.empty()) {
+      if (auto text = textOf(messages.front())) return text;
+    }
+  }
+  return std::nullopt;
+}
+
+ErrorModel ErrorModel::withReplyMessage() const {
+  ErrorModel model = *this;
+  if (auto text = replyMessage()) model.message = std::move(text);
+  return model;
+}
+
 ErrorModel ErrorMessagesEn::e401() {
   return make(401, "Unauthenticated", "Unauthenticated", CustomSnackBarType::danger());
 }

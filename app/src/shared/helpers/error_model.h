@@ -41,9 +41,20 @@ struct ErrorModel {
   std::optional<int> duration;  // seconds
   std::optional<CustomSnackBarType> type;
   ErrorData errors;
+  // The server no longer knows the session (a 401, and a refresh with the
+  // same token refused): the app signs out; screens word it as such.
+  bool sessionEnded = false;
 
   // A model with only a title and a message (the snack bar's defaults apply).
   static ErrorModel titled(QString title, QString message);
+
+  // The reply's own words: the decoded body's "message" text, else the first
+  // message under its "errors"; nothing when it names none (or the session
+  // ended, whose words are the model's).
+  std::optional<QString> replyMessage() const;
+  // This model with the reply's words as its message, when it gives some; the
+  // title stays the model's.
+  ErrorModel withReplyMessage() const;
 
   // The decoded reply body, or nullptr when `errors` holds something else.
   const nlohmann::ordered_json* errorsJson() const { return std::get_if<nlohmann::ordered_json>(&errors); }

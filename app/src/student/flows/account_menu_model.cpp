@@ -47,9 +47,12 @@ std::vector<AccountMenuEntry> accountMenuEntries(const std::optional<ProfileCard
     }
   }
   entries.push_back(divider());
-  entries.push_back(action("Billing", "credit_card", AccountAction::Billing));
-  entries.push_back(action("Bookmarks", "bookmark_border", AccountAction::Bookmarks));
-  entries.push_back(action("History", "history", AccountAction::History));
+  for (AccountMenuEntry entry : {action("Billing", "credit_card", AccountAction::Billing),
+                                 action("Bookmarks", "bookmark_border", AccountAction::Bookmarks),
+                                 action("History", "history", AccountAction::History)}) {
+    entry.enabled = card.has_value();
+    entries.push_back(std::move(entry));
+  }
   entries.push_back(divider());
   entries.push_back(action("Change password", "lock_outline", AccountAction::ChangePassword));
   entries.push_back(action("Sign out", "logout", AccountAction::SignOut));

@@ -19,6 +19,7 @@ struct AccountMenuEntry {
   QString label;  // the action's text, the heading, or the profile's name
   QString icon;   // the icon's name (actions)
   std::optional<AccountAction> action;
+  bool enabled = true;  // shown but not choosable when false
   // Profile rows: the card, whether it is the page's own, and the status line.
   std::optional<ProfileCard> card;
   bool current = false;
@@ -26,7 +27,9 @@ struct AccountMenuEntry {
 };
 
 // The account menu for a page about `card` (none on the chooser), with the
-// account's `cards` as "SWITCH PROFILE" rows when there are any.
+// account's `cards` as "SWITCH PROFILE" rows when there are any. Without a
+// card, billing, bookmarks and history are shown disabled: a profile's pages
+// open only after its PIN, from the chooser.
 std::vector<AccountMenuEntry> accountMenuEntries(const std::optional<ProfileCard>& card,
                                                  const std::vector<ProfileCard>& cards);
 

@@ -47,6 +47,8 @@ std::optional<PinEdit> pinBackspace(const PinTexts& texts, int index) {
 }
 
 QString readablePinError(const ErrorModel& error) {
+  // A 401 of a session the server forgot is no refused PIN.
+  if (error.sessionEnded) return error.message.value_or(QString());
   const int code = error.code.value_or(0);
   if (code == 429) return QStringLiteral("Too many attempts. Try again in a few minutes.");
   if (code == 401) {
@@ -60,7 +62,7 @@ QString readablePinError(const ErrorModel& error) {
     }
     return QStringLiteral("Wrong PIN, try again.");
   }
-  return error.message.value_or(QString());
+  return error.withReplyMessage().message.value_or(QString());
 }
 
 }  // namespace ovk::student

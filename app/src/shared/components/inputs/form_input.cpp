@@ -99,9 +99,10 @@ void FormInput::showError(const std::optional<QString>& message) {
 QRect FormInput::boxRect() const { return QRect(1, kFloatingLabelSize / 2 + 1, width() - 2, kBoxHeight - 2); }
 
 void FormInput::refreshLabel() {
-  // Empty and unfocused: the label stands inside as the placeholder.
+  // Empty and unfocused: the label stands inside as the placeholder; once it
+  // is on the outline the hint takes its place.
   const bool floating = _edit->hasFocus() || !_edit->text().isEmpty();
-  _edit->setPlaceholderText(floating ? QString() : _options.label);
+  _edit->setPlaceholderText(floating ? _options.hint : _options.label);
   update();
 }
 

@@ -15,7 +15,8 @@ class IconLabel;
 
 // A one-line outlined text field: a label that sits inside the field while it
 // is empty and unfocused and on the outline otherwise, a prefix icon, a clear
-// mark that empties it, text cut at `maxLength`, the field's message under it.
+// mark that empties it, text cut at `maxLength`, the field's message under it,
+// and a hint in the empty field while the label is on the outline.
 // `onDark` draws it white for the navy cards, else navy.
 class FormInput : public FormField {
   Q_OBJECT
@@ -30,6 +31,8 @@ class FormInput : public FormField {
     int maxLength = 100;
     QLineEdit::EchoMode echo = QLineEdit::Normal;
     Qt::InputMethodHints inputHints = Qt::ImhNone;  // the keyboard type
+    // Shown in the empty field once the label has moved up.
+    QString hint;
   };
 
   explicit FormInput(Options options, QWidget* parent = nullptr);

@@ -97,9 +97,8 @@ void ResetPasswordForm::finish(QPointer<QDialog> dialog, const ResultError<bool>
     }
     return;
   }
-  if (const auto* body = error.errorsJson();
-      body && body->is_object() && body->contains("message") && body->at("message").is_string()) {
-    error.message = QString::fromStdString(body->at("message").get<std::string>());
+  if (const std::optional<QString> message = error.replyMessage()) {
+    error.message = message;
     if (error.code == 401) error.title = QStringLiteral("Current password incorrect");
   }
   SnackBar::showError(this, error, kFailureSnackDuration);

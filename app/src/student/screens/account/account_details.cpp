@@ -420,8 +420,10 @@ void ProfilePinCard::finish(QCoro::Task<ResultError<bool>> task, QString success
       self->clearAll();
       self->toast(success, CustomSnackBarType::success(), QStringLiteral("Success"));
     } else {
-      self->toast(result.error().message.value_or(QString()), CustomSnackBarType::danger(),
-                  result.error().title.value_or(QString()));
+      // The server says why (a wrong current PIN); the title is the model's.
+      const ErrorModel error = result.error().withReplyMessage();
+      self->toast(error.message.value_or(QString()), CustomSnackBarType::danger(),
+                  error.title.value_or(QString()));
     }
   }(this, std::move(task), std::move(success));
 }

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -300,15 +301,18 @@ class AddProfileDialog : public QDialog {
         label(QStringLiteral("Give the new profile a name."), theme::text::kBody, theme::kBlackMedium, this));
     head->addLayout(titles, 1);
     column->addLayout(head);
-    _field = new FormInput({QStringLiteral("Profile name"), QString(), false}, this);
+    FormInput::Options options;
+    options.label = QStringLiteral("Profile name");
+    options.hint = QStringLiteral("e.g. Brian");
+    _field = new FormInput(options, this);
     _field->setValidateOnInteraction(false);
     _field->setValidator([](const QString& v) { return profileNameError(v); });
-    _field->lineEdit()->setPlaceholderText(QStringLiteral("e.g. Brian"));
-    connect(_field->lineEdit(), &QLineEdit::returnPressed, this, &AddProfileDialog::submit);
     column->addWidget(_field);
     auto* actions = new QHBoxLayout;
     actions->addStretch();
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    // Enter submits (keyPressEvent); no button of the dialog takes it.
+    cancel->setAutoDefault(false);
     cancel->setStyleSheet(theme::textButtonSheet(theme::kNavy, theme::kNavyPress));
     cancel->setFont(theme::font(theme::text::kTextButton));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -327,6 +331,16 @@ class AddProfileDialog : public QDialog {
   }
   FormInput* field() const { return _field; }
   QString name;
+
+ protected:
+  // Enter anywhere in the dialog submits, as "Create" does.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      submit();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
 
  private:
   void submit() {
@@ -557,7 +571,8 @@ void ProfileLandingScreen::createProfile(const QString& name) {
 
 void ProfileLandingScreen::snackError(const ErrorModel& error) {
   SnackBar::hideCurrent(this);
-  SnackBar::showError(this, error, kSnackDefault);
+  // A refused creation or selection says why in the reply.
+  SnackBar::showError(this, error.withReplyMessage(), kSnackDefault);
 }
 
 }  // namespace ovk::student

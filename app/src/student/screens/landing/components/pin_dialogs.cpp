@@ -319,7 +319,7 @@ void CreatePinDialog::submit() {
     dialog->setBusy(false);
     dialog->_pin->setBoxesEnabled(true);
     dialog->_confirm->setBoxesEnabled(true);
-    dialog->setError(result.error().message.value_or(QString()));
+    dialog->setError(result.error().withReplyMessage().message.value_or(QString()));
   }(this, _service, _pin->value(), _profileId);
 }
 
