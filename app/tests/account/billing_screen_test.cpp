@@ -4,6 +4,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/billing_history_flow.h"
+#include "support/layout_check.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -164,6 +165,38 @@ TEST_F(BillingScreenTest, FailedLoadsShowTheErrorBlockUntilTryAgainSucceeds) {
     // The demo family's whole history on page 1.
     EXPECT_EQ(pager(*screen), QStringLiteral("1–15 of 15 rows=15 - - - -"));
     EXPECT_EQ(screen->flow()->page(), 1);
+  }
+}
+
+// The column titles stand over their columns, with or without the rows'
+// scroll bar, and nothing is cut at any window size.
+TEST_F(BillingScreenTest, TitlesStayOverTheirColumnsAtEverySize) {
+  server.script("GET", "/api/subscriptions", Reply::json(200, listOf(51)));
+  auto screen = open();
+  screen->show();
+  const char* cells[] = {"code", "item", "amount", "date"};
+  for (const QSize size : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    screen->resize(size);
+    test::spinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(screen->size(), size);
+    auto* table = screen->findChild<QWidget*>(QStringLiteral("billing-table"));
+    auto* row = screen->findChild<QWidget*>(QStringLiteral("billing-row"));
+    ASSERT_TRUE(table && row);
+    const auto titles = table->findChildren<QLabel*>(QStringLiteral("column-title"));
+    ASSERT_EQ(titles.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(cells[i]);
+      auto* cell = row->findChild<QWidget*>(QString::fromLatin1(cells[i]));
+      ASSERT_TRUE(cell);
+      // A cell's box is its column: the code's text sits inside a box as wide.
+      QWidget* box = cell->parentWidget() == row ? cell : cell->parentWidget();
+      EXPECT_EQ(titles[i]->mapTo(table, QPoint()).x(), box->mapTo(table, QPoint()).x());
+      EXPECT_EQ(titles[i]->width(), box->width());
+    }
+    const auto problems = test::checkLayout(screen.get());
+    EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
+    shoot(screen.get(), QStringLiteral("billing-%1").arg(size.width()));
   }
 }
 

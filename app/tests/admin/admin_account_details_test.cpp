@@ -12,6 +12,7 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
+#include "support/layout_check.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -325,6 +326,26 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
     shown = shown || (l->isVisibleTo(fresh) &&
                       l->text() == QStringLiteral("Value must have a length greater than or equal to 8."));
   EXPECT_TRUE(shown);
+}
+
+// The demo school's page whole at every window size: the columns' labels and
+// values and the password fields' hints are not cut.
+TEST_F(AdminAccountDetailsTest, WholeAtEveryWindowSize) {
+  signInAdmin();
+  start();
+  ASSERT_TRUE(test::spinUntil([&] {
+    auto* page = qobject_cast<AdminAccountDetails*>(app->view().currentPage());
+    return page && page->columnValue(QStringLiteral("Subscription Plan")) == QStringLiteral("Monthly");
+  }));
+  for (const QSize size : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    app->resize(size);
+    QTest::qWait(100);
+    EXPECT_EQ(app->size(), size);
+    const auto problems = test::checkLayout(app.get());
+    EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
+    shoot(app.get(), QStringLiteral("admin-account-details-%1").arg(size.width()));
+  }
 }
 
 }  // namespace

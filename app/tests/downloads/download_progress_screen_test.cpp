@@ -4,9 +4,12 @@
 #include "student/shared/components/downloads/download_dialog.h"
 #include "student/shared/components/downloads/download_progress_widget.h"
 #include "student/shared/components/downloads/progress_screen.h"
+#include "support/layout_check.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,48 @@ TEST_F(DownloadProgressScreenWidgetTest, MixedStatesWithDetailsOpen) {
   EXPECT_FALSE(subjectQueue().widgetShown());
   ASSERT_TRUE(spinUntil([&] { return subjectQueue().isDone(); }));
   EXPECT_EQ(subjectQueue().items()[3]->error, QStringLiteral("Paused"));
+}
+
+// A queue that has ended with failures shows its rows as soon as its
+// details open, with no transfer event to come; long errors wrap and every
+// row keeps its retry control in view.
+TEST_F(DownloadProgressScreenWidgetTest, DetailsOfAFailedQueueShowEveryRowAtOnce) {
+  addFile(4, "g6-roots-lesson-with-a-long-name-recorded-in-the-school-garden.wav", 4000, "Audio");
+  addFile(7, "g6-stems-lesson-with-a-long-name-recorded-in-the-school-garden.wav", 4000, "Audio");
+  tree = nlohmann::json::array({classJson(
+      1, {subjectJson(1, {topicJson(11, "Plants", 0, 0, 0,
+                                    {lessonJson(101, "Roots", 0, 4), lessonJson(102, "Stems", 0, 7)})})})});
+  server.script("GET", "/f/:slug", dev::Reply::json(500, R"({"message":"Server Error"})"));
+  auto* body = new BackgroundDownloadWidget(*scope, 1, 1);
+  QPointer<DownloadDialog> dialog = DownloadDialog::open(body, window.get());
+  ASSERT_TRUE(spinUntil([&] { return body->view() == DownloadAttemptWidget::View::Download; }));
+  ASSERT_TRUE(spinUntil([&] { return subjectQueue().isDone() && !subjectQueue().failed().empty(); },
+                        std::chrono::seconds(20)));
+  auto* screen = body->findChild<ProgressScreen*>();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return screen->view().buttons == ProgressScreenView::Buttons::RetryClose; }));
+  screen->findChild<QPushButton*>(QStringLiteral("detailsToggle"))->click();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(screen->rows().size(), subjectQueue().items().size());
+  auto* panel = screen->findChild<QScrollArea*>(QStringLiteral("details"));
+  ASSERT_TRUE(panel);
+  int rowsHeight = 0;
+  for (auto* row : screen->rows()) {
+    EXPECT_TRUE(row->isVisible());
+    rowsHeight += row->sizeHint().height();
+  }
+  EXPECT_GE(panel->height(), rowsHeight);
+  for (auto* row : screen->rows()) {
+    SCOPED_TRACE(row->view().status.toStdString());
+    EXPECT_EQ(row->view().control, DownloadRowView::Control::Retry);
+    auto* retry = row->findChild<QToolButton*>(QStringLiteral("retry"));
+    ASSERT_TRUE(retry && retry->isVisible());
+    const QRect inDialog(retry->mapTo(dialog, QPoint()), retry->size());
+    EXPECT_TRUE(dialog->rect().contains(inDialog));
+  }
+  const auto problems = checkLayout(dialog);
+  EXPECT_TRUE(problems.isEmpty()) << describe(problems).toStdString();
+  screenshot(dialog, QStringLiteral("subject_download_failed_details.png"));
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 #include "payment_fixture.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/helpers/error_model.h"
 #include "student/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
+#include "support/layout_check.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -138,6 +141,35 @@ TEST_F(CheckoutWidgetsTest, AnErrorWithoutAMessageShowsOnlyItsTitle) {
   EXPECT_FALSE(block.messageLabel()->isVisible());
   block.setError(ErrorModel::titled(QStringLiteral("T"), QStringLiteral("M")));
   EXPECT_TRUE(block.messageLabel()->isVisible());
+}
+
+// The card tab's error face shows its title and message whole, as narrow
+// as the tab gets in a 900 wide window and as wide as it gets at 1920.
+TEST_F(CheckoutWidgetsTest, TheCardErrorShowsItsTextsWholeAtEveryWidth) {
+  const ErrorModel errors[] = {
+      ErrorMessagesEn::socketException(),
+      ErrorModel::titled(QStringLiteral("No redirect URL"),
+                         QStringLiteral("Backend created the subscription but didn't return "
+                                        "a Pesapal hosted checkout URL. Try again or fall "
+                                        "back to M-Pesa."))};
+  for (const ErrorModel& error : errors) {
+    for (const int width : {340, 480, 900}) {
+      SCOPED_TRACE(error.message.value_or(QString()).toStdString() + " at " + std::to_string(width));
+      CheckoutPesapalTab tab;
+      tab.setState({false, std::nullopt, error});
+      tab.resize(width, 560);
+      tab.show();
+      pause(50ms);
+      auto* face = tab.findChild<QWidget*>(QStringLiteral("card-error"));
+      ASSERT_TRUE(face && face->isVisible());
+      auto* message = face->findChild<QLabel*>(QStringLiteral("error-message"));
+      ASSERT_TRUE(message);
+      EXPECT_EQ(message->text(), error.message.value_or(QString()));
+      EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+      const auto problems = test::checkLayout(&tab);
+      EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
+    }
+  }
 }
 
 TEST_F(CheckoutWidgetsTest, ThePhoneFieldTakesNineDigitsAndNothingElse) {

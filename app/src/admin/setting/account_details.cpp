@@ -88,10 +88,17 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   QFrame* info = box(QStringLiteral("account-info"), 2);
   auto* infoLayout = new QVBoxLayout(info);
   auto* grid = new QGridLayout;
+  // Narrow windows wrap a column's label and value onto more lines, so the
+  // five columns keep equal widths and show their texts whole.
   for (int i = 0; i < kColumns.size(); ++i) {
-    grid->addWidget(label(kColumns[i], theme::text::kBody, theme::kLabelGrey), 0, i);
+    QLabel* title = label(kColumns[i], theme::text::kBody, theme::kLabelGrey);
+    title->setWordWrap(true);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(title, 0, i);
     QLabel* value = label(QString(), theme::text::kList, theme::kNavy);
     value->setObjectName(QStringLiteral("value-") + kColumns[i]);
+    value->setWordWrap(true);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(value, 1, i);
     grid->setColumnStretch(i, 1);
     _values.insert(kColumns[i], value);
@@ -121,9 +128,11 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   (new QVBoxLayout(profileBox))->addWidget(new UpdateProfileWidget(_context));
   QFrame* passwordBox = box(QStringLiteral("password-box"), 1);
   (new QVBoxLayout(passwordBox))->addWidget(new PasswordResetWidget(_context));
-  forms->addWidget(profileBox);
-  forms->addWidget(passwordBox);
-  forms->addStretch(1);
+  // In a narrow window the password form takes a little more: its hints are
+  // whole texts, the profile form's typed values scroll.
+  forms->addWidget(profileBox, 4);
+  forms->addWidget(passwordBox, 5);
+  forms->addStretch(0);  // takes what the boxes leave at their widest
   column->addLayout(forms);
   column->addStretch(1);
 
@@ -303,6 +312,7 @@ UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
   connect(_submit, &BusyButton::triggered, this, &UpdateProfileWidget::submit);
 
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);  // the box around the form gives the room
   column->addWidget(label(QStringLiteral("Update Profile"), theme::text::kPanelHeading, theme::kNavy));
   auto* names = new QHBoxLayout;
   names->addWidget(first);
@@ -390,6 +400,7 @@ PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
   _submit = formButton(QStringLiteral("Change Password"));
   connect(_submit, &BusyButton::triggered, this, &PasswordResetWidget::submit);
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);  // the box around the form gives the room
   column->addWidget(label(QStringLiteral("Change Password"), theme::text::kPanelHeading, theme::kNavy));
   for (PasswordInput* f : _fields) column->addWidget(f);
   column->addWidget(_submit, 0, Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include "models/topic.h"
 #include "providers/lesson_provider.h"
 #include "providers/topic_provider.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
@@ -82,9 +83,17 @@ LessonsSortBar::LessonsSortBar(std::optional<QString> title, std::shared_ptr<Fil
       _onFilter(std::move(onFilter)),
       _context(std::move(context)) {
   setObjectName(QStringLiteral("lessons-sort-bar"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(10, 10, 10, 10);
-  row->setSpacing(0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(10, 10, 10, 10);
+  column->setSpacing(10);
+  _top = new QHBoxLayout;
+  _top->setSpacing(0);
+  _below = new QHBoxLayout;
+  _below->setSpacing(0);
+  _below->addStretch(1);
+  column->addLayout(_top);
+  column->addLayout(_below);
+  QHBoxLayout* row = _top;
   if (notes) {
     _notes = documentButton(QStringLiteral("bookmark"), QStringLiteral("Notes"), 120,
                             QStringLiteral(" notes"), QStringLiteral("Notes"), notes);
@@ -103,7 +112,9 @@ LessonsSortBar::LessonsSortBar(std::optional<QString> title, std::shared_ptr<Fil
     row->addWidget(_syllabus);
   }
   row->addStretch(1);
-  auto* toggles = new QHBoxLayout;
+  _filters = new QWidget(this);
+  auto* toggles = new QHBoxLayout(_filters);
+  toggles->setContentsMargins(0, 0, 0, 0);
   toggles->setSpacing(6);
   for (std::size_t i = 0; i < kFilters.size(); ++i) {
     QString label = kFilters[i];
@@ -117,8 +128,32 @@ LessonsSortBar::LessonsSortBar(std::optional<QString> title, std::shared_ptr<Fil
     _toggles[i] = toggle;
     toggles->addWidget(toggle);
   }
-  row->addLayout(toggles);
+  // Not a floor for the bar's width: placeFilters moves the group under the
+  // documents before the row could cut it.
+  _filters->setMinimumSize(1, kDocumentHeight);
+  row->addWidget(_filters);
   paintToggles();
+}
+
+void LessonsSortBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeFilters();
+}
+
+// The filter group stays at the end of the documents' row while it fits
+// there, and moves to a row of its own under them in a narrow window.
+void LessonsSortBar::placeFilters() {
+  int documents = 2 * kDocumentGap;
+  for (QPushButton* b : {_notes, _quiz, _syllabus})
+    if (b) documents += b->width();
+  const QMargins m = layout()->contentsMargins();
+  const int room = width() - m.left() - m.right();
+  constexpr int kFilterGap = 20;  // between the last document and the group
+  const bool fits = documents + kFilterGap + _filters->sizeHint().width() <= room;
+  QHBoxLayout* target = fits ? _top : _below;
+  if (target->indexOf(_filters) >= 0) return;
+  (fits ? _below : _top)->removeWidget(_filters);
+  target->addWidget(_filters);
 }
 
 QPushButton* LessonsSortBar::documentButton(const QString& icon, const QString& text, int width,
@@ -243,9 +278,12 @@ TopicLessonsScreen::TopicLessonsScreen(LegacyContext context, QWidget* parent)
   if (auto* lessons = _context.find<LessonProvider>())
     lessons->setLessons(viewerLessons(topics ? topics->activeTopic() : nullptr));
 
-  _title = new QLabel;
+  _title = new ElidedLabel(QString(), 1);
   _title->setObjectName(QStringLiteral("page-title"));
-  _title->setTextFormat(Qt::PlainText);
+  // It takes its share of the window where the bar has room (see sync).
+  QSizePolicy titlePolicy = _title->sizePolicy();
+  titlePolicy.setHorizontalStretch(3);
+  _title->setSizePolicy(titlePolicy);
   _title->setFont(theme::textFont(20, QFont::Medium));
   _title->setStyleSheet(theme::textSheet(theme::kWhite));
   _bar = new AppBarWidget(_title, _context);
@@ -272,10 +310,10 @@ void TopicLessonsScreen::sync() {
   auto* topics = _context.find<TopicProvider>();
   const auto topic = topics ? topics->activeTopic() : nullptr;
   const int titleWidth = static_cast<int>(windowOf(this)->width() * kTitleShare);
-  _title->setFixedWidth(titleWidth);
-  const QString title = topic && topic->title ? *topic->title : QString();
-  _title->setText(_title->fontMetrics().elidedText(title, Qt::ElideRight, titleWidth));
-  _title->setToolTip(title);
+  // Its share of the window at most: in a narrow window the bar's actions
+  // keep their room and the title gives way.
+  _title->setMaximumWidth(titleWidth);
+  _title->setFullText(topic && topic->title ? *topic->title : QString());
   const bool same = (_main && topic && _mainTopic == topic) || (_zero && !topic);
   if (same) return;
   if (_main) _main->deleteLater();

@@ -5,6 +5,12 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
+namespace ovk {
+class ElidedLabel;
+}
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -65,6 +71,8 @@ class LessonsSortBar final : public QWidget {
   QPushButton* documentButton(const QString& icon, const QString& text, int width, const QString& suffix,
                               const QString& fallback, std::shared_ptr<FileModel> file);
   void select(std::size_t index);
+  void resizeEvent(QResizeEvent* event) override;
+  void placeFilters();
   void paintToggles();
 
   std::optional<QString> _title;
@@ -74,6 +82,9 @@ class LessonsSortBar final : public QWidget {
   QPushButton* _quiz = nullptr;
   QPushButton* _syllabus = nullptr;
   std::array<QPushButton*, 4> _toggles{};
+  QWidget* _filters = nullptr;
+  QHBoxLayout* _top = nullptr;
+  QHBoxLayout* _below = nullptr;
   std::array<bool, 4> _selected{true, false, false, false};
 };
 
@@ -155,7 +166,7 @@ class TopicLessonsScreen final : public QWidget {
 
   LegacyContext _context;
   AppBarWidget* _bar;
-  QLabel* _title;
+  ElidedLabel* _title;
   QVBoxLayout* _body;
   MainWidget* _main = nullptr;
   std::shared_ptr<persisted::Topic> _mainTopic;

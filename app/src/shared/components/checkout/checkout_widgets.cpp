@@ -389,7 +389,13 @@ CheckoutPesapalTab::CheckoutPesapalTab(QWidget* parent) : QWidget(parent) {
   _errorMessage->setAlignment(Qt::AlignCenter);
   _errorMessage->setWordWrap(true);
   _errorMessage->setMaximumWidth(380);
-  errorColumn->addWidget(_errorMessage, 0, Qt::AlignHCenter);
+  // Centred by stretches, not by an alignment flag: an aligned label gets
+  // the height its text needs at the column's full width, too short for its own.
+  auto* messageRow = new QHBoxLayout;
+  messageRow->addStretch(1);
+  messageRow->addWidget(_errorMessage, 100);
+  messageRow->addStretch(1);
+  errorColumn->addLayout(messageRow);
   auto* tryAgain = new CheckoutPrimaryGreenButton(QStringLiteral("Try again"), _errorFace);
   tryAgain->setObjectName(QStringLiteral("try-again"));
   tryAgain->setAction([this] {

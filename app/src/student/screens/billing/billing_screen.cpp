@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,18 +54,51 @@ class Dot final : public QWidget {
   QRgb _color;
 };
 
-// A row of four cells sized by the columns' widths, a thin line under it.
+constexpr int kRowMargin = 8;
+
+// A row of four cells sized by the columns' widths alone, so that the
+// titles and every data row share their column edges whatever the texts.
 QWidget* tableRow(const std::array<QWidget*, 4>& cells, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(8, 10, 8, 10);
+  layout->setContentsMargins(kRowMargin, 10, kRowMargin, 10);
   layout->setSpacing(12);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     cells[i]->setParent(row);
+    QSizePolicy policy = cells[i]->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    policy.setHorizontalStretch(kColumnWidths[i]);
+    cells[i]->setSizePolicy(policy);
     layout->addWidget(cells[i], kColumnWidths[i]);
   }
   return row;
 }
+
+// Keeps the titles over their columns: while the rows' scroll bar shows, the
+// title row leaves the bar's width free on its right as the rows do.
+class ScrollBarGutter final : public QObject {
+ public:
+  ScrollBarGutter(QScrollArea* area, QWidget* titles)
+      : QObject(titles), _area(area), _bar(area->verticalScrollBar()), _titles(titles) {
+    _bar->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == _bar &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide || event->type() == QEvent::Resize)) {
+      QMargins margins = _titles->layout()->contentsMargins();
+      margins.setRight(kRowMargin + (_bar->isVisibleTo(_area) ? _bar->width() : 0));
+      _titles->layout()->setContentsMargins(margins);
+    }
+    return false;
+  }
+
+ private:
+  QScrollArea* _area;
+  QScrollBar* _bar;
+  QWidget* _titles;
+};
 
 QWidget* divider(QWidget* parent) {
   auto* line = new QWidget(parent);
@@ -105,6 +139,7 @@ QWidget* headerRow(QWidget* parent) {
     QFont font = title->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(font);
+    title->setObjectName(QStringLiteral("column-title"));
     cells[i] = title;
   }
   return tableRow(cells, parent);
@@ -210,9 +245,11 @@ QWidget* BillingScreen::history() {
   auto* tableLayout = new QVBoxLayout(table);
   tableLayout->setContentsMargins(0, 0, 0, 0);
   tableLayout->setSpacing(0);
-  tableLayout->addWidget(headerRow(table));
+  QWidget* titles = headerRow(table);
+  tableLayout->addWidget(titles);
   tableLayout->addWidget(divider(table));
   auto* scroll = clearScrollArea(table);
+  new ScrollBarGutter(scroll, titles);
   auto* rows = new QWidget;
   rows->setStyleSheet(theme::fillSheet(theme::kTransparent));
   auto* rowsLayout = new QVBoxLayout(rows);

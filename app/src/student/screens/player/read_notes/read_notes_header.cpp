@@ -24,6 +24,26 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
+// The widest the name or a narration error grows before it is cut with an
+// ellipsis; the name gives way first, down to kTitleFloor.
+constexpr int kTitleRoom = 240;
+constexpr int kTitleFloor = 32;
+constexpr int kErrorRoom = 280;
+
+// The time's slot for a lesson of this length: every digit counted as the
+// widest one, so the slot does not change while the time runs and the
+// controls beside it stay put.
+int timeSlotWidth(const QFontMetrics& metrics, const QString& duration) {
+  QChar widest = QLatin1Char('0');
+  for (char c = '0'; c <= '9'; ++c)
+    if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest))
+      widest = QLatin1Char(c);
+  QString text = duration + QStringLiteral(" / ") + duration;
+  for (QChar& c : text)
+    if (c.isDigit()) c = widest;
+  return metrics.horizontalAdvance(text) + 4;
+}
+
 QString sliderSheet() {
   return QStringLiteral(
              "QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
@@ -45,7 +65,7 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   setMinimumHeight(60);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 6, 12, 6);
-  row->setSpacing(8);
+  row->setSpacing(6);
   const auto run = [](const std::function<void()>& f) {
     return [f] {
       if (f) f();
@@ -55,7 +75,7 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
                             run(_actions.onBack), this));
   _title = elidedLabel({16, QFont::Bold}, theme::kWhite, this);
   _title->setObjectName(QStringLiteral("read-notes-title"));
-  _title->setMaximumWidth(240);
+  _title->setMaximumWidth(kTitleRoom);
   row->addWidget(_title);
   row->addWidget(divider(this));
 
@@ -83,7 +103,8 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   _slider = new QSlider(Qt::Horizontal, this);
   _slider->setObjectName(QStringLiteral("position"));
   _slider->setStyleSheet(sliderSheet());
-  _slider->setMinimumWidth(120);
+  // Short in a narrow window, so the time or the error keeps its room.
+  _slider->setMinimumWidth(40);
   const auto seek = [this] {
     if (_actions.onSeek) _actions.onSeek(Duration(_slider->sliderPosition()));
   };
@@ -94,7 +115,6 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   row->addWidget(_slider, 1);
 
   _time = elidedLabel({13, QFont::Medium}, theme::kWhite, this);
-  _time->setMaximumWidth(320);
   _time->setObjectName(QStringLiteral("time"));
   row->addWidget(_time);
   row->addWidget(divider(this));
@@ -120,8 +140,7 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
 
 void ReadNotesHeader::set(const State& s) {
   _title->setFullText(s.title);
-  // The name keeps its room (up to 240) before a long error text does.
-  _title->setMinimumWidth(std::min(240, _title->fontMetrics().horizontalAdvance(s.title) + 2));
+  _title->setMinimumWidth(std::min(kTitleFloor, _title->fontMetrics().horizontalAdvance(s.title) + 2));
   const bool live = !s.audioUnavailable;
   const QRgb accent = live ? theme::kRed : kOffWhite;
 
@@ -148,10 +167,12 @@ void ReadNotesHeader::set(const State& s) {
 
   if (s.audioError) {
     _time->setFullText(*s.audioError);
+    _time->setFixedWidth(std::min(kErrorRoom, _time->fontMetrics().horizontalAdvance(*s.audioError) + 2));
     _time->setStyleSheet(theme::textSheet(theme::kErrorOnDark));
   } else {
-    _time->setFullText(ReadNotesFlow::fmt(s.position) + QStringLiteral(" / ") +
-                       ReadNotesFlow::fmt(s.duration));
+    const QString duration = ReadNotesFlow::fmt(s.duration);
+    _time->setFixedWidth(timeSlotWidth(_time->fontMetrics(), duration));
+    _time->setFullText(ReadNotesFlow::fmt(s.position) + QStringLiteral(" / ") + duration);
     _time->setStyleSheet(theme::textSheet(theme::kWhite));
   }
 

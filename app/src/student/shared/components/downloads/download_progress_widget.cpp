@@ -1,5 +1,6 @@
 #include "student/shared/components/downloads/download_progress_widget.h"
 
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/download_marks.h"
 
@@ -40,7 +41,9 @@ DownloadProgressWidget::DownloadProgressWidget(std::shared_ptr<Downloadable> ite
   name->setWordWrap(true);
   name->setFont(theme::textFont(15, QFont::Medium));
   name->setStyleSheet(theme::textSheet(theme::kWhite));
-  _status = new QLabel(this);
+  // A long error (a whole address in it) wraps, breaking inside the address
+  // when it must, so the row's control stays in view.
+  _status = new ElidedLabel(QString(), 4, this);
   _status->setObjectName(QStringLiteral("status"));
   _status->setFont(theme::font(theme::text::kBody));
   texts->addWidget(name);
@@ -80,7 +83,7 @@ void DownloadProgressWidget::listen() {
 void DownloadProgressWidget::sync() {
   listen();
   _view = student::DownloadRowView::of(*_item, _display);
-  _status->setText(_view.status);
+  _status->setFullText(_view.status);
   _status->setStyleSheet(theme::textSheet(toneColor(_view.tone)));
   _status->setVisible(!_view.status.isEmpty());
   using Control = student::DownloadRowView::Control;

@@ -13,6 +13,7 @@ class QToolButton;
 
 namespace ovk {
 
+class ElidedLabel;
 class ProgressRing;
 
 // One queued file of a progress screen: its name, a status line and a
@@ -40,7 +41,7 @@ class DownloadProgressWidget final : public QWidget {
   student::DownloadRowView _view;
   const downloads::DownloadRequest* _listening = nullptr;
   QMetaObject::Connection _events;
-  QLabel* _status;
+  ElidedLabel* _status;
   QLabel* _done;
   QToolButton* _retry;
   ProgressRing* _ring;

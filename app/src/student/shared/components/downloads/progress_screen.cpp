@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -200,13 +201,28 @@ void QueueProgressScreen::syncRows() {
           }
         };
         _rowsLayout->insertWidget(_rowsLayout->count() - 1, row);
+        // At once, not on the layout's next turn: the panel's height is taken from its rows below.
+        row->show();
         _rows.push_back(row);
       }
     }
   }
   for (auto* row : _rows) row->sync();
-  if (!open) return;
-  const int rowsHeight = _detailsPanel->widget()->sizeHint().height();
+  fitDetails();
+}
+
+void QueueProgressScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitDetails();
+}
+
+// The panel is as high as its rows at its width (wrapped errors take more
+// lines), up to kDetailsMaxHeight; beyond that it scrolls.
+void QueueProgressScreen::fitDetails() {
+  if (!_detailsPanel->isVisibleTo(this)) return;
+  QWidget* rows = _detailsPanel->widget();
+  const int width = _detailsPanel->width();
+  const int rowsHeight = rows->hasHeightForWidth() ? rows->heightForWidth(width) : rows->sizeHint().height();
   _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
                                                                            : Qt::ScrollBarAlwaysOff);
   _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));

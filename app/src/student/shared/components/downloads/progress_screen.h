@@ -44,10 +44,12 @@ class QueueProgressScreen : public QWidget {
   virtual void hidden() = 0;
 
   QPointer<AppScope> _scope;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void scheduleSync();
   void syncRows();
+  void fitDetails();
   void close(bool resetQueue, bool hide);
 
   student::ProgressScreenView _view;
