@@ -6,8 +6,8 @@
 #include "admin/people/people_list.h"
 #include "admin/people/people_table.h"
 #include "constants/api_constants.h"
-#include "dev_server.h"
 #include "demo_model.h"
+#include "dev_server.h"
 #include "json/iso_date.h"
 #include "models/token.h"
 #include "platform/scope/app_env.h"
@@ -48,15 +48,16 @@ std::string peopleBody(bool students) {
   for (int i = 1; i <= kPeople; ++i) {
     if (i > 1) body += ',';
     const std::string n = std::to_string(i);
-    const std::string user = R"("user":{"id":)" + std::to_string(100000 + i) + R"(,"first_name":"Learner)" + n +
-                             R"(","last_name":"Mwangi","email":"person)" + n + R"(@school.test","phone_no":"07)" +
+    const std::string user = R"("user":{"id":)" + std::to_string(100000 + i) + R"(,"first_name":"Learner)" +
+                             n + R"(","last_name":"Mwangi","email":"person)" + n +
+                             R"(@school.test","phone_no":"07)" +
                              std::string(8 - std::min<std::size_t>(8, n.size()), '0') + n + R"(","role":")" +
                              (students ? "student" : "teacher") + "\"}";
-    body += R"({"id":)" + n + (students ? R"(,"no":"ADM-)" + n + '"' : std::string()) +
-            R"(,"status":)" + (i % 3 ? "true" : "false") + ',' + user + '}';
+    body += R"({"id":)" + n + (students ? R"(,"no":"ADM-)" + n + '"' : std::string()) + R"(,"status":)" +
+            (i % 3 ? "true" : "false") + ',' + user + '}';
   }
-  body += R"(],"meta":{"current_page":1,"from":1,"last_page":1,"per_page":15,"to":)" + std::to_string(kPeople) +
-          R"(,"total":)" + std::to_string(kPeople) + "}}";
+  body += R"(],"meta":{"current_page":1,"from":1,"last_page":1,"per_page":15,"to":)" +
+          std::to_string(kPeople) + R"(,"total":)" + std::to_string(kPeople) + "}}";
   return body;
 }
 
@@ -141,9 +142,9 @@ void resetPeak() {
 // state.range(0): 1 for the students' page, 0 for the teachers'.
 void BM_PeopleListOfAHundredThousand(benchmark::State& state) {
   const bool students = state.range(0) == 1;
-  ovk::admin::PeopleList list(students ? ovk::admin::PeopleSide::forStudents()
-                                       : ovk::admin::PeopleSide::forTeachers(),
-                              ovk::admin::AdminContext{});
+  ovk::admin::PeopleList list(
+      students ? ovk::admin::PeopleSide::forStudents() : ovk::admin::PeopleSide::forTeachers(),
+      ovk::admin::AdminContext{});
   list.resize(1280, 800);
   list.show();  // its first load starts now; the rounds start once it is in
   QElapsedTimer settle;
@@ -200,7 +201,12 @@ void BM_PeopleListOfAHundredThousand(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PeopleListOfAHundredThousand)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeopleListOfAHundredThousand)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
   const pid_t server = startServerChild();  // before any thread

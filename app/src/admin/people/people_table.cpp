@@ -36,7 +36,8 @@ class DeleteButtonDelegate final : public QStyledItemDelegate {
     const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
     QRect icon(QPoint(0, 0), QSize(kIconSize, kIconSize));
     icon.moveCenter(option.rect.center());
-    painter->drawPixmap(icon, theme::iconPixmap(QStringLiteral("delete"), theme::color(theme::kRed), kIconSize, ratio));
+    painter->drawPixmap(
+        icon, theme::iconPixmap(QStringLiteral("delete"), theme::color(theme::kRed), kIconSize, ratio));
   }
 
  Q_SIGNALS:
@@ -129,7 +130,8 @@ QVariant PeopleTableModel::headerData(int section, Qt::Orientation orientation, 
   return _headers.value(section);
 }
 
-PeopleTableView::PeopleTableView(PeopleTableModel* model, QWidget* parent) : QTableView(parent), _model(model) {
+PeopleTableView::PeopleTableView(PeopleTableModel* model, QWidget* parent)
+    : QTableView(parent), _model(model) {
   setModel(model);
   styleDataTable(this, QStringLiteral("people-table"));
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -144,7 +146,8 @@ PeopleTableView::PeopleTableView(PeopleTableModel* model, QWidget* parent) : QTa
   connect(model, &QAbstractItemModel::modelReset, this, &QWidget::updateGeometry);
   connect(model, &QAbstractItemModel::rowsRemoved, this, &QWidget::updateGeometry);
 
-  auto* status = new StatusSwitchDelegate(PeopleTableModel::StatusRole, PeopleTableModel::StatusEnabledRole, this);
+  auto* status =
+      new StatusSwitchDelegate(PeopleTableModel::StatusRole, PeopleTableModel::StatusEnabledRole, this);
   setItemDelegateForColumn(model->statusColumn(), status);
   connect(status, &StatusSwitchDelegate::toggled, this,
           [this](const QModelIndex& index) { Q_EMIT statusToggled(index.row()); });
@@ -158,7 +161,9 @@ QRect PeopleTableView::switchRect(int row) const {
   return StatusSwitchDelegate::switchRect(visualRect(_model->index(row, _model->statusColumn())));
 }
 
-QRect PeopleTableView::deleteRect(int row) const { return visualRect(_model->index(row, _model->deleteColumn())); }
+QRect PeopleTableView::deleteRect(int row) const {
+  return visualRect(_model->index(row, _model->deleteColumn()));
+}
 
 QSize PeopleTableView::minimumSizeHint() const {
   const int rows = std::min(rowCount(), UrlHelper::kItemsPerPage);
