@@ -134,7 +134,8 @@ QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Rea
   if (!kept.readOffThread) co_return readReply<T>(reply.value(), kept, read);
   // The frame outlives the work: it waits for it.
   std::optional<ResultError<T>> result;
-  co_await onWorkerThread([&] { result.emplace(readReply<T>(reply.value(), kept, read)); });
+  std::function<void()> work = [&] { result.emplace(readReply<T>(reply.value(), kept, read)); };
+  co_await onWorkerThread(std::move(work));
   co_return std::move(*result);
 }
 

@@ -260,17 +260,24 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   EXPECT_FALSE(shown->submitButton()->isLoading());
   EXPECT_TRUE(shown->isLoading());  // both dialog buttons inert
 
-  server.releaseStalls();
-  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 2; }));
+  // Released on every pass: a stall that began after one release waits for the next.
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return bodiesTo(studentsPath).size() == 2;
+  }));
   EXPECT_TRUE(test::spinUntil([&] {
     return panel->progressLabel()->text() == QStringLiteral("Uploading row 1 of 3…");
   })) << panel->progressLabel()->text().toStdString();
   EXPECT_FALSE(shown->submitButton()->isLoading());
-  server.releaseStalls();
-  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 3; }));
-  server.releaseStalls();
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return bodiesTo(studentsPath).size() == 3;
+  }));
   // Everyone created: the dialog closes.
-  EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+  EXPECT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return shown.isNull();
+  }));
 }
 
 // A create the server applied whose reply never came: the dialog looks the

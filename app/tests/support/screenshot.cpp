@@ -18,6 +18,12 @@ void savePicture(const QPixmap& picture, const QString& name) {
 }
 
 void shootChecked(QWidget* w, const QString& name) {
+  // Layouts settle through posted events, one level a pass (a scroll bar that
+  // appears narrows its viewport, which lays out the content again).
+  for (int pass = 0; pass < 10; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
   const auto problems = checkLayout(w->window());
   EXPECT_TRUE(problems.isEmpty()) << qPrintable(name) << ":\n" << qPrintable(describe(problems));
   savePicture(w->grab(), name);

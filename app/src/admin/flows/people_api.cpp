@@ -40,12 +40,13 @@ QCoro::Task<ResultError<PeoplePage>> listVia(SchoolPeopleService<Person> service
   // A page may hold any number of people: their rows are made, and the
   // records dropped, off the interface thread.
   std::vector<PeopleRow> rows;
-  co_await service::onWorkerThread([&] {
+  std::function<void()> work = [&] {
     const auto& people = result->value().first;
     rows.reserve(people.size());
     for (const Person& p : people) rows.push_back(rowOf(p));
     result.reset();
-  });
+  };
+  co_await service::onWorkerThread(std::move(work));
   co_return Succeed<PeoplePage>{{std::move(rows), paging}};
 }
 
