@@ -166,6 +166,7 @@ TEST_F(SchoolCheckoutPanelTest, APushStillPendingAfterTheBudgetIsNotPushedAgainA
   pay(face, QStringLiteral("712345678"));
   ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->confirming(); }));
   ASSERT_EQ(creates().size(), 1u);
+  ASSERT_TRUE(test::spinUntil([&] { return !sent("POST", "/scope").empty(); }));
   const std::string first = sent("POST", "/scope")[0].param("id");
   clock->advance(11min);
   ASSERT_EQ(screen->flow()->outcome(), SchoolPaymentFlow::Outcome::TimedOut);
