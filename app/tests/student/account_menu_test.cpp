@@ -188,6 +188,33 @@ TEST_F(AccountMenu, ScreenshotOfTheOpenMenu) {
   shoot(menu.get(), QStringLiteral("account_menu"));
 }
 
+// Without a card the profile's pages are disabled, and read so; the heading
+// above the profiles does not.
+TEST_F(AccountMenu, DisabledEntriesReadGreyedOut) {
+  signIn();
+  AppRouter app(auth, defaultStudentPages(auth));
+  AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kNavy), 30);
+  std::unique_ptr<QMenu> menu(button.makeMenu());
+  menu->adjustSize();
+  const QImage picture = menu->grab().toImage();
+  const auto darkest = [&](const QString& label) {
+    for (QAction* action : menu->actions()) {
+      if (action->text() != label) continue;
+      int least = 255;
+      const QRect row = menu->actionGeometry(action) & picture.rect();
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left() + row.width() / 8; x <= row.right(); ++x)
+          least = std::min(least, qGray(picture.pixel(x, y)));
+      return least;
+    }
+    ADD_FAILURE() << label.toStdString();
+    return 255;
+  };
+  EXPECT_LT(darkest(QStringLiteral("My profile")), 40);
+  EXPECT_GT(darkest(QStringLiteral("Billing")), 80);
+  EXPECT_GT(darkest(QStringLiteral("History")), 80);
+}
+
 TEST_F(AccountMenu, TheDropdownListsItsEntriesWithADividerBeforeTheLast) {
   QVariantList chosen;
   const auto entry = [](const char* name, bool enable, int value) {

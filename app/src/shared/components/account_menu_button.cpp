@@ -23,6 +23,8 @@ constexpr QRgb kGrey = theme::kBlackMedium;
 constexpr QRgb kBlack = theme::kBlack;
 constexpr int kMenuOffset = 40;
 constexpr int kRowHeight = 42;
+// Where an entry's text starts: past the menu's padding and its icon column.
+constexpr int kHeadingIndent = 36;
 
 QLabel* textLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -80,16 +82,27 @@ AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optio
 QMenu* AccountMenuButton::makeMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("account-menu-popup"));
-  menu->setStyleSheet(theme::menuSheet(theme::kWhite, kBlack, theme::kDivider, kRowHeight));
+  menu->setStyleSheet(theme::menuSheet(theme::kWhite, kBlack, theme::kDivider, kRowHeight) +
+                      QStringLiteral("QMenu::item:disabled { color: %1; }").arg(theme::css(kGrey)));
   menu->setFont(theme::textFont(14));
   for (const AccountMenuEntry& entry : student::accountMenuEntries(_card, _cards->cards())) {
     switch (entry.kind) {
       case AccountMenuEntry::Kind::Divider:
         menu->addSeparator();
         break;
-      case AccountMenuEntry::Kind::Heading:
-        menu->addAction(entry.label)->setEnabled(false);
+      case AccountMenuEntry::Kind::Heading: {
+        // A label, not a disabled entry: disabled entries read greyed out.
+        auto* action = new QWidgetAction(menu);
+        action->setText(entry.label);
+        auto* heading = textLabel(entry.label, menu->font(), kBlack, menu);
+        heading->setTextFormat(Qt::PlainText);
+        heading->setFixedHeight(kRowHeight);
+        heading->setContentsMargins(kHeadingIndent, 0, kHeadingIndent, 0);
+        action->setDefaultWidget(heading);
+        action->setEnabled(false);
+        menu->addAction(action);
         break;
+      }
       case AccountMenuEntry::Kind::Profile: {
         auto* action = new QWidgetAction(menu);
         action->setText(entry.label);
