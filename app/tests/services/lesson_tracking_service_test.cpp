@@ -173,7 +173,8 @@ TEST_F(LessonTrackingServiceTest, TracksAddedWhileASyncIsOutSurviveIt) {
   stalled.fault = dev::Reply::Fault::StallBody;
   stalled.faultAfter = 10;
   server.script("POST", kSync, dev::Reply::json(200, reply));
-  server.script("POST", kSync, stalled, 1);  // the first request only
+  // Both requests are held: the second sync must not run before the first's outcome is read.
+  server.script("POST", kSync, stalled, 2);
 
   std::optional<ResultError<bool>> first, second;
   const auto run = [](LessonTrackingService s, std::optional<ResultError<bool>>& out) -> QCoro::Task<void> {
@@ -193,7 +194,12 @@ TEST_F(LessonTrackingServiceTest, TracksAddedWhileASyncIsOutSurviveIt) {
   EXPECT_EQ(stored(), (std::vector<std::string>{"1:6:history", "1:7:history", "1:5:history"}));
   EXPECT_FALSE(Boxes::lessonTracking().values().at(0)->updatedAt->isUtc);
 
-  ASSERT_TRUE(test::spinUntil([&] { return second.has_value(); }, 15s));
+  ASSERT_TRUE(test::spinUntil(
+      [&] {
+        server.releaseStalls();
+        return second.has_value();
+      },
+      15s));
   ASSERT_TRUE(second->succeeded());
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_NE(server.requests()[1].body.find(R"("lesson_id":7)"), std::string::npos);
