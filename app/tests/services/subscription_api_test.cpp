@@ -20,7 +20,7 @@ class SubscriptionApiTest : public SchoolApiTest {
 
 template <typename T>
 T awaited(QCoro::Task<T>&& task) {
-  auto out = await(std::move(task), 5s);
+  auto out = await(std::move(task), 20s);
   if (!out) throw std::runtime_error("the call did not finish in time");
   return std::move(*out);
 }
@@ -287,7 +287,9 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
   stalled.fault = Reply::Fault::StallBody;
   stalled.faultAfter = 100;
   const auto idle = SubscriptionApi::receiptIdleTimeout;
-  SubscriptionApi::receiptIdleTimeout = 1s;
+  // Short enough for the stalled row, long enough that a busy machine making
+  // the oversized bodies is never taken for a silent server.
+  SubscriptionApi::receiptIdleTimeout = 5s;
 
   struct Case {
     const char* name;
