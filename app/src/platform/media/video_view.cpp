@@ -185,6 +185,9 @@ VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput)
 }
 
 VideoView::~VideoView() {
+  // The surface's context dies in ~QWidget, after this object's own part: its
+  // handler must not run on what is left of it.
+  disconnect(_contextGone);
   if (_render && _surface) {
     _surface->makeCurrent();
     releaseRenderContext();
@@ -356,7 +359,8 @@ void VideoView::initializeSurface(QOpenGLWidget* surface) {
       },
       this);
   // The context goes with a move to another window; the engine keeps playing.
-  connect(surface->context(), &QOpenGLContext::aboutToBeDestroyed, this, [this, surface] {
+  disconnect(_contextGone);
+  _contextGone = connect(surface->context(), &QOpenGLContext::aboutToBeDestroyed, this, [this, surface] {
     surface->makeCurrent();
     releaseRenderContext();
     surface->doneCurrent();

@@ -80,6 +80,7 @@ class VideoView : public QWidget {
   mpv_handle* _mpv = nullptr;
   mpv_render_context* _render = nullptr;
   QOpenGLWidget* _surface = nullptr;
+  QMetaObject::Connection _contextGone;
   QString _pending;  // opened before the render context was there
   bool _playing = false;
   bool _atEnd = false;
