@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace ovk::admin {
 namespace {
 
@@ -250,7 +254,31 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
       QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-5001,zawadi2026\nImani,Chege,ADM-5002,imani20266\n"
                  "Amani,Kiprop,ADM-5003,amani2026pw\n"));
   pickFile(panel);
-  holdCreates(studentsPath);
+  // Each create is applied, and its reply goes out once the test lets that
+  // many through (the server's handler waits; a release of stalls cannot
+  // let a later one out early).
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    int open = 0;
+    int seen = 0;
+    void letThrough(int n) {
+      {
+        const std::lock_guard lock(m);
+        open = n;
+      }
+      cv.notify_all();
+    }
+  };
+  auto gate = std::make_shared<Gate>();
+  server.script("POST", studentsPath, [this, gate](const dev::RecordedRequest& r) {
+    dev::Reply reply = server.modelReply(r);
+    std::unique_lock lock(gate->m);
+    const int index = gate->seen++;
+    gate->cv.wait(lock, [&] { return gate->open > index; });
+    return reply;
+  });
+  const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* g) { g->letThrough(1000); });
   server.clearRequests();
   QTest::mouseClick(panel->importButton(), Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 1; }));
@@ -260,24 +288,16 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   EXPECT_FALSE(shown->submitButton()->isLoading());
   EXPECT_TRUE(shown->isLoading());  // both dialog buttons inert
 
-  // Released on every pass: a stall that began after one release waits for the next.
-  ASSERT_TRUE(test::spinUntil([&] {
-    server.releaseStalls();
-    return bodiesTo(studentsPath).size() == 2;
-  }));
+  gate->letThrough(1);
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 2; }));
   EXPECT_TRUE(test::spinUntil([&] {
     return panel->progressLabel()->text() == QStringLiteral("Uploading row 1 of 3…");
   })) << panel->progressLabel()->text().toStdString();
   EXPECT_FALSE(shown->submitButton()->isLoading());
-  ASSERT_TRUE(test::spinUntil([&] {
-    server.releaseStalls();
-    return bodiesTo(studentsPath).size() == 3;
-  }));
+  gate->letThrough(3);
   // Everyone created: the dialog closes.
-  EXPECT_TRUE(test::spinUntil([&] {
-    server.releaseStalls();
-    return shown.isNull();
-  }));
+  EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+  EXPECT_EQ(bodiesTo(studentsPath).size(), 3u);
 }
 
 // A create the server applied whose reply never came: the dialog looks the

@@ -1,6 +1,7 @@
 #include "admin/payment/school_plan_choice.h"
 
 #include "admin_fixture.h"
+#include "support/answers.h"
 
 #include <QSignalSpy>
 
@@ -151,18 +152,18 @@ TEST_F(SchoolPlanChoiceTest, AStaleAnswerIsDroppedAndAFailedLoadIsReported) {
       "GET", "/api/payment-schedules/prices",
       [](const dev::RecordedRequest& r) {
         if (r.queryParam("program_code") != "LATE") return Reply::json(200, R"({"prices":[]})");
-        Reply slow = Reply::json(200, kPrices);
-        slow.delay = 400ms;
-        return slow;
+        return test::heldAnswer(kPrices);
       },
       2);
   const ProgramOption first = named(c.programs(), QStringLiteral("Upper Primary"));
   ProgramOption late = first;
   late.code = QStringLiteral("LATE");
+  const test::AnswersTakenIn answers(server);
   c.selectProgram(late);
   c.selectProgram(first);
   settle(c);
-  QTest::qWait(600);
+  server.releaseStalls();
+  ASSERT_TRUE(answers.waitForAll());
   EXPECT_TRUE(c.options().empty());  // the second (empty) answer stays
 
   server.script("GET", "/api/payment-schedules/prices", Reply::json(500, R"({"message":"down"})"), 1);

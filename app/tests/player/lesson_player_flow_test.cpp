@@ -1,11 +1,13 @@
 #include "student/flows/lesson_player_flow.h"
 
 #include "player_fixture.h"
+#include "support/answers.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace ovk {
@@ -154,13 +156,12 @@ TEST_F(LessonPlayer, PreviousAndNextCrossTopicsAndStopAtTheEnds) {
 }
 
 TEST_F(LessonPlayer, TopicSwitchDropsAStaleAnswerAndKeepsTheLessonOnFailure) {
-  auto slow = dev::Reply::json(200, test::lessonsReply({"C"}));
-  slow.delay = std::chrono::milliseconds(400);
-  server.script("GET", "/api/curriculum/topics/T2/lessons", slow, 1);
+  server.script("GET", "/api/curriculum/topics/T2/lessons", test::heldAnswer(test::lessonsReply({"C"})), 1);
   server.script("GET", "/api/curriculum/topics/T3/lessons",
                 dev::Reply::json(200, test::lessonsReply({"E", "F"})));
   LessonPlayerFlow flow(argsAt());
   const auto topics = flow.args().unitTopics;
+  const test::AnswersTakenIn answers(server);
 
   flow.switchToTopic(topics[1]);
   EXPECT_TRUE(flow.loadingLessons());
@@ -168,7 +169,8 @@ TEST_F(LessonPlayer, TopicSwitchDropsAStaleAnswerAndKeepsTheLessonOnFailure) {
   flow.switchToTopic(topics[2]);
   ASSERT_TRUE(test::spinUntil([&] { return !flow.loadingLessons(); }));
   EXPECT_EQ(where(flow), "T3/E E,F -<>F pn");
-  QTest::qWait(600);  // T2's answer has come and gone
+  server.releaseStalls();  // T2's answer comes last
+  ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(where(flow), "T3/E E,F -<>F pn");
 
   // A failed fetch empties the list, keeps the lesson and caches nothing.
@@ -187,14 +189,16 @@ TEST_F(LessonPlayer, TopicSwitchDropsAStaleAnswerAndKeepsTheLessonOnFailure) {
 }
 
 TEST_F(LessonPlayer, ReloadFetchesTheCachedTopicAgainAndDropsTheOlderUnitData) {
-  auto slowTopics =
-      dev::Reply::json(200, R"({"topics":[{"id":"T1","name":"Old","progress":{"completed":0,"total":2}}]})");
-  slowTopics.delay = std::chrono::milliseconds(400);
-  server.script("GET", "/api/curriculum/units/1/topics", slowTopics, 1);
-  server.script(
-      "GET", "/api/curriculum/units/1/topics",
-      dev::Reply::json(200, R"({"topics":[{"id":"T1","name":"Fresh","progress":{"completed":1,"total":2}},)"
-                            R"({"id":"T9","name":"No progress"}]})"));
+  // The first answer is held and comes after the reload's.
+  auto topicAnswers = std::make_shared<std::atomic<int>>(0);
+  server.script("GET", "/api/curriculum/units/1/topics", [topicAnswers](const dev::RecordedRequest&) {
+    if ((*topicAnswers)++ == 0)
+      return test::heldAnswer(
+          R"({"topics":[{"id":"T1","name":"Old","progress":{"completed":0,"total":2}}]})");
+    return dev::Reply::json(200,
+                            R"({"topics":[{"id":"T1","name":"Fresh","progress":{"completed":1,"total":2}},)"
+                            R"({"id":"T9","name":"No progress"}]})");
+  });
   server.script(
       "GET", "/api/progress/profiles/p-1/tree",
       dev::Reply::json(200, R"({"tree":{"topics":[{"id":"T1","progress":{"fractional_completed":0.25}},)"
@@ -205,11 +209,13 @@ TEST_F(LessonPlayer, ReloadFetchesTheCachedTopicAgainAndDropsTheOlderUnitData) {
   server.script("GET", "/api/curriculum/topics/T1/lessons",
                 dev::Reply::json(200, test::lessonsReply({"X", "Y"})));
   LessonPlayerFlow flow(argsAt());
+  const test::AnswersTakenIn answers(server);
   flow.start();
   flow.reloadPage();
   EXPECT_TRUE(flow.loadingLessons());
   ASSERT_TRUE(test::spinUntil([&] { return !flow.loadingLessons() && flow.siblingUnits().size() == 2; }));
-  QTest::qWait(600);  // the first, slower unit data has arrived too
+  server.releaseStalls();  // the first unit data comes last
+  ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(where(flow), "T1/X X,Y -<>Y .n");
   ASSERT_EQ(flow.unitTopics().size(), 2u);
   EXPECT_EQ(flow.unitTopics()[0].name, QStringLiteral("Fresh"));
@@ -276,17 +282,16 @@ TEST_F(LessonPlayer, UnitAndLevelChangesReplaceThePlayerByTheBrowser) {
 }
 
 TEST_F(LessonPlayer, BookmarkToggleSendsOneRequestAtATimeAndRevertsOnFailure) {
-  auto slowState = dev::Reply::json(200, R"({"bookmarked":false})");
-  slowState.delay = std::chrono::milliseconds(300);
-  server.script("GET", "/api/bookmarks/profiles/:id/lessons/:lesson", slowState, 1);
-  auto slowAdd = dev::Reply::json(201, R"({"bookmark":{}})");
-  slowAdd.delay = std::chrono::milliseconds(600);
-  server.script("POST", "/api/bookmarks/profiles/:id/lessons/:lesson", slowAdd);
+  server.script("GET", "/api/bookmarks/profiles/:id/lessons/:lesson",
+                dev::Reply::json(200, R"({"bookmarked":false})"), 1);
+  server.script("POST", "/api/bookmarks/profiles/:id/lessons/:lesson",
+                test::heldAnswer(R"({"bookmark":{}})", 201), 1);
   server.script("DELETE", "/api/bookmarks/profiles/:id/lessons/:lesson",
                 dev::Reply::json(500, R"({"message":"Server is down"})"));
   LessonPlayerFlow flow(argsAt());
   QStringList failures;
   QObject::connect(&flow, &LessonPlayerFlow::bookmarkFailed, [&](const QString& m) { failures << m; });
+  const test::AnswersTakenIn answers(server);
   flow.start();
 
   // Toggled before the state arrived: the older "not bookmarked" is dropped.
@@ -294,9 +299,11 @@ TEST_F(LessonPlayer, BookmarkToggleSendsOneRequestAtATimeAndRevertsOnFailure) {
   EXPECT_TRUE(flow.bookmarked());
   EXPECT_TRUE(flow.bookmarkBusy());
   flow.toggleBookmark();  // in flight: nothing
-  QTest::qWait(450);
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/api/bookmarks/") == 1; }));
+  ASSERT_TRUE(answers.waitForAll(1));  // every answer but the held add
   EXPECT_TRUE(flow.bookmarked());
   EXPECT_TRUE(flow.bookmarkBusy());
+  server.releaseStalls();
   ASSERT_TRUE(test::spinUntil([&] { return !flow.bookmarkBusy(); }));
   EXPECT_TRUE(flow.bookmarked());
   EXPECT_EQ(countOf("POST", "/api/bookmarks/"), 1);

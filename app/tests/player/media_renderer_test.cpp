@@ -5,6 +5,7 @@
 #include "platform/scope/app_env.h"
 #include "platform/webview/web_view.h"
 #include "services/offline_media/media_resolver.h"
+#include "services/pdf_js_assets.h"
 #include "student/screens/player/components/player_page.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
@@ -122,13 +123,23 @@ class MediaRenderer : public test::DevServerTest {
     spinUntil([] { return false; }, 50ms);  // the load's last step runs after the signal
     return loaded && r.view() == View::Page;
   }
-  // A PDF note the devserver answers only after `delay`.
-  LessonMedia slowNotes(std::chrono::milliseconds delay) {
-    dev::Reply slow = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
-    slow.delay = delay;
-    server.script("GET", "/slow/notes.pdf", slow);
-    return medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
-                  baseUrl() + QStringLiteral("/slow/notes.pdf"));
+  // A PDF note whose body the devserver holds until `releaseHeldNotes()`.
+  LessonMedia heldNotes() {
+    dev::Reply held = dev::Reply::text(200, dev::makePdf({"Slow notes"}), "application/pdf");
+    held.fault = dev::Reply::Fault::StallBody;
+    held.faultAfter = 0;
+    server.script("GET", "/slow/notes.pdf", held, 1);
+    return medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"), heldNotesUrl());
+  }
+  QString heldNotesUrl() const { return baseUrl() + QStringLiteral("/slow/notes.pdf"); }
+  bool heldNotesAsked() {
+    return spinUntil([&] { return server.lastRequest("/slow/notes.pdf").has_value(); });
+  }
+  // Lets the held PDF come and waits until everyone who waited for it, the
+  // renderer first, has had it.
+  bool releaseHeldNotes() {
+    server.releaseStalls();
+    return test::await(PdfJsAssets::instance().downloadPdf(QUrl(heldNotesUrl()))).has_value();
   }
   std::optional<QVariant> js(const QString& script) { return test::evaluate(*surface->view, script); }
 
@@ -341,13 +352,13 @@ TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
 // first, and the first load's late steps must not replace it.
 TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
   auto renderer = makeRenderer();
-  renderer->setMedia(slowNotes(2000ms), MediaKind::notes);
-  spinUntil([] { return false; }, 200ms);
+  renderer->setMedia(heldNotes(), MediaKind::notes);
+  ASSERT_TRUE(heldNotesAsked());
   renderer->setMedia(
       medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
       MediaKind::audio);
   ASSERT_TRUE(waitForPage(*renderer));
-  spinUntil([] { return false; }, 3000ms);  // the PDF has arrived by now
+  ASSERT_TRUE(releaseHeldNotes());
   EXPECT_EQ(renderer->view(), View::Page);
   EXPECT_FALSE(surface->url().toString().contains(QStringLiteral("viewer.html")));
   EXPECT_TRUE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
@@ -434,10 +445,10 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
 
 TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
   auto renderer = makeRenderer();
-  renderer->setMedia(slowNotes(1000ms), MediaKind::notes);
-  spinUntil([] { return false; }, 100ms);
+  renderer->setMedia(heldNotes(), MediaKind::notes);
+  ASSERT_TRUE(heldNotesAsked());
   renderer.reset();  // while the PDF downloads
-  spinUntil([] { return false; }, 1500ms);
+  ASSERT_TRUE(releaseHeldNotes());
 
   renderer = makeRenderer();
   renderer->setMedia(

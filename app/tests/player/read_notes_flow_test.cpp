@@ -5,6 +5,7 @@
 #include "services/offline_media/media_resolver.h"
 #include "student/flows/external_note_flow.h"
 #include "student/screens/player/read_notes/external_note_card.h"
+#include "support/answers.h"
 #include "support/fake_audio_player.h"
 #include "support/test_env.h"
 
@@ -71,10 +72,9 @@ class ReadNotesPane : public test::PlayerTest {
       if (fake->calls[i].startsWith(prefix)) return fake->calls[i];
     return {};
   }
-  void notesFor(const char* lesson, std::string body, std::chrono::milliseconds delay = 0ms) {
-    auto reply = dev::Reply::json(200, std::move(body));
-    reply.delay = delay;
-    server.script("GET", std::string("/api/curriculum/lessons/") + lesson + "/notes", reply);
+  void notesFor(const char* lesson, std::string body) {
+    server.script("GET", std::string("/api/curriculum/lessons/") + lesson + "/notes",
+                  dev::Reply::json(200, std::move(body)));
   }
   std::string noteJson(const char* id, const char* file, const std::string& url) {
     return std::string(R"({"notes":[{"id":")") + id + R"(","original_filename":")" + file +
@@ -205,17 +205,20 @@ TEST_F(ReadNotesPane, AudioErrorsDisableTheControls) {
 
 TEST_F(ReadNotesPane, NotesOfTheLessonShownLastWinAndCloseOnASwitch) {
   const std::string url = server.baseUrl() + "/files/n.pdf";
-  notesFor("L1", noteJson("n-1", "one.pdf", url), 400ms);
+  server.script("GET", "/api/curriculum/lessons/L1/notes", test::heldAnswer(noteJson("n-1", "one.pdf", url)),
+                1);
   notesFor("L2", noteJson("n-2", "two.pdf", url));
   server.script("GET", "/api/curriculum/lessons/L3/notes", dev::Reply::json(500, "{}"));
   auto flow = makeFlow();
   const auto l1 = readAlong(QStringLiteral("L1")), l2 = readAlong(QStringLiteral("L2")),
              l3 = readAlong(QStringLiteral("L3"));
+  const test::AnswersTakenIn answers(server);
   flow->setLesson(l1, ReadNotesFlow::narrationOf(l1));
   flow->setLesson(l2, ReadNotesFlow::narrationOf(l2));
   ASSERT_TRUE(test::spinUntil([&] { return flow->notes().has_value(); }));
   EXPECT_EQ(flow->notes()->front().id, QStringLiteral("n-2"));
-  QTest::qWait(500);  // L1's answer has come and gone
+  server.releaseStalls();  // L1's answer comes last
+  ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(flow->notes()->front().id, QStringLiteral("n-2"));
 
   flow->toggleNotes();
