@@ -7,8 +7,10 @@
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/payment/program_picker_screen.h"
+#include "support/answers.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -139,25 +141,33 @@ TEST_F(ProgramPickerTest, ASlowAnswerForAnEarlierChoiceIsDropped) {
   server.script("GET", "/api/payment-schedules/prices", [](const RecordedRequest& r) {
     Reply reply = Reply::json(
         200, R"({"prices":[{"schedule_id":"stale","duration":{"unit":"month","count":1},"price":1}]})");
-    if (r.queryParam("program_code") == std::optional<std::string>("FORM-1")) reply.delay = 400ms;
-    if (r.queryParam("program_code") != std::optional<std::string>("FORM-1"))
+    if (r.queryParam("program_code") == std::optional<std::string>("FORM-1")) {
+      reply.fault = Reply::Fault::StallBody;  // held until released
+      reply.faultAfter = 0;
+    } else {
       reply = Reply::json(
           200, R"({"prices":[{"schedule_id":"fresh","duration":{"unit":"month","count":1},"price":2}]})");
+    }
     return reply;
   });
   server.script("GET", "/api/lookups/units", [](const RecordedRequest& r) {
     const bool first = r.queryParam("program_level_id") == std::optional<std::string>("11");
     Reply reply = Reply::json(200, first ? R"({"units":[{"id":1,"name":"Stale unit"}]})"
                                          : R"({"units":[{"id":2,"name":"Fresh unit"}]})");
-    if (first) reply.delay = 400ms;
+    if (first) {
+      reply.fault = Reply::Fault::StallBody;
+      reply.faultAfter = 0;
+    }
     return reply;
   });
   ProgramPickerFlow f;
   toFormTwo(f);
+  const test::AnswersTakenIn answers(server);
   f.selectLevel(named(f.levels(), QStringLiteral("Form 1")));
   f.selectLevel(named(f.levels(), QStringLiteral("Form 2")));
   settle(f);
-  test::spinUntil([] { return false; }, 600ms);
+  server.releaseStalls();  // Form 1's answers come last
+  ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(f.program()->code, QStringLiteral("FORM-2"));
   EXPECT_EQ(planIds(f), QStringList{QStringLiteral("fresh")});
   ASSERT_EQ(f.units().size(), 1u);
@@ -224,8 +234,7 @@ TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
   auto* third = view.findChild<PickerDropdown*>(QStringLiteral("program-picker"));
   auto* plan = view.findChild<PickerDropdown*>(QStringLiteral("plan-picker"));
   auto* next = view.findChild<QPushButton*>(QStringLiteral("next"));
-  test::spinUntil([] { return false; }, 20ms);
-  EXPECT_TRUE(track->isHighlighted());
+  EXPECT_TRUE(test::spinUntil([&] { return track->isHighlighted(); }));
   EXPECT_FALSE(view.findChild<PickerDropdown*>(QStringLiteral("certification-picker"))->isEnabled());
   EXPECT_FALSE(third->isEnabled());
   EXPECT_EQ(plan->placeholderText(), QStringLiteral("Complete your program selection first"));
@@ -236,31 +245,29 @@ TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
   settle(f);
   Q_EMIT view.findChild<PickerDropdown*>(QStringLiteral("certification-picker"))->picked(0);
   settle(f);
-  test::spinUntil([] { return false; }, 20ms);
-  EXPECT_EQ(third->placeholderText(), QStringLiteral("Choose Level e.g Form 1"));
+  EXPECT_TRUE(test::spinUntil([&] {
+    return third->placeholderText() == QStringLiteral("Choose Level e.g Form 1");
+  })) << third->placeholderText().toStdString();
   Q_EMIT third->picked(1);
   settle(f);
-  test::spinUntil([] { return false; }, 20ms);
+  EXPECT_TRUE(test::spinUntil([&] { return plan->placeholderText() == QStringLiteral("Choose a plan"); }))
+      << plan->placeholderText().toStdString();
   EXPECT_FALSE(next->isEnabled());
-  EXPECT_EQ(plan->placeholderText(), QStringLiteral("Choose a plan"));
   auto* toggle = view.findChild<QPushButton*>(QStringLiteral("unit-toggle"));
   ASSERT_TRUE(toggle);
   toggle->click();
   ASSERT_TRUE(
       test::spinUntil([&] { return !view.findChildren<QWidget*>(QStringLiteral("topic-row")).isEmpty(); }));
   Q_EMIT plan->picked(1);
-  test::spinUntil([] { return false; }, 50ms);
+  EXPECT_TRUE(test::spinUntil([&] { return next->isEnabled(); }));
   EXPECT_EQ(plan->currentText(), QStringLiteral("Monthly"));
-  EXPECT_TRUE(next->isEnabled());
   shoot(&view, QStringLiteral("program_picker"));
 
   // The width rule: stacked below 900.
   view.resize(899, 800);
-  test::spinUntil([] { return false; }, 20ms);
-  EXPECT_FALSE(screen->page()->sideBySide());
+  EXPECT_TRUE(test::spinUntil([&] { return !screen->page()->sideBySide(); }));
   view.resize(900, 800);
-  test::spinUntil([] { return false; }, 20ms);
-  EXPECT_TRUE(screen->page()->sideBySide());
+  EXPECT_TRUE(test::spinUntil([&] { return screen->page()->sideBySide(); }));
   view.resize(1280, 800);
 
   view.findChild<QPushButton*>(QStringLiteral("about-us"))->click();
@@ -279,11 +286,10 @@ TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
   QTest::keyClicks(checkout->findChild<QLineEdit*>(QStringLiteral("phone")), QStringLiteral("712345678"));
   press(checkout->findChild<QWidget*>(QStringLiteral("pay-now")));
   ASSERT_TRUE(test::spinUntil([&] { return checkout->payment()->confirming(); }));
+  const QPointer<CheckoutPayment> payment = checkout->payment();
   press(checkout->findChild<QPushButton*>(QStringLiteral("home")));
   ASSERT_TRUE(test::spinUntil([&] { return view.findChild<CheckoutScreen*>() == nullptr; }));
-  const std::size_t checks = statusChecks();
-  test::spinUntil([] { return false; }, 4s);
-  EXPECT_LE(statusChecks(), checks + 1);
+  EXPECT_TRUE(test::spinUntil([&] { return payment.isNull(); })) << "the checks end with the page";
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ AnswersTakenIn::AnswersTakenIn(const dev::DevServer& server)
 AnswersTakenIn::~AnswersTakenIn() { QObject::disconnect(_finished); }
 
 bool AnswersTakenIn::waitForAll(std::size_t stillHeld, std::chrono::milliseconds limit) const {
-  return spinUntil([&] { return _answers + stillHeld >= _server.requests().size() - _requestsBefore; }, limit);
+  return spinUntil([&] { return _answers + stillHeld >= _server.requests().size() - _requestsBefore; },
+                   limit);
 }
 
 }  // namespace ovk::test
