@@ -99,9 +99,14 @@ class LegacyTest : public OlderFlowTest {
     router->router().go(location);
     spin();
   }
+  // The shown one first: a page left for deletion can still be found.
   template <typename T>
   T* page(const QString& name = {}) {
-    return view ? view->findChild<T*>(name) : nullptr;
+    if (!view) return nullptr;
+    const auto all = view->findChildren<T*>(name);
+    for (T* w : all)
+      if (w->isVisible()) return w;
+    return all.isEmpty() ? nullptr : all.first();
   }
   // A few turns of the event loop (coalesced rebuilds, deferred deletes).
   static void spin(int ms = 50) {

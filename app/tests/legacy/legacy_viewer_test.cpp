@@ -43,7 +43,17 @@ class LegacyViewer : public test::LegacyTest {
   }
   void openLesson(const std::shared_ptr<persisted::Lesson>& lesson) {
     router->router().goNamed(QStringLiteral("lesson-show-page"), {}, {}, lesson);
-    spin(300);
+    ASSERT_TRUE(test::spinUntil([&] { return shows(lesson->id.value_or(-1)); }))
+        << "lesson " << lesson->id.value_or(-1);
+    spin();
+  }
+  // The lesson is the current one and its page is on screen.
+  bool shows(qint64 lessonId) {
+    const auto current = get<LessonProvider>().lesson();
+    if (!current || current->id != lessonId) return false;
+    QWidget* shown = page<LessonShowScreen>();
+    if (!shown) shown = page<LessonViewScreen>();
+    return shown && shown->isVisible();
   }
   // Until the page's PDF viewer has loaded its document and drawn every page,
   // then a moment for the engine to put the pages on screen.
@@ -157,9 +167,7 @@ TEST_F(LegacyViewer, FooterShowsOnlyTheNeighboursThereAre) {
   // Next opens the following lesson.
   openLesson(geometryLesson(9101));
   page<LessonShowScreen>()->footer()->next()->iconButton()->button()->click();
-  spin(300);
-  ASSERT_TRUE(get<LessonProvider>().lesson());
-  EXPECT_EQ(get<LessonProvider>().lesson()->id, 9102);
+  EXPECT_TRUE(test::spinUntil([&] { return shows(9102); }));
 }
 
 // The footer's captions and titles show whole at 1280x800 on both pages, a
