@@ -19,6 +19,7 @@
 #include "student/screens/history/history_screen.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/player/components/player_widgets.h"
+#include "student/screens/topics/components/topic_row.h"
 #include "student/screens/topics/components/unit_dropdown.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_job_dialog.h"
@@ -227,6 +228,15 @@ TEST_F(PlainServerText, EveryPlaceShowsANameWithTagsAsItReads) {
          auto widget = std::make_unique<DeleteOvkFilesWidget>();
          widget->setState(false, 1024, QStringLiteral("/media/") + name, true);
          return widget;
+       }},
+      {"a topic row",
+       [](const QString& name) {
+         catalogue::Topic topic;
+         topic.id = QStringLiteral("t1");
+         topic.name = name;
+         auto row = std::make_unique<student::TopicRow>(topic, false, [] {});
+         row->resize(120, 60);
+         return row;
        }},
       {"the unit list",
        [](const QString& name) {
