@@ -3,6 +3,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 
 #include <QFileInfo>
@@ -297,7 +298,7 @@ void CsvImportPanel::sync() {
     const QString text = outcomeOf(_import, row);
     if (outcome->text() == text) continue;
     outcome->setText(text);
-    outcome->setToolTip(text);
+    outcome->setToolTip(plainToolTip(text));
     outcome->setForeground(theme::color(outcomeColor(_import.state(row))));
   }
   _importButton->setVisible(loaded && _import.sendable() > 0);

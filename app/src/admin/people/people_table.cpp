@@ -3,13 +3,13 @@
 #include "admin/components/data_table.h"
 #include "admin/flows/people_pages.h"
 #include "admin/people/status_switch.h"
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/url_helper.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ QVariant PeopleTableModel::data(const QModelIndex& index, int role) const {
                                      : row.details.value(column - 2);
   if (role == Qt::DisplayRole) return text;
   // A tool tip would read markup in a name: the server's text shows as written.
-  if (role == Qt::ToolTipRole && !text.isEmpty()) return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+  if (role == Qt::ToolTipRole && !text.isEmpty()) return plainToolTip(text);
   return {};
 }
 

@@ -49,6 +49,7 @@ PhoneInput::PhoneInput(const QString& label, QWidget* parent) : FormField(parent
   row->addWidget(_edit, 1);
   column->addWidget(box);
   _message = new QLabel(this);
+  _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
   _message->setFont(theme::font(theme::text::kFieldMessage));
   _message->setStyleSheet(theme::fieldMessageSheet(theme::kErrorOnDark));
   _message->hide();

@@ -95,7 +95,11 @@ RouterView::Built RouterView::build(const StackNode& node) {
   if (node.route == nullptr) {
     const PageBuilder& errorPage = _router->config().errorPage;
     built.widget = errorPage ? errorPage(node.state) : nullptr;
-    if (!built.widget) built.widget = new QLabel(node.state.error);
+    if (!built.widget) {
+      auto* label = new QLabel(node.state.error);
+      label->setTextFormat(Qt::PlainText);  // the location in it may carry any text
+      built.widget = label;
+    }
   } else if (node.isShell()) {
     built.outlet = new QStackedWidget;
     built.widget = node.route->buildShell ? node.route->buildShell(node.state, built.outlet) : nullptr;

@@ -30,6 +30,7 @@ DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget*
   }
   column->addWidget(_combo);
   _message = new QLabel(this);
+  _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
   _message->setFont(theme::font(theme::text::kFieldMessage));
   _message->setWordWrap(true);
   _message->setStyleSheet(theme::fieldMessageSheet(theme::kErrorOnDark));

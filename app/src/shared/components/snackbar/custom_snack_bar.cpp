@@ -1,5 +1,6 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 
 #include <QEvent>
@@ -82,7 +83,7 @@ PlainSnackBarContent::PlainSnackBarContent(const QString& message, QWidget* pare
   setAttribute(Qt::WA_TranslucentBackground);
   setFont(theme::font(theme::text::kBody));
   // The whole text stays readable when the line cuts it.
-  setToolTip(message.toHtmlEscaped());
+  setPlainToolTip(this, message);
 }
 
 QString PlainSnackBarContent::shownText() const {

@@ -1,6 +1,7 @@
 #include "student/screens/billing/billing_screen.h"
 
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
 #include "student/flows/billing_history_flow.h"
@@ -32,7 +33,7 @@ QLabel* twoLineCell(const QString& text, QWidget* parent) {
   label->setWordWrap(true);
   const QFontMetrics metrics(label->font());
   label->setMaximumHeight(metrics.lineSpacing() * 2);
-  label->setToolTip(text);
+  setPlainToolTip(label, text);
   return label;
 }
 

@@ -32,6 +32,7 @@ QString boxStyle() {
 
 QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);  // profile names and server messages are never markup
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);

@@ -1,5 +1,6 @@
 #include "student/screens/topics/components/unit_dropdown.h"
 
+#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 
 #include <QAbstractItemView>
@@ -50,7 +51,7 @@ void UnitDropdown::setUnits(const std::vector<Unit>& units, const Unit& active) 
   int shown = -1;
   for (size_t i = 0; i < _entries.size(); ++i) {
     addItem(_entries[i].name);
-    setItemData(static_cast<int>(i), _entries[i].name, Qt::ToolTipRole);
+    setItemData(static_cast<int>(i), plainToolTip(_entries[i].name), Qt::ToolTipRole);
     // The first entry with the active id is the one shown.
     if (shown < 0 && _entries[i].id == active.id) shown = static_cast<int>(i);
   }

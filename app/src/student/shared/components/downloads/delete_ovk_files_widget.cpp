@@ -26,6 +26,7 @@ DeleteOvkFilesWidget::DeleteOvkFilesWidget(QWidget* parent) : QWidget(parent) {
   title->setStyleSheet(theme::textSheet(theme::kWhite));
   column->addWidget(title);
   _message = new QLabel(this);
+  _message->setTextFormat(Qt::PlainText);  // the folder path is shown as it reads
   _message->setObjectName(QStringLiteral("lowDiskMessage"));
   _message->setWordWrap(true);
   _message->setFont(theme::font(theme::text::kList));

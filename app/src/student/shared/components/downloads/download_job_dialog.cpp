@@ -103,10 +103,12 @@ class FileRow final : public QWidget {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     _label = new QLabel(this);
+    _label->setTextFormat(Qt::PlainText);  // file names and server errors are never markup
     _label->setObjectName(QStringLiteral("fileLabel"));
     _label->setFont(theme::textFont(14, QFont::DemiBold));
     _label->setStyleSheet(theme::textSheet(kBlackText));
     _status = new QLabel(this);
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName(QStringLiteral("fileStatus"));
     _status->setFont(theme::font(theme::text::kBody));
     texts->addWidget(_label);

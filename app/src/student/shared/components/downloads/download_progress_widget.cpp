@@ -37,6 +37,7 @@ DownloadProgressWidget::DownloadProgressWidget(std::shared_ptr<Downloadable> ite
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   auto* name = new QLabel(_item->name, this);
+  name->setTextFormat(Qt::PlainText);
   name->setObjectName(QStringLiteral("name"));
   name->setWordWrap(true);
   name->setFont(theme::textFont(15, QFont::Medium));
