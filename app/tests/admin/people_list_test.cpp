@@ -88,8 +88,10 @@ TEST_F(PeopleListTest, LoadsAndRenders) {
     EXPECT_EQ(list->pageBar()->isVisible(), side.demoRows == 15);  // 20 students, 6 teachers
     // The whole page shows in the table at 1280x800: its last row lies in the
     // view, none kept under the table's own scroll bar (the page scrolls instead).
-    EXPECT_TRUE(list->table()->viewport()->rect().contains(list->table()->visualRect(
-        at(list, side.demoRows - 1, list->table()->peopleModel()->deleteColumn()))));
+    EXPECT_TRUE(test::spinUntil([&] {
+      return list->table()->viewport()->rect().contains(list->table()->visualRect(
+          at(list, side.demoRows - 1, list->table()->peopleModel()->deleteColumn())));
+    })) << "once the page is laid out";
     struct Case {
       const char* what;
       const char* body;
