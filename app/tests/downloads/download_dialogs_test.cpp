@@ -179,6 +179,9 @@ TEST_F(DownloadDialogsTest, TheDialogGrowsDownwardsAndStaysInsideTheWindow) {
   ASSERT_TRUE(spinUntil([&] { return dialog->height() > height; }));
   settleLayouts();
   EXPECT_EQ(pause->mapToGlobal(QPoint(0, 0)), at) << height << " -> " << dialog->height();
+  // Its rounded corners are left out of its shape as it grows.
+  EXPECT_FALSE(dialog->mask().contains(dialog->rect().bottomRight()));
+  EXPECT_TRUE(dialog->mask().contains(dialog->rect().center()));
   screenshot(dialog, QStringLiteral("queue_dialog_details.png"));
 
   window->resize(900, 700);

@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -216,7 +218,8 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
 }
 
 // Each view is as high as its content, also after a taller view showed
-// first; the dialog stays over its window as the window shrinks.
+// first; the dialog stays over its window as the window shrinks, and its
+// rounded corners let the window show through.
 TEST_F(DownloadJobDialogTest, EachViewFitsItsContentAndTheDialogStaysOverTheWindow) {
   auto job = idleTopicJob(QStringLiteral("5"));
   LessonMedia a, b, c;
@@ -282,6 +285,19 @@ TEST_F(DownloadJobDialogTest, EachViewFitsItsContentAndTheDialogStaysOverTheWind
   dialog->showOver(&window);
   settleLayouts();
   EXPECT_EQ(dialog->geometry().center().x(), area().center().x());
+  // Where windows are not blended the translucent corners show black: the shape leaves them out.
+  const QImage picture = dialog->grab().toImage();
+  const QRegion shape = dialog->mask();
+  ASSERT_FALSE(shape.isEmpty());
+  const QRect r = dialog->rect();
+  for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+    SCOPED_TRACE(corner.x() * 10000 + corner.y());
+    EXPECT_FALSE(shape.contains(corner));
+    EXPECT_EQ(qAlpha(picture.pixel(corner)), 0);
+  }
+  for (const QPoint inside : {r.center(), QPoint(r.center().x(), 0), QPoint(0, r.center().y()),
+                              QPoint(r.right(), r.center().y()), QPoint(r.center().x(), r.bottom())})
+    EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
   window.resize(900, 700);
   ASSERT_TRUE(spinUntil([&] { return area().contains(dialog->geometry()); }))
       << "dialog " << dialog->geometry().x() << "," << dialog->width() << " window " << area().width();

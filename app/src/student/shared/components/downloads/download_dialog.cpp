@@ -13,6 +13,7 @@
 #include "student/shared/components/downloads/download_scope.h"
 #include "student/shared/components/downloads/held_placement.h"
 #include "student/shared/components/downloads/progress_screen.h"
+#include "student/shared/components/downloads/rounded_window.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@ DownloadDialog::DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight, in
   setObjectName(QStringLiteral("downloadDialog"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
+  keepRoundedShape(this, theme::kCardRadius);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   auto* outer = new QVBoxLayout(this);

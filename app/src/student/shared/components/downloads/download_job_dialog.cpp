@@ -9,6 +9,7 @@
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_marks.h"
 #include "student/shared/components/downloads/held_placement.h"
+#include "student/shared/components/downloads/rounded_window.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -210,6 +211,7 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
     : QDialog(parent), _job(std::move(job)) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
+  keepRoundedShape(this, theme::kCardRadius);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
