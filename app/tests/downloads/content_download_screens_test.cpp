@@ -124,6 +124,10 @@ TEST_F(ContentDownloadScreensTest, ThePanelKeepsItsTopAsTheResultsOpenAndClose) 
     EXPECT_EQ(panel->geometry().center().x(), page->rect().center().x());
   }
   shootChecked(page, QStringLiteral("download_content_page_results"));
+  window->resize(900, 700);
+  settleLayouts();
+  EXPECT_TRUE(page->rect().contains(QRect(panel->pos(), panel->size())));
+  shootChecked(page, QStringLiteral("download_content_page_results_900"));
 }
 
 TEST_F(ContentDownloadScreensTest, ClassDownloadRetrySkipsTheFilesOnDisk) {

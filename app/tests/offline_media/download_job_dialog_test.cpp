@@ -244,16 +244,17 @@ TEST_F(DownloadJobDialogTest, EachViewFitsItsContentAndTheDialogStaysOverTheWind
 
   struct Row {
     const char* name;
+    const char* shot;
     std::function<void()> set;
   };
   const Row rows[] = {
-      {"already cached",
+      {"already cached", "cached",
        [&] {
          reset(*job);
          job->alreadyCached = true;
          job->notifyListeners();
        }},
-      {"low disk",
+      {"low disk", "low_disk",
        [&] {
          reset(*job);
          job->diskLow = true;
@@ -276,6 +277,7 @@ TEST_F(DownloadJobDialogTest, EachViewFitsItsContentAndTheDialogStaysOverTheWind
     EXPECT_LT(dialog->height(), tall);
     EXPECT_EQ(dialog->height(), fitted(dialog));
     EXPECT_TRUE(area().contains(dialog->geometry()));
+    shoot(dialog, QStringLiteral("topic_download_dialog_") + QString::fromLatin1(row.shot));
     dialog->close();
     ASSERT_TRUE(spinUntil([&] { return open.isNull(); }));
   }
