@@ -7,6 +7,7 @@
 #include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_dialog.h"
+#include "support/screenshot.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -99,6 +100,34 @@ TEST_F(ContentDownloadScreensTest, TheErrorStepShowsTheFailedResultsAndTriesAgai
   ASSERT_TRUE(spinUntil([&] { return closed; }, std::chrono::seconds(15)));
   EXPECT_EQ(getsOf(1), 1);  // the notes were on disk already
   EXPECT_EQ(getsOf(4), 1);
+}
+
+// The results open and close below the Stats row, which stays put.
+TEST_F(ContentDownloadScreensTest, ThePanelKeepsItsTopAsTheResultsOpenAndClose) {
+  server.script("GET", "/api/files/show/4", dev::Reply::json(503, R"({"message":"busy"})"));
+  DownloadContent* page = openPage();
+  ASSERT_TRUE(spinUntil([&] { return page->flow().step() == QStringLiteral("error") && page->failedShown(); },
+                        std::chrono::seconds(15)));
+  settleLayouts();
+  auto* stats = page->findChild<QPushButton*>(QStringLiteral("stats"));
+  auto* panel = page->findChild<QWidget*>(QStringLiteral("contentPanel"));
+  const QPoint at = stats->mapTo(page, QPoint(0, 0));
+  const int open = panel->height();
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "opened again" : "closed");
+    page->findChild<QPushButton*>(QStringLiteral("failed"))->click();
+    settleLayouts();
+    EXPECT_EQ(page->failedShown(), shown);
+    EXPECT_EQ(panel->height() == open, shown);
+    EXPECT_EQ(stats->mapTo(page, QPoint(0, 0)), at);
+    EXPECT_TRUE(page->rect().contains(QRect(panel->pos(), panel->size())));
+    EXPECT_EQ(panel->geometry().center().x(), page->rect().center().x());
+  }
+  shootChecked(page, QStringLiteral("download_content_page_results"));
+  window->resize(900, 700);
+  settleLayouts();
+  EXPECT_TRUE(page->rect().contains(QRect(panel->pos(), panel->size())));
+  shootChecked(page, QStringLiteral("download_content_page_results_900"));
 }
 
 TEST_F(ContentDownloadScreensTest, ClassDownloadRetrySkipsTheFilesOnDisk) {

@@ -5,7 +5,9 @@
 #include "student/shared/components/downloads/download_buttons.h"
 #include "student/shared/components/downloads/download_dialog.h"
 #include "student/shared/components/downloads/download_error_widget.h"
+#include "student/shared/components/downloads/held_placement.h"
 #include "student/shared/components/downloads/progress_screen.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -123,6 +125,73 @@ TEST_F(DownloadDialogsTest, RetryPressedTwiceQuicklyStartsOneAttempt) {
   EXPECT_EQ(again->attempts(), 2);
   ASSERT_TRUE(spinUntil([&] { return !again->busy(); }));
   EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 2u);
+}
+
+TEST(DialogPlaceTest, CentredFirstThenTheTopStaysInsideTheArea) {
+  const QRect area(100, 50, 1280, 800);
+  struct Row {
+    const char* name;
+    QSize box;
+    QRect area;
+    std::optional<int> top;
+    QPoint at;
+  };
+  const Row rows[] = {
+      {"first: centred", {600, 300}, area, std::nullopt, {440, 300}},
+      {"grown: the top stays", {600, 500}, area, 250, {440, 300}},
+      {"grown past the bottom: up as far as needed", {600, 700}, area, 250, {440, 134}},
+      {"at the bottom: clear of the edge", {600, 500}, area, 600, {440, 334}},
+      {"no room for the gaps: at the edges", {600, 790}, area, 250, {440, 60}},
+      {"taller than the area: at its top", {600, 900}, area, 250, {440, 50}},
+      {"the area moved: the box with it", {600, 300}, QRect(0, 0, 1280, 800), 250, {340, 250}},
+      {"the area narrowed: centred across", {600, 300}, QRect(100, 50, 900, 700), 250, {250, 300}},
+      {"wider than the area: at its left", {1400, 300}, area, 250, {100, 300}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(heldPlace(row.box, row.area, row.top), QRect(row.at, row.box));
+  }
+}
+
+// Opening the details grows the dialog downwards: Pause stays under the
+// pointer; a window that shrinks takes the dialog along inside it.
+TEST_F(DownloadDialogsTest, TheDialogGrowsDownwardsAndStaysInsideTheWindow) {
+  server.script("GET", "/f/:slug", [this](const dev::RecordedRequest& r) {
+    for (const auto& [id, f] : files) {
+      if (f.slug != r.param("slug")) continue;
+      dev::Reply reply = dev::Reply::text(200, f.bytes, "application/octet-stream");
+      reply.fault = dev::Reply::Fault::StallBody;
+      reply.faultAfter = 100;
+      return reply;
+    }
+    return dev::Reply::json(404, R"({"message":"Not found."})");
+  });
+  window->resize(1280, 1100);  // room below for the details
+  DownloadAttemptWidget* body = openSubject();
+  ASSERT_EQ(body->view(), View::Download);
+  auto* pause = body->findChild<QWidget*>(QStringLiteral("pause"));
+  auto* details = body->findChild<QPushButton*>(QStringLiteral("detailsToggle"));
+  ASSERT_TRUE(spinUntil([&] { return pause->isVisible() && details->isVisible(); }));
+  settleLayouts();
+  const QPoint at = pause->mapToGlobal(QPoint(0, 0));
+  const int height = dialog->height();
+  details->click();
+  ASSERT_TRUE(spinUntil([&] { return dialog->height() > height; }));
+  settleLayouts();
+  EXPECT_EQ(pause->mapToGlobal(QPoint(0, 0)), at) << height << " -> " << dialog->height();
+  // Its rounded corners are left out of its shape as it grows.
+  EXPECT_FALSE(dialog->mask().contains(dialog->rect().bottomRight()));
+  EXPECT_TRUE(dialog->mask().contains(dialog->rect().center()));
+  screenshot(dialog, QStringLiteral("queue_dialog_details.png"));
+
+  window->resize(900, 700);
+  const auto inside = [&] {
+    return QRect(window->mapToGlobal(QPoint(0, 0)), window->size()).contains(dialog->geometry());
+  };
+  EXPECT_TRUE(spinUntil(inside)) << dialog->geometry().x() << "," << dialog->geometry().y();
+  screenshot(dialog, QStringLiteral("queue_dialog_details_900.png"));
+  server.releaseStalls();
+  dialog->close();
 }
 
 TEST_F(DownloadDialogsTest, PauseButtonWhenOnlyOneQueueIsPaused) {

@@ -5,8 +5,10 @@
 #include "shared/helpers/file_helper.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_files_widget.h"
+#include "support/screenshot.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -89,6 +91,16 @@ class DeleteFilesListWidgetTest : public OlderFlowTest {
     ASSERT_TRUE(fetched && fetched->succeeded());
     ASSERT_TRUE(await(classes.updateClasses(fetched->value())));
   }
+  // A downloaded file of one byte for every lesson with a medium.
+  static void putFilesOnDisk(ClassProvider& classes) {
+    FileHelper::createFolder(FileHelper::downloadFolder());
+    for (const auto& l : classes.getAllLessons()) {
+      if (!l->media || !l->media->slug) continue;
+      QFile f(FileHelper::localPathNow(l->media->slug));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("x");
+    }
+  }
 };
 
 TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
@@ -124,13 +136,7 @@ TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
 TEST_F(DeleteFilesListWidgetTest, SheetScreenshot) {
   auto classes = std::make_shared<ClassProvider>();
   ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
-  FileHelper::createFolder(FileHelper::downloadFolder());
-  for (const auto& l : classes->getAllLessons()) {
-    if (!l->media || !l->media->slug) continue;
-    QFile f(FileHelper::localPathNow(l->media->slug));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-  }
+  ASSERT_NO_FATAL_FAILURE(putFilesOnDisk(*classes));
   DeleteFilesSheet sheet(classes, 1288490189);
   sheet.resize(1280, 800);
   sheet.show();
@@ -140,6 +146,38 @@ TEST_F(DeleteFilesListWidgetTest, SheetScreenshot) {
   const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/delete_files_sheet.png")));
+}
+
+// Opened from a download dialog (a window of its own), the sheet still lies
+// along the bottom of the application window, whatever the window's size.
+TEST_F(DeleteFilesListWidgetTest, TheSheetLiesAlongTheBottomOfTheApplicationWindow) {
+  auto classes = std::make_shared<ClassProvider>();
+  ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
+  ASSERT_NO_FATAL_FAILURE(putFilesOnDisk(*classes));
+  for (const QSize size : {QSize(900, 700), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    QWidget window;
+    window.resize(size);
+    window.show();
+    auto* inside = new QWidget(&window);
+    inside->setGeometry(40, 40, 200, 100);
+    auto* dialog = new QDialog(&window, Qt::Popup | Qt::FramelessWindowHint);
+    dialog->resize(550, 300);
+    dialog->show();
+    for (QWidget* opener : {static_cast<QWidget*>(dialog), inside}) {
+      SCOPED_TRACE(opener == dialog ? "from a dialog" : "from the window");
+      auto* sheet = new DeleteFilesSheet(classes, 1288490189, opener);
+      sheet->showOver(opener);
+      ASSERT_TRUE(spinUntil([&] { return sheet->files()->list() != nullptr; }));
+      const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+      EXPECT_EQ(sheet->geometry().left(), area.left());
+      EXPECT_EQ(sheet->geometry().right(), area.right());
+      EXPECT_EQ(sheet->geometry().bottom(), area.bottom());
+      EXPECT_GE(sheet->height(), area.height() / 2);
+      if (opener == dialog) shootChecked(sheet, QStringLiteral("delete_files_sheet_%1").arg(size.width()));
+      delete sheet;
+    }
+  }
 }
 
 }  // namespace

@@ -12,9 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -212,6 +215,96 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   ASSERT_TRUE(spinUntil([&] { return first->done; }));
   settle();
   EXPECT_EQ(child<QLabel>(&again, "title")->text(), QStringLiteral("All media downloaded successfully"));
+}
+
+// Each view is as high as its content, also after a taller view showed
+// first; the dialog stays over its window as the window shrinks, and its
+// rounded corners let the window show through.
+TEST_F(DownloadJobDialogTest, EachViewFitsItsContentAndTheDialogStaysOverTheWindow) {
+  auto job = idleTopicJob(QStringLiteral("5"));
+  LessonMedia a, b, c;
+  a.id = QStringLiteral("a"), a.originalFilename = QStringLiteral("Fractions intro.mp4"), a.fileSize = 3000;
+  b.id = QStringLiteral("b"), b.originalFilename = QStringLiteral("Adding fractions.mp3"), b.fileSize = 2000;
+  c.id = QStringLiteral("c"), c.originalFilename = QStringLiteral("Worked examples.pdf"), c.fileSize = 1000;
+  const auto downloading = [&] {
+    reset(*job);
+    job->medias = {a, b, c};
+    job->index = 1;
+    job->totalBytes = 6000;
+    job->doneBytes = 3000;
+    job->notifyListeners();
+  };
+  const auto fitted = [](QWidget* d) {
+    return d->hasHeightForWidth() ? d->heightForWidth(d->width()) : d->sizeHint().height();
+  };
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  const auto area = [&] { return QRect(window.mapToGlobal(QPoint(0, 0)), window.size()); };
+
+  struct Row {
+    const char* name;
+    const char* shot;
+    std::function<void()> set;
+  };
+  const Row rows[] = {
+      {"already cached", "cached",
+       [&] {
+         reset(*job);
+         job->alreadyCached = true;
+         job->notifyListeners();
+       }},
+      {"low disk", "low_disk",
+       [&] {
+         reset(*job);
+         job->diskLow = true;
+         job->shortBytes = 1288490189;
+         job->diskPath = QStringLiteral("/dev/sda1");
+         job->notifyListeners();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    downloading();
+    auto* dialog = new TopicDownloadDialog(kProfile, topic(QStringLiteral("5")), &window);
+    QPointer<QWidget> open = dialog;
+    dialog->showOver(&window);
+    child<QPushButton>(dialog, "detailsToggle")->click();
+    settleLayouts();
+    const int tall = dialog->height();
+    row.set();
+    settleLayouts();
+    EXPECT_LT(dialog->height(), tall);
+    EXPECT_EQ(dialog->height(), fitted(dialog));
+    EXPECT_TRUE(area().contains(dialog->geometry()));
+    shoot(dialog, QStringLiteral("topic_download_dialog_") + QString::fromLatin1(row.shot));
+    dialog->close();
+    ASSERT_TRUE(spinUntil([&] { return open.isNull(); }));
+  }
+
+  downloading();
+  auto* dialog = new TopicDownloadDialog(kProfile, topic(QStringLiteral("5")), &window);
+  dialog->showOver(&window);
+  settleLayouts();
+  EXPECT_EQ(dialog->geometry().center().x(), area().center().x());
+  // Where windows are not blended the translucent corners show black: the shape leaves them out.
+  const QImage picture = dialog->grab().toImage();
+  const QRegion shape = dialog->mask();
+  ASSERT_FALSE(shape.isEmpty());
+  const QRect r = dialog->rect();
+  for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+    SCOPED_TRACE(corner.x() * 10000 + corner.y());
+    EXPECT_FALSE(shape.contains(corner));
+    EXPECT_EQ(qAlpha(picture.pixel(corner)), 0);
+  }
+  for (const QPoint inside : {r.center(), QPoint(r.center().x(), 0), QPoint(0, r.center().y()),
+                              QPoint(r.right(), r.center().y()), QPoint(r.center().x(), r.bottom())})
+    EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+  window.resize(900, 700);
+  ASSERT_TRUE(spinUntil([&] { return area().contains(dialog->geometry()); }))
+      << "dialog " << dialog->geometry().x() << "," << dialog->width() << " window " << area().width();
+  EXPECT_EQ(dialog->geometry().center().x(), area().center().x());
+  dialog->close();
 }
 
 TEST_F(DownloadJobDialogTest, Screenshots) {

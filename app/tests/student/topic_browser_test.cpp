@@ -205,6 +205,42 @@ TEST_F(TopicBrowser, LessonColumnsFollowThePaneWidth) {
   shoot(page.get(), QStringLiteral("topic-browser"));
 }
 
+TEST_F(TopicBrowser, FilterChipsKeepTheirWidthAndScrollWhereThePaneIsNarrow) {
+  struct Row {
+    QSize window;
+    bool scrolls;
+  };
+  for (const Row& row : {Row{{900, 700}, true}, Row{{1280, 800}, false}}) {
+    SCOPED_TRACE(row.window.width());
+    open(QStringLiteral("211"));
+    page->resize(row.window);
+    ASSERT_TRUE(waitLessons("2110,2111,2112"));
+    // Chips that asked for more than the pane has would widen the page past its window.
+    EXPECT_LE(page->minimumSizeHint().width(), 900);
+    EXPECT_EQ(page->width(), row.window.width());
+    shoot(page.get(), QStringLiteral("topic-browser-chips-%1").arg(row.window.width()));
+    for (MediaFilter filter : MediaFilters::kOrder) {
+      QPushButton* c = chip(filter);
+      SCOPED_TRACE(static_cast<int>(filter));
+      ASSERT_NE(c, nullptr);
+      EXPECT_GE(c->width(), c->minimumWidth());
+      for (QWidget* part : c->findChildren<QWidget*>())
+        EXPECT_TRUE(c->rect().contains(part->geometry())) << part->objectName().toStdString();
+      EXPECT_EQ(c->findChild<QWidget*>(QStringLiteral("ai-diamond")) != nullptr,
+                MediaFilters::aiMark(filter));
+    }
+    auto* strip = page->findChild<QAbstractScrollArea*>(QStringLiteral("filter-strip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->horizontalScrollBar()->maximum() > 0, row.scrolls);
+    // Scrolled to its end, the last chip shows whole with its mark.
+    strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    QWidget* last = chip(MediaFilter::notesAi);
+    const QRect shown(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size());
+    EXPECT_TRUE(strip->viewport()->rect().contains(shown));
+    EXPECT_TRUE(last->findChild<QWidget*>(QStringLiteral("ai-diamond"))->isVisibleTo(page.get()));
+  }
+}
+
 TEST_F(TopicBrowser, LongListsMakeRowsAndCardsOnlyNearTheView) {
   nlohmann::json topics = nlohmann::json::array(), lessons = nlohmann::json::array();
   for (int i = 0; i < 10000; ++i) {

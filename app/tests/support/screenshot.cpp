@@ -17,13 +17,15 @@ void savePicture(const QPixmap& picture, const QString& name) {
   EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << qPrintable(name);
 }
 
-void shootChecked(QWidget* w, const QString& name) {
-  // Layouts settle through posted events, one level a pass (a scroll bar that
-  // appears narrows its viewport, which lays out the content again).
+void settleLayouts() {
   for (int pass = 0; pass < 10; ++pass) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
   }
+}
+
+void shootChecked(QWidget* w, const QString& name) {
+  settleLayouts();
   const auto problems = checkLayout(w->window());
   EXPECT_TRUE(problems.isEmpty()) << qPrintable(name) << ":\n" << qPrintable(describe(problems));
   savePicture(w->grab(), name);

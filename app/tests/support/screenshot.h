@@ -11,6 +11,11 @@ class QWidget;
 
 namespace ovk::test {
 
+// Lets layouts settle: they do through posted events, one level a pass (a
+// scroll bar that appears narrows its viewport, which lays out the content
+// again).
+void settleLayouts();
+
 // Saves `picture` into the screenshots folder.
 void savePicture(const QPixmap& picture, const QString& name);
 

@@ -10,6 +10,7 @@
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
 #include "student/shared/components/downloads/download_scope.h"
+#include "student/shared/components/downloads/held_placement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,13 +72,12 @@ DownloadContent::DownloadContent(AppScope& scope, qint64 classId, qint64 subject
   outer->setContentsMargins(0, 0, 0, 0);
   auto* ground = new TiledBackground(TiledBackground::kPageOpacity, this);
   outer->addWidget(ground);
-  auto* centre = new QVBoxLayout(ground);
   auto* panel = new QFrame(ground);
   panel->setObjectName(QStringLiteral("contentPanel"));
   panel->setStyleSheet(theme::panelSheet(QStringLiteral("contentPanel"), theme::kNavy));
   panel->setFixedWidth(kPanelWidth);
-  panel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
-  centre->addWidget(panel, 0, Qt::AlignCenter);
+  // Centred when it first shows; its top stays as the results open below, so Stats stays under the pointer.
+  new HeldPlacement(panel, ground);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(16);

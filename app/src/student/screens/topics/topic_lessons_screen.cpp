@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -59,6 +60,36 @@ class AiDiamond final : public QWidget {
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(45);
     painter.fillRect(QRectF(-kDiamond / 2.0, -kDiamond / 2.0, kDiamond, kDiamond), theme::color(theme::kRed));
+  }
+};
+
+// The filter group in one row: where the pane is too narrow for every chip at
+// its width, the group scrolls sideways instead of squeezing the chips.
+class FilterStrip final : public QScrollArea {
+ public:
+  FilterStrip(QWidget* group, QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("filter-strip"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setWidget(group);
+    viewport()->setAutoFillBackground(false);
+    // The bar takes room below the chips only while it shows.
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { updateGeometry(); });
+  }
+  QSize sizeHint() const override {
+    const QSize group = widget()->sizeHint();
+    return {group.width(), group.height() + barHeight()};
+  }
+  QSize minimumSizeHint() const override {
+    return {std::min(widget()->sizeHint().width(), 2 * kChipHeight), sizeHint().height()};
+  }
+
+ private:
+  int barHeight() const {
+    return horizontalScrollBar()->maximum() > 0 ? horizontalScrollBar()->sizeHint().height() : 0;
   }
 };
 
@@ -318,8 +349,8 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
     if (_selectedTopic)
       if (const auto media = _selectedTopic->syllabusMedia()) openTopicMedia(*media);
   });
-  bar->addWidget(_main->notes);
-  bar->addWidget(_main->syllabus);
+  bar->addWidget(_main->notes, 0, Qt::AlignTop);
+  bar->addWidget(_main->syllabus, 0, Qt::AlignTop);
   bar->addStretch(1);
   auto* group = new QFrame(lessons);
   group->setObjectName(QStringLiteral("filter-group"));
@@ -357,7 +388,7 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
     chips->addWidget(chip);
     _main->chips.push_back(chip);
   }
-  bar->addWidget(group);
+  bar->addWidget(new FilterStrip(group, lessons), 0, Qt::AlignTop);
   lessonsColumn->addLayout(bar);
   _main->body = new QVBoxLayout;
   lessonsColumn->addLayout(_main->body, 1);

@@ -225,7 +225,10 @@ DeleteFilesSheet::DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint6
 }
 
 void DeleteFilesSheet::showOver(QWidget* parent) {
-  if (QWidget* window = parent ? parent->window() : nullptr) {
+  // A dialog is a window of its own: the sheet lies over the application's window beneath it.
+  QWidget* window = parent ? parent->window() : nullptr;
+  while (window && window->parentWidget()) window = window->parentWidget()->window();
+  if (window) {
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     setGeometry(area.x(), area.y() + area.height() / 3, area.width(), area.height() - area.height() / 3);
   }

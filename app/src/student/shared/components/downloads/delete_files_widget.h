@@ -109,7 +109,8 @@ class DeleteFilesSheet final : public QDialog {
  public:
   DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint64 spaceNeeded, QWidget* parent = nullptr);
   DeleteFilesWidget* files() const { return _files; }
-  // Shows the sheet along the bottom of `parent`'s window.
+  // Shows the sheet along the bottom of the application window under `parent`
+  // (past the dialogs, which are windows of their own).
   void showOver(QWidget* parent);
 
  private:

@@ -11,11 +11,12 @@
 #include "student/shared/components/downloads/download_error_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
 #include "student/shared/components/downloads/download_scope.h"
+#include "student/shared/components/downloads/held_placement.h"
 #include "student/shared/components/downloads/progress_screen.h"
+#include "student/shared/components/downloads/rounded_window.h"
 
 #include <QFrame>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@ DownloadDialog::DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight, in
   setObjectName(QStringLiteral("downloadDialog"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
+  keepRoundedShape(this, theme::kCardRadius);
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(true);
   auto* outer = new QVBoxLayout(this);
@@ -55,21 +57,10 @@ void DownloadDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-void DownloadDialog::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  centre();  // it grows and shrinks with its body
-}
-
-void DownloadDialog::centre() {
-  if (QWidget* window = parentWidget()) {
-    const QPoint middle = window->mapToGlobal(window->rect().center());
-    move(middle - QPoint(width() / 2, height() / 2));
-  }
-}
-
 void DownloadDialog::showCentred() {
   adjustSize();
-  centre();
+  // It grows and shrinks with its body; its top stays, so its buttons stay under the pointer.
+  if (QWidget* window = parentWidget()) (new HeldPlacement(this, window))->place();
   show();
 }
 

@@ -19,8 +19,8 @@ struct Lesson;
 }
 
 // The frame of the older flow's download dialogs: a navy box with rounded
-// corners centred over the window, modal; neither a click outside nor
-// Escape closes it, only its body does.
+// corners centred over the window (its top stays as it grows), modal;
+// neither a click outside nor Escape closes it, only its body does.
 class DownloadDialog final : public QDialog {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DownloadDialog)
@@ -39,12 +39,10 @@ class DownloadDialog final : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   DownloadDialog(QWidget* body, QWidget* anchor, int maxHeight, int width);
   void showCentred();
-  void centre();
 
   QWidget* _body;
 };

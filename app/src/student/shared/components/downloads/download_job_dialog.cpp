@@ -8,7 +8,10 @@
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_marks.h"
+#include "student/shared/components/downloads/held_placement.h"
+#include "student/shared/components/downloads/rounded_window.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -210,6 +213,7 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
     : QDialog(parent), _job(std::move(job)) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
+  keepRoundedShape(this, theme::kCardRadius);
   setAttribute(Qt::WA_DeleteOnClose);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -330,10 +334,18 @@ void DownloadJobDialog::showOver(QWidget* parent) {
   repaintNow();
   adjustSize();
   if (QWidget* window = parent ? parent->window() : nullptr) {
-    const QPoint centre = window->mapToGlobal(window->rect().center());
-    move(centre - QPoint(width() / 2, height() / 2));
+    if (!_placement) _placement = new HeldPlacement(this, window);
+    _placement->place();
   }
   show();
+}
+
+bool DownloadJobDialog::event(QEvent* event) {
+  const bool handled = QDialog::event(event);
+  // A view's size settles through posted layout requests, the panel's first:
+  // the window then takes the new view's height (for its width), no more.
+  if (event->type() == QEvent::LayoutRequest && isVisible()) adjustSize();
+  return handled;
 }
 
 void DownloadJobDialog::setDeleteMediaAction(std::function<void(qint64)> action) {
@@ -369,7 +381,6 @@ void DownloadJobDialog::repaintNow() {
   const bool details = _showDetails && v.detailsToggle && !v.rows.empty();
   _detailsPanel->setVisible(details);
   if (details) syncRows(v);
-  if (isVisible()) adjustSize();
 }
 
 void DownloadJobDialog::syncRows(const DownloadDialogView& v) {

@@ -20,6 +20,7 @@ namespace ovk {
 
 class ActionButton;
 class DeleteOvkFilesWidget;
+class HeldPlacement;
 class ProgressBar;
 class DownloadJob;
 class LessonDownloadJob;
@@ -62,7 +63,8 @@ class DownloadJobDialog : public QDialog {
 
  public:
   bool detailsOpen() const { return _showDetails; }
-  // Shows the dialog centred over `parent`'s window; a click outside closes it.
+  // Shows the dialog centred over `parent`'s window, where it stays as it grows
+  // and as the window changes, inside the window; a click outside closes it.
   void showOver(QWidget* parent);
   // What the low-disk prompt's "Delete OVK Media" opens (the delete sheet,
   // given the shortfall); the opener supplies it with its class tree.
@@ -71,6 +73,7 @@ class DownloadJobDialog : public QDialog {
  protected:
   DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent);
   virtual DownloadDialogView view() const = 0;
+  bool event(QEvent* event) override;
   void scheduleRepaint();
   // Draws the job's current state now.
   void repaintNow();
@@ -95,6 +98,7 @@ class DownloadJobDialog : public QDialog {
   QScrollArea* _detailsPanel;
   QVBoxLayout* _rowsLayout;
   std::vector<QWidget*> _rows;
+  HeldPlacement* _placement = nullptr;
 };
 
 class TopicDownloadDialog final : public DownloadJobDialog {
