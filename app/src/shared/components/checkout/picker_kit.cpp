@@ -177,6 +177,13 @@ ChooserPage::ChooserPage(QWidget* left, QWidget* right, int stackedLeftHeight, Q
   _right->setParent(this);
   _layout->addWidget(_left, 37);
   _layout->addWidget(_right, 63);
+  // The shares hold whatever the panels' contents ask for, so a 900 window
+  // is not pushed wider by a long picker hint.
+  for (QWidget* panel : {_left, _right}) {
+    QSizePolicy policy = panel->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    panel->setSizePolicy(policy);
+  }
 }
 
 void ChooserPage::resizeEvent(QResizeEvent* event) {
