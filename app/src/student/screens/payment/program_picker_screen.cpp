@@ -60,12 +60,12 @@ QWidget* tableRow(QWidget* outline, const std::array<QWidget*, 6>& cells, bool s
           .arg(theme::css(shaded ? kShadedRow : theme::kTransparent), theme::css(theme::kWhitePress)));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 0, 8, 0);
-  // The media columns' centred titles need no gap between them: at 900 wide
-  // the panel is narrow and the outline cell takes what they leave.
-  layout->setSpacing(0);
+  // Narrow gaps: at 900 wide the panel is narrow and the outline cell takes
+  // what the media columns leave.
+  layout->setSpacing(2);
   outline->setParent(row);
   layout->addWidget(outline, kOutlineShare);
-  layout->addSpacing(4);
+  layout->addSpacing(2);
   for (QWidget* cell : cells) {
     cell->setParent(row);
     layout->addWidget(cell, 1);
