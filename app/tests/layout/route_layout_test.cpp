@@ -9,6 +9,7 @@
 #include "admin/admin_app.h"
 #include "admin/components/app_bar/app_bar.h"
 #include "admin/people/add_person_form.h"
+#include "admin/people/people_table.h"
 #include "model/demo_run.h"
 #include "platform/router/router_view.h"
 #include "platform/scope/app_scope.h"
@@ -377,6 +378,18 @@ bool withCard(RouteLayout& t, const char* location) {
   return toStudent(t, location, t.card);
 }
 
+// Home, then its Continue button: the player on the last lesson.
+bool continueLesson(RouteLayout& t) {
+  if (!withCard(t, "/student-home")) return false;
+  auto* home = t.find<student::StudentHomepageScreen>();
+  if (home && home->menuOpen()) home->toggleLevelsMenu();
+  QWidget* go = nullptr;
+  if (!test::spinUntil([&] { return (go = t.find<QWidget>(QStringLiteral("continue"))); })) return false;
+  const QPointer<QWidget> from = t.page(App::Student);
+  RouteLayout::click(go);
+  return t.waitFor(App::Student, QStringLiteral("/lesson-player"), from);
+}
+
 student::TopicLessonsArgs mathematics(const ProfileCard& card) {
   ProgramLevel level;
   level.id = QStringLiteral("1");
@@ -472,18 +485,13 @@ std::vector<Row> studentRows() {
       {App::Student, "/student-home", "press the account button",
        [](RouteLayout& t) { return withCard(t, "/student-home") && clickAccountMenu(t); }, "account-menu",
        kMenuPastEdge},
-      {App::Student, "/lesson-player", "home, Continue",
+      {App::Student, "/lesson-player", "home, Continue", continueLesson},
+      {App::Student, "/lesson-player", "press Download lesson",
        [](RouteLayout& t) {
-         if (!withCard(t, "/student-home")) return false;
-         auto* home = t.find<student::StudentHomepageScreen>();
-         if (home && home->menuOpen()) home->toggleLevelsMenu();
-         QWidget* go = nullptr;
-         if (!test::spinUntil([&] { return (go = t.find<QWidget>(QStringLiteral("continue"))); }))
-           return false;
-         const QPointer<QWidget> from = t.page(App::Student);
-         RouteLayout::click(go);
-         return t.waitFor(App::Student, QStringLiteral("/lesson-player"), from);
-       }},
+         return (t.location(App::Student) == QLatin1String("/lesson-player") || continueLesson(t)) &&
+                t.clickNamed(QStringLiteral("download-lesson"));
+       },
+       "download-lesson"},
       {App::Student, "/topic-lessons", "home, Grade 4, Mathematics, Decimals",
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/topic-lessons", mathematics(t.card));
@@ -507,6 +515,12 @@ std::vector<Row> studentRows() {
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/payment", t.card.profile.id);
        }},
+      {App::Student, "/payment", "press About us",
+       [](RouteLayout& t) {
+         return withCard(t, "/student-home") && toStudent(t, "/payment", t.card.profile.id) &&
+                t.clickNamed(QStringLiteral("about-us"));
+       },
+       "about-us"},
       {App::Student, "/checkout", "programme picker, Upper Primary, monthly",
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/checkout", monthly(t.card));
@@ -552,6 +566,16 @@ std::vector<Row> adminRows() {
                     [choice](RouteLayout& t) { return toAdmin(t, "/students") && chooseAdd(t, choice); },
                     opens, kAdminMinWidth, 900});
   }
+  rows.push_back({App::Admin, "/students", "press a row's delete button",
+                  [](RouteLayout& t) {
+                    if (!toAdmin(t, "/students")) return false;
+                    auto* table = t.find<admin::PeopleTableView>();
+                    if (!table || !test::spinUntil([&] { return table->model()->rowCount() > 0; }))
+                      return false;
+                    Q_EMIT table->deleteClicked(0);  // the button a cell paints
+                    return true;
+                  },
+                  "people-delete", kAdminMinWidth, 900});
   rows.push_back({App::Admin, "/payment", "Renew subscription",
                   [](RouteLayout& t) { return toAdmin(t, "/payment"); }, nullptr, kAdminMinWidth, 900});
   return rows;
