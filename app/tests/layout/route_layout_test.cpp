@@ -11,11 +11,18 @@
 #include "admin/people/add_person_form.h"
 #include "admin/people/people_table.h"
 #include "model/demo_run.h"
+#include "models/class_model.h"
+#include "models/subject.h"
+#include "models/topic.h"
 #include "platform/router/router_view.h"
 #include "platform/scope/app_scope.h"
 #include "providers/auth_provider.h"
+#include "providers/class_provider.h"
+#include "providers/subject_provider.h"
+#include "providers/topic_provider.h"
 #include "routes/app_router.h"
 #include "screens/authenticate/login.h"
+#include "services/class_service.h"
 #include "services/older_flow_fixture.h"
 #include "shared/components/account_menu_button.h"
 #include "shared/components/buttons/busy_button.h"
@@ -378,6 +385,25 @@ bool withCard(RouteLayout& t, const char* location) {
   return toStudent(t, location, t.card);
 }
 
+// The older flow's class as a download leaves it: Grade 4 active with its
+// first subject and the topic `topicId`. (Its lesson page plays video
+// through OpenGL, which the offscreen platform lacks: the display tests
+// look at it.)
+bool withOlderClass(RouteLayout& t, qint64 topicId) {
+  AppScope& scope = t.wrapper->scope();
+  auto fetched = test::await(ClassService().getClassesWithSubjects(), 15s);
+  if (!fetched || !fetched->succeeded()) return false;
+  auto& classes = scope.get<ClassProvider>();
+  if (!test::await(classes.updateClasses(fetched->value()), 15s)) return false;
+  const auto grade4 = classes.classes()->at(0);
+  if (!test::await(classes.setClass(grade4), 15s)) return false;
+  const auto maths = grade4->subjects->at(0);
+  if (!test::await(scope.get<SubjectProvider>().setActiveSubject(maths), 15s)) return false;
+  for (const auto& topic : *maths->topics)
+    if (topic->id == topicId) return test::await(scope.get<TopicProvider>().setTopic(topic), 15s);
+  return false;
+}
+
 // Home, then its Continue button: the player on the last lesson.
 bool continueLesson(RouteLayout& t) {
   if (!withCard(t, "/student-home")) return false;
@@ -533,6 +559,8 @@ std::vector<Row> studentRows() {
        [](RouteLayout& t) { return toStudent(t, "/topic/301"); }},
       {App::Student, "/subject/301", "older flow, a subject",
        [](RouteLayout& t) { return toStudent(t, "/subject/301"); }},
+      {App::Student, "/topic/311", "older flow, the class downloaded, a topic with documents",
+       [](RouteLayout& t) { return withOlderClass(t, 311) && toStudent(t, "/topic/311"); }},
       {App::Student, "/lesson/show", "older flow, a lesson's viewer",
        [](RouteLayout& t) { return toStudent(t, "/lesson/show"); }},
       {App::Student, "/error/contact-admin", "a learner without a school's programme",
