@@ -1,13 +1,10 @@
 // ovk-devserver: the stand-in back end with its demo data, for the demo run.
-//   ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND]
-// Listens on 127.0.0.1 (port 0 = a free one), writes the bound port into
-// PATH once listening, and stops cleanly on SIGINT or SIGTERM.
+//   ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND] [--long-text]
+// --long-text gives a profile, topic, lesson, school and people names of 60
+// characters, to look at how the screens hold them. Listens on 127.0.0.1 (port 0 = a free one), writes the
+// bound port into PATH once listening, and stops cleanly on SIGINT or SIGTERM.
 #include "dev_server.h"
-#include "model/curriculum_demo.h"
-#include "model/learner_history_demo.h"
-#include "model/read_along_demo.h"
-#include "model/secondary_catalogue.h"
-#include "routes/signed_media.h"
+#include "model/demo_run.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,7 +18,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND]\n";
+  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND] [--long-text]\n";
   return 2;
 }
 
@@ -31,8 +28,13 @@ int main(int argc, char** argv) {
   int port = 0;
   long long pace = 0;
   std::string portFile;
+  bool longText = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--long-text") {
+      longText = true;
+      continue;
+    }
     if (arg == "--pace" && i + 1 < argc) {
       const std::string value = argv[++i];
       char* end = nullptr;
@@ -66,12 +68,8 @@ int main(int argc, char** argv) {
   ovk::dev::DevServer server;
   {
     std::lock_guard lock(server.modelMutex());
-    ovk::dev::addOfflineDemo(server.model());
-    server.model().downloadDemo = true;
-    ovk::dev::addCurriculumDemo(server.model());
-    ovk::dev::addReadAlongDemo(server.model());
-    ovk::dev::usePaymentDemoPace(server.model());
-    ovk::dev::addLearnerHistoryDemo(server.model());
+    ovk::dev::addDemoRunData(server.model());
+    if (longText) ovk::dev::useLongTextDemo(server.model());
   }
   server.setPace(static_cast<std::size_t>(pace));
   const int bound = server.start(port);

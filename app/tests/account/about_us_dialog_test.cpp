@@ -2,6 +2,7 @@
 
 #include "account_fixture.h"
 #include "platform/webview/web_view.h"
+#include "shared/components/style/elided_label.h"
 #include "student/flows/promotions_flow.h"
 
 #include <QAbstractScrollArea>
@@ -41,12 +42,12 @@ class AboutUsDialogTest : public test::AccountTest {
   static QStringList tiles(AboutUsDialog& dialog) {
     QStringList out;
     for (auto* tile : dialog.findChildren<QPushButton*>(QStringLiteral("promotion")))
-      out << tile->findChild<QLabel*>(QStringLiteral("title"))->text();
+      out << tile->findChild<ElidedLabel*>(QStringLiteral("title"))->fullText();
     return out;
   }
   static QPushButton* tile(AboutUsDialog& dialog, const QString& title) {
     for (auto* t : dialog.findChildren<QPushButton*>(QStringLiteral("promotion")))
-      if (t->findChild<QLabel*>(QStringLiteral("title"))->text() == title) return t;
+      if (t->findChild<ElidedLabel*>(QStringLiteral("title"))->fullText() == title) return t;
     return nullptr;
   }
   void scriptItems(const char* items) {

@@ -156,7 +156,8 @@ bool lineEditCut(const QLineEdit* edit) {
 }
 
 bool comboCut(const QComboBox* combo) {
-  const QString text = combo->currentText();
+  if (combo->property("elidesText").toBool()) return false;  // cuts with an ellipsis by design
+  const QString text = combo->currentIndex() < 0 ? combo->placeholderText() : combo->currentText();
   if (text.isEmpty()) return false;
   QStyleOptionComboBox option;
   option.initFrom(combo);

@@ -3,8 +3,9 @@
 // A check of what a shown window draws, for the screen tests: every visible
 // control lies inside the window and inside the widgets that clip it, no two
 // visible controls side by side overlap, and no text is cut unless its widget
-// cuts it by design (the shared ElidedLabel). Controls are buttons, labels,
-// fields, combo boxes and icons.
+// cuts it by design (the shared ElidedLabel, or a combo box that paints its
+// text with an ellipsis and carries the dynamic property "elidesText").
+// Controls are buttons, labels, fields, combo boxes and icons.
 //
 // Widgets that lie over others on purpose (a floating badge, an overlay, a
 // busy ring over its button) carry the dynamic property "layoutOverlay" set

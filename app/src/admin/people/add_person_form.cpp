@@ -19,6 +19,8 @@ namespace ovk::admin {
 namespace {
 
 constexpr auto kSnackDuration = std::chrono::seconds(20);
+constexpr int kDialogFormWidth = 450;
+constexpr int kPageFormWidth = 600;
 
 }  // namespace
 
@@ -30,7 +32,7 @@ QString signedInSchoolId(const AdminContext& context) {
 PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
     : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _form(new Form(this, &_errors)) {
   setObjectName(QStringLiteral("person-form"));
-  setFixedWidth(450);
+  setFixedWidth(kDialogFormWidth);
   using namespace validators;
   const auto text = [this](const QString& label, const QString& icon, int maxLength,
                            Qt::InputMethodHints hints, const QString& key, std::vector<Validator> checks) {
@@ -169,6 +171,7 @@ AddPersonPage::AddPersonPage(PeopleSide side, AdminContext context, QWidget* par
   setObjectName(QStringLiteral("add-person-page"));
   const QString title = side.formTitle;
   _form = new PersonForm(side, context);
+  _form->setFixedWidth(kPageFormWidth);  // the page's form is wider than the dialog's
   auto* submit = new ActionButton(QStringLiteral("Submit"), theme::kNavy, theme::kWhite);
   submit->setObjectName(QStringLiteral("add-person-submit"));
   connect(submit, &BusyButton::triggered, _form, &PersonForm::submit);
@@ -182,7 +185,7 @@ AddPersonPage::AddPersonPage(PeopleSide side, AdminContext context, QWidget* par
   auto* column = new QVBoxLayout(content);
   column->addWidget(_form, 0, Qt::AlignHCenter);
   column->addSpacing(10);
-  submit->setFixedWidth(450);
+  submit->setFixedWidth(kPageFormWidth);
   column->addWidget(submit, 0, Qt::AlignHCenter);
   column->addStretch(1);
   auto* layout = new QVBoxLayout(this);

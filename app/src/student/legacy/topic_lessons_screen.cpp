@@ -46,13 +46,18 @@ void emptyPage(QWidget* page, const QString& text, Qt::Alignment textAlignment, 
   auto* label = new QLabel(text);
   label->setObjectName(QStringLiteral("zero-text"));
   label->setWordWrap(true);
-  label->setFixedWidth(kTextWidth);
+  // 600 wide where the page has room, narrower beside the sidebar in a
+  // small window; the height follows the width.
+  label->setMaximumWidth(kTextWidth);
+  label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   label->setAlignment(textAlignment);
   label->setFont(theme::font(theme::text::kLead));
   label->setStyleSheet(theme::textSheet(theme::kRed));
-  // A fixed width with wrapping: the height must come from that width.
-  label->setMinimumHeight(label->heightForWidth(kTextWidth));
-  column->addWidget(label, 0, Qt::AlignHCenter);
+  auto* line = new QHBoxLayout;
+  line->addStretch(1);
+  line->addWidget(label, 100);
+  line->addStretch(1);
+  column->addLayout(line);
   column->addStretch(centred ? 1 : 10);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, kBarHeight);

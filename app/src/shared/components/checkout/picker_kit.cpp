@@ -71,6 +71,7 @@ PickerDropdown::PickerDropdown(const QString& hint, QWidget* parent)
   setFont(theme::font(theme::text::kList));
   setCursor(Qt::PointingHandCursor);
   setPlaceholderText(hint);
+  setProperty("elidesText", true);  // paintEvent cuts the text with an ellipsis
   setItemDelegate(new TwoTextDelegate(this));
   view()->setFont(theme::font(theme::text::kList));
   _spinner->hide();
@@ -95,21 +96,24 @@ QString PickerDropdown::currentSecondText() const {
   return currentIndex() < 0 ? QString() : itemData(currentIndex(), kSecondTextRole).toString();
 }
 
-void PickerDropdown::paintEvent(QPaintEvent* event) {
-  const QString second = currentSecondText();
-  if (second.isEmpty()) {
-    QComboBox::paintEvent(event);
-    return;
-  }
-  // The chosen item as its menu row shows it: the name, then the second text.
+void PickerDropdown::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionComboBox option;
   initStyleOption(&option);
+  if (currentIndex() < 0) option.currentText = placeholderText();
   const QString name = option.currentText;
   option.currentText.clear();
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
   const QRect field =
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+  const QString second = currentSecondText();
+  if (second.isEmpty()) {
+    // The hint or the name, cut with an ellipsis in a narrow panel.
+    option.currentText = fontMetrics().elidedText(name, Qt::ElideRight, field.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return;
+  }
+  // The chosen item as its menu row shows it: the name, then the second text.
   const bool lit = _highlighted && isEnabled();
   paintTwoTexts(&painter, field, font(), lit ? theme::kWhite : kDarkText, name, second);
 }
@@ -177,6 +181,13 @@ ChooserPage::ChooserPage(QWidget* left, QWidget* right, int stackedLeftHeight, Q
   _right->setParent(this);
   _layout->addWidget(_left, 37);
   _layout->addWidget(_right, 63);
+  // The shares hold whatever the panels' contents ask for, so a 900 window
+  // is not pushed wider by a long picker hint.
+  for (QWidget* panel : {_left, _right}) {
+    QSizePolicy policy = panel->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    panel->setSizePolicy(policy);
+  }
 }
 
 void ChooserPage::resizeEvent(QResizeEvent* event) {

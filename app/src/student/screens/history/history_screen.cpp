@@ -2,6 +2,7 @@
 
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/history_flow.h"
@@ -130,10 +131,10 @@ QWidget* historyCard(const HistoryEntry& entry, std::function<void()> onOpen, st
   top->addWidget(close);
   column->addLayout(top);
 
-  auto* title = pageText(titleOf(entry), {16, QFont::Bold}, kBlack87, card);
+  auto* title = new ElidedLabel(titleOf(entry), 2, card);
   title->setObjectName(QStringLiteral("title"));
-  title->setWordWrap(true);
-  title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2);
+  title->setFont(theme::font({16, QFont::Bold}));
+  title->setStyleSheet(theme::textSheet(kBlack87));
   column->addWidget(title);
   if (const QString subtitle = subtitleOf(entry); !subtitle.isEmpty()) {
     auto* sub = new OneLineLabel(subtitle, theme::text::kBody, kGreyText, card);

@@ -60,9 +60,12 @@ QWidget* tableRow(QWidget* outline, const std::array<QWidget*, 6>& cells, bool s
           .arg(theme::css(shaded ? kShadedRow : theme::kTransparent), theme::css(theme::kWhitePress)));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 0, 8, 0);
-  layout->setSpacing(4);
+  // Narrow gaps: at 900 wide the panel is narrow and the outline cell takes
+  // what the media columns leave.
+  layout->setSpacing(2);
   outline->setParent(row);
   layout->addWidget(outline, kOutlineShare);
+  layout->addSpacing(2);
   for (QWidget* cell : cells) {
     cell->setParent(row);
     layout->addWidget(cell, 1);
@@ -89,6 +92,7 @@ std::array<QWidget*, 6> mediaCells(const MediaSummary& summary) {
 QWidget* headerRow(QWidget* parent) {
   auto* title = pageText(QStringLiteral("Course Outline | Units"), {13, QFont::Bold}, theme::kWhite, nullptr);
   title->setStyleSheet(theme::textSheet(theme::kWhite) + QStringLiteral("border: none;"));
+  title->setWordWrap(true);  // on two lines in a narrow panel
   std::array<QWidget*, 6> cells{};
   for (std::size_t i = 0; i < cells.size(); ++i) {
     auto* label =

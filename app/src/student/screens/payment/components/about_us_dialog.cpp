@@ -3,6 +3,7 @@
 #include "platform/webview/web_surface.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/promotions_flow.h"
 #include "student/screens/account/page_header.h"
@@ -17,6 +18,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ovk::student {
 
@@ -133,6 +136,9 @@ AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent), _flow(new Promo
   setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(kInset, kInset, kInset, kInset);
+  // The dialog takes the window's size (showEvent) and the card follows it
+  // (resizeEvent); the card's size must not hold the dialog larger.
+  outer->setSizeConstraint(QLayout::SetNoConstraint);
   _card = new QFrame(this);
   _card->setObjectName(QStringLiteral("about-us-card"));
   _card->setAttribute(Qt::WA_StyledBackground);
@@ -143,6 +149,7 @@ AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent), _flow(new Promo
   _cardLayout->setContentsMargins(20, 16, 20, 20);
   _cardLayout->setSpacing(14);
   resize(1280, 800);
+  fitCard();  // a hidden dialog gets no resize event
   connect(_flow, &PromotionsFlow::changed, this, &AboutUsDialog::rebuild);
   _flow->start();
 }
@@ -151,6 +158,16 @@ void AboutUsDialog::showEvent(QShowEvent* event) {
   // Over the whole window it opens from, so the dimming covers it.
   if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) setGeometry(window->geometry());
   QDialog::showEvent(event);
+}
+
+void AboutUsDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  fitCard();
+}
+
+void AboutUsDialog::fitCard() {
+  _card->setFixedSize(std::clamp(width() - 2 * kInset, 0, kMaxWidth),
+                      std::clamp(height() - 2 * kInset, 0, kMaxHeight));
 }
 
 void AboutUsDialog::paintEvent(QPaintEvent*) {
@@ -168,8 +185,6 @@ void AboutUsDialog::rebuild() {
     _shown->setParent(nullptr);
     _shown->deleteLater();
   }
-  _card->setMinimumSize(std::min(kMaxWidth, width() - 2 * kInset),
-                        std::min(kMaxHeight, height() - 2 * kInset));
   if (open) {
     _shown = viewer(*open);
   } else {
@@ -291,10 +306,10 @@ QWidget* AboutUsDialog::promotionTile(const Promotion& promotion, QWidget* paren
   badge->setPixmap(mediaBadge(promotion));
   badge->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(badge);
-  auto* title = pageText(promotion.title, kTileTitle, kBlack87, tile);
+  auto* title = new ElidedLabel(promotion.title, 2, tile);
   title->setObjectName(QStringLiteral("title"));
-  title->setWordWrap(true);
-  title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
+  title->setFont(theme::font(kTileTitle));
+  title->setStyleSheet(theme::textSheet(kBlack87));
   title->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(title, 1);
   connect(tile, &QPushButton::clicked, this, [this, promotion] { _flow->openPromotion(promotion); });

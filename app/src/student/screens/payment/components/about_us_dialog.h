@@ -33,8 +33,10 @@ class AboutUsDialog final : public QDialog {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void fitCard();  // the card at most 1100 by 760, inside the inset
   void rebuild();
   QWidget* header();
   QWidget* sidebar();
