@@ -50,6 +50,10 @@ class BinaryReader {
 
   // One typed value.
   Value read();
+  // Reads past one typed value as read() would, throwing what read() would
+  // throw for it, mostly without building it (no allocation for the kinds
+  // a box file usually holds). Returns its type byte.
+  std::uint8_t checkValue();
   Key readKey();
 
   // The frame that starts at the current position, or null when the bytes from

@@ -197,6 +197,81 @@ Value BinaryReader::read() {
   return Value(readRecord(typeByte));
 }
 
+std::uint8_t BinaryReader::checkValue() {
+  NestingGuard guard(_depth);
+  const std::uint8_t typeByte = readByte();
+  const auto checkString = [this] {
+    const std::size_t count = readUint32();
+    const auto* p = reinterpret_cast<const char*>(take(count));
+    if (!utf8::isValid(std::string_view(p, count))) throw VornError(errors::kMalformedUtf8);
+  };
+  switch (static_cast<TypeByte>(typeByte)) {
+    case TypeByte::Null:
+      break;
+    case TypeByte::Int:
+      (void)readInt();
+      break;
+    case TypeByte::Double:
+      take(8);
+      break;
+    case TypeByte::Bool:
+      take(1);
+      break;
+    case TypeByte::String:
+      checkString();
+      break;
+    case TypeByte::ByteList:
+    case TypeByte::BoolList:
+      take(readCount(1));
+      break;
+    case TypeByte::IntList: {
+      const std::size_t count = readCount(8);
+      const std::uint8_t* p = take(count * 8);
+      for (std::size_t i = 0; i < count; ++i) (void)toInt64(le::loadDouble(p + i * 8));
+      break;
+    }
+    case TypeByte::DoubleList:
+      take(readCount(8) * 8);
+      break;
+    case TypeByte::StringList: {
+      const std::size_t count = readCount(4);
+      for (std::size_t i = 0; i < count; ++i) checkString();
+      break;
+    }
+    case TypeByte::List: {
+      const std::size_t count = readCount(1);
+      for (std::size_t i = 0; i < count; ++i) checkValue();
+      break;
+    }
+    case TypeByte::Map: {
+      const std::size_t count = readCount(2);
+      for (std::size_t i = 0; i < 2 * count; ++i) checkValue();
+      break;
+    }
+    case TypeByte::VornList:
+      (void)readVornList();
+      break;
+    case TypeByte::DateTimeWithoutTZ:
+      (void)builtin::readDateTimeWithoutTZ(*this);
+      break;
+    case TypeByte::BigInt:
+      (void)builtin::readBigInt(*this);
+      break;
+    case TypeByte::DateTime:
+      (void)builtin::readDateTime(*this);
+      break;
+    default: {
+      const ResolvedAdapter* resolved = _registry ? _registry->findAdapterForTypeId(typeByte) : nullptr;
+      if (resolved) {
+        resolved->adapter->checkRecord(*this);
+      } else {
+        (void)readRecord(typeByte);  // throws the unknown-type error
+      }
+    }
+  }
+  return typeByte;
+}
+
 Key BinaryReader::readKey() {
   std::uint8_t kind = readByte();
   if (kind == 0x00) return Key(readUint32());

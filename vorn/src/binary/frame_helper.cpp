@@ -100,7 +100,7 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     const std::uint32_t length = le::load32(frame);
     BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
     body.readKey();
-    (void)body.read();
+    body.checkValue();
     std::memcpy(next, frame, length - 4);
     if (sorted && out.count > 0) sorted = compareKeys(slots[out.count - 1].key(), key) < 0;
     slots[out.count++] = KeyIndex::Entry(next);

@@ -51,9 +51,9 @@ class FrameHelper {
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, their entries into slots (one
-  // per start), each value decoded once to show that it can be. Throws at the first value that cannot be
-  // decoded (out keeps those before it). Changes nothing shared, so parts of one piece may be decoded at once
-  // on several threads. arena: where the bytes come from, or null for the heap.
+  // per start), each value checked to decode (BinaryReader::checkValue). Throws at the first value that
+  // cannot be decoded (out keeps those before it). Changes nothing shared, so parts of one piece may be
+  // decoded at once on several threads. arena: where the bytes come from, or null for the heap.
   static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                std::span<const std::uint32_t> starts, const DurableIndex& live,
                                const TypeRegistry* registry, LoadArena* arena,

@@ -74,35 +74,35 @@ Value Keystore::decode(const Index::Entry& entry) const {
 }
 
 Value Keystore::valueOf(const Index::Entry& entry) const {
-  if (entry.frame) return entry.frame->value;
-  if (entry.record) return Value(entry.record);
+  if (!entry.loaded) return entry.frame->value;
+  if (entry.frame) return Value(entry.frame.record());
   Value value = decode(entry);
   if (const auto* record = value.getIf<RecordPtr>()) {
     // Never bound before: a new object.
     if (auto* object = dynamic_cast<BoxBindable*>(record->get()))
       object->bindToBox(_box, entry.key().toKey());
-    entry.record = *record;
+    entry.frame = Index::Held::record(*record);
   }
   return value;
 }
 
 Value Keystore::formerValue(const Index::Entry& entry) const {
-  if (entry.frame) return entry.frame->value;
-  if (entry.record) return Value(entry.record);
+  if (!entry.loaded) return entry.frame->value;
+  if (entry.frame) return Value(entry.frame.record());
   return decode(entry);
 }
 
 FramePtr Keystore::frameOf(const Index::Entry& entry) const {
-  if (entry.frame) return entry.frame;
+  if (!entry.loaded) return entry.frame.frame();
   return std::make_shared<Frame>(Frame{entry.key().toKey(), valueOf(entry), false, entry.loadedLength(), -1});
 }
 
 BoxBindable* Keystore::currentObject(const Key& key) const {
   const Index::Entry* entry = _index.find(key);
   if (!entry) return nullptr;
-  if (entry->frame) return bindableOf(entry->frame->value);
+  if (!entry->loaded) return bindableOf(entry->frame->value);
   // A record never read cannot be bound anywhere else.
-  return entry->record ? dynamic_cast<BoxBindable*>(entry->record.get()) : nullptr;
+  return entry->frame ? dynamic_cast<BoxBindable*>(entry->frame.recordPointer()) : nullptr;
 }
 
 BoxBindable* Keystore::bind(const Frame& frame) {
@@ -161,8 +161,8 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
   if (entry) {
     ++_deletedEntries;
     replaced =
-        entry.frame
-            ? std::move(entry.frame)
+        !entry.loaded
+            ? entry.frame.frame()
             : std::make_shared<Frame>(Frame{frame->key, formerValue(entry), false, entry.loadedLength(), -1});
     BoxBindable* old = bindableOf(replaced->value);
     if (old && old != object) old->dispose();
