@@ -30,12 +30,7 @@ std::int64_t toInt64(double d) {
 BinaryReader::BinaryReader(std::span<const std::uint8_t> bytes, const TypeRegistry* registry)
     : _bytes(bytes), _registry(registry), _limit(bytes.size()) {}
 
-const std::uint8_t* BinaryReader::take(std::size_t count) {
-  if (_limit - _position < count) throw VornError(errors::kNotEnoughBytes);
-  const std::uint8_t* p = _bytes.data() + _position;
-  _position += count;
-  return p;
-}
+void BinaryReader::throwNotEnoughBytes() { throw VornError(errors::kNotEnoughBytes); }
 
 void BinaryReader::skip(std::size_t count) { take(count); }
 
@@ -48,8 +43,6 @@ std::size_t BinaryReader::readCount(std::size_t minBytesPerElement) {
   }
   return count;
 }
-
-std::uint8_t BinaryReader::readByte() { return *take(1); }
 
 bool BinaryReader::readBool() { return readByte() != 0; }
 

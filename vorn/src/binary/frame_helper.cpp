@@ -106,11 +106,8 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     slots[out.count++] = KeyIndex::Entry(next);
     next += length - 4;
   }
-  if (!sorted) {
-    std::sort(
-        slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(out.count),
-        [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) { return compareKeys(a.key(), b.key()) < 0; });
-  }
+  // Runs out of key order are sorted once, all together, when the load ends.
+  out.sorted = sorted;
 }
 
 }  // namespace vorn

@@ -43,10 +43,11 @@ class FrameHelper {
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                     const DurableIndex& live, Keystore& keystore,
                                     const TypeRegistry* registry);
-  // The live values of some frames, sorted by key, as the keystore takes
-  // them in: entries pointing into bytes, the frames without their CRCs.
+  // The live values of some frames as the keystore takes them in: entries
+  // pointing into bytes, the frames without their CRCs.
   struct LoadedRun {
     std::size_t count = 0;  // entries written at the start of the slots given
+    bool sorted = true;     // whether they are in key order
     LoadedBytes bytes;      // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames

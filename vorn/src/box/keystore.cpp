@@ -67,6 +67,8 @@ Value Keystore::value(const Key& key) const {
 }
 
 Value Keystore::decode(const Index::Entry& entry) const {
+  std::optional<LoadArena::Use> use;
+  if (_decodeArena) use.emplace(*_decodeArena);
   const std::uint32_t length = entry.loadedLength();
   BinaryReader body(std::span(entry.loaded + 4, length - 8), _registry);
   body.readKey();
@@ -119,11 +121,67 @@ BoxBindable* Keystore::bind(const Frame& frame) {
 
 void Keystore::beginLoad(std::size_t live) { _expectedLive = live; }
 
-void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry) {
+namespace {
+
+// The first eight bytes of a text as a number that orders texts as
+// compareKeys() does, as far as those bytes tell: bytes compare as in
+// utf8::compareAsUtf16 (0xEE and 0xEF, the lead bytes of U+E000 to U+FFFF,
+// after every other lead byte), a shorter text before a longer one.
+std::uint64_t textRank(std::string_view text) {
+  std::uint64_t rank = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::uint64_t b = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+    if (b == 0xEE || b == 0xEF) b += 0x10;
+    rank = (rank << 8) | b;
+  }
+  return rank;
+}
+
+}  // namespace
+
+// Sorts on a key made once per entry (the integer, or the text's first
+// bytes), so that few comparisons reach into the entries' frame bytes,
+// which lie all over memory; then puts the entries in that order in place.
+void Keystore::sortByKey(Index::Block& entries) {
+  struct Order {
+    std::uint64_t rank;
+    std::uint32_t text;  // 0 for an integer key: those come first
+    std::uint32_t at;
+  };
+  std::vector<Order> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const KeyView key = entries[i].key();
+    order[i] = key.isInt ? Order{static_cast<std::uint64_t>(key.integer), 0, static_cast<std::uint32_t>(i)}
+                         : Order{textRank(key.text), 1, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
+    if (a.text != b.text) return a.text < b.text;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.text && compareKeys(entries[a.at].key(), entries[b.at].key()) < 0;
+  });
+  // Follows each cycle of the permutation; a done place points to itself.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i].at == i) continue;
+    Index::Entry held = std::move(entries[i]);
+    std::size_t j = i;
+    while (order[j].at != i) {
+      const std::size_t from = order[j].at;
+      entries[j] = std::move(entries[from]);
+      order[j].at = static_cast<std::uint32_t>(j);
+      j = from;
+    }
+    entries[j] = std::move(held);
+    order[j].at = static_cast<std::uint32_t>(j);
+  }
+}
+
+void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry,
+                            bool sorted) {
   _registry = registry;
   if (bytes) _loadedBytes.push_back(std::move(bytes));
   if (run.empty()) return;
-  if (_loading.empty() && (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
+  if (sorted && _loading.empty() &&
+      (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
     // In key order so far (integer keys as a box grows): the run becomes a block.
     _index.addRun(Index::Block(std::make_move_iterator(run.begin()), std::make_move_iterator(run.end())));
     return;
@@ -134,13 +192,13 @@ void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, cons
   _loading.insert(_loading.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
 }
 
-void Keystore::endLoad() {
+void Keystore::endLoad(bool decodeInArena) {
+  if (decodeInArena && !_decodeArena) _decodeArena = std::make_unique<LoadArena>();
   if (_loading.empty()) return;
   Index::Block all = std::move(_loading);
   _loading = {};
   for (const auto& entry : _index) all.push_back(entry);
-  std::sort(all.begin(), all.end(),
-            [](const Index::Entry& a, const Index::Entry& b) { return compareKeys(a.key(), b.key()) < 0; });
+  sortByKey(all);
   _index = Index();
   _index.addRun(std::move(all));
 }
