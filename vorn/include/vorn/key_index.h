@@ -70,14 +70,23 @@ class KeyIndex {
     explicit operator bool() const { return loaded || frame; }
     KeyView key() const { return loaded ? loadedKey(loaded) : KeyView(frame->key); }
     // The loaded frame's length in the file.
-    std::uint32_t loadedLength() const;
-    // The key of the frame bytes at `bytes` (length, key, value).
-    static KeyView loadedKey(const std::uint8_t* bytes);
+    std::uint32_t loadedLength() const { return load32(loaded); }
+    // The key of the frame bytes at `bytes` (length, key, value). The key
+    // was checked when the file was loaded: 0x00 and a u32, or 0x01, a byte
+    // count and the text.
+    static KeyView loadedKey(const std::uint8_t* bytes) {
+      if (bytes[4] == 0x00) return KeyView(true, load32(bytes + 5), {});
+      return KeyView(false, 0, std::string_view(reinterpret_cast<const char*>(bytes + 6), bytes[5]));
+    }
     // <0, 0 or >0 as the entry's key is before, equal to or after key.
     int compare(KeyView key) const;
 
    private:
     static std::int64_t integerOf(KeyView key) { return key.isInt ? key.integer : kText; }
+    static std::uint32_t load32(const std::uint8_t* p) {
+      return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+             std::uint32_t{p[3]} << 24;
+    }
   };
   // Blocks made while a file loads take their memory from its arena.
   using Block = std::vector<Entry, LoadAllocator<Entry>>;

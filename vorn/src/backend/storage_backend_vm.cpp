@@ -269,8 +269,9 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
     }
     decoding.runs.clear();
     decoding.runs.resize(partsFor(starts.size()));
-    decoding.entries.clear();
-    decoding.entries.resize(starts.size());
+    // Slots are written before they are read; the moved-from ones of the
+    // last piece need no clearing.
+    if (decoding.entries.size() < starts.size()) decoding.entries.resize(starts.size());
     decoding.errors.assign(partsFor(starts.size()), nullptr);
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;

@@ -182,8 +182,13 @@ void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, cons
   if (run.empty()) return;
   if (sorted && _loading.empty() &&
       (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
-    // In key order so far (integer keys as a box grows): the run becomes a block.
-    _index.addRun(Index::Block(std::make_move_iterator(run.begin()), std::make_move_iterator(run.end())));
+    // In key order so far (integer keys as a box grows): the run becomes
+    // blocks as it is (made at their size: the arena reuses no space).
+    for (std::size_t from = 0; from < run.size(); from += Index::kBlockMax) {
+      const auto chunk = run.subspan(from, std::min(Index::kBlockMax, run.size() - from));
+      _index.addRun(
+          Index::Block(std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end())));
+    }
     return;
   }
   // One sort at the end costs less than merging run by run into the index,
