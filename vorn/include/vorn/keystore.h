@@ -130,16 +130,18 @@ class Keystore {
     return std::span(_transactions).subspan(_queuedBegin, _queuedEnd - _queuedBegin);
   }
 
-  static void sortByKey(Index::Block& entries);
+  // Loaded frames' bytes, from the arena while one is in use.
+  using Loading = std::vector<const std::uint8_t*, LoadAllocator<const std::uint8_t*>>;
+  static std::vector<std::uint32_t> keyOrder(const Loading& frames);
 
   BoxBase* _box;
   Index _index;
   const TypeRegistry* _registry = nullptr;
   std::vector<LoadedBytes> _loadedBytes;
   std::unique_ptr<LoadArena> _decodeArena;
-  // Runs loaded in no key order, from the first such one on; sorted in at
-  // the end of the load.
-  Index::Block _loading;
+  // The frames of runs loaded in no key order, from the first such run on;
+  // sorted in at the end of the load.
+  Loading _loading;
   std::size_t _expectedLive = 0;
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrementCounter = -1;

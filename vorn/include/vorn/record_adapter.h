@@ -55,9 +55,9 @@ RecordField<T> readOnlyField(std::uint8_t index, F T::*member) {
 // A field through accessors: getter(const T&) -> F, setter(T&, F).
 template <class F, class T, class Getter, class Setter>
 RecordField<T> recordField(std::uint8_t index, Getter getter, Setter setter) {
+  // A setter may refuse a value of its own accord: only a full read tells.
   return {index, [getter](const T& r) { return FieldCodec<F>::toValue(getter(r)); },
-          [setter, index](T& r, const Value& v) { setter(r, decodeField<F>(v, index, typeid(T))); },
-          &fieldAccepts<F>};
+          [setter, index](T& r, const Value& v) { setter(r, decodeField<F>(v, index, typeid(T))); }};
 }
 
 // An adapter driven by a field table: writes the count of written fields, then

@@ -140,39 +140,29 @@ std::uint64_t textRank(std::string_view text) {
 }  // namespace
 
 // Sorts on a key made once per entry (the integer, or the text's first
-// bytes), so that few comparisons reach into the entries' frame bytes,
-// which lie all over memory; then puts the entries in that order in place.
-void Keystore::sortByKey(Index::Block& entries) {
+// bytes), so that few comparisons reach into the frames' bytes, which lie
+// all over memory. Returns the frames' places in key order.
+std::vector<std::uint32_t> Keystore::keyOrder(const Loading& frames) {
   struct Order {
     std::uint64_t rank;
     std::uint32_t text;  // 0 for an integer key: those come first
     std::uint32_t at;
   };
-  std::vector<Order> order(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const KeyView key = entries[i].key();
+  std::vector<Order> order(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const KeyView key = Index::Entry::loadedKey(frames[i]);
     order[i] = key.isInt ? Order{static_cast<std::uint64_t>(key.integer), 0, static_cast<std::uint32_t>(i)}
                          : Order{textRank(key.text), 1, static_cast<std::uint32_t>(i)};
   }
   std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
     if (a.text != b.text) return a.text < b.text;
     if (a.rank != b.rank) return a.rank < b.rank;
-    return a.text && compareKeys(entries[a.at].key(), entries[b.at].key()) < 0;
+    return a.text &&
+           compareKeys(Index::Entry::loadedKey(frames[a.at]), Index::Entry::loadedKey(frames[b.at])) < 0;
   });
-  // Follows each cycle of the permutation; a done place points to itself.
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (order[i].at == i) continue;
-    Index::Entry held = std::move(entries[i]);
-    std::size_t j = i;
-    while (order[j].at != i) {
-      const std::size_t from = order[j].at;
-      entries[j] = std::move(entries[from]);
-      order[j].at = static_cast<std::uint32_t>(j);
-      j = from;
-    }
-    entries[j] = std::move(held);
-    order[j].at = static_cast<std::uint32_t>(j);
-  }
+  std::vector<std::uint32_t> places(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) places[i] = order[i].at;
+  return places;
 }
 
 void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry,
@@ -193,19 +183,28 @@ void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, cons
   }
   // One sort at the end costs less than merging run by run into the index,
   // which also leaves its blocks half full.
+  // A loaded entry is its bytes and nothing else yet: only those are kept.
   if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + run.size()));
-  _loading.insert(_loading.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+  for (const auto& entry : run) _loading.push_back(entry.loaded);
 }
 
 void Keystore::endLoad(bool decodeInArena) {
   if (decodeInArena && !_decodeArena) _decodeArena = std::make_unique<LoadArena>();
   if (_loading.empty()) return;
-  Index::Block all = std::move(_loading);
+  // While a file loads the index holds loaded entries only.
+  Loading all = std::move(_loading);
   _loading = {};
-  for (const auto& entry : _index) all.push_back(entry);
-  sortByKey(all);
+  for (const auto& entry : _index) all.push_back(entry.loaded);
+  const std::vector<std::uint32_t> order = keyOrder(all);
+  // Straight into blocks of the index, in key order.
   _index = Index();
-  _index.addRun(std::move(all));
+  for (std::size_t from = 0; from < order.size(); from += Index::kBlockMax) {
+    const std::size_t to = std::min(order.size(), from + Index::kBlockMax);
+    Index::Block block;
+    block.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) block.emplace_back(all[order[i]]);
+    _index.addRun(std::move(block));
+  }
 }
 
 FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
