@@ -483,5 +483,41 @@ TEST(DurableIndexTest, AgreesWithAMapUnderRandomSetsAndErases) {
   EXPECT_EQ(offsets, expected);
 }
 
+// Integer keys from 0 up move into arrays indexed by the key once the index
+// is sized for a load; keys well past their end stay hashed until the arrays
+// grow over them, and far-off keys stay hashed for good.
+TEST(DurableIndexTest, KeysFromZeroUpAgreeWithAMapAsTheArraysGrow) {
+  DurableIndex index;
+  std::map<Key, std::uint64_t, KeyLess> model;
+  const auto set = [&](const Key& key, std::uint64_t offset) {
+    ASSERT_EQ(index.set(key, offset, 8), model.count(key) == 1) << key;
+    model[key] = offset;
+  };
+  for (std::int64_t k = 0; k < 200; ++k) set(k, static_cast<std::uint64_t>(k) * 10);
+  set("text", 1);
+  index.reserve(1000);
+  std::mt19937 rng(11);
+  for (int step = 0; step < 40000; ++step) {
+    Key key = static_cast<std::int64_t>(rng() % (1000 + static_cast<unsigned>(step) / 4));
+    if (step % 50 == 0) key = static_cast<std::int64_t>(4'000'000'000u - rng() % 100);
+    if (rng() % 4 == 0) {
+      ASSERT_EQ(index.erase(key), model.erase(key) == 1) << key;
+    } else {
+      set(key, 100'000 + static_cast<std::uint64_t>(step));
+    }
+    if (step % 4000 == 0 || step == 39999) {
+      ASSERT_EQ(index.size(), model.size());
+      for (const auto& [k, offset] : model) {
+        ASSERT_TRUE(index.holds(k, offset)) << k;
+        ASSERT_FALSE(index.holds(k, offset + 1)) << k;
+      }
+    }
+  }
+  std::multiset<std::uint64_t> offsets, expected;
+  for (const auto& ref : index.refs()) offsets.insert(*ref.offset);
+  for (const auto& [key, offset] : model) expected.insert(offset);
+  EXPECT_EQ(offsets, expected);
+}
+
 }  // namespace
 }  // namespace vorn::test

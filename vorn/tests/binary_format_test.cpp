@@ -185,6 +185,73 @@ TEST(ValueCodec, DecodeErrorsCarryTheirMessages) {
   EXPECT_STREQ(VornError("x").what(), "VornError: x");
 }
 
+// A box's open checks every value it loads without building it; whatever
+// read() would refuse, the check must refuse with the same error, and it must
+// end where read() ends.
+TEST(ValueCodec, CheckingAValueAgreesWithReadingIt) {
+  auto registry = test::makeTestRegistry();
+  auto file = std::make_shared<test::FileInfo>();
+  file->id = 4;
+  file->name = "notes";
+  file->expiresAt = DateTime::fromMillisecondsSinceEpoch(1000, true);
+  file->size = 2.5;
+  auto folder = std::make_shared<test::Folder>();
+  folder->id = 1;
+  folder->files = std::vector{file, file};
+  folder->cover = file;
+  folder->hidden = true;
+  const Value goodValues[] = {Value(),
+                              Value(7),
+                              Value(2.5),
+                              Value(true),
+                              Value("text \xC3\xA9"),
+                              Value(Bytes{1, 2, 3}),
+                              Value(IntList{1, -2}),
+                              Value(DoubleList{0.5}),
+                              Value(BoolList{true, false}),
+                              Value(StringList{"a", ""}),
+                              Value(List{Value(1), Value(), Value("x")}),
+                              Value(Map{{Value("k"), Value(List{Value(1.5)})}}),
+                              Value(DateTime::fromMillisecondsSinceEpoch(5, false)),
+                              Value(DateTimeWithoutTZ{3000}),
+                              Value(*BigInt::parse("123456789012345678901234567890")),
+                              Value(file),
+                              Value(folder),
+                              Value(List{Value(folder), Value(file)})};
+  std::vector<std::pair<std::string, Bytes>> cases;
+  for (const auto& value : goodValues) cases.emplace_back(toString(value), encodeValue(value, &registry));
+  const std::pair<const char*, const char*> badBytes[] = {
+      {"nothing", ""},
+      {"short double", "02 0000"},
+      {"string past end", "04 05000000 6162"},
+      {"huge list count", "0A FFFFFFFF 00"},
+      {"huge int list count", "06 02000000 0000000000000000"},
+      {"bad utf-8 in a string list", "09 01000000 02000000 C328"},
+      {"unassigned type", "0D"},
+      {"unregistered adapter", "40"},
+      {"infinite integer in a list", "06 01000000 000000000000F07F"},
+      {"date-time out of range", "12 0000000000C08F43 01"},
+      {"wrong field kind", "29 01 00 04 01000000 78"},
+      {"an integer where a double goes", "24 01 02 01 0000000000000040"},
+      {"a text where a date-time goes", "24 01 08 04 01000000 78"},
+      {"another record where a file goes", "20 01 01 29 00"},
+      {"a list of texts where files go", "20 01 03 0A 01000000 04 01000000 78"},
+      {"a field stored twice, the last kind right", "29 02 00 04 01000000 78 00 01 0000000000001C40"},
+      {"a field stored twice, the last kind wrong", "29 02 00 01 0000000000001C40 00 04 01000000 78"},
+      {"a bad field in a nested record", "20 01 01 24 01 00 04 01000000 78"},
+      {"unknown field index", "29 01 07 04 01000000 78"},
+      {"record cut short", "29 02 00 01 0000000000001C40"},
+  };
+  for (const auto& [name, bytes] : badBytes) cases.emplace_back(name, hex(bytes));
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    BinaryReader reading(bytes, &registry);
+    BinaryReader checking(bytes, &registry);
+    EXPECT_EQ(test::messageOf([&] { reading.read(); }), test::messageOf([&] { checking.checkValue(); }));
+    EXPECT_EQ(checking.position(), reading.position());
+  }
+}
+
 TEST(ValueCodec, WritesThatCannotBeReadBackAreRefused) {
   struct Unregistered : Record {};
   struct Case {

@@ -61,6 +61,33 @@ TEST_F(StoreTest, TypedBoxRoundTripsRecordsThroughTheFile) {
   EXPECT_EQ(reopened.values()[1]->userId, 2);
 }
 
+// A file whose keys are out of order loads sorted, texts in UTF-16 order:
+// ties in the first eight bytes, characters above U+FFFF before U+E000.
+TEST_F(StoreTest, AFileOutOfKeyOrderLoadsInKeyOrder) {
+  const std::vector<Key> fileOrder = {"b", 10,  "prefix-12", "\xEE\x80\x80", "prefix-1", "\xF0\x9F\x98\x80",
+                                      2,   "A", "",          "prefix-12a",   "prefix-"};
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::size_t i = 0; i < fileOrder.size(); ++i) frames.push_back(frameBytes(fileOrder[i], Value(i)));
+  std::vector<std::uint8_t> file;
+  for (const auto& frame : frames) file.insert(file.end(), frame.begin(), frame.end());
+  writeFile(home.file("box.vorn"), file);
+  auto box = open();
+  const std::vector<Key> expected = {2,
+                                     10,
+                                     "",
+                                     "A",
+                                     "b",
+                                     "prefix-",
+                                     "prefix-1",
+                                     "prefix-12",
+                                     "prefix-12a",
+                                     "\xF0\x9F\x98\x80",
+                                     "\xEE\x80\x80"};
+  EXPECT_EQ(box.keys(), expected);
+  for (std::size_t i = 0; i < fileOrder.size(); ++i)
+    EXPECT_EQ(box.get(fileOrder[i]), Value(i)) << fileOrder[i];
+}
+
 TEST_F(StoreTest, AddCountsOnFromTheHighestIntegerKey) {
   auto box = await(store->openBox<std::int64_t>("n"));
   EXPECT_EQ(await(box.add(5)), 0);

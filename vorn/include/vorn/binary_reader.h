@@ -30,7 +30,7 @@ class BinaryReader {
   std::size_t availableBytes() const { return _limit - _position; }
   void skip(std::size_t count);
 
-  std::uint8_t readByte();
+  std::uint8_t readByte() { return *take(1); }
   bool readBool();         // any non-zero byte is true
   std::int64_t readInt();  // 8-byte double, truncated; saturates, fails if not finite
   double readDouble();
@@ -50,6 +50,10 @@ class BinaryReader {
 
   // One typed value.
   Value read();
+  // Reads past one typed value as read() would, throwing what read() would
+  // throw for it, mostly without building it (no allocation for the kinds
+  // a box file usually holds). Returns its type byte.
+  std::uint8_t checkValue();
   Key readKey();
 
   // The frame that starts at the current position, or null when the bytes from
@@ -62,7 +66,13 @@ class BinaryReader {
   const TypeRegistry* registry() const { return _registry; }
 
  private:
-  const std::uint8_t* take(std::size_t count);
+  const std::uint8_t* take(std::size_t count) {
+    if (_limit - _position < count) throwNotEnoughBytes();
+    const std::uint8_t* p = _bytes.data() + _position;
+    _position += count;
+    return p;
+  }
+  [[noreturn]] static void throwNotEnoughBytes();
   std::size_t readCount(std::size_t minBytesPerElement);
   RecordPtr readRecord(std::uint8_t typeByte);
 

@@ -24,6 +24,30 @@ namespace vorn {
 // A lookup binary-searches the blocks' last keys, then one block.
 class KeyIndex {
  public:
+  // A written frame, or in a loaded entry the record its bytes decoded to
+  // once read: one shared pointer's room for either, so that an entry takes
+  // 32 bytes.
+  class Held {
+   public:
+    Held() = default;
+    Held(FramePtr frame) : _p(std::move(frame)) {}  // NOLINT: implicit on purpose
+    static Held record(RecordPtr record) {
+      Held held;
+      held._p = std::move(record);
+      return held;
+    }
+    explicit operator bool() const { return bool(_p); }
+    // Only for a written frame.
+    Frame* operator->() const { return static_cast<Frame*>(_p.get()); }
+    FramePtr frame() const { return std::static_pointer_cast<Frame>(_p); }
+    // Only in a loaded entry.
+    RecordPtr record() const { return std::static_pointer_cast<Record>(_p); }
+    Record* recordPointer() const { return static_cast<Record*>(_p.get()); }
+
+   private:
+    std::shared_ptr<void> _p;  // a Frame* or a Record*, as it was put in
+  };
+
   // One live key. A value written while the box is open keeps its frame. A
   // value loaded from the file keeps only the frame's bytes (its length,
   // key and value, as in the file), a fraction of the decoded objects'
@@ -31,28 +55,38 @@ class KeyIndex {
   // its first read on, so that it stays one object, as a written one does.
   struct Entry {
     Entry() = default;
-    explicit Entry(FramePtr written) : frame(std::move(written)), integer(integerOf(key())) {}
-    explicit Entry(const std::uint8_t* bytes) : loaded(bytes), integer(integerOf(key())) {}
+    explicit Entry(FramePtr written) : frame(std::move(written)) { integer = integerOf(key()); }
+    explicit Entry(const std::uint8_t* bytes) : loaded(bytes) { integer = integerOf(key()); }
 
-    FramePtr frame;                        // a written value; null for a loaded one
-    const std::uint8_t* loaded = nullptr;  // a loaded frame's bytes, owned by the keystore
-    mutable RecordPtr record;              // the loaded record once read
     // An integer key, or kText: lookups of integer keys compare it alone,
     // without reaching for the frame or the bytes.
     std::int64_t integer = kText;
     static constexpr std::int64_t kText = -1;
+    const std::uint8_t* loaded = nullptr;  // a loaded frame's bytes, owned by the keystore
+    // The written frame (loaded is null); for a loaded entry, the record
+    // once read (it changes on a read of the const index).
+    mutable Held frame;
 
-    explicit operator bool() const { return frame || loaded; }
-    KeyView key() const { return frame ? KeyView(frame->key) : loadedKey(loaded); }
+    explicit operator bool() const { return loaded || frame; }
+    KeyView key() const { return loaded ? loadedKey(loaded) : KeyView(frame->key); }
     // The loaded frame's length in the file.
-    std::uint32_t loadedLength() const;
-    // The key of the frame bytes at `bytes` (length, key, value).
-    static KeyView loadedKey(const std::uint8_t* bytes);
+    std::uint32_t loadedLength() const { return load32(loaded); }
+    // The key of the frame bytes at `bytes` (length, key, value). The key
+    // was checked when the file was loaded: 0x00 and a u32, or 0x01, a byte
+    // count and the text.
+    static KeyView loadedKey(const std::uint8_t* bytes) {
+      if (bytes[4] == 0x00) return KeyView(true, load32(bytes + 5), {});
+      return KeyView(false, 0, std::string_view(reinterpret_cast<const char*>(bytes + 6), bytes[5]));
+    }
     // <0, 0 or >0 as the entry's key is before, equal to or after key.
     int compare(KeyView key) const;
 
    private:
     static std::int64_t integerOf(KeyView key) { return key.isInt ? key.integer : kText; }
+    static std::uint32_t load32(const std::uint8_t* p) {
+      return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+             std::uint32_t{p[3]} << 24;
+    }
   };
   // Blocks made while a file loads take their memory from its arena.
   using Block = std::vector<Entry, LoadAllocator<Entry>>;

@@ -55,15 +55,18 @@ class Keystore {
 
   // Loading a file: expects about `live` values.
   void beginLoad(std::size_t live);
-  // Takes in a run of loaded live values, sorted by key, none of whose keys
-  // is in the index or an earlier run. Its entries point into bytes, which the keystore keeps until it
-  // goes (also after their keys changed: the bytes of a file's values are a
-  // fraction of the objects they decode to). Their values decode with
-  // registry when read. The auto-increment counter learns the largest key
-  // from addLoadedGarbage().
-  void insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry);
+  // Takes in a run of loaded live values (sorted by key unless told
+  // otherwise), none of whose keys is in the index or an earlier run. Its entries point into bytes, which the
+  // keystore keeps until it goes (also after their keys changed: the bytes of a file's values are a fraction
+  // of the objects they decode to). Their values decode with registry when read. The auto-increment counter
+  // learns the largest key from addLoadedGarbage().
+  void insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry,
+                    bool sorted = true);
   // Puts the loaded runs in key order into the index, in full blocks.
-  void endLoad();
+  // decodeInArena: the box is a large one, whose records decoded on their
+  // first read take their memory from an arena of the keystore's own (its
+  // pages come in far fewer faults than the heap's).
+  void endLoad(bool decodeInArena = false);
 
   // Applies a batch at once; readers see it immediately. Every key, and every
   // persisted object's binding, is checked first: on VornError nothing has
@@ -127,13 +130,18 @@ class Keystore {
     return std::span(_transactions).subspan(_queuedBegin, _queuedEnd - _queuedBegin);
   }
 
+  // Loaded frames' bytes, from the arena while one is in use.
+  using Loading = std::vector<const std::uint8_t*, LoadAllocator<const std::uint8_t*>>;
+  static std::vector<std::uint32_t> keyOrder(const Loading& frames);
+
   BoxBase* _box;
   Index _index;
   const TypeRegistry* _registry = nullptr;
   std::vector<LoadedBytes> _loadedBytes;
-  // Runs loaded in no key order, from the first such one on; sorted in at
-  // the end of the load.
-  Index::Block _loading;
+  std::unique_ptr<LoadArena> _decodeArena;
+  // The frames of runs loaded in no key order, from the first such run on;
+  // sorted in at the end of the load.
+  Loading _loading;
   std::size_t _expectedLive = 0;
   std::int64_t _deletedEntries = 0;
   std::int64_t _autoIncrementCounter = -1;

@@ -7,6 +7,7 @@
 #include <vorn/type_adapter.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,13 +22,17 @@ struct RecordField {
   std::uint8_t index;
   std::function<Value(const T&)> get;
   std::function<void(T&, const Value&)> set;
+  // Whether set() surely takes a stored value of this type byte; without
+  // it every stored record of T is checked by reading it in full.
+  bool (*accepts)(std::uint8_t typeByte, const TypeRegistry* registry) = nullptr;
 };
 
 // A field bound to a data member: recordField(0, &IdTracker::userId).
 template <class T, class F>
 RecordField<T> recordField(std::uint8_t index, F T::*member) {
   return {index, [member](const T& r) { return FieldCodec<F>::toValue(r.*member); },
-          [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); }};
+          [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); },
+          &fieldAccepts<F>};
 }
 
 // A field inherited from a base class: recordField<Derived>(0, &Base::id).
@@ -35,7 +40,8 @@ template <class T, class B, class F>
 requires(std::is_base_of_v<B, T> && !std::is_same_v<B, T>) RecordField<T> recordField(std::uint8_t index,
                                                                                       F B::*member) {
   return {index, [member](const T& r) { return FieldCodec<F>::toValue(r.*member); },
-          [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); }};
+          [member, index](T& r, const Value& v) { r.*member = decodeField<F>(v, index, typeid(T)); },
+          &fieldAccepts<F>};
 }
 
 // A field that is read into the member but never written.
@@ -49,6 +55,7 @@ RecordField<T> readOnlyField(std::uint8_t index, F T::*member) {
 // A field through accessors: getter(const T&) -> F, setter(T&, F).
 template <class F, class T, class Getter, class Setter>
 RecordField<T> recordField(std::uint8_t index, Getter getter, Setter setter) {
+  // A setter may refuse a value of its own accord: only a full read tells.
   return {index, [getter](const T& r) { return FieldCodec<F>::toValue(getter(r)); },
           [setter, index](T& r, const Value& v) { setter(r, decodeField<F>(v, index, typeid(T))); }};
 }
@@ -88,6 +95,33 @@ class RecordAdapter : public TypeAdapter<T> {
     std::shared_ptr<T> record = _make();
     for (const auto& field : _fields) field.set(*record, stored[field.index]);
     return record;
+  }
+
+  // Walks the stored fields without building them; when a field's kind is
+  // not surely one its member takes, reads the record in full instead, which
+  // throws the error a read would.
+  void checkRecord(BinaryReader& reader) const override {
+    const BinaryReader start = reader;
+    const std::size_t count = reader.readByte();
+    std::array<std::uint8_t, 255> indexes, kinds;
+    for (std::size_t i = 0; i < count; ++i) {
+      indexes[i] = reader.readByte();
+      kinds[i] = reader.checkValue();
+    }
+    for (const auto& field : _fields) {
+      std::uint8_t kind = 0;
+      for (std::size_t i = count; i-- > 0;) {
+        if (indexes[i] == field.index) {
+          kind = kinds[i];  // an index stored twice keeps its last value
+          break;
+        }
+      }
+      if (!field.accepts || !field.accepts(kind, reader.registry())) {
+        reader = start;
+        (void)read(reader);
+        return;
+      }
+    }
   }
 
   // The same bytes as RecordFields::write, without gathering the values first.

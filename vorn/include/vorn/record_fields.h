@@ -18,6 +18,7 @@ namespace vorn {
 
 class BinaryReader;
 class BinaryWriter;
+class TypeRegistry;
 
 // The stored fields of one record: a count byte, then per field its index byte
 // and its typed value. Unknown indexes are simply never asked for; a missing
@@ -45,6 +46,15 @@ class RecordFields {
   std::vector<Field> _more;
 };
 
+// Type bytes of stored values, for the kind checks below.
+namespace stored {
+inline constexpr std::uint8_t kNull = 0, kInt = 1, kDouble = 2, kBool = 3, kString = 4,
+                              kDateTimeWithoutTZ = 16, kDateTime = 18;
+}
+
+// Whether a stored value with this type byte is a record of exactly the class type.
+bool storedRecordIs(std::uint8_t typeByte, const TypeRegistry* registry, const std::type_info& type);
+
 [[noreturn]] void throwFieldKindError(std::uint8_t index, const std::type_info& record, const Value& value);
 
 // How a C++ field type maps to a stored value. Supported: integers, bool,
@@ -57,12 +67,14 @@ struct FieldCodec;
 
 template <>
 struct FieldCodec<Value> {
+  static bool accepts(std::uint8_t, const TypeRegistry*) { return true; }
   static Value toValue(const Value& v) { return v; }
   static std::optional<Value> fromValue(const Value& v) { return v; }
 };
 
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+  static bool accepts(std::uint8_t typeByte, const TypeRegistry*) { return typeByte == stored::kInt; }
   static Value toValue(I v) { return Value(v); }
   static std::optional<I> fromValue(const Value& v) {
     if (auto* i = v.getIf<std::int64_t>()) return static_cast<I>(*i);
@@ -70,9 +82,10 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
   }
 };
 
-// Kinds stored as exactly one Value alternative.
-template <class T>
+// Kinds stored as exactly one Value alternative, under one type byte.
+template <class T, std::uint8_t kTypeByte>
 struct ExactKindCodec {
+  static bool accepts(std::uint8_t typeByte, const TypeRegistry*) { return typeByte == kTypeByte; }
   static Value toValue(const T& v) { return Value(v); }
   static std::optional<T> fromValue(const Value& v) {
     if (auto* x = v.getIf<T>()) return *x;
@@ -81,14 +94,17 @@ struct ExactKindCodec {
 };
 
 template <>
-struct FieldCodec<bool> : ExactKindCodec<bool> {};
+struct FieldCodec<bool> : ExactKindCodec<bool, stored::kBool> {};
 template <>
-struct FieldCodec<double> : ExactKindCodec<double> {};
+struct FieldCodec<double> : ExactKindCodec<double, stored::kDouble> {};
 template <>
-struct FieldCodec<std::string> : ExactKindCodec<std::string> {};
+struct FieldCodec<std::string> : ExactKindCodec<std::string, stored::kString> {};
 
 template <>
 struct FieldCodec<DateTime> {
+  static bool accepts(std::uint8_t typeByte, const TypeRegistry*) {
+    return typeByte == stored::kDateTime || typeByte == stored::kDateTimeWithoutTZ;
+  }
   static Value toValue(const DateTime& v) { return Value(v); }
   static std::optional<DateTime> fromValue(const Value& v) {
     if (auto* d = v.getIf<DateTime>()) return *d;
@@ -99,6 +115,10 @@ struct FieldCodec<DateTime> {
 
 template <class R>
 struct FieldCodec<std::shared_ptr<R>, std::enable_if_t<std::is_base_of_v<Record, R>>> {
+  // A record of another class may still derive from R: only a full read tells.
+  static bool accepts(std::uint8_t typeByte, const TypeRegistry* registry) {
+    return storedRecordIs(typeByte, registry, typeid(R));
+  }
   static Value toValue(const std::shared_ptr<R>& v) { return Value(v); }
   static std::optional<std::shared_ptr<R>> fromValue(const Value& v) {
     if (auto r = v.asRecord<R>()) return r;
@@ -130,6 +150,10 @@ struct FieldCodec<std::vector<std::shared_ptr<R>>, std::enable_if_t<std::is_base
 
 template <class F>
 struct FieldCodec<std::optional<F>> {
+  static bool accepts(std::uint8_t typeByte, const TypeRegistry* registry) requires requires {
+    FieldCodec<F>::accepts(typeByte, registry);
+  }
+  { return FieldCodec<F>::accepts(typeByte, registry); }
   static Value toValue(const std::optional<F>& v) { return v ? FieldCodec<F>::toValue(*v) : Value(); }
   static std::optional<std::optional<F>> fromValue(const Value& v) {
     auto inner = FieldCodec<F>::fromValue(v);
@@ -137,6 +161,18 @@ struct FieldCodec<std::optional<F>> {
     return std::optional<F>(std::move(*inner));
   }
 };
+
+// True when a stored value of this type byte surely decodes into F; false
+// when it does not or only a full read can tell (a codec without accepts()).
+template <class F>
+bool fieldAccepts(std::uint8_t typeByte, const TypeRegistry* registry) {
+  if (typeByte == stored::kNull) return true;  // leaves the field empty
+  if constexpr (requires { FieldCodec<F>::accepts(typeByte, registry); }) {
+    return FieldCodec<F>::accepts(typeByte, registry);
+  } else {
+    return false;
+  }
+}
 
 // Decodes a stored field into F: null gives F{}, another kind throws.
 template <class F>

@@ -16,6 +16,10 @@ class AnyTypeAdapter {
   virtual ~AnyTypeAdapter() = default;
   virtual int typeId() const = 0;
   virtual RecordPtr readRecord(BinaryReader& reader) const = 0;
+  // Reads past one stored record, throwing what readRecord() would throw
+  // for it. An adapter that can tell without building the record overrides
+  // it; a box's open runs it on every value it loads.
+  virtual void checkRecord(BinaryReader& reader) const { (void)readRecord(reader); }
   virtual void writeRecord(BinaryWriter& writer, const Record& record) const = 0;
 };
 

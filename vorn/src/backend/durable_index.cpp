@@ -1,5 +1,6 @@
 #include "backend/durable_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -25,11 +26,68 @@ void DurableIndex::rehash(std::size_t buckets) {
   }
 }
 
+void DurableIndex::tryDense(std::size_t n) {
+  // Decided once, from enough keys to go by.
+  if (_denseTried || _intCount < 64) return;
+  _denseTried = true;
+  std::uint32_t largest = 0;
+  for (const auto& e : _ints) {
+    if (e.length != 0) largest = std::max(largest, e.key);
+  }
+  // Most keys below the largest one are taken.
+  if (largest / 2 > _intCount + 64) return;
+  const std::size_t size = std::max<std::size_t>(n, std::size_t{largest} + 1);
+  _denseOffsets = ZeroedArray<std::uint64_t>(size);
+  _denseLengths = ZeroedArray<std::uint32_t>(size);
+  ZeroedArray<IntEntry> old = std::move(_ints);
+  _ints = {};
+  _intCount = 0;
+  for (const auto& e : old) {
+    if (e.length == 0) continue;
+    _denseOffsets[e.key] = e.offset;
+    _denseLengths[e.key] = e.length;
+    ++_denseCount;
+  }
+}
+
+bool DurableIndex::growDense(std::uint32_t key) {
+  const std::size_t size = _denseLengths.size();
+  // Only just past the end, and with most keys below it taken.
+  if (size == 0 || key >= size + size / 2 + 64 || _denseCount < size / 2) return false;
+  const std::size_t grown = std::max<std::size_t>(std::size_t{key} + 1, size + size / 4 + 64);
+  ZeroedArray<std::uint64_t> offsets(grown);
+  ZeroedArray<std::uint32_t> lengths(grown);
+  std::copy(_denseOffsets.begin(), _denseOffsets.end(), offsets.begin());
+  std::copy(_denseLengths.begin(), _denseLengths.end(), lengths.begin());
+  _denseOffsets = std::move(offsets);
+  _denseLengths = std::move(lengths);
+  // Hashed keys that the arrays now cover move in.
+  if (_intCount > 0) {
+    ZeroedArray<IntEntry> old = std::move(_ints);
+    _ints = {};
+    _intCount = 0;
+    for (const auto& e : old) {
+      if (e.length == 0) continue;
+      if (inDense(e.key)) {
+        _denseOffsets[e.key] = e.offset;
+        _denseLengths[e.key] = e.length;
+        ++_denseCount;
+      } else {
+        setHashed(e.key, e.offset, e.length);
+      }
+    }
+  }
+  return true;
+}
+
 void DurableIndex::reserve(std::size_t n) {
   // Shared out as the keys so far are.
   const std::size_t texts = size() == 0 ? 0 : n * _textCount / size();
   const std::size_t ints = n - texts;
-  if (ints > _intCount) {
+  tryDense(ints);
+  if (!_denseLengths.empty()) {
+    if (ints > _denseLengths.size()) growDense(static_cast<std::uint32_t>(ints - 1));
+  } else if (ints > _intCount) {
     const std::size_t buckets = std::bit_ceil(ints + ints / 2 + 16);
     if (buckets > _ints.size()) rehash(buckets);
   }
@@ -48,8 +106,19 @@ std::size_t DurableIndex::find(std::uint32_t key) const {
 
 bool DurableIndex::set(const Key& key, std::uint64_t offset, std::uint32_t length) {
   if (key.isString()) return setText(key.asString(), offset, length);
+  const auto dense = static_cast<std::uint32_t>(key.asInt());
+  if (inDense(dense) || growDense(dense)) {
+    const bool had = _denseLengths[dense] != 0;
+    if (!had) ++_denseCount;
+    _denseOffsets[dense] = offset;
+    _denseLengths[dense] = length;
+    return had;
+  }
+  return setHashed(dense, offset, length);
+}
+
+bool DurableIndex::setHashed(std::uint32_t k, std::uint64_t offset, std::uint32_t length) {
   if ((_intCount + 1) * 10 > _ints.size() * 7) rehash(_ints.empty() ? 64 : _ints.size() * 2);
-  auto k = static_cast<std::uint32_t>(key.asInt());
   std::size_t i = find(k);
   const bool had = _ints[i].length != 0;
   if (!had) ++_intCount;
@@ -59,9 +128,21 @@ bool DurableIndex::set(const Key& key, std::uint64_t offset, std::uint32_t lengt
 
 bool DurableIndex::erase(const Key& key) {
   if (key.isString()) return eraseText(key.asString());
+  const auto k = static_cast<std::uint32_t>(key.asInt());
+  if (inDense(k)) {
+    if (_denseLengths[k] == 0) return false;
+    _denseLengths[k] = 0;
+    _denseOffsets[k] = 0;
+    --_denseCount;
+    return true;
+  }
+  return eraseHashed(k);
+}
+
+bool DurableIndex::eraseHashed(std::uint32_t key) {
   if (_ints.empty()) return false;
   const std::size_t mask = _ints.size() - 1;
-  std::size_t i = find(static_cast<std::uint32_t>(key.asInt()));
+  std::size_t i = find(key);
   if (_ints[i].length == 0) return false;
   // Backward-shift deletion keeps every probe run unbroken.
   std::size_t hole = i;
@@ -84,14 +165,19 @@ bool DurableIndex::holds(KeyView key, std::uint64_t offset) const {
     const std::size_t i = findText(key.text, hashOf(key.text));
     return _tags[i] != 0 && _texts[i].offset == offset;
   }
+  const auto k = static_cast<std::uint32_t>(key.integer);
+  if (inDense(k)) return _denseLengths[k] != 0 && _denseOffsets[k] == offset;
   if (_ints.empty()) return false;
-  const IntEntry& e = _ints[find(static_cast<std::uint32_t>(key.integer))];
+  const IntEntry& e = _ints[find(k)];
   return e.length != 0 && e.offset == offset;
 }
 
 std::vector<DurableIndex::Ref> DurableIndex::refs() {
   std::vector<Ref> out;
   out.reserve(size());
+  for (std::size_t k = 0; k < _denseLengths.size(); ++k) {
+    if (_denseLengths[k] != 0) out.push_back({&_denseOffsets[k], _denseLengths[k]});
+  }
   for (auto& e : _ints) {
     if (e.length != 0) out.push_back({&e.offset, e.length});
   }

@@ -15,7 +15,9 @@ namespace vorn {
 // Where each live key's latest frame lies in the data file, for what has
 // durably been written. Integer keys (the common case) and text keys each
 // live in a flat open-addressing table without a node per key; the texts
-// are kept side by side in blocks.
+// are kept side by side in blocks. Integer keys that run from 0 up without
+// many gaps, as auto-increment keys do, sit in arrays indexed by the key
+// instead: 12 bytes a key rather than a hash table's 16 at 70% load.
 class DurableIndex {
  public:
   // One entry as compaction sees it: its length and its offset, in place.
@@ -30,7 +32,7 @@ class DurableIndex {
   bool erase(const Key& key);
   // Whether the key's entry is the frame at this offset.
   bool holds(KeyView key, std::uint64_t offset) const;
-  std::size_t size() const { return _intCount + _textCount; }
+  std::size_t size() const { return _denseCount + _intCount + _textCount; }
   std::vector<Ref> refs();
 
  private:
@@ -65,8 +67,22 @@ class DurableIndex {
   bool setText(std::string_view text, std::uint64_t offset, std::uint32_t length);
   bool eraseText(std::string_view text);
 
-  ZeroedArray<IntEntry> _ints;  // size a power of two, at most 70% full
-  std::size_t _intCount = 0;
+  // Keys below _denseOffsets.size(); a length of 0 marks a free one.
+  ZeroedArray<std::uint64_t> _denseOffsets;
+  ZeroedArray<std::uint32_t> _denseLengths;
+  std::size_t _denseCount = 0;
+  bool _denseTried = false;  // whether the keys were looked at for it
+  // Starts the arrays when the keys in the table run from 0 up; n: the
+  // integer keys expected.
+  void tryDense(std::size_t n);
+  // Makes room for key in the arrays when the keys stay close enough.
+  bool growDense(std::uint32_t key);
+  bool inDense(std::uint32_t key) const { return key < _denseLengths.size(); }
+  bool setHashed(std::uint32_t key, std::uint64_t offset, std::uint32_t length);
+  bool eraseHashed(std::uint32_t key);
+
+  ZeroedArray<IntEntry> _ints;    // size a power of two, at most 70% full
+  std::size_t _intCount = 0;      // in _ints
   ZeroedArray<TextEntry> _texts;  // size a power of two, at most 80% full
   ZeroedArray<std::uint8_t> _tags;
   std::size_t _textCount = 0;

@@ -80,7 +80,7 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   {
     std::optional<LoadArena::Use> use;
     if (arena) use.emplace(*arena);
-    keystore.endLoad();
+    keystore.endLoad(arena.has_value());
   }
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
@@ -245,7 +245,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
         auto run = std::span(piece.entries).subspan(part * kFramesPerPart, piece.runs[part].count);
-        keystore.insertLoaded(run, std::move(piece.runs[part].bytes), _registry);
+        keystore.insertLoaded(run, std::move(piece.runs[part].bytes), _registry, piece.runs[part].sorted);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
     });
@@ -269,8 +269,9 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
     }
     decoding.runs.clear();
     decoding.runs.resize(partsFor(starts.size()));
-    decoding.entries.clear();
-    decoding.entries.resize(starts.size());
+    // Slots are written before they are read; the moved-from ones of the
+    // last piece need no clearing.
+    if (decoding.entries.size() < starts.size()) decoding.entries.resize(starts.size());
     decoding.errors.assign(partsFor(starts.size()), nullptr);
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;

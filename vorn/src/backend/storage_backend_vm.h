@@ -101,8 +101,9 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   static constexpr unsigned kLoadThreads = 7;
   // Files of at least this size load their values' bytes into a LoadArena.
   static constexpr std::uint64_t kArenaLoad = std::uint64_t{2} << 20;
-  // A part's live values make at most one block of the keystore's index.
-  static constexpr std::size_t kFramesPerPart = KeyIndex::kBlockMax;
+  // A part's live values make a few blocks of the keystore's index; parts
+  // this large keep the workers from queueing for the next one.
+  static constexpr std::size_t kFramesPerPart = 8 * KeyIndex::kBlockMax;
   // Large appends are written in pieces of about this size.
   static constexpr std::size_t kAppendChunk = 1 << 20;
 

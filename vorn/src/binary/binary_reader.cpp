@@ -30,12 +30,7 @@ std::int64_t toInt64(double d) {
 BinaryReader::BinaryReader(std::span<const std::uint8_t> bytes, const TypeRegistry* registry)
     : _bytes(bytes), _registry(registry), _limit(bytes.size()) {}
 
-const std::uint8_t* BinaryReader::take(std::size_t count) {
-  if (_limit - _position < count) throw VornError(errors::kNotEnoughBytes);
-  const std::uint8_t* p = _bytes.data() + _position;
-  _position += count;
-  return p;
-}
+void BinaryReader::throwNotEnoughBytes() { throw VornError(errors::kNotEnoughBytes); }
 
 void BinaryReader::skip(std::size_t count) { take(count); }
 
@@ -48,8 +43,6 @@ std::size_t BinaryReader::readCount(std::size_t minBytesPerElement) {
   }
   return count;
 }
-
-std::uint8_t BinaryReader::readByte() { return *take(1); }
 
 bool BinaryReader::readBool() { return readByte() != 0; }
 
@@ -195,6 +188,81 @@ Value BinaryReader::read() {
       return Value(builtin::readDateTime(*this));
   }
   return Value(readRecord(typeByte));
+}
+
+std::uint8_t BinaryReader::checkValue() {
+  NestingGuard guard(_depth);
+  const std::uint8_t typeByte = readByte();
+  const auto checkString = [this] {
+    const std::size_t count = readUint32();
+    const auto* p = reinterpret_cast<const char*>(take(count));
+    if (!utf8::isValid(std::string_view(p, count))) throw VornError(errors::kMalformedUtf8);
+  };
+  switch (static_cast<TypeByte>(typeByte)) {
+    case TypeByte::Null:
+      break;
+    case TypeByte::Int:
+      (void)readInt();
+      break;
+    case TypeByte::Double:
+      take(8);
+      break;
+    case TypeByte::Bool:
+      take(1);
+      break;
+    case TypeByte::String:
+      checkString();
+      break;
+    case TypeByte::ByteList:
+    case TypeByte::BoolList:
+      take(readCount(1));
+      break;
+    case TypeByte::IntList: {
+      const std::size_t count = readCount(8);
+      const std::uint8_t* p = take(count * 8);
+      for (std::size_t i = 0; i < count; ++i) (void)toInt64(le::loadDouble(p + i * 8));
+      break;
+    }
+    case TypeByte::DoubleList:
+      take(readCount(8) * 8);
+      break;
+    case TypeByte::StringList: {
+      const std::size_t count = readCount(4);
+      for (std::size_t i = 0; i < count; ++i) checkString();
+      break;
+    }
+    case TypeByte::List: {
+      const std::size_t count = readCount(1);
+      for (std::size_t i = 0; i < count; ++i) checkValue();
+      break;
+    }
+    case TypeByte::Map: {
+      const std::size_t count = readCount(2);
+      for (std::size_t i = 0; i < 2 * count; ++i) checkValue();
+      break;
+    }
+    case TypeByte::VornList:
+      (void)readVornList();
+      break;
+    case TypeByte::DateTimeWithoutTZ:
+      (void)builtin::readDateTimeWithoutTZ(*this);
+      break;
+    case TypeByte::BigInt:
+      (void)builtin::readBigInt(*this);
+      break;
+    case TypeByte::DateTime:
+      (void)builtin::readDateTime(*this);
+      break;
+    default: {
+      const ResolvedAdapter* resolved = _registry ? _registry->findAdapterForTypeId(typeByte) : nullptr;
+      if (resolved) {
+        resolved->adapter->checkRecord(*this);
+      } else {
+        (void)readRecord(typeByte);  // throws the unknown-type error
+      }
+    }
+  }
+  return typeByte;
 }
 
 Key BinaryReader::readKey() {

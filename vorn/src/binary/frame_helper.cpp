@@ -100,17 +100,14 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     const std::uint32_t length = le::load32(frame);
     BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
     body.readKey();
-    (void)body.read();
+    body.checkValue();
     std::memcpy(next, frame, length - 4);
     if (sorted && out.count > 0) sorted = compareKeys(slots[out.count - 1].key(), key) < 0;
     slots[out.count++] = KeyIndex::Entry(next);
     next += length - 4;
   }
-  if (!sorted) {
-    std::sort(
-        slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(out.count),
-        [](const KeyIndex::Entry& a, const KeyIndex::Entry& b) { return compareKeys(a.key(), b.key()) < 0; });
-  }
+  // Runs out of key order are sorted once, all together, when the load ends.
+  out.sorted = sorted;
 }
 
 }  // namespace vorn

@@ -43,17 +43,18 @@ class FrameHelper {
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                     const DurableIndex& live, Keystore& keystore,
                                     const TypeRegistry* registry);
-  // The live values of some frames, sorted by key, as the keystore takes
-  // them in: entries pointing into bytes, the frames without their CRCs.
+  // The live values of some frames as the keystore takes them in: entries
+  // pointing into bytes, the frames without their CRCs.
   struct LoadedRun {
     std::size_t count = 0;  // entries written at the start of the slots given
+    bool sorted = true;     // whether they are in key order
     LoadedBytes bytes;      // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, their entries into slots (one
-  // per start), each value decoded once to show that it can be. Throws at the first value that cannot be
-  // decoded (out keeps those before it). Changes nothing shared, so parts of one piece may be decoded at once
-  // on several threads. arena: where the bytes come from, or null for the heap.
+  // per start), each value checked to decode (BinaryReader::checkValue). Throws at the first value that
+  // cannot be decoded (out keeps those before it). Changes nothing shared, so parts of one piece may be
+  // decoded at once on several threads. arena: where the bytes come from, or null for the heap.
   static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                std::span<const std::uint32_t> starts, const DurableIndex& live,
                                const TypeRegistry* registry, LoadArena* arena,

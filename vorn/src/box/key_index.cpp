@@ -1,5 +1,3 @@
-#include "util/little_endian.h"
-
 #include <vorn/key_index.h>
 
 #include <algorithm>
@@ -7,15 +5,6 @@
 #include <utility>
 
 namespace vorn {
-
-std::uint32_t KeyIndex::Entry::loadedLength() const { return le::load32(loaded); }
-
-KeyView KeyIndex::Entry::loadedKey(const std::uint8_t* bytes) {
-  // The key was checked when the file was loaded: 0x00 and a u32, or 0x01,
-  // a byte count and the text.
-  if (bytes[4] == 0x00) return KeyView(true, le::load32(bytes + 5), {});
-  return KeyView(false, 0, std::string_view(reinterpret_cast<const char*>(bytes + 6), bytes[5]));
-}
 
 int KeyIndex::Entry::compare(KeyView key) const {
   if (integer != kText) {

@@ -67,6 +67,8 @@ Value Keystore::value(const Key& key) const {
 }
 
 Value Keystore::decode(const Index::Entry& entry) const {
+  std::optional<LoadArena::Use> use;
+  if (_decodeArena) use.emplace(*_decodeArena);
   const std::uint32_t length = entry.loadedLength();
   BinaryReader body(std::span(entry.loaded + 4, length - 8), _registry);
   body.readKey();
@@ -74,35 +76,35 @@ Value Keystore::decode(const Index::Entry& entry) const {
 }
 
 Value Keystore::valueOf(const Index::Entry& entry) const {
-  if (entry.frame) return entry.frame->value;
-  if (entry.record) return Value(entry.record);
+  if (!entry.loaded) return entry.frame->value;
+  if (entry.frame) return Value(entry.frame.record());
   Value value = decode(entry);
   if (const auto* record = value.getIf<RecordPtr>()) {
     // Never bound before: a new object.
     if (auto* object = dynamic_cast<BoxBindable*>(record->get()))
       object->bindToBox(_box, entry.key().toKey());
-    entry.record = *record;
+    entry.frame = Index::Held::record(*record);
   }
   return value;
 }
 
 Value Keystore::formerValue(const Index::Entry& entry) const {
-  if (entry.frame) return entry.frame->value;
-  if (entry.record) return Value(entry.record);
+  if (!entry.loaded) return entry.frame->value;
+  if (entry.frame) return Value(entry.frame.record());
   return decode(entry);
 }
 
 FramePtr Keystore::frameOf(const Index::Entry& entry) const {
-  if (entry.frame) return entry.frame;
+  if (!entry.loaded) return entry.frame.frame();
   return std::make_shared<Frame>(Frame{entry.key().toKey(), valueOf(entry), false, entry.loadedLength(), -1});
 }
 
 BoxBindable* Keystore::currentObject(const Key& key) const {
   const Index::Entry* entry = _index.find(key);
   if (!entry) return nullptr;
-  if (entry->frame) return bindableOf(entry->frame->value);
+  if (!entry->loaded) return bindableOf(entry->frame->value);
   // A record never read cannot be bound anywhere else.
-  return entry->record ? dynamic_cast<BoxBindable*>(entry->record.get()) : nullptr;
+  return entry->frame ? dynamic_cast<BoxBindable*>(entry->frame.recordPointer()) : nullptr;
 }
 
 BoxBindable* Keystore::bind(const Frame& frame) {
@@ -119,30 +121,90 @@ BoxBindable* Keystore::bind(const Frame& frame) {
 
 void Keystore::beginLoad(std::size_t live) { _expectedLive = live; }
 
-void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry) {
+namespace {
+
+// The first eight bytes of a text as a number that orders texts as
+// compareKeys() does, as far as those bytes tell: bytes compare as in
+// utf8::compareAsUtf16 (0xEE and 0xEF, the lead bytes of U+E000 to U+FFFF,
+// after every other lead byte), a shorter text before a longer one.
+std::uint64_t textRank(std::string_view text) {
+  std::uint64_t rank = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    std::uint64_t b = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
+    if (b == 0xEE || b == 0xEF) b += 0x10;
+    rank = (rank << 8) | b;
+  }
+  return rank;
+}
+
+}  // namespace
+
+// Sorts on a key made once per entry (the integer, or the text's first
+// bytes), so that few comparisons reach into the frames' bytes, which lie
+// all over memory. Returns the frames' places in key order.
+std::vector<std::uint32_t> Keystore::keyOrder(const Loading& frames) {
+  struct Order {
+    std::uint64_t rank;
+    std::uint32_t text;  // 0 for an integer key: those come first
+    std::uint32_t at;
+  };
+  std::vector<Order> order(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const KeyView key = Index::Entry::loadedKey(frames[i]);
+    order[i] = key.isInt ? Order{static_cast<std::uint64_t>(key.integer), 0, static_cast<std::uint32_t>(i)}
+                         : Order{textRank(key.text), 1, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
+    if (a.text != b.text) return a.text < b.text;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.text &&
+           compareKeys(Index::Entry::loadedKey(frames[a.at]), Index::Entry::loadedKey(frames[b.at])) < 0;
+  });
+  std::vector<std::uint32_t> places(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) places[i] = order[i].at;
+  return places;
+}
+
+void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry,
+                            bool sorted) {
   _registry = registry;
   if (bytes) _loadedBytes.push_back(std::move(bytes));
   if (run.empty()) return;
-  if (_loading.empty() && (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
-    // In key order so far (integer keys as a box grows): the run becomes a block.
-    _index.addRun(Index::Block(std::make_move_iterator(run.begin()), std::make_move_iterator(run.end())));
+  if (sorted && _loading.empty() &&
+      (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
+    // In key order so far (integer keys as a box grows): the run becomes
+    // blocks as it is (made at their size: the arena reuses no space).
+    for (std::size_t from = 0; from < run.size(); from += Index::kBlockMax) {
+      const auto chunk = run.subspan(from, std::min(Index::kBlockMax, run.size() - from));
+      _index.addRun(
+          Index::Block(std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end())));
+    }
     return;
   }
   // One sort at the end costs less than merging run by run into the index,
   // which also leaves its blocks half full.
+  // A loaded entry is its bytes and nothing else yet: only those are kept.
   if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + run.size()));
-  _loading.insert(_loading.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+  for (const auto& entry : run) _loading.push_back(entry.loaded);
 }
 
-void Keystore::endLoad() {
+void Keystore::endLoad(bool decodeInArena) {
+  if (decodeInArena && !_decodeArena) _decodeArena = std::make_unique<LoadArena>();
   if (_loading.empty()) return;
-  Index::Block all = std::move(_loading);
+  // While a file loads the index holds loaded entries only.
+  Loading all = std::move(_loading);
   _loading = {};
-  for (const auto& entry : _index) all.push_back(entry);
-  std::sort(all.begin(), all.end(),
-            [](const Index::Entry& a, const Index::Entry& b) { return compareKeys(a.key(), b.key()) < 0; });
+  for (const auto& entry : _index) all.push_back(entry.loaded);
+  const std::vector<std::uint32_t> order = keyOrder(all);
+  // Straight into blocks of the index, in key order.
   _index = Index();
-  _index.addRun(std::move(all));
+  for (std::size_t from = 0; from < order.size(); from += Index::kBlockMax) {
+    const std::size_t to = std::min(order.size(), from + Index::kBlockMax);
+    Index::Block block;
+    block.reserve(to - from);
+    for (std::size_t i = from; i < to; ++i) block.emplace_back(all[order[i]]);
+    _index.addRun(std::move(block));
+  }
 }
 
 FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
@@ -161,8 +223,8 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
   if (entry) {
     ++_deletedEntries;
     replaced =
-        entry.frame
-            ? std::move(entry.frame)
+        !entry.loaded
+            ? entry.frame.frame()
             : std::make_shared<Frame>(Frame{frame->key, formerValue(entry), false, entry.loadedLength(), -1});
     BoxBindable* old = bindableOf(replaced->value);
     if (old && old != object) old->dispose();

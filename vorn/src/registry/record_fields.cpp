@@ -1,6 +1,7 @@
 #include <vorn/binary_reader.h>
 #include <vorn/binary_writer.h>
 #include <vorn/record_fields.h>
+#include <vorn/type_registry.h>
 
 namespace vorn {
 
@@ -59,6 +60,11 @@ void RecordFields::write(BinaryWriter& writer, const std::vector<std::pair<std::
     writer.writeByte(index);
     writer.write(value);
   }
+}
+
+bool storedRecordIs(std::uint8_t typeByte, const TypeRegistry* registry, const std::type_info& type) {
+  const ResolvedAdapter* resolved = registry ? registry->findAdapterForTypeId(typeByte) : nullptr;
+  return resolved && resolved->type == std::type_index(type);
 }
 
 void throwFieldKindError(std::uint8_t index, const std::type_info& record, const Value& value) {
