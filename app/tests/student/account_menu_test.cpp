@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -263,8 +264,9 @@ TEST(ProgressBar, FillsItsShareOfTheWidth) {
 TEST_F(AccountMenu, TheMenuOpensFramedInsideTheWindow) {
   signIn();
   AppRouter app(auth, defaultStudentPages(auth));
+  // Narrower than the screen, so the screen's edge does not hide the fault.
   QWidget page;
-  page.resize(900, 700);
+  page.setGeometry(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->availableSize() / 2));
   auto* menuButton = new AccountMenuButton(StudentContext{auth, &app.router()}, card("p-1", "Amani"),
                                            theme::color(theme::kWhite), 30, &page);
   auto* dropdown = new AccountDropdown(
