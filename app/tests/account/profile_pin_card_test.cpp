@@ -4,6 +4,7 @@
 #include "student/screens/account/account_details.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "support/frame_check.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -141,6 +142,7 @@ TEST_F(ProfilePinCardTest, TheRemovalQuestionIsAFramedCard) {
   ASSERT_NE(dialog(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog()));
   EXPECT_EQ(test::frameProblem(dialog()), QString());
+  test::savePicture(dialog()->grab(), QStringLiteral("remove_pin_dialog"));
   dialog()->cancelButton()->click();
 }
 

@@ -266,6 +266,7 @@ TEST_F(ProfileChooser, TheDialogsAreFramedCards) {
   ASSERT_NE(add, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
   EXPECT_EQ(test::frameProblem(add), QString()) << "add profile";
+  test::savePicture(add->grab(), QStringLiteral("add_profile_dialog"));
   add->reject();
   CreatePinDialog pin(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
   pin.open();

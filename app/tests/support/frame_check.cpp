@@ -15,12 +15,18 @@ QString frameProblem(QWidget* window) {
     return QStringLiteral("square corners");
   if (!shape.contains(r.center())) return QStringLiteral("a shape that leaves out its middle");
   const QImage picture = window->grab().toImage();
-  const QPoint edges[] = {{0, r.height() / 2}, {r.width() - 1, r.height() / 2}, {r.width() / 2, 0},
+  const QPoint edges[] = {{0, r.height() / 2},
+                          {r.width() - 1, r.height() / 2},
+                          {r.width() / 2, 0},
                           {r.width() / 2, r.height() - 1}};
   for (const QPoint& p : edges) {
     const QPoint at(p.x() * picture.width() / r.width(), p.y() * picture.height() / r.height());
     if (qGray(picture.pixel(at)) >= 245)
-      return QStringLiteral("no frame at (%1, %2) of %3x%4").arg(p.x()).arg(p.y()).arg(r.width()).arg(r.height());
+      return QStringLiteral("no frame at (%1, %2) of %3x%4")
+          .arg(p.x())
+          .arg(p.y())
+          .arg(r.width())
+          .arg(r.height());
   }
   return {};
 }
