@@ -17,7 +17,8 @@ namespace {
 // its face and frame before its children paint over it.
 class WindowShape final : public QObject {
  public:
-  WindowShape(QWidget* window, int radius, bool paintFace) : QObject(window), _radius(radius), _face(paintFace) {
+  WindowShape(QWidget* window, int radius, bool paintFace)
+      : QObject(window), _radius(radius), _face(paintFace) {
     window->installEventFilter(this);
   }
 
