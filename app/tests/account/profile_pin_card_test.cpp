@@ -3,6 +3,8 @@
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/landing/components/pin_dialogs.h"
+#include "support/frame_check.h"
+#include "support/screenshot.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -131,6 +133,17 @@ TEST_F(ProfilePinCardTest, RemovalAsksFirstAndCancelSendsNothing) {
   std::lock_guard lock(server.modelMutex());
   for (const auto& p : server.model().profiles)
     if (p.id == "p-1") EXPECT_FALSE(p.pin.has_value());
+}
+
+// The question opens over a white page: a rounded card with a frame.
+TEST_F(ProfilePinCardTest, TheRemovalQuestionIsAFramedCard) {
+  type(ProfilePinCard::Current, "1234");
+  pinCard->removeButton()->click();
+  ASSERT_NE(dialog(), nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog()));
+  EXPECT_EQ(test::frameProblem(dialog()), QString());
+  test::savePicture(dialog()->grab(), QStringLiteral("remove_pin_dialog"));
+  dialog()->cancelButton()->click();
 }
 
 // A refused removal says why as the server does; a reply without words keeps

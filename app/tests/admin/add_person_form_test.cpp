@@ -6,6 +6,8 @@
 #include "shared/components/inputs/password_input.h"
 #include "shared/components/popup_form/popup_form.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace ovk::admin {
@@ -74,6 +76,41 @@ TEST_F(AddPersonFormTest, FieldChecks) {
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
   QTest::qWait(50);
   EXPECT_TRUE(bodiesTo("/api/students/quick-create").empty());  // the checks stop it
+}
+
+// A user fills the dialog field by field: no field moves while they type,
+// so each click lands on the field it was aimed at.
+TEST_F(AddPersonFormTest, TypingMovesNoField) {
+  signInAdmin();
+  start();
+  for (const bool students : {true, false}) {
+    SCOPED_TRACE(students ? "students" : "teachers");
+    PersonForm* form = openForm(students);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    QList<FormInput*> fields = form->findChildren<FormInput*>();
+    const auto places = [&] {
+      QApplication::processEvents();
+      QStringList out;
+      for (FormInput* f : fields) {
+        const QPoint at = f->lineEdit()->mapToGlobal(QPoint(0, 0));
+        out << QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+      }
+      return out.join(u' ').toStdString();
+    };
+    const std::string before = places();
+    for (FormInput* f : fields) {
+      SCOPED_TRACE(f->label().toStdString());
+      QTest::mouseClick(f->lineEdit(), Qt::LeftButton);
+      QTest::keyClicks(f->lineEdit(), QStringLiteral("x"));
+      EXPECT_EQ(places(), before);
+      QTest::keyClick(f->lineEdit(), Qt::Key_Backspace);  // empty again: its message shows
+      EXPECT_TRUE(f->errorText().has_value());
+      EXPECT_EQ(places(), before);
+    }
+    shown->reject();
+    ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+  }
 }
 
 TEST_F(AddPersonFormTest, ARefusalRoundTrip) {

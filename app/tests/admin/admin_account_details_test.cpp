@@ -14,6 +14,7 @@
 #include "shared/form/ui/form.h"
 #include "support/layout_check.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -326,6 +327,53 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
     shown = shown || (l->isVisibleTo(fresh) &&
                       l->text() == QStringLiteral("Value must have a length greater than or equal to 8."));
   EXPECT_TRUE(shown);
+}
+
+// Messages coming and going under the profile form's fields: the two names
+// stay in line, and nothing of the password form beside it moves, even when
+// a long message makes the profile form taller.
+TEST_F(AdminAccountDetailsTest, MessagesMoveNothingBesideThem) {
+  signInAdmin();
+  AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+  auto* profile = page.findChild<UpdateProfileWidget*>();
+  auto* password = page.findChild<PasswordResetWidget*>();
+  ASSERT_TRUE(profile && password);
+  QWidget* title = nullptr;
+  for (QLabel* l : password->findChildren<QLabel*>())
+    if (l->text() == QStringLiteral("Change Password")) title = l;
+  ASSERT_TRUE(title);
+  FormInput* first = profile->field(QStringLiteral("First Name"));
+  FormInput* last = profile->field(QStringLiteral("Last Name"));
+  FormInput* mail = profile->field(QStringLiteral("Email Address"));
+  const QString longMessage = QStringLiteral(
+      "The email address has already been taken by another account of this school; choose another one.");
+  for (const QSize size : {QSize(900, 700), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    page.resize(size);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto top = [&](QWidget* w) {
+      QApplication::processEvents();
+      return w->mapTo(&page, QPoint(0, 0)).y();
+    };
+    const auto besides = [&] {
+      QList<int> out{top(title)};
+      for (const char* name : {"Current Password", "New Password", "Confirm Password"})
+        out << top(password->field(QLatin1String(name))->lineEdit());
+      return out;
+    };
+    const QList<int> before = besides();
+    const int namesTop = top(first->lineEdit());
+    first->setErrorText(validators::kRequiredMessage);
+    EXPECT_EQ(top(first->lineEdit()), namesTop);
+    EXPECT_EQ(top(last->lineEdit()), namesTop) << "the names stay in line";
+    EXPECT_EQ(besides(), before) << "a short message";
+    mail->setErrorText(longMessage);
+    EXPECT_EQ(besides(), before) << "a long message";
+    first->setErrorText(std::nullopt);
+    mail->setErrorText(std::nullopt);
+    EXPECT_EQ(besides(), before) << "the messages gone";
+  }
 }
 
 // The demo school's page whole at every window size: the columns' labels and

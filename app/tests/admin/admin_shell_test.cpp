@@ -14,6 +14,7 @@
 #include "shared/components/style/theme.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,6 +93,23 @@ TEST_F(AdminShellTest, RouteTable) {
   router().go(QStringLiteral("/billing"));
   EXPECT_EQ(errors, 1);
   EXPECT_TRUE(router().current().pattern.isEmpty());
+}
+
+// The smallest window the application allows is 900 by 700: the drawer and
+// every page of the layout fit in it, none makes the window wider.
+TEST_F(AdminShellTest, EveryPageFitsTheSmallestWindow) {
+  signInAdmin();
+  start();
+  for (const char* path :
+       {"/home", "/notes", "/teachers", "/teachers/add/single", "/teachers/add/multiple", "/students",
+        "/students/add/single", "/students/add/multiple", "/billings", "/account-details"}) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(open(QString::fromLatin1(path)));
+    app->resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_LE(app->minimumSizeHint().width(), 900);
+    EXPECT_EQ(app->width(), 900);
+  }
 }
 
 TEST_F(AdminShellTest, ANotificationRestartsAtAccountDetails) {

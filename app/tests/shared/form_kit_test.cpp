@@ -1,9 +1,13 @@
+#include "shared/components/inputs/dropdown_input.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/laravel_errors.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -170,6 +174,74 @@ TEST(InputsTest, LengthLimitsAndPasswordEye) {
   EXPECT_EQ(password.text(), QString());
   QTest::mouseClick(password.eyeButton(), Qt::LeftButton);
   EXPECT_TRUE(password.obscure());
+}
+
+// Fields side by side and one under the other, as the forms lay them out: a
+// message coming or going under one of them moves none of their boxes, so
+// the rows stay in line and a click lands on the field it was aimed at.
+TEST(InputsTest, AMessageMovesNoField) {
+  theme::loadAppFonts();
+  const auto field = [](const QString& label, const QString& icon) {
+    FormInput::Options o;
+    o.label = label;
+    o.prefixIcon = icon;
+    return new FormInput(o);
+  };
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* names = new QHBoxLayout;
+  auto* first = field(QStringLiteral("First Name"), QStringLiteral("person"));
+  auto* last = field(QStringLiteral("Last Name"), QStringLiteral("person"));
+  names->addWidget(first);
+  names->addWidget(last);
+  column->addLayout(names);
+  auto* password = new PasswordInput(QStringLiteral("Password"), false);
+  column->addWidget(password);
+  DropDownInput::Options choice;
+  choice.prefixIcon = QStringLiteral("pin_drop");
+  choice.hint = QStringLiteral("Choose Country");
+  auto* country = new DropDownInput(
+      choice, {{{QStringLiteral("value"), 1}, {QStringLiteral("label"), QStringLiteral("Kenya")}}});
+  column->addWidget(country);
+  auto* below = field(QStringLiteral("Email Address"), QStringLiteral("email"));
+  column->addWidget(below);
+  column->addStretch(1);
+  window.resize(600, 500);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QList<QWidget*> boxes{first->lineEdit(), last->lineEdit(), password->lineEdit(), country->comboBox(),
+                              below->lineEdit()};
+  const auto places = [&] {
+    column->activate();
+    QApplication::processEvents();
+    QStringList out;
+    for (QWidget* w : boxes) {
+      const QPoint at = w->mapTo(&window, QPoint(0, 0));
+      out << QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height());
+    }
+    return out.join(QStringLiteral(" | ")).toStdString();
+  };
+  const std::string before = places();
+  struct Case {
+    const char* what;
+    FormField* field;
+    QString message;
+  } cases[] = {
+      {"one of two side by side", first, validators::kRequiredMessage},
+      {"the other of two", last, validators::kRequiredMessage},
+      {"a password field", password, validators::kMinLengthMessage},
+      {"a drop-down", country, validators::kRequiredMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.field->setErrorText(c.message);
+    EXPECT_EQ(places(), before);
+    c.field->setErrorText(std::nullopt);
+    EXPECT_EQ(places(), before);
+  }
+  first->setErrorText(validators::kRequiredMessage);
+  EXPECT_EQ(places(), before) << "only one of the row shows a message";
 }
 
 }  // namespace

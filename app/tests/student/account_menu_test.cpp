@@ -4,8 +4,11 @@
 #include "student/routes/app_router.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 #include "student_fixture.h"
+#include "support/frame_check.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -254,6 +257,76 @@ TEST(ProgressBar, FillsItsShareOfTheWidth) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(ProgressBar::filledWidth(c.value, 200), c.filled);
   }
+}
+
+// The header buttons at a window's right edge: the menu opens under them as a
+// framed card and stays inside the window.
+TEST_F(AccountMenu, TheMenuOpensFramedInsideTheWindow) {
+  signIn();
+  AppRouter app(auth, defaultStudentPages(auth));
+  // Narrower than the screen, so the screen's edge does not hide the fault.
+  QWidget page;
+  page.setGeometry(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->availableSize() / 2));
+  auto* menuButton = new AccountMenuButton(StudentContext{auth, &app.router()}, card("p-1", "Amani"),
+                                           theme::color(theme::kWhite), 30, &page);
+  auto* dropdown = new AccountDropdown(
+      {QVariantMap{{QStringLiteral("name"), QStringLiteral("Account")}, {QStringLiteral("enable"), true}}},
+      [](const QVariant&) {},
+      {theme::color(theme::kNavy), 40, 18, 300, theme::color(theme::kAdminBarGrey), 61}, &page);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  const QRect window(page.mapToGlobal(QPoint(0, 0)), page.size());
+  struct Case {
+    const char* what;
+    QToolButton* button;
+    bool framed;
+  } cases[] = {{"account menu", menuButton, true}, {"account dropdown", dropdown, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.button->adjustSize();
+    c.button->move(page.width() - c.button->width() - 4, 4);
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    EXPECT_TRUE(window.contains(menu->geometry())) << menu->geometry().x() << "," << menu->geometry().y()
+                                                   << " " << menu->width() << "x" << menu->height();
+    EXPECT_GT(menu->geometry().top(), c.button->mapToGlobal(QPoint(0, 0)).y()) << "opens under the button";
+    if (c.framed) {
+      EXPECT_EQ(test::frameProblem(menu), QString());
+    }
+    menu->close();
+  }
+}
+
+// On the navy headers the pointer over the account button keeps its white
+// icon visible: no light panel comes up behind it.
+TEST_F(AccountMenu, TheButtonKeepsItsIconUnderThePointer) {
+  signIn();
+  AppRouter app(auth, defaultStudentPages(auth));
+  QWidget header;
+  header.setAutoFillBackground(true);
+  QPalette navy = header.palette();
+  navy.setColor(QPalette::Window, theme::color(theme::kNavy));
+  header.setPalette(navy);
+  header.resize(200, 48);
+  AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kWhite), 30,
+                           &header);
+  button.adjustSize();
+  header.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+  const auto lightShare = [&] {
+    const QImage picture = button.grab().toImage();
+    int light = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) light += qGray(picture.pixel(x, y)) > 200;
+    return double(light) / (picture.width() * picture.height());
+  };
+  const double resting = lightShare();
+  button.setAttribute(Qt::WA_UnderMouse, true);
+  button.update();
+  const double hovered = lightShare();
+  EXPECT_GT(resting, 0.05) << "the icon shows";
+  EXPECT_LT(hovered, 0.5) << "resting " << resting;
 }
 
 }  // namespace

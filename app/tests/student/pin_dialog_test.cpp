@@ -5,6 +5,7 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,6 +123,29 @@ TEST_F(PinDialog, CreatesAPinOnceBothRowsAgree) {
   EXPECT_EQ(sent.back().path, "/api/profiles/p-2/pin");
   EXPECT_EQ(sent.back().body, R"({"pin":"1357"})");
   EXPECT_EQ(boxes(dialog.pinRow()), QStringLiteral("____"));  // cleared on close
+}
+
+// The message line is kept while empty: the dialog and its buttons stay
+// where they are when a message comes or goes.
+TEST_F(PinDialog, AMessageMovesNothing) {
+  signIn();
+  CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
+  QSignalSpy finished(&dialog, &QDialog::finished);
+  dialog.open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const auto places = [&] {
+    QApplication::processEvents();
+    return QList<QRect>{dialog.geometry(), dialog.primaryButton()->geometry(),
+                        dialog.confirmRow()->geometry()};
+  };
+  const QList<QRect> before = places();
+  enterDigits(dialog.pinRow(), "1357");
+  enterDigits(dialog.confirmRow(), "1358");
+  EXPECT_EQ(outcome(dialog, finished), QStringLiteral("PINs don't match — re-enter to confirm."));
+  EXPECT_EQ(places(), before) << "with the message";
+  QTest::keyClick(dialog.confirmRow()->box(3), Qt::Key_Backspace);
+  ASSERT_FALSE(dialog.errorLabel()->isVisibleTo(&dialog));
+  EXPECT_EQ(places(), before) << "after it went";
 }
 
 TEST_F(PinDialog, ACreationRefusedKeepsTheDigitsAndShowsTheMessage) {

@@ -6,6 +6,7 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student_fixture.h"
+#include "support/frame_check.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -252,6 +253,25 @@ TEST_F(ProfileChooser, ACreationRefusedShowsTheServersMessage) {
   EXPECT_EQ(snack()->message(), QStringLiteral("The name has already been taken."));
   EXPECT_EQ(app->router().current().name, QStringLiteral("home"));
   EXPECT_FALSE(screen->flow().selecting());
+}
+
+// The PIN dialogs and the add-profile dialog open over the white page as
+// rounded cards with a frame.
+TEST_F(ProfileChooser, TheDialogsAreFramedCards) {
+  signIn();
+  open();
+  ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
+  screen->addProfile();
+  auto* add = dialog<QDialog>();
+  ASSERT_NE(add, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
+  EXPECT_EQ(test::frameProblem(add), QString()) << "add profile";
+  test::savePicture(add->grab(), QStringLiteral("add_profile_dialog"));
+  add->reject();
+  CreatePinDialog pin(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
+  pin.open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pin));
+  EXPECT_EQ(test::frameProblem(&pin), QString()) << "create PIN";
 }
 
 // Enter checks the name as "Create" does; the hint shows once the label has

@@ -9,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -419,6 +420,33 @@ TEST_F(TopicBrowser, UnitDropdownPutsAMissingActiveUnitFirstAndReportsOnlyChoice
   Q_EMIT box.activated(1);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0].id, QStringLiteral("1"));
+}
+
+// The box is white up to its light frame; only the navy arrow is drawn in
+// its arrow area, no sunken button of the style's.
+TEST_F(TopicBrowser, UnitDropdownDrawsOnlyItsArrowInTheArrowArea) {
+  UnitDropdown box([](const Unit&) {});
+  box.setUnits({unit("1", "Mathematics")}, unit("1", "Mathematics"));
+  box.resize(260, 40);
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  const QImage picture = box.grab().toImage();
+  const qreal scale = picture.width() / qreal(box.width());
+  QLabel* arrow = nullptr;
+  for (QLabel* l : box.findChildren<QLabel*>())
+    if (l->isVisibleTo(&box)) arrow = l;
+  ASSERT_TRUE(arrow);
+  const QRect arrowArea = arrow->geometry();
+  int darkInArrow = 0;
+  int darkElsewhere = 0;
+  for (int y = 3; y < box.height() - 3; ++y) {
+    for (int x = box.width() - 44; x < box.width() - 3; ++x) {
+      const bool dark = qGray(picture.pixel(int(x * scale), int(y * scale))) < 200;
+      (arrowArea.contains(x, y) ? darkInArrow : darkElsewhere) += dark;
+    }
+  }
+  EXPECT_GT(darkInArrow, 0) << "the arrow shows";
+  EXPECT_EQ(darkElsewhere, 0);
 }
 
 TEST_F(TopicBrowser, LevelMenuChecksAndDisablesTheCurrentLevel) {

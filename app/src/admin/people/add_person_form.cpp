@@ -83,7 +83,9 @@ PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
       ++row;
       column = 0;
     }
-    grid->addWidget(f, row, column, 1, wide ? 2 : 1);
+    // At the top of its cell: a long message under one field of a pair
+    // leaves the other in line.
+    grid->addWidget(f, row, column, 1, wide ? 2 : 1, Qt::AlignTop);
     column = wide ? 2 : column + 1;
     if (column >= 2) {
       ++row;

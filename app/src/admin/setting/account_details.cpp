@@ -124,10 +124,12 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
 
   auto* forms = new QHBoxLayout;
   forms->setSpacing(20);
+  // Each form keeps to the top of its box: one growing with a long message
+  // moves nothing of the other.
   QFrame* profileBox = box(QStringLiteral("profile-box"), 1);
-  (new QVBoxLayout(profileBox))->addWidget(new UpdateProfileWidget(_context));
+  (new QVBoxLayout(profileBox))->addWidget(new UpdateProfileWidget(_context), 0, Qt::AlignTop);
   QFrame* passwordBox = box(QStringLiteral("password-box"), 1);
-  (new QVBoxLayout(passwordBox))->addWidget(new PasswordResetWidget(_context));
+  (new QVBoxLayout(passwordBox))->addWidget(new PasswordResetWidget(_context), 0, Qt::AlignTop);
   // In a narrow window the password form takes a little more: its hints are
   // whole texts, the profile form's typed values scroll.
   forms->addWidget(profileBox, 4);
@@ -315,8 +317,10 @@ UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);  // the box around the form gives the room
   column->addWidget(label(QStringLiteral("Update Profile"), theme::text::kPanelHeading, theme::kNavy));
   auto* names = new QHBoxLayout;
-  names->addWidget(first);
-  names->addWidget(last);
+  // At the top of the row: a long message under one name leaves the other
+  // in line.
+  names->addWidget(first, 0, Qt::AlignTop);
+  names->addWidget(last, 0, Qt::AlignTop);
   column->addLayout(names);
   column->addWidget(mail);
   column->addWidget(phone);

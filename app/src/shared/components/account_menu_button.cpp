@@ -3,8 +3,10 @@
 #include "session/app_sign_in_session.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
+#include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,7 @@ constexpr QRgb kGrey = theme::kBlackMedium;
 constexpr QRgb kBlack = theme::kBlack;
 constexpr int kMenuOffset = 40;
 constexpr int kRowHeight = 42;
+constexpr int kMenuRadius = theme::kCardRadius;
 // Where an entry's text starts: past the menu's padding and its icon column.
 constexpr int kHeadingIndent = 36;
 
@@ -63,6 +66,12 @@ QWidget* profileRow(const AccountMenuEntry& entry, QWidget* parent) {
 
 }  // namespace
 
+QString accountButtonSheet(const QColor& color, int iconSize) {
+  return theme::iconButtonSheet(2, std::nullopt, iconSize / 2 + 2) +
+         QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
+             .arg(theme::css(theme::withAlpha(color.rgba(), 40)));
+}
+
 AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card,
                                      QColor color, int iconSize, QWidget* parent)
     : QToolButton(parent),
@@ -74,6 +83,7 @@ AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optio
   setIconSize(QSize(iconSize, iconSize));
   setToolTip(QStringLiteral("Account menu"));
   setAutoRaise(true);
+  setStyleSheet(accountButtonSheet(color, iconSize));
   setCursor(Qt::PointingHandCursor);
   connect(this, &QToolButton::clicked, this, &AccountMenuButton::openMenu);
   _cards->load();
@@ -82,8 +92,15 @@ AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optio
 QMenu* AccountMenuButton::makeMenu() {
   auto* menu = new QMenu(this);
   menu->setObjectName(QStringLiteral("account-menu-popup"));
+  // A rounded white card with a thin frame, so it stands apart from the
+  // white pages it opens over.
   menu->setStyleSheet(theme::menuSheet(theme::kWhite, kBlack, theme::kDivider, kRowHeight) +
-                      QStringLiteral("QMenu::item:disabled { color: %1; }").arg(theme::css(kGrey)));
+                      QStringLiteral("QMenu { border: 1px solid %1; border-radius: %2px; padding: 6px 0; }"
+                                     "QMenu::item:disabled { color: %3; }")
+                          .arg(theme::css(theme::kBorderGrey))
+                          .arg(kMenuRadius)
+                          .arg(theme::css(kGrey)));
+  roundWindowCorners(menu, kMenuRadius);
   menu->setFont(theme::textFont(14));
   for (const AccountMenuEntry& entry : student::accountMenuEntries(_card, _cards->cards())) {
     switch (entry.kind) {
@@ -126,7 +143,7 @@ QMenu* AccountMenuButton::makeMenu() {
 void AccountMenuButton::openMenu() {
   QMenu* menu = makeMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(mapToGlobal(QPoint(0, kMenuOffset)));
+  menu->popup(menuPosition(this, QPoint(0, kMenuOffset), menu->sizeHint()));
 }
 
 void AccountMenuButton::run(AccountAction action) {

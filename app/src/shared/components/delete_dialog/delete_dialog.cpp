@@ -1,6 +1,7 @@
 #include "shared/components/delete_dialog/delete_dialog.h"
 
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,12 +10,18 @@
 
 namespace ovk {
 
+namespace {
+
+constexpr int kRadius = 12;
+
+}  // namespace
+
 DeleteDialog::DeleteDialog(const QString& title, const QString& content,
                            std::function<void(QDialog*)> onConfirm, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(title);
   setModal(true);
-  setStyleSheet(theme::dialogSheet());
+  frameDialog(this, kRadius);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 16);
   column->setSpacing(16);

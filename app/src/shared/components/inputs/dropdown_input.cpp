@@ -2,6 +2,7 @@
 
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
@@ -29,12 +30,9 @@ DropDownInput::DropDownInput(Options options, QList<QVariantMap> items, QWidget*
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   column->addWidget(_combo);
-  _message = new QLabel(this);
-  _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
+  _message = new MessageLine(this);
   _message->setFont(theme::font(theme::text::kFieldMessage));
-  _message->setWordWrap(true);
   _message->setStyleSheet(theme::fieldMessageSheet(theme::kErrorOnDark));
-  _message->hide();
   column->addWidget(_message);
   setItems(std::move(items));
   restyle();
@@ -92,8 +90,7 @@ bool DropDownInput::choose(const QVariant& value) {
 }
 
 void DropDownInput::showError(const std::optional<QString>& message) {
-  _message->setText(message.value_or(QString()));
-  _message->setVisible(message.has_value());
+  _message->setMessage(message.value_or(QString()));
   restyle();
 }
 

@@ -9,6 +9,10 @@
 class QLabel;
 
 namespace ovk {
+class MessageLine;
+}
+
+namespace ovk {
 
 // A drop-down form field that fills its width (10 pixels of margin): a white
 // prefix icon, a hint until a value is chosen, white outline, navy menu.
@@ -46,7 +50,7 @@ class DropDownInput final : public FormField {
  private:
   Options _options;
   QComboBox* _combo;
-  QLabel* _message;
+  MessageLine* _message;
   void restyle();
 };
 

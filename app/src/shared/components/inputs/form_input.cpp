@@ -2,6 +2,7 @@
 
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -58,13 +59,10 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   });
   column->addWidget(box);
 
-  _message = new QLabel(this);
-  _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
+  _message = new MessageLine(this);
   _message->setFont(theme::font(theme::text::kFieldMessage));
-  _message->setWordWrap(true);
   _message->setStyleSheet(
       theme::fieldMessageSheet(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight));
-  _message->hide();
   column->addWidget(_message);
 
   connect(_edit, &QLineEdit::textEdited, this, [this] { noteUserChange(); });
@@ -91,8 +89,7 @@ QToolButton* FormInput::addTrailingButton(const QString& icon) {
 }
 
 void FormInput::showError(const std::optional<QString>& message) {
-  _message->setText(message.value_or(QString()));
-  _message->setVisible(message.has_value());
+  _message->setMessage(message.value_or(QString()));
   update();
 }
 

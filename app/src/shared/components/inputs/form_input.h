@@ -12,6 +12,7 @@ class QHBoxLayout;
 namespace ovk {
 
 class IconLabel;
+class MessageLine;
 
 // A one-line outlined text field: a label that sits inside the field while it
 // is empty and unfocused and on the outline otherwise, a prefix icon, a clear
@@ -59,7 +60,7 @@ class FormInput : public FormField {
   Options _options;
   QLineEdit* _edit;
   QToolButton* _clear;
-  QLabel* _message;
+  MessageLine* _message;
   QHBoxLayout* _row;
 };
 

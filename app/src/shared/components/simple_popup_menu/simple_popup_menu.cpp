@@ -4,7 +4,17 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 namespace ovk {
+
+QPoint menuPosition(const QWidget* anchor, QPoint offset, QSize menuSize) {
+  const QWidget* window = anchor->window();
+  const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+  QPoint at = anchor->mapToGlobal(offset);
+  at.setX(std::max(inside.left(), std::min(at.x(), inside.right() + 1 - menuSize.width())));
+  return at;
+}
 
 SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
                                  std::function<void(const QVariant&)> onSelected, QWidget* parent)
@@ -23,7 +33,7 @@ SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
                                          QStringLiteral("%1px").arg(_options.padding)));
   connect(this, &QPushButton::clicked, this, [this] {
     QMenu* menu = buildMenu();
-    menu->exec(mapToGlobal(_options.offset));
+    menu->exec(menuPosition(this, _options.offset, menu->sizeHint()));
     menu->deleteLater();
   });
 }

@@ -14,6 +14,12 @@ class QMenu;
 
 namespace ovk {
 
+// Where a menu of `menuSize` opens: `offset` from `anchor`'s top left, moved
+// left as far as it must to end inside `anchor`'s window (a menu under a
+// button at the window's right edge would open past it), never past the
+// window's left edge. Global coordinates.
+[[nodiscard]] QPoint menuPosition(const QWidget* anchor, QPoint offset, QSize menuSize);
+
 // A navy box holding an icon and a label in white; pressing it opens a navy
 // menu `offset` below it, one 48-pixel row per item (its "icon" and "label"),
 // and choosing a row calls `onSelected` with the item's value.

@@ -165,8 +165,10 @@ class UpdateProfileWidget final : public QWidget {
     column->setSpacing(10);
     auto* names = new QHBoxLayout;
     names->setSpacing(12);
-    names->addWidget(_first);
-    names->addWidget(_last);
+    // At the top of the row: a long message under one name leaves the other
+    // in line.
+    names->addWidget(_first, 0, Qt::AlignTop);
+    names->addWidget(_last, 0, Qt::AlignTop);
     column->addLayout(names);
     column->addWidget(_email);
     column->addWidget(_phone);

@@ -10,6 +10,7 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 #include "shared/components/tiled_background.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/landing/components/progress_ring.h"
@@ -279,9 +280,9 @@ class AddProfileDialog : public QDialog {
     setObjectName(QStringLiteral("add-profile-dialog"));
     setWindowTitle(QStringLiteral("Add profile"));
     setModal(true);
+    frameDialog(this, 12);
     setMaximumWidth(460);
     setMinimumWidth(460);
-    setStyleSheet(theme::dialogSheet());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(14);

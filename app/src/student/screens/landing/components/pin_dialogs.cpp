@@ -1,6 +1,7 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 #include "student/screens/landing/components/progress_ring.h"
 
 #include <QAbstractButton>
@@ -175,7 +176,7 @@ bool PinBoxes::eventFilter(QObject* watched, QEvent* event) {
 PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, const QString& primaryLabel,
                                QWidget* parent)
     : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  frameDialog(this, kRadius);
   setModal(true);
   setMaximumWidth(kMaxWidth);
   setMinimumWidth(kMaxWidth);
@@ -189,9 +190,13 @@ PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, co
   body->setContentsMargins(0, 12, 0, 4);
   body->setSpacing(10);
   column->addWidget(_bodyHost);
-  _error = centredLabel(QString(), theme::textFont(14), theme::kRed, this);
+  _error = new MessageLine(this);
   _error->setObjectName(QStringLiteral("pin-error"));
-  _error->hide();
+  _error->setFont(theme::textFont(14));
+  _error->setAlignment(Qt::AlignCenter);
+  QPalette errorPalette = _error->palette();
+  errorPalette.setColor(QPalette::WindowText, theme::color(theme::kRed));
+  _error->setPalette(errorPalette);
   column->addWidget(_error);
   auto* actions = new QHBoxLayout;
   actions->addStretch();
@@ -219,8 +224,7 @@ QAbstractButton* PinDialogShell::primaryButton() const { return _primary; }
 void PinDialogShell::addBody(QWidget* body) { _bodyHost->layout()->addWidget(body); }
 
 void PinDialogShell::setError(const QString& error) {
-  _error->setText(error);
-  _error->setVisible(!error.isEmpty());
+  _error->setMessage(error);
   adjustSize();
 }
 
@@ -239,28 +243,15 @@ void PinDialogShell::done(int result) {
   QDialog::done(result);
 }
 
+QSize PinDialogShell::sizeHint() const {
+  // Heights at the width the dialog has: at the layout's narrower natural
+  // width the texts would wrap and the dialog would grow with each message.
+  return {kMaxWidth, layout()->totalHeightForWidth(kMaxWidth)};
+}
+
 void PinDialogShell::reject() {
   if (_busy) return;
   done(Cancelled);
-}
-
-void PinDialogShell::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  // The rounded corners cut out of the window itself: a translucent window
-  // shows black corners where no compositor runs.
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-  setMask(QRegion(path.toFillPolygon().toPolygon()));
-}
-
-void PinDialogShell::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-  painter.fillPath(path, theme::color(theme::kWhite));
-  painter.setPen(QPen(theme::color(theme::kBorderGrey), 1));
-  painter.drawPath(path);
 }
 
 // --- CreatePinDialog --------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/profile_service.h"
+#include "shared/components/style/window_shape.h"
 #include "student/flows/pin_rules.h"
 
 #include <QDialog>
@@ -69,6 +70,7 @@ class PinDialogShell : public QDialog {
 
   void done(int result) override;
   void reject() override;
+  QSize sizeHint() const override;
 
  protected:
   void addBody(QWidget* body);
@@ -79,13 +81,11 @@ class PinDialogShell : public QDialog {
   virtual bool canSubmit() const = 0;
   virtual void submit() = 0;
   virtual void clearAll() = 0;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   class PrimaryButton;
   QWidget* _bodyHost;
-  QLabel* _error;
+  MessageLine* _error;
   QPushButton* _cancel;
   PrimaryButton* _primary;
   bool _busy = false;

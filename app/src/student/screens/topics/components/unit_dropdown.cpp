@@ -1,5 +1,6 @@
 #include "student/screens/topics/components/unit_dropdown.h"
 
+#include "shared/components/style/icon_label.h"
 #include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 
@@ -10,8 +11,16 @@
 
 namespace ovk::student {
 
+namespace {
+
+constexpr int kArrowSize = 24;
+
+}  // namespace
+
 UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* parent)
-    : QComboBox(parent), _onChanged(std::move(onChanged)) {
+    : QComboBox(parent),
+      _onChanged(std::move(onChanged)),
+      _arrow(new IconLabel(QStringLiteral("arrow_drop_down"), theme::color(theme::kNavy), kArrowSize, this)) {
   setObjectName(QStringLiteral("unit-dropdown"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -22,10 +31,16 @@ UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* 
   setStyleSheet(QStringLiteral(
                     "QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
                     " padding: 0 10px; }"
+                    // The arrow is the icon below: the style's own drop-down
+                    // button would draw a sunken frame inside the box.
+                    "QComboBox::drop-down { border: none; width: %5px; }"
+                    "QComboBox::down-arrow { image: none; }"
                     "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4;"
                     " selection-color: %2; }")
                     .arg(theme::css(theme::kWhite), theme::css(theme::kNavy), theme::css(theme::kCardBorder),
-                         theme::css(theme::kPaleBlue)));
+                         theme::css(theme::kPaleBlue))
+                    .arg(kArrowSize + 10));
+  _arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
   view()->setTextElideMode(Qt::ElideRight);
   connect(this, &QComboBox::activated, this, [this](int index) {
     if (index < 0 || index >= static_cast<int>(_entries.size()) || !_onChanged) return;
@@ -33,6 +48,11 @@ UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* 
     const Unit chosen = _entries[static_cast<size_t>(index)];
     _onChanged(chosen);
   });
+}
+
+void UnitDropdown::resizeEvent(QResizeEvent* event) {
+  QComboBox::resizeEvent(event);
+  _arrow->move(width() - 8 - _arrow->width(), (height() - _arrow->height()) / 2);
 }
 
 std::vector<Unit> UnitDropdown::entriesFor(const std::vector<Unit>& units, const Unit& active) {

@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 
+class QLabel;
+
 #include <functional>
 #include <vector>
 
@@ -28,8 +30,12 @@ class UnitDropdown final : public QComboBox {
   // The entries shown for `units` with `active`.
   static std::vector<Unit> entriesFor(const std::vector<Unit>& units, const Unit& active);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   std::function<void(const Unit&)> _onChanged;
+  QLabel* _arrow;
   std::vector<Unit> _entries;
 };
 

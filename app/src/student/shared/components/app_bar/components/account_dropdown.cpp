@@ -1,5 +1,7 @@
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 
+#include "shared/components/account_menu_button.h"
+#include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/theme.h"
 
 #include <QMenu>
@@ -17,11 +19,12 @@ AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(co
   setIconSize(QSize(_look.iconSize, _look.iconSize));
   setToolTip(_look.tooltip);
   setAutoRaise(true);
+  setStyleSheet(accountButtonSheet(_look.color, _look.iconSize));
   setCursor(Qt::PointingHandCursor);
   connect(this, &QToolButton::clicked, this, [this] {
     QMenu* menu = makeMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(mapToGlobal(QPoint(0, _look.offsetY)));
+    menu->popup(menuPosition(this, QPoint(0, _look.offsetY), menu->sizeHint()));
   });
 }
 
