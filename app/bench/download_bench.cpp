@@ -214,7 +214,8 @@ void BM_TopicDownloadJobVsCurl(benchmark::State& state) {
   ovk::AppEnv::install(cache);
   ovk::catalogue::Topic topic;
   topic.id = QString::fromLatin1(kTopicId);
-  int run = 0;
+  // Jobs outlive a benchmark's run: every round of the process gets a profile of its own.
+  static int run = 0;
   const auto ours = [&] {
     return oursRun([&] {
       const QString profile = QStringLiteral("bench-") + QString::number(run++);
