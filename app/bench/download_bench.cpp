@@ -214,18 +214,19 @@ void BM_TopicDownloadJobVsCurl(benchmark::State& state) {
   ovk::AppEnv::install(cache);
   ovk::catalogue::Topic topic;
   topic.id = QString::fromLatin1(kTopicId);
-  int run = 0;
+  // Jobs outlive a benchmark's run: every round of the process gets a profile of its own.
+  static int run = 0;
   const auto ours = [&] {
     return oursRun([&] {
       const QString profile = QStringLiteral("bench-") + QString::number(run++);
       auto job = ovk::TopicDownloadJob::getOrCreate(profile, topic);
+      // Waits as a dialog does, on the job's notifications.
       QEventLoop loop;
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (job->done || job->error || job->diskLow) loop.quit();
+      const auto ended = [&] { return job->done || job->error || job->diskLow; };
+      QObject::connect(job.get(), &ovk::Notifier::changed, &loop, [&] {
+        if (ended()) loop.quit();
       });
-      poll.start(5);
-      loop.exec();
+      if (!ended()) loop.exec();
       const bool ok = job->done && job->doneBytes == kTopicFiles * kTopicFileBytes;
       QDir(*cache->profileDir(profile)).removeRecursively();
       return ok;
@@ -251,14 +252,16 @@ void BM_BackgroundQueueVsCurlParallel(benchmark::State& state) {
       for (int i = 0; i < kTopicFiles; ++i)
         requests.push_back(queue.enqueue(QUrl(topicFileUrl(i)), QDir(dir.path()).filePath(QString::number(i)),
                                          kTopicFileBytes));
+      // Waits on the requests' events, as the progress screens do.
       QEventLoop loop;
-      QTimer poll;
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r->isActive(); }))
-          loop.quit();
-      });
-      poll.start(2);
-      loop.exec();
+      const auto ended = [&] {
+        return std::none_of(requests.begin(), requests.end(), [](const auto& r) { return r->isActive(); });
+      };
+      for (const auto& request : requests)
+        QObject::connect(request.get(), &ovk::downloads::DownloadRequest::event, &loop, [&] {
+          if (ended()) loop.quit();
+        });
+      if (!ended()) loop.exec();
       return std::all_of(requests.begin(), requests.end(),
                          [](const auto& r) { return r->state() == ovk::downloads::DownloadState::Finished; });
     });

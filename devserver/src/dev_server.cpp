@@ -314,7 +314,10 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
     return;
   }
   if (!cut && !stall) {
-    res.set_content(reply.body, reply.contentType.c_str());
+    // The header as the library sets it, the body moved in: a large file is
+    // not copied once more for every request.
+    res.set_content(std::string(), reply.contentType);
+    res.body = std::move(reply.body);
     return;
   }
 

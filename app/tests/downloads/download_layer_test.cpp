@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace ovk::downloads {
 namespace {
@@ -326,6 +327,34 @@ TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
   EXPECT_FALSE(server.lastRequest("/file.mp4")->header("Range").has_value());
   EXPECT_EQ(readAll(target), QByteArray::fromStdString(body));
+}
+
+// A body larger than every buffer and write-back step arrives byte for
+// byte, in one go and continued from a cut in the middle.
+TEST_F(DownloadLayerTest, ALargeBodyArrivesByteForByteWholeOrContinued) {
+  std::string large(5 * 1024 * 1024 + 123, '\0');
+  std::uint32_t x = 2463534242u;
+  for (char& c : large) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x >> 24);
+  }
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = large});
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
+  EXPECT_TRUE(readAll(target) == QByteArray::fromStdString(large));
+
+  QFile::remove(target);
+  server.clearScripts();
+  const std::size_t cut = 3 * 1024 * 1024 + 7;
+  leavePartial(Reply{.status = 200, .body = large}, cut);
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = large, .honourRanges = true});
+  TransferOptions resume;
+  resume.resume = true;
+  ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
+  EXPECT_EQ(server.lastRequest("/file.mp4")->header("Range").value_or(""),
+            "bytes=" + std::to_string(cut) + "-");
+  EXPECT_TRUE(readAll(target) == QByteArray::fromStdString(large));
 }
 
 // A partial file is continued only as the version it came from. A file that

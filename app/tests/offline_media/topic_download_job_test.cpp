@@ -44,6 +44,28 @@ TEST_F(TopicDownloadJobTest, DownloadsEveryFileAndMarksTheProfile) {
     }
 }
 
+// The profile is marked once its first file lands, not only when the job
+// ends: a crash during a later file still finds the cached content.
+TEST_F(TopicDownloadJobTest, TheFirstFileMarksTheProfileBeforeTheJobEnds) {
+  serveFiles();
+  scriptLessons("21", {medium("a", 3000), medium("b", 200000), medium("c", 3000)});
+  dev::Reply held = dev::Reply::text(200, files["b"], "video/mp4");
+  held.fault = dev::Reply::Fault::StallBody;
+  held.faultAfter = 50000;
+  server.script("GET", "/dl/b", held, 1);
+  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
+  const QString profile = QStringLiteral("p-mark");
+  auto job = start(profile, QStringLiteral("21"));
+  ASSERT_TRUE(spinUntil([&] { return job->index == 1 && job->currentBytes >= 50000; }));
+  EXPECT_TRUE(cache->hasContent(profile));
+  EXPECT_EQ((*cache->readManifest(profile))["status"], "partial");
+  server.releaseStalls();
+  ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
+  EXPECT_TRUE(job->done);
+  EXPECT_EQ((*cache->readManifest(profile))["status"], "complete");
+  EXPECT_EQ((*cache->readManifest(profile))["done"]["media"], 3);
+}
+
 TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
   struct Case {
     const char* name;

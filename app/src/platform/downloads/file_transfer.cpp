@@ -27,10 +27,14 @@
 namespace ovk::downloads {
 namespace {
 
-constexpr qint64 kReadBuffer = 2 * 1024 * 1024;
-// Bytes go to the file in blocks this large, or what arrived by the next
-// progress tick when the network is slower.
-constexpr qint64 kWriteBlock = 2 * 1024 * 1024;
+// What the network layer holds for one reply before it waits for us. Its
+// reads from the socket are at most this large: small enough that their
+// buffers come back from the allocator warm instead of as fresh pages to
+// fault in (which cost more than the bytes), large enough that handing them
+// over between threads stays rare.
+constexpr qint64 kReadBuffer = 128 * 1024;
+// Written bytes are pushed towards the disk in steps this large.
+constexpr qint64 kWriteBackStep = 2 * 1024 * 1024;
 // About 30 progress reports a second reach the UI thread, whatever the speed.
 constexpr std::chrono::milliseconds kProgressInterval{33};
 
@@ -174,8 +178,7 @@ class TransferJob : public QObject {
   void onReadyRead();
   void onFinished();
   void onTick();
-  bool writeBlock();
-  void keepWhatArrived();
+  bool writeChunk(const QByteArray& chunk);
   void noteProgress();
   void tellProgress();
   void fail(Failure failure, int httpStatus = 0);
@@ -199,14 +202,14 @@ class TransferJob : public QObject {
   QNetworkAccessManager* _manager = nullptr;
   std::optional<KeptVersion> _kept;  // the version the partial file continues
   bool _startedOver = false;         // a range answer was refused once already
-  QByteArray _block;                 // received bytes not yet written
   QPointer<QNetworkReply> _reply;
   QTimer* _tick = nullptr;
-  qint64 _offset = 0;     // bytes already in the file when the request went out
-  qint64 _received = 0;   // bytes of the file so far (written or in _block)
-  qint64 _reported = -1;  // _received as last told to the owner
-  qint64 _expected = -1;  // the file's full size, -1 when unknown
-  bool _chunked = false;  // the body has chunked framing (its end is told)
+  qint64 _offset = 0;       // bytes already in the file when the request went out
+  qint64 _received = 0;     // bytes of the file so far, all written
+  qint64 _writtenBack = 0;  // bytes already pushed towards the disk
+  qint64 _reported = -1;    // _received as last told to the owner
+  qint64 _expected = -1;    // the file's full size, -1 when unknown
+  bool _chunked = false;    // the body has chunked framing (its end is told)
   int _status = 0;
   bool _headersRead = false;
   bool _oversized = false;
@@ -220,9 +223,8 @@ TransferJob::~TransferJob() {
     delete _reply;
   }
   if (!_outcome) {
-    // The owner or the application went mid-transfer: what arrived stays
-    // for a later resume when this transfer may resume.
-    if (keepsForResume() && _headersRead) keepWhatArrived();
+    // The owner or the application went mid-transfer: what arrived (all
+    // written) stays for a later resume when this transfer may resume.
     _file.close();
     if (!keepsForResume()) discardTemp();
   }
@@ -285,7 +287,7 @@ void TransferJob::start(QNetworkAccessManager& manager) {
   _offset = resume ? _file.size() : 0;
   _received = _offset;
   _reported = _offset;
-  _block.reserve(kWriteBlock);
+  _writtenBack = _offset;
 
   _tick = new QTimer(this);
   _tick->setInterval(kProgressInterval);
@@ -329,7 +331,7 @@ void TransferJob::startOver() {
   dropKeptVersion();
   _file.resize(0);
   _file.seek(0);
-  _offset = _received = _reported = 0;
+  _offset = _received = _reported = _writtenBack = 0;
   _status = 0;
   _headersRead = false;
   sendRequest();
@@ -359,6 +361,7 @@ void TransferJob::onMetaData() {
       _offset = 0;
       _received = 0;
       _reported = 0;
+      _writtenBack = 0;
     }
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     _expected = length.isValid() ? length.toLongLong() : _options.expectedSize;
@@ -409,15 +412,12 @@ void TransferJob::onReadyRead() {
   if (_outcome || !_reply || !_headersRead) return;
   bool any = false;
   for (qint64 available = _reply->bytesAvailable(); available > 0; available = _reply->bytesAvailable()) {
-    if (_block.size() >= kWriteBlock && !writeBlock()) return;
-    const qsizetype had = _block.size();
-    const qint64 room = kWriteBlock - had;
-    _block.resize(had + static_cast<qsizetype>(std::min(available, room)));
-    const qint64 read = _reply->read(_block.data() + had, _block.size() - had);
-    _block.resize(had + static_cast<qsizetype>(std::max<qint64>(read, 0)));
-    if (read <= 0) break;
+    // All that is buffered at once: mostly one piece as the network layer
+    // handed it over, taken without a copy and written as it is.
+    const QByteArray chunk = _reply->read(available);
+    if (chunk.isEmpty()) break;
     any = true;
-    _received += read;
+    _received += chunk.size();
     if (_expected >= 0 && _received > _expected) {
       fail(Failure::format(QStringLiteral("The server sent more than the announced length")), _status);
       return;
@@ -426,26 +426,23 @@ void TransferJob::onReadyRead() {
       failTooLarge();
       return;
     }
+    if (!writeChunk(chunk)) return;
   }
-  if (_block.size() >= kWriteBlock && !writeBlock()) return;
   if (any) noteProgress();
 }
 
-// Writes the pending bytes; a failure fails the transfer.
-bool TransferJob::writeBlock() {
-  if (_block.isEmpty()) return true;
-  const qint64 at = _received - _block.size();
-  const bool written = _file.write(_block) == _block.size();
-  if (written) startWriteBack(_file, at, _block.size());
-  _block.resize(0);
-  if (!written) fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
-  return written;
-}
-
-// The pending bytes for a later resume; a failed write only keeps less.
-void TransferJob::keepWhatArrived() {
-  if (!_block.isEmpty()) _file.write(_block);
-  _block.resize(0);
+// Writes received bytes at once (a pause or a crash keeps all that
+// arrived); a failure fails the transfer.
+bool TransferJob::writeChunk(const QByteArray& chunk) {
+  if (_file.write(chunk) != chunk.size()) {
+    fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
+    return false;
+  }
+  if (_received - _writtenBack >= kWriteBackStep) {
+    startWriteBack(_file, _writtenBack, _received - _writtenBack);
+    _writtenBack = _received;
+  }
+  return true;
 }
 
 void TransferJob::noteProgress() {
@@ -454,11 +451,10 @@ void TransferJob::noteProgress() {
   _tick->start();
 }
 
-// A tick writes what a slow network brought (so a pause or a crash keeps it)
-// and tells the progress made since the last one; a tick with nothing new
-// stops the timer until bytes arrive again.
+// A tick tells the progress made since the last one; a tick with nothing
+// new stops the timer until bytes arrive again.
 void TransferJob::onTick() {
-  if (_outcome || !writeBlock()) return;
+  if (_outcome) return;
   if (_received == _reported) {
     _tick->stop();
     return;
@@ -503,7 +499,6 @@ void TransferJob::onFinished() {
          _status);
     return;
   }
-  if (!writeBlock()) return;
   if (!syncToDisk(_file)) {
     fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
     return;
@@ -543,7 +538,6 @@ TransferOutcome TransferJob::stop(FileTransfer::Stop how) {
     discardTemp();
   } else {
     outcome.status = TransferOutcome::Status::Paused;
-    if (_headersRead && !writeBlock()) return *_outcome;  // failed, and told as such
     _file.close();
     if (!_ownsResumable) discardTemp();
   }
@@ -556,7 +550,6 @@ void TransferJob::fail(Failure failure, int httpStatus) {
   // Only a transfer cut by the network keeps its bytes, and only for resuming.
   const bool cut = failure.kind == Failure::Kind::Connection || failure.kind == Failure::Kind::Timeout;
   const bool keep = cut && keepsForResume() && _headersRead;
-  if (keep) keepWhatArrived();
   _file.close();
   if (!keep) discardTemp();
   TransferOutcome outcome;
@@ -583,7 +576,6 @@ void TransferJob::end(TransferOutcome outcome, bool tell) {
     _reply->deleteLater();
     _reply = nullptr;
   }
-  _block = QByteArray();
   releaseTemp();
   if (!tell) return;
   FileTransfer* owner = _owner;

@@ -98,6 +98,10 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
   _transferring = true;
   auto cache = AppEnv::shared<OfflineCache>();
   bool failed = false;
+  // The first file that lands marks the profile (so a crash later still
+  // leaves it marked); the end writes the final count. A write per file
+  // would wait for the disk between every two transfers.
+  bool marked = false;
   while (index < static_cast<int>(medias.size())) {
     if (paused) break;
     const LessonMedia media = medias[static_cast<size_t>(index)];
@@ -139,8 +143,8 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
     doneBytes += currentBytes;
     currentBytes = 0;
     ++index;
-    if (fetched.result == MediumFetch::Result::Done)
-      cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
+    if (fetched.result == MediumFetch::Result::Done && !marked)
+      marked = cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
     notifyListeners();
   }
   _transferring = false;
