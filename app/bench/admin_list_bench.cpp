@@ -10,6 +10,7 @@
 #include "dev_server.h"
 #include "json/iso_date.h"
 #include "models/token.h"
+#include "people_body.h"
 #include "platform/scope/app_env.h"
 #include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
@@ -42,25 +43,6 @@ constexpr int kTickMs = 16;
 int serverPort = -1;
 std::string token;
 
-// One page holding every person, as a server that ignores the page size sends it.
-std::string peopleBody(bool students) {
-  std::string body = R"({"data":[)";
-  for (int i = 1; i <= kPeople; ++i) {
-    if (i > 1) body += ',';
-    const std::string n = std::to_string(i);
-    const std::string user = R"("user":{"id":)" + std::to_string(100000 + i) + R"(,"first_name":"Learner)" +
-                             n + R"(","last_name":"Mwangi","email":"person)" + n +
-                             R"(@school.test","phone_no":"07)" +
-                             std::string(8 - std::min<std::size_t>(8, n.size()), '0') + n + R"(","role":")" +
-                             (students ? "student" : "teacher") + "\"}";
-    body += R"({"id":)" + n + (students ? R"(,"no":"ADM-)" + n + '"' : std::string()) + R"(,"status":)" +
-            (i % 3 ? "true" : "false") + ',' + user + '}';
-  }
-  body += R"(],"meta":{"current_page":1,"from":1,"last_page":1,"per_page":15,"to":)" +
-          std::to_string(kPeople) + R"(,"total":)" + std::to_string(kPeople) + "}}";
-  return body;
-}
-
 // The devserver in a child process until the parent exits; gives its port
 // and a signed-in administrator's token.
 pid_t startServerChild() {
@@ -70,8 +52,10 @@ pid_t startServerChild() {
   if (child == 0) {
     close(out[0]);
     ovk::dev::DevServer server;
-    server.script("GET", "/api/students/quick-list/:id/", ovk::dev::Reply::json(200, peopleBody(true)));
-    server.script("GET", "/api/school/teachers/:id/", ovk::dev::Reply::json(200, peopleBody(false)));
+    server.script("GET", "/api/students/quick-list/:id/",
+                  ovk::dev::Reply::json(200, ovk::bench::peopleBody(kPeople, true)));
+    server.script("GET", "/api/school/teachers/:id/",
+                  ovk::dev::Reply::json(200, ovk::bench::peopleBody(kPeople, false)));
     std::string issued;
     {
       std::lock_guard lock(server.modelMutex());

@@ -1,18 +1,25 @@
-// The learner's lists with long replies: for each list, the time from opening
-// its page until its first rows show, how much memory that adds, and how late
-// the UI thread ever ran meanwhile and while the list is scrolled through to
-// its end. The replies come from a devserver in a child process (its copies
-// of the bodies are not counted). Prints the targets after the run.
+// The learner's lists and the school's people lists with long replies: for
+// each list, the time from opening its page until its first rows show and
+// from its reply's arrival until then, how much memory that adds, and how
+// late the UI thread ever ran meanwhile and while the list is scrolled
+// through to its end. The replies come from a devserver in a child process
+// (its copies of the bodies are not counted). Prints the targets after the run.
+#include "admin/people/people_list.h"
+#include "admin/people/people_table.h"
 #include "constants/api_constants.h"
+#include "demo_model.h"
 #include "dev_server.h"
 #include "models/profile_card.h"
+#include "people_body.h"
 #include "platform/connectivity/connectivity_source.h"
+#include "platform/http/http_client.h"
 #include "platform/router/router.h"
 #include "platform/scope/app_env.h"
 #include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "providers/auth_provider.h"
 #include "services/app_storage_service.h"
+#include "services/auth_service.h"
 #include "services/connectivity_service.h"
 #include "services/offline_media/offline_cache.h"
 #include "shared/components/lazy_grid.h"
@@ -32,19 +39,24 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QScrollBar>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <nlohmann/json.hpp>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -108,10 +120,20 @@ std::string cardsBody(int n) {
   return Json{{"cards", list}}.dump();
 }
 
-// Serves every reply from a child process until the parent closes `hold`.
+std::string adminToken;
+// Set by the parent while the cards page is measured: every other page's
+// account menu asks for the cards too, and gets an account's few.
+std::atomic<bool>* longCards = nullptr;
+
+// Serves every reply from a child process until the parent closes `hold`;
+// gives its port and a signed-in administrator's token.
 int startServerChild() {
   int portPipe[2], hold[2];
   if (pipe(portPipe) != 0 || pipe(hold) != 0) return -1;
+  void* shared =
+      mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return -1;
+  longCards = new (shared) std::atomic<bool>(false);
   if (fork() == 0) {
     close(portPipe[0]);
     close(hold[1]);
@@ -128,9 +150,23 @@ int startServerChild() {
                   dev::Reply::json(200, topicsBody(1, "big")));
     server.script("GET", "/api/curriculum/topics/big0/lessons", dev::Reply::json(200, lessonsBody(kLong)));
     server.script("GET", "/api/promotions", dev::Reply::json(200, promotionsBody(kLong)));
-    server.script("GET", "/api/profiles/cards", dev::Reply::json(200, cardsBody(kLong)));
+    const dev::Reply many = dev::Reply::json(200, cardsBody(kLong)),
+                     few = dev::Reply::json(200, cardsBody(3));
+    server.script("GET", "/api/profiles/cards",
+                  [many, few](const dev::RecordedRequest&) { return longCards->load() ? many : few; });
+    server.script("GET", "/api/students/quick-list/:id/",
+                  dev::Reply::json(200, bench::peopleBody(kLong, true)));
+    server.script("GET", "/api/school/teachers/:id/", dev::Reply::json(200, bench::peopleBody(kLong, false)));
+    std::string issued;
+    {
+      std::lock_guard lock(server.modelMutex());
+      issued = server.model().issueToken(3);  // the demo school's administrator
+    }
     const int port = server.start();
+    const int length = static_cast<int>(issued.size());
     (void)!write(portPipe[1], &port, sizeof port);
+    (void)!write(portPipe[1], &length, sizeof length);
+    (void)!write(portPipe[1], issued.data(), issued.size());
     char c;
     (void)!read(hold[0], &c, 1);  // returns at the parent's exit
     server.stop();
@@ -138,8 +174,13 @@ int startServerChild() {
   }
   close(portPipe[1]);
   close(hold[0]);
-  int port = -1;
-  if (read(portPipe[0], &port, sizeof port) != sizeof port) return -1;
+  int port = -1, length = 0;
+  if (read(portPipe[0], &port, sizeof port) != sizeof port ||
+      read(portPipe[0], &length, sizeof length) != sizeof length || length <= 0 || length > 4096)
+    return -1;
+  adminToken.resize(static_cast<std::size_t>(length));
+  if (read(portPipe[0], adminToken.data(), adminToken.size()) != static_cast<ssize_t>(adminToken.size()))
+    return -1;
   return port;
 }
 
@@ -194,7 +235,8 @@ class NoOfflineContent final : public OfflineCache {
   bool hasContent(const QString&) const override { return false; }
 };
 
-// The session every page runs in: a stored token the scripted replies do not check.
+// The session every page runs in: the administrator's, whose token the
+// learner's scripted replies do not check.
 struct Session {
   Session() {
     ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1").arg(serverPort));
@@ -206,9 +248,11 @@ struct Session {
     auto store = [&]() -> QCoro::Task<void> {
       co_await ConnectivityService::instance().init();
       Token token;
-      token.accessToken = QStringLiteral("bench");
+      token.accessToken = QString::fromStdString(adminToken);
       token.expiryDate = json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
       co_await AppStorageService().storeToken(token);
+      const ResultError<User> user = co_await AuthService().refreshAuthUser();
+      if (user.succeeded()) co_await AppStorageService().storeAuthUser(user.value());
       stored = true;
     };
     auto run = store();
@@ -239,25 +283,38 @@ ProfileCard cardOf(int n) {
   return card;
 }
 
-// A page, the name of its list and whether its reply was read (the lessons
-// grid has no such mark: its reply counts as read when the grid shows).
+// A page, the path its list's reply comes from (its end, or a part when it
+// ends in '/'), and its list once that shows rows (else null).
 struct Opened {
   std::unique_ptr<QWidget> page;
-  QString list;
-  std::function<bool()> replyRead;
+  QString replyPath;
+  std::function<QAbstractScrollArea*()> shownList;
+
+  bool isListReply(const QString& path) const {
+    return replyPath.endsWith(u'/') ? path.contains(replyPath) : path.endsWith(replyPath);
+  }
 };
+
+// The grid once it shows rows, or null.
+std::function<QAbstractScrollArea*()> shownGrid(QWidget* page, const QString& name) {
+  return [page, name]() -> QAbstractScrollArea* {
+    auto* grid = page->findChild<LazyGrid*>(name);
+    if (!grid || !grid->isVisible() || grid->madeItems().empty()) return nullptr;
+    return grid->madeItems().begin()->second->isVisible() ? grid : nullptr;
+  };
+}
 
 Opened open(const std::string& list, int n) {
   const auto context = session->context();
   if (list == "history") {
     auto page = std::make_unique<student::HistoryScreen>(context, cardOf(n));
-    auto* flow = page->flow();
-    return {std::move(page), QStringLiteral("history-page"), [flow] { return !flow->loading(); }};
+    auto shown = shownGrid(page.get(), QStringLiteral("history-page"));
+    return {std::move(page), QStringLiteral("/history"), shown};
   }
   if (list == "bookmarks") {
     auto page = std::make_unique<student::BookmarksScreen>(context, cardOf(n));
-    auto* flow = page->flow();
-    return {std::move(page), QStringLiteral("bookmarks-list"), [flow] { return !flow->loading(); }};
+    auto shown = shownGrid(page.get(), QStringLiteral("bookmarks-list"));
+    return {std::move(page), QStringLiteral("/api/bookmarks/profiles/"), shown};
   }
   if (list == "topics" || list == "lessons") {
     Unit unit;
@@ -266,28 +323,39 @@ Opened open(const std::string& list, int n) {
     level.id = QStringLiteral("g4");
     student::TopicLessonsArgs args{cardOf(n), level, unit, std::nullopt};
     auto page = std::make_unique<student::curriculum::TopicLessonsScreen>(context, std::move(args));
-    auto* screen = page.get();
-    if (list == "topics")
-      return {std::move(page), QStringLiteral("topics-list"), [screen] { return !screen->topicsLoading(); }};
-    return {std::move(page), QStringLiteral("lessons-grid"), {}};
+    if (list == "topics") {
+      auto shown = shownGrid(page.get(), QStringLiteral("topics-list"));
+      return {std::move(page), QStringLiteral("/topics"), shown};
+    }
+    auto shown = shownGrid(page.get(), QStringLiteral("lessons-grid"));
+    return {std::move(page), QStringLiteral("/lessons"), shown};
   }
   if (list == "promotions") {
     auto page = std::make_unique<student::AboutUsDialog>();
-    auto* flow = page->flow();
-    return {std::move(page), QStringLiteral("promotions-grid"), [flow] { return !flow->loading(); }};
+    auto shown = shownGrid(page.get(), QStringLiteral("promotions-grid"));
+    return {std::move(page), QStringLiteral("/api/promotions"), shown};
   }
-  auto page = std::make_unique<student::ProfileLandingScreen>(context);
-  auto* screen = page.get();
+  if (list == "students" || list == "teachers") {
+    const bool students = list == "students";
+    auto page = std::make_unique<admin::PeopleList>(
+        students ? admin::PeopleSide::forStudents() : admin::PeopleSide::forTeachers(),
+        admin::AdminContext{});
+    admin::PeopleTableView* table = page->table();
+    return {std::move(page),
+            students ? QStringLiteral("/students/quick-list/") : QStringLiteral("/school/teachers/"),
+            [table, n]() -> QAbstractScrollArea* {
+              return table->isVisible() && table->rowCount() == n ? table : nullptr;
+            }};
+  }
   // The stored cards (none here) show first; the server's reply brings the cards.
-  return {std::move(page), QStringLiteral("cards-body"),
-          [screen] { return !screen->flow().state().cards.empty(); }};
+  auto page = std::make_unique<student::ProfileLandingScreen>(context);
+  auto shown = shownGrid(page.get(), QStringLiteral("cards-body"));
+  return {std::move(page), QStringLiteral("/api/profiles/cards"), shown};
 }
 
-// The list once it shows rows, or null.
-LazyGrid* shownList(QWidget* page, const QString& name) {
-  auto* grid = page->findChild<LazyGrid*>(name);
-  if (!grid || !grid->isVisible() || grid->madeItems().empty()) return nullptr;
-  return grid->madeItems().begin()->second->isVisible() ? grid : nullptr;
+int itemWidgets(QAbstractScrollArea* list) {
+  auto* grid = qobject_cast<LazyGrid*>(list);
+  return grid ? static_cast<int>(grid->madeItems().size()) : 0;
 }
 
 void spinFor(int ms) {
@@ -299,10 +367,9 @@ void spinFor(int ms) {
 
 struct Figures {
   double shownMs = 0;       // from opening the page
-  double afterReplyMs = 0;  // from the reply read
-  double readLateMs = 0;    // the worst stall until the reply was read
-  double openLateMs = 0;    // the worst stall from the reply read until the list settled
-  double scrollLateMs = 0;
+  double afterReplyMs = 0;  // from the list's reply arriving
+  double openLateMs = 0;    // the worst stall from opening the page until the list settled
+  double scrollLateMs = 0;  // the worst stall while it is scrolled through
   double addedMb = 0;
   double widgets = 0;
 };
@@ -316,44 +383,44 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
     malloc_trim(0);
     resetPeak();
     const double before = statusKb("VmRSS:");
-    Lateness lateness;
     QElapsedTimer clock;
     clock.start();
+    Lateness lateness;
+    longCards->store(list == "cards");
     Opened opened = open(list, n);
+    // When the list's reply was in (the last one, should the page ask twice).
+    std::optional<qint64> replyAt;
+    const QMetaObject::Connection arrivals =
+        QObject::connect(&AppEnv::get<http::HttpClient>().manager(), &QNetworkAccessManager::finished,
+                         opened.page.get(), [&](QNetworkReply* reply) {
+                           if (opened.isListReply(reply->url().path())) replyAt = clock.elapsed();
+                         });
     opened.page->resize(1280, 800);
     opened.page->show();
-    std::optional<qint64> readAt;
-    std::optional<Lateness> listLateness;  // from the reply read on
-    while (!shownList(opened.page.get(), opened.list) && clock.elapsed() < 60000) {
+    while (!opened.shownList() && clock.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-      if (!readAt && opened.replyRead && opened.replyRead()) {
-        readAt = clock.elapsed();
-        figures.readLateMs = static_cast<double>(lateness.worst());
-        listLateness.emplace();
-      }
-    }
-    if (!shownList(opened.page.get(), opened.list)) {
+    QObject::disconnect(arrivals);
+    if (!opened.shownList()) {
       state.SkipWithError("the list did not show");
       break;
     }
     figures.shownMs = static_cast<double>(clock.elapsed());
-    figures.afterReplyMs = static_cast<double>(clock.elapsed() - readAt.value_or(clock.elapsed()));
+    figures.afterReplyMs = static_cast<double>(clock.elapsed() - replyAt.value_or(0));
     // Settled first (a page may make its list again once its other loads answer).
     spinFor(200);
-    figures.openLateMs = static_cast<double>(listLateness ? listLateness->worst() : lateness.worst());
+    figures.openLateMs = static_cast<double>(lateness.worst());
     Lateness scrolling;
     // Through the list a page at a time, then to its end.
     const auto step = [&](const std::function<int(QScrollBar*)>& to, int ms) {
-      if (auto* list = opened.page->findChild<LazyGrid*>(opened.list)) {
-        QScrollBar* bar = list->verticalScrollBar();
+      if (QAbstractScrollArea* shown = opened.shownList()) {
+        QScrollBar* bar = shown->verticalScrollBar();
         bar->setValue(to(bar));
       }
       spinFor(ms);
     };
     for (int i = 0; i < 20; ++i) step([](QScrollBar* bar) { return bar->value() + bar->pageStep(); }, 10);
     for (int i = 0; i < 3; ++i) step([](QScrollBar* bar) { return bar->maximum(); }, 20);
-    if (auto* list = opened.page->findChild<LazyGrid*>(opened.list))
-      figures.widgets = static_cast<double>(list->madeItems().size());
+    if (QAbstractScrollArea* shown = opened.shownList()) figures.widgets = itemWidgets(shown);
     figures.scrollLateMs = static_cast<double>(scrolling.worst());
     figures.addedMb = (statusKb("VmHWM:") - before) / 1024.0;
     opened.page.reset();
@@ -362,7 +429,6 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
     worst.shownMs = std::min(worst.shownMs, figures.shownMs);
     worst.addedMb = std::max(worst.addedMb, figures.addedMb);
     worst.afterReplyMs = std::max(worst.afterReplyMs, figures.afterReplyMs);
-    worst.readLateMs = std::max(worst.readLateMs, figures.readLateMs);
     worst.openLateMs = std::max(worst.openLateMs, figures.openLateMs);
     worst.scrollLateMs = std::max(worst.scrollLateMs, figures.scrollLateMs);
     worst.widgets = std::max(worst.widgets, figures.widgets);
@@ -371,29 +437,30 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
   state.counters["shown_ms"] = figures.shownMs;
   state.counters["added_MB"] = figures.addedMb;
   state.counters["after_reply_ms"] = figures.afterReplyMs;
-  state.counters["read_late_ms"] = figures.readLateMs;
   state.counters["open_late_ms"] = figures.openLateMs;
   state.counters["scroll_late_ms"] = figures.scrollLateMs;
   state.counters["item_widgets"] = figures.widgets;
   results[list + " " + std::to_string(n)] = figures;
 }
 
+const char* const kLists[] = {"history",    "bookmarks", "topics",   "lessons",
+                              "promotions", "cards",     "students", "teachers"};
+
 void printTargets() {
   std::printf(
-      "\nTargets for %d items: the list shows within 1000 ms of the reply, adds at most 200 MB, and "
-      "the UI thread is late by at most 50 ms\n",
+      "\nTargets for %d items: the list shows within 1000 ms of its reply, adds at most 200 MB, and "
+      "the UI thread is late by at most 50 ms, while it opens (reading the reply included) and while it "
+      "is scrolled\n",
       kLong);
-  std::printf("(read_late: the worst stall while the reply is read, before the list has it)\n");
-  std::printf("%-17s %9s %15s %9s %10s %13s %15s %8s  %s\n", "list", "shown_ms", "after_reply_ms", "added_MB",
-              "read_late", "open_late_ms", "scroll_late_ms", "widgets", "list met");
-  for (const char* list : {"history", "bookmarks", "topics", "lessons", "promotions", "cards"}) {
+  std::printf("%-17s %9s %15s %9s %13s %15s %8s  %s\n", "list", "shown_ms", "after_reply_ms", "added_MB",
+              "open_late_ms", "scroll_late_ms", "widgets", "list met");
+  for (const char* list : kLists) {
     const auto found = results.find(std::string(list) + " " + std::to_string(kLong));
     if (found == results.end()) continue;
     const Figures& f = found->second;
     const bool met = f.afterReplyMs <= 1000 && f.addedMb <= 200 && f.openLateMs <= 50 && f.scrollLateMs <= 50;
-    std::printf("%-17s %9.0f %15.0f %9.1f %10.0f %13.0f %15.0f %8.0f  %s\n", found->first.c_str(), f.shownMs,
-                f.afterReplyMs, f.addedMb, f.readLateMs, f.openLateMs, f.scrollLateMs, f.widgets,
-                met ? "yes" : "NO");
+    std::printf("%-17s %9.0f %15.0f %9.1f %13.0f %15.0f %8.0f  %s\n", found->first.c_str(), f.shownMs,
+                f.afterReplyMs, f.addedMb, f.openLateMs, f.scrollLateMs, f.widgets, met ? "yes" : "NO");
   }
   const auto small = results.find("history 100"), large = results.find("history 1000");
   if (small != results.end() && large != results.end() && small->second.shownMs > 0) {
@@ -416,12 +483,14 @@ int main(int argc, char** argv) {
         ->Iterations(n == kLong ? 1 : 3)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-  for (const char* list : {"bookmarks", "topics", "lessons", "promotions", "cards"})
+  for (const char* list : kLists) {
+    if (std::string(list) == "history") continue;
     benchmark::RegisterBenchmark((std::string(list) + "/" + std::to_string(kLong)).c_str(), BM_List,
                                  std::string(list), kLong)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

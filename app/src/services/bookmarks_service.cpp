@@ -43,7 +43,7 @@ QCoro::Task<ResultError<std::vector<BookmarkEntry>>> BookmarksService::listForPr
   co_return co_await service::fetchList<BookmarkEntry>(
       _session, TokenRule::Required,
       http::HttpRequest::get(QStringLiteral("/api/bookmarks/profiles/") + http::segment(profileId)),
-      "bookmarks", &BookmarkEntry::fromJson);
+      "bookmarks", &BookmarkEntry::fromJson, service::longListRule());
 }
 
 }  // namespace ovk

@@ -9,8 +9,10 @@ namespace {
 // One catalogue list; a token that cannot be read leaves the bearer out.
 template <typename T, typename Record>
 QCoro::Task<ResultError<std::vector<T>>> getList(SessionAccess session, http::HttpRequest request,
-                                                 std::string_view key, Record fromJson) {
-  return service::fetchList<T>(std::move(session), TokenRule::IfAny, std::move(request), key, fromJson);
+                                                 std::string_view key, Record fromJson,
+                                                 service::ReplyRule rule = service::ReplyRule()) {
+  return service::fetchList<T>(std::move(session), TokenRule::IfAny, std::move(request), key, fromJson,
+                               std::move(rule));
 }
 
 http::HttpRequest lookup(const char* path, const char* key, const QString& value) {
@@ -87,7 +89,7 @@ QCoro::Task<ResultError<std::vector<catalogue::Topic>>> LookupsService::getUnitT
                                         QStringLiteral("/topics"));
   request.query(QStringLiteral("profile_id"), profileId);
   co_return co_await getList<catalogue::Topic>(_session, std::move(request), "topics",
-                                               &catalogue::Topic::fromJson);
+                                               &catalogue::Topic::fromJson, service::longListRule());
 }
 
 QCoro::Task<ResultError<std::vector<catalogue::Lesson>>> LookupsService::getTopicLessons(
@@ -96,7 +98,7 @@ QCoro::Task<ResultError<std::vector<catalogue::Lesson>>> LookupsService::getTopi
       _session,
       http::HttpRequest::get(QStringLiteral("/api/curriculum/topics/") + http::segment(topicId) +
                              QStringLiteral("/lessons")),
-      "lessons", &catalogue::Lesson::fromJson);
+      "lessons", &catalogue::Lesson::fromJson, service::longListRule());
 }
 
 QCoro::Task<ResultError<std::vector<LessonNote>>> LookupsService::getLessonNotes(QString lessonId) const {

@@ -61,7 +61,7 @@ service::ReplyRule verifyRule() {
 QCoro::Task<ResultError<std::vector<ProfileCard>>> ProfileService::getCards() const {
   co_return co_await service::fetchList<ProfileCard>(
       _session, TokenRule::Required, http::HttpRequest::get(QStringLiteral("/api/profiles/cards")), "cards",
-      &ProfileCard::fromJson);
+      &ProfileCard::fromJson, service::longListRule());
 }
 
 QCoro::Task<ResultError<ProfileSummary>> ProfileService::createProfile(QString name) const {

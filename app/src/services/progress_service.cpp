@@ -57,7 +57,7 @@ QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, 
 QCoro::Task<ResultError<std::vector<HistoryEntry>>> ProgressService::getHistory(QString profileId) const {
   co_return co_await service::fetchList<HistoryEntry>(
       _session, TokenRule::Required, http::HttpRequest::get(profilePath(profileId, "/history")), "history",
-      &HistoryEntry::fromJson);
+      &HistoryEntry::fromJson, service::longListRule());
 }
 
 QCoro::Task<ResultError<bool>> ProgressService::deleteHistoryEntry(QString entryId) const {

@@ -12,7 +12,8 @@ QCoro::Task<ResultError<std::vector<Promotion>>> PromotionsService::list(
   if (educationTrackCode) request.query(QStringLiteral("education_track_code"), *educationTrackCode);
   if (categoryCode) request.query(QStringLiteral("promotion_category_code"), *categoryCode);
   request.query(QStringLiteral("limit"), QStringLiteral("100"));
-  co_return co_await service::fetchList<Promotion>(std::move(request), "promotions", &Promotion::fromJson);
+  co_return co_await service::fetchList<Promotion>(std::move(request), "promotions", &Promotion::fromJson,
+                                                   service::longListRule());
 }
 
 QCoro::Task<ResultError<std::vector<PromotionCategory>>> PromotionsService::listCategories() const {

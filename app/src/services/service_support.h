@@ -168,17 +168,25 @@ auto listReader(std::string_view key, Record fromJson) {
   };
 }
 
+// The rule of a list as long as the server makes it (a learner's history, a
+// unit's lessons): the defaults, its reply read off the interface thread.
+inline ReplyRule longListRule() {
+  ReplyRule rule;
+  rule.readOffThread = true;
+  return rule;
+}
+
 template <typename T, typename Record>
 QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, std::string_view key,
-                                                   Record fromJson) {
-  return fetch<std::vector<T>>(std::move(request), ReplyRule(), listReader<T>(key, fromJson));
+                                                   Record fromJson, ReplyRule rule = ReplyRule()) {
+  return fetch<std::vector<T>>(std::move(request), std::move(rule), listReader<T>(key, fromJson));
 }
 
 template <typename T, typename Record>
 QCoro::Task<ResultError<std::vector<T>>> fetchList(SessionAccess session, TokenRule tokens,
                                                    http::HttpRequest request, std::string_view key,
-                                                   Record fromJson) {
-  return fetch<std::vector<T>>(std::move(session), tokens, std::move(request), ReplyRule(),
+                                                   Record fromJson, ReplyRule rule = ReplyRule()) {
+  return fetch<std::vector<T>>(std::move(session), tokens, std::move(request), std::move(rule),
                                listReader<T>(key, fromJson));
 }
 

@@ -1,6 +1,7 @@
 #include "services/offline/offline_auth_cache.h"
 
 #include "services/session_fixture.h"
+#include "services/session_generation.h"
 
 #include <QPasswordDigestor>
 
@@ -91,6 +92,34 @@ TEST_F(OfflineAuthCacheTest, ReadsCardsLeniently) {
   const auto again = test::await(OfflineAuthCache::instance()->readCards()).value();
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(again[1].profile.id, QStringLiteral("p-2"));
+}
+
+// The cards are written out off the UI thread, yet land as asked: the list
+// of the newest call, however long an earlier one takes, and nothing once a
+// sign-out has come.
+TEST_F(OfflineAuthCacheTest, KeepsTheNewestCardsAndNoneAfterASignOut) {
+  const auto cards = [](int count, const char* id) {
+    ProfileCard card;
+    card.profile.id = QString::fromLatin1(id);
+    return std::vector<ProfileCard>(static_cast<std::size_t>(count), card);
+  };
+  const auto storedIds = [] {
+    QStringList ids;
+    const std::vector<ProfileCard> read = test::await(OfflineAuthCache::instance()->readCards()).value();
+    for (const ProfileCard& card : read) ids << card.profile.id;
+    return ids.join(u',');
+  };
+  auto cache = OfflineAuthCache::instance();
+  auto longer = cache->storeCards(cards(20000, "p-old"));
+  auto newer = cache->storeCards(cards(1, "p-new"));
+  ASSERT_TRUE(test::await(std::move(newer)));
+  ASSERT_TRUE(test::await(std::move(longer)));
+  EXPECT_EQ(storedIds(), QStringLiteral("p-new"));
+
+  auto late = cache->storeCards(cards(2, "p-late"));
+  SessionGeneration::bump();
+  ASSERT_TRUE(test::await(std::move(late)));
+  EXPECT_EQ(storedIds(), QStringLiteral("p-new"));
 }
 
 TEST_F(OfflineAuthCacheTest, ClearRemovesOnlyItsOwnEntries) {

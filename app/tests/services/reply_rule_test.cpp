@@ -2,7 +2,11 @@
 #include "services/service_support.h"
 #include "services/session_fixture.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace ovk {
 namespace {
@@ -131,6 +135,48 @@ TEST_F(ReplyRuleTest, ReportedFailuresTellWhatHappenedOnceOnTheConsole) {
     EXPECT_TRUE(line.startsWith(c.linePrefix)) << line.toStdString();
     const QString message = c.message.isEmpty() ? line.mid(c.linePrefix.size()) : c.message;
     EXPECT_EQ(result.error().message, message);
+  }
+}
+
+// A list as long as the server makes it is read on a worker thread, and
+// reads there as it would on the interface thread: the same items, the same
+// failure models, a reader's ParseError included.
+TEST_F(ReplyRuleTest, ALongListReadsOffTheInterfaceThreadAsOnIt) {
+  struct Case {
+    const char* name;
+    Reply reply;
+    const char* result;
+  } cases[] = {
+      {"items in order, others skipped", Reply::json(200, R"({"items":[{"id":"b"},3,{"id":"a"}]})"),
+       "ok b,a"},
+      {"no list", Reply::json(200, "{}"), "ok "},
+      {"no list but an object", Reply::json(200, R"({"items":{"id":"a"}})"), "10061 failure"},
+      {"no JSON", Reply::text(200, "<html>", "text/html"), "10061 failure"},
+      {"an item the reader refuses", Reply::json(200, R"({"items":[{"id":"a"},{"id":7}]})"), "10061 failure"},
+      {"refused", Reply::json(500, R"({"m":1})"), "10061 json"},
+  };
+  for (const auto& c : cases) {
+    for (const bool offThread : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (offThread ? " off the interface thread" : " on it"));
+      server.clearScripts();
+      server.script("GET", "/api/r", c.reply);
+      std::set<QThread*> readOn;
+      const auto id = [&readOn](const json::Json& item) {
+        readOn.insert(QThread::currentThread());
+        return json::text(item, "id").value_or(QString());
+      };
+      auto task = service::fetchList<QString>(http::HttpRequest::get(QStringLiteral("/api/r")), "items", id,
+                                              offThread ? service::longListRule() : service::ReplyRule());
+      const ResultError<std::vector<QString>> result = test::await(std::move(task), 10s).value();
+      if (result.succeeded()) {
+        QStringList ids;
+        for (const QString& one : result.value()) ids << one;
+        EXPECT_EQ(QStringLiteral("ok ") + ids.join(u','), QString::fromUtf8(c.result));
+      } else {
+        EXPECT_EQ(describe(result.failed()), QString::fromUtf8(c.result));
+      }
+      for (QThread* thread : readOn) EXPECT_EQ(thread == QThread::currentThread(), !offThread);
+    }
   }
 }
 

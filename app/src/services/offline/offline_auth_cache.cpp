@@ -1,6 +1,7 @@
 #include "services/offline/offline_auth_cache.h"
 
 #include "platform/secure_storage/secure_storage_gate.h"
+#include "services/service_support.h"
 #include "services/session_generation.h"
 
 #include <QCoro/QCoroFuture>
@@ -10,6 +11,34 @@
 #include <openssl/evp.h>
 
 namespace ovk {
+
+namespace {
+
+// The stored text of the cards; anything unreadable gives none.
+std::vector<ProfileCard> cardsOf(const QString& text) {
+  const auto list = json::Json::parse(text.toStdString(), nullptr, false);
+  if (list.is_discarded() || !list.is_array()) return {};
+  std::vector<ProfileCard> cards;
+  try {
+    for (const auto& item : list) {
+      if (item.is_object()) cards.push_back(ProfileCard::fromJson(item));
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  return cards;
+}
+
+QString textOf(const std::vector<ProfileCard>& cards) {
+  json::Json list = json::Json::array();
+  for (const auto& card : cards) list.push_back(card.toJson());
+  return QString::fromStdString(list.dump());
+}
+
+// Counts the calls of storeCards (UI thread only): only the newest writes.
+quint64 cardStores = 0;
+
+}  // namespace
 
 const QString OfflineAuthCache::kEmail = QStringLiteral("offline.auth.email");
 const QString OfflineAuthCache::kPasswordSalt = QStringLiteral("offline.auth.password_salt");
@@ -64,23 +93,24 @@ QCoro::Task<void> OfflineAuthCache::storeLogin(QString identifier, QString passw
 QCoro::Task<std::vector<ProfileCard>> OfflineAuthCache::readCards() {
   const auto text = co_await SecureStorageGate::instance()->read(kCards);
   if (!text || text->isEmpty()) co_return {};
-  const auto list = json::Json::parse(text->toStdString(), nullptr, false);
-  if (list.is_discarded() || !list.is_array()) co_return {};
   std::vector<ProfileCard> cards;
-  try {
-    for (const auto& item : list) {
-      if (item.is_object()) cards.push_back(ProfileCard::fromJson(item));
-    }
-  } catch (const std::exception&) {
-    co_return {};
-  }
+  std::function<void()> work = [&] { cards = cardsOf(*text); };
+  co_await service::onWorkerThread(std::move(work));
   co_return cards;
 }
 
 QCoro::Task<void> OfflineAuthCache::storeCards(std::vector<ProfileCard> cards) {
-  json::Json list = json::Json::array();
-  for (const auto& card : cards) list.push_back(card.toJson());
-  co_await SecureStorageGate::instance()->write(kCards, QString::fromStdString(list.dump()));
+  const quint64 generation = SessionGeneration::current();
+  const quint64 mine = ++cardStores;
+  QString text;
+  std::function<void()> work = [&] {
+    text = textOf(cards);
+    cards = {};  // their strings are freed there too
+  };
+  co_await service::onWorkerThread(std::move(work));
+  // Checked and queued in one step, as the login's entries are.
+  if (mine != cardStores || !SessionGeneration::unchanged(generation)) co_return;
+  co_await SecureStorageGate::instance()->write(kCards, text);
 }
 
 QCoro::Task<void> OfflineAuthCache::clear() {

@@ -34,7 +34,9 @@ class OfflineAuthCache {
   // Writes the five entries; stops as soon as a sign-out has happened since
   // it was called.
   QCoro::Task<void> storeLogin(QString identifier, QString password, Token token, User user);
+  // The cards, of any number, are read and written out off the UI thread.
   QCoro::Task<std::vector<ProfileCard>> readCards();
+  // Writes the cards unless a later call or a sign-out has come since.
   QCoro::Task<void> storeCards(std::vector<ProfileCard> cards);
   // Removes every "offline.auth." entry this cache writes and every
   // "offline.auth.pin." one; the session entries stay.

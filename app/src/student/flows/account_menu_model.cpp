@@ -83,7 +83,7 @@ void AccountMenuCards::load() {
     const ProfileService profiles;
     auto result = co_await profiles.getCards();
     if (!self || !result.succeeded()) co_return;
-    self->_cards = result.value();
+    self->_cards = std::move(result).value();
     Q_EMIT self->changed();
   }(this);
 }

@@ -86,11 +86,12 @@ class EntryListFlow : public EntryListSignals {
     Q_EMIT changed();
     [](QPointer<EntryListSignals> guard, EntryListFlow* self, ListTask pending,
        quint64 load) -> QCoro::Task<void> {
-      const auto result = co_await std::move(pending);
+      auto result = co_await std::move(pending);
       if (!guard || load != self->_loads) co_return;
       self->_loading = false;
       if (result.succeeded()) {
-        self->_entries = result.value();
+        // Moved, not copied: a list may hold any number of entries.
+        self->_entries = std::move(result).value();
       } else {
         self->_error = result.error();
       }

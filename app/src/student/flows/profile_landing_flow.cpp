@@ -104,7 +104,7 @@ void ProfileLandingFlow::refreshFromNetwork() {
     auto result = co_await profiles->getCards();
     if (!self || self->_generation != generation) co_return;
     if (result.succeeded()) {
-      std::vector<ProfileCard> cards = result.value();
+      std::vector<ProfileCard> cards = std::move(result).value();
       // Not awaited: the list is shown whatever the store does.
       OfflineAuthCache::instance()->storeCards(cards);
       self->setState(CardsState{std::move(cards), false, std::nullopt});

@@ -27,12 +27,12 @@ void PromotionsFlow::fetch() {
   auto task = _service.list(_track, _media,
                             _category ? std::optional<QString>(_category->code) : std::optional<QString>());
   [](QPointer<PromotionsFlow> self, quint64 fetch, decltype(task) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
+    auto result = co_await std::move(pending);
     // An answer for filters no longer chosen is dropped.
     if (!self || self->_fetches != fetch) co_return;
     self->_loading = false;
     if (result.succeeded()) {
-      self->_promotions = result.value();
+      self->_promotions = std::move(result).value();
     } else {
       self->_promotions.clear();
       self->_error = result.error();
