@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace ovk::admin {
 namespace {
 
@@ -46,20 +50,46 @@ class CsvImportTest : public test::PeopleTest {
     return item ? item->text() : QString();
   }
 
-  // Creates answered by the demo model, their replies held until released
-  // (the create is applied first).
+  void TearDown() override {
+    {
+      std::lock_guard lock(_held->mutex);
+      _held->open = true;
+    }
+    _held->wake.notify_all();
+    PeopleTest::TearDown();
+  }
+
+  // Creates answered by the demo model, each reply held until releaseOne()
+  // lets exactly one go (the create is applied first).
   void holdCreates(const std::string& path) {
-    server.script("POST", path, [this](const dev::RecordedRequest& r) {
+    server.script("POST", path, [this, held = _held](const dev::RecordedRequest& r) {
       dev::Reply reply = server.modelReply(r);
-      reply.fault = dev::Reply::Fault::StallBody;
-      reply.faultAfter = 0;
+      std::unique_lock lock(held->mutex);
+      held->wake.wait(lock, [&] { return held->open || held->permits > 0; });
+      if (!held->open) --held->permits;
       return reply;
     });
+  }
+  void releaseOne() {
+    {
+      std::lock_guard lock(_held->mutex);
+      ++_held->permits;
+    }
+    _held->wake.notify_all();
   }
 
   PeopleList* list = nullptr;
   QPointer<PopupForm> shown;
   const std::string studentsPath = "/api/students/quick-create";
+
+ private:
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int permits = 0;
+    bool open = false;
+  };
+  std::shared_ptr<Held> _held = std::make_shared<Held>();
 };
 
 TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
@@ -260,24 +290,18 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   EXPECT_FALSE(shown->submitButton()->isLoading());
   EXPECT_TRUE(shown->isLoading());  // both dialog buttons inert
 
-  // Released on every pass: a stall that began after one release waits for the next.
-  ASSERT_TRUE(test::spinUntil([&] {
-    server.releaseStalls();
-    return bodiesTo(studentsPath).size() == 2;
-  }));
+  // One reply at a time: the second create stays held while the progress is read.
+  releaseOne();
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 2; }));
   EXPECT_TRUE(test::spinUntil([&] {
     return panel->progressLabel()->text() == QStringLiteral("Uploading row 1 of 3…");
   })) << panel->progressLabel()->text().toStdString();
   EXPECT_FALSE(shown->submitButton()->isLoading());
-  ASSERT_TRUE(test::spinUntil([&] {
-    server.releaseStalls();
-    return bodiesTo(studentsPath).size() == 3;
-  }));
+  releaseOne();
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 3; }));
+  releaseOne();
   // Everyone created: the dialog closes.
-  EXPECT_TRUE(test::spinUntil([&] {
-    server.releaseStalls();
-    return shown.isNull();
-  }));
+  EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
 }
 
 // A create the server applied whose reply never came: the dialog looks the
