@@ -139,7 +139,11 @@ void BM_PlainClient(benchmark::State& state) {
     client.set_keep_alive(true);
     // The header and the body leave at once, as the app's client sends them.
     client.set_tcp_nodelay(true);
-    const httplib::Headers headers{{"Accept", "application/json"}, {"Authorization", "Bearer " + adminToken}};
+    // The headers the app's requests carry, Qt's own included.
+    const httplib::Headers headers{
+        {"Accept", "application/json"},       {"Authorization", "Bearer " + adminToken},
+        {"Accept-Encoding", "gzip, deflate"}, {"Accept-Language", "en-US,*"},
+        {"User-Agent", "Mozilla/5.0"},        {"Connection", "Keep-Alive"}};
     QElapsedTimer wall;
     wall.start();
     for (int i = 0; i < rows; ++i) {
