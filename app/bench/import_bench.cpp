@@ -106,10 +106,20 @@ std::string studentBody(int run, int i) {
          R"(","student_number":")" + number + R"(","password":"bench2026pw"})";
 }
 
-// Spins the event loop until `done`.
+// Runs an event loop until `done`, as the app's own loop runs: it sleeps
+// while no event is due and deletes what was left for later (a bare
+// processEvents loop does neither: it polls without rest, and every reply
+// object of the run would stay alive to its end).
 template <typename Done>
 void spinUntil(Done done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  if (done()) return;
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(2);
+  loop.exec();
 }
 
 class PickedFile : public ovk::DesktopFiles {
@@ -129,7 +139,11 @@ void BM_PlainClient(benchmark::State& state) {
     client.set_keep_alive(true);
     // The header and the body leave at once, as the app's client sends them.
     client.set_tcp_nodelay(true);
-    const httplib::Headers headers{{"Accept", "application/json"}, {"Authorization", "Bearer " + adminToken}};
+    // The headers the app's requests carry, Qt's own included.
+    const httplib::Headers headers{
+        {"Accept", "application/json"},       {"Authorization", "Bearer " + adminToken},
+        {"Accept-Encoding", "gzip, deflate"}, {"Accept-Language", "en-US,*"},
+        {"User-Agent", "Mozilla/5.0"},        {"Connection", "Keep-Alive"}};
     QElapsedTimer wall;
     wall.start();
     for (int i = 0; i < rows; ++i) {

@@ -122,7 +122,10 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   QTest::mouseClick(table->addRowButton(), Qt::LeftButton);
   QTest::mouseClick(table->deleteButton(2), Qt::LeftButton);
   EXPECT_EQ(table->rowCount(), 3);
-  EXPECT_TRUE(table->cell(2, QStringLiteral("first_name"))->lineEdit()->isReadOnly());
+  QTest::keyClicks(table->cell(2, QStringLiteral("first_name"))->lineEdit(), QStringLiteral("x"));
+  QTest::mouseDClick(table->cell(2, QStringLiteral("first_name"))->lineEdit(), Qt::LeftButton);
+  QTest::keyClick(table->cell(2, QStringLiteral("first_name"))->lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(value(table, 2, "first_name"), QStringLiteral("Imani"));
   ASSERT_TRUE(test::spinUntil([&] { return !table->loading(); }));
 
   // The created first row left the table; the refusal shows under its row only.

@@ -50,20 +50,46 @@ class CsvImportTest : public test::PeopleTest {
     return item ? item->text() : QString();
   }
 
-  // Creates answered by the demo model, their replies held until released
-  // (the create is applied first).
+  void TearDown() override {
+    {
+      std::lock_guard lock(_held->mutex);
+      _held->open = true;
+    }
+    _held->wake.notify_all();
+    PeopleTest::TearDown();
+  }
+
+  // Creates answered by the demo model, each reply held until releaseOne()
+  // lets exactly one go (the create is applied first).
   void holdCreates(const std::string& path) {
-    server.script("POST", path, [this](const dev::RecordedRequest& r) {
+    server.script("POST", path, [this, held = _held](const dev::RecordedRequest& r) {
       dev::Reply reply = server.modelReply(r);
-      reply.fault = dev::Reply::Fault::StallBody;
-      reply.faultAfter = 0;
+      std::unique_lock lock(held->mutex);
+      held->wake.wait(lock, [&] { return held->open || held->permits > 0; });
+      if (!held->open) --held->permits;
       return reply;
     });
+  }
+  void releaseOne() {
+    {
+      std::lock_guard lock(_held->mutex);
+      ++_held->permits;
+    }
+    _held->wake.notify_all();
   }
 
   PeopleList* list = nullptr;
   QPointer<PopupForm> shown;
   const std::string studentsPath = "/api/students/quick-create";
+
+ private:
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int permits = 0;
+    bool open = false;
+  };
+  std::shared_ptr<Held> _held = std::make_shared<Held>();
 };
 
 TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
@@ -254,31 +280,7 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
       QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-5001,zawadi2026\nImani,Chege,ADM-5002,imani20266\n"
                  "Amani,Kiprop,ADM-5003,amani2026pw\n"));
   pickFile(panel);
-  // Each create is applied, and its reply goes out once the test lets that
-  // many through (the server's handler waits; a release of stalls cannot
-  // let a later one out early).
-  struct Gate {
-    std::mutex m;
-    std::condition_variable cv;
-    int open = 0;
-    int seen = 0;
-    void letThrough(int n) {
-      {
-        const std::lock_guard lock(m);
-        open = n;
-      }
-      cv.notify_all();
-    }
-  };
-  auto gate = std::make_shared<Gate>();
-  server.script("POST", studentsPath, [this, gate](const dev::RecordedRequest& r) {
-    dev::Reply reply = server.modelReply(r);
-    std::unique_lock lock(gate->m);
-    const int index = gate->seen++;
-    gate->cv.wait(lock, [&] { return gate->open > index; });
-    return reply;
-  });
-  const std::unique_ptr<Gate, void (*)(Gate*)> openAtEnd(gate.get(), [](Gate* g) { g->letThrough(1000); });
+  holdCreates(studentsPath);
   server.clearRequests();
   QTest::mouseClick(panel->importButton(), Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 1; }));
@@ -288,16 +290,18 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   EXPECT_FALSE(shown->submitButton()->isLoading());
   EXPECT_TRUE(shown->isLoading());  // both dialog buttons inert
 
-  gate->letThrough(1);
+  // One reply at a time: the second create stays held while the progress is read.
+  releaseOne();
   ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 2; }));
   EXPECT_TRUE(test::spinUntil([&] {
     return panel->progressLabel()->text() == QStringLiteral("Uploading row 1 of 3…");
   })) << panel->progressLabel()->text().toStdString();
   EXPECT_FALSE(shown->submitButton()->isLoading());
-  gate->letThrough(3);
+  releaseOne();
+  ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 3; }));
+  releaseOne();
   // Everyone created: the dialog closes.
   EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
-  EXPECT_EQ(bodiesTo(studentsPath).size(), 3u);
 }
 
 // A create the server applied whose reply never came: the dialog looks the

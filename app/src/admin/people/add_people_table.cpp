@@ -9,6 +9,7 @@
 #include "shared/form/ui/form.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -141,6 +142,7 @@ void AddPeopleTable::addRow() {
   QList<QWidget*> cells;
   for (const PeopleSide::Column& column : _side.columns) {
     auto* field = new TableTextField(column.hint, column.password, column.maxLength);
+    field->lineEdit()->installEventFilter(this);
     r->cells << field;
     cells << field;
   }
@@ -150,6 +152,7 @@ void AddPeopleTable::addRow() {
   r->remove->setToolTip(QStringLiteral("Delete Row"));
   r->remove->setStyleSheet(theme::iconButtonSheet(4));
   r->remove->setCursor(Qt::PointingHandCursor);
+  r->remove->installEventFilter(this);
   connect(r->remove, &QToolButton::clicked, this, [this, r] {
     for (std::size_t i = 0; i < _rows.size(); ++i)
       if (_rows[i].get() == r) deleteRow(static_cast<int>(i));
@@ -203,10 +206,34 @@ std::vector<QString> AddPeopleTable::toJsonData(const QString& schoolId) const {
 void AddPeopleTable::setLoading(bool loading) {
   _submit->setLoading(loading);
   _addRow->setPressDisabled(loading);
-  for (const auto& r : _rows) {
-    for (TableTextField* f : r->cells) f->lineEdit()->setReadOnly(loading);
-    r->remove->setEnabled(!loading);
+}
+
+bool AddPeopleTable::eventFilter(QObject* watched, QEvent* event) {
+  // The cells and delete buttons take no input while the requests run. They
+  // are not each switched to read-only: every cell's repaint would weigh
+  // every other line, and a long table would freeze for seconds.
+  if (loading()) {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Tab && key != Qt::Key_Backtab) return true;
+        break;
+      }
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        break;
+    }
   }
+  return QWidget::eventFilter(watched, event);
 }
 
 void AddPeopleTable::submit() {

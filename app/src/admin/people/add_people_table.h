@@ -26,8 +26,8 @@ namespace ovk::admin {
 // Several new students or teachers typed into a table, created one after
 // another in row order. A refused row stops the run: the rows created before
 // it leave the table, the server's messages show under that row only, and
-// the next "Submit" sends only the rows left. Rows and cells are inert while
-// the requests run.
+// the next "Submit" sends only the rows left. Rows and cells take no input
+// while the requests run.
 class AddPeopleTable : public QWidget {
   Q_OBJECT
 
@@ -48,6 +48,9 @@ class AddPeopleTable : public QWidget {
   void addRow();
   void deleteRow(int index);
   void submit();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Row;
