@@ -466,9 +466,6 @@ bool chooseAdd(RouteLayout& t, const char* value) {
   return index < actions.size();
 }
 
-constexpr const char* kMenuPastEdge = "the account menu opens past the window's right edge";
-constexpr const char* kAdminMinWidth = "the admin shell's minimum width makes a 900 window 944 wide";
-
 std::vector<Row> signInRows() {
   return {
       {App::SignIn, "/authenticate", "start", [](RouteLayout& t) { return toRoot(t, "/authenticate"); }},
@@ -497,8 +494,7 @@ std::vector<Row> studentRows() {
        [](RouteLayout& t) { return toStudent(t, "/") && t.clickNamed(QStringLiteral("add-profile")); },
        "add-profile"},
       {App::Student, "/", "press the account button",
-       [](RouteLayout& t) { return toStudent(t, "/") && clickAccountMenu(t); }, "account-menu",
-       kMenuPastEdge},
+       [](RouteLayout& t) { return toStudent(t, "/") && clickAccountMenu(t); }, "account-menu"},
       {App::Student, "/student-home", "Amani, PIN 1234", chooseAmani},
       {App::Student, "/student-home", "press the levels button",
        [](RouteLayout& t) {
@@ -509,8 +505,7 @@ std::vector<Row> studentRows() {
        },
        nullptr, nullptr, 0, "levels-menu"},
       {App::Student, "/student-home", "press the account button",
-       [](RouteLayout& t) { return withCard(t, "/student-home") && clickAccountMenu(t); }, "account-menu",
-       kMenuPastEdge},
+       [](RouteLayout& t) { return withCard(t, "/student-home") && clickAccountMenu(t); }, "account-menu"},
       {App::Student, "/lesson-player", "home, Continue", continueLesson},
       {App::Student, "/lesson-player", "press Download lesson",
        [](RouteLayout& t) {
@@ -521,14 +516,13 @@ std::vector<Row> studentRows() {
       {App::Student, "/topic-lessons", "home, Grade 4, Mathematics, Decimals",
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/topic-lessons", mathematics(t.card));
-       },
-       nullptr, "the filter chips do not fit at 900", 900},
+       }},
       {App::Student, "/topic-lessons", "press Download topic",
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/topic-lessons", mathematics(t.card)) &&
                 t.clickNamed(QStringLiteral("topic-download"));
        },
-       "topic-download", "the topic download dialog's views and position"},
+       "topic-download"},
       {App::Student, "/bookmarks", "account menu, Bookmarks",
        [](RouteLayout& t) { return withCard(t, "/bookmarks"); }},
       {App::Student, "/history", "account menu, History",
@@ -575,24 +569,22 @@ std::vector<Row> adminRows() {
       {App::Admin, "/account-details", "sign in as the demo administrator",
        [](RouteLayout& t) {
          return t.signIn("admin@ovk.test", "admin123", App::Admin) && toAdmin(t, "/account-details");
-       },
-       nullptr, kAdminMinWidth, 900},
+       }},
       {App::Admin, "/account-details", "press the account button",
        [](RouteLayout& t) { return toAdmin(t, "/account-details") && clickAdminAccount(t); },
-       "account-dropdown", kMenuPastEdge},
+       "account-dropdown"},
   };
   for (const char* location :
        {"/home", "/notes", "/teachers", "/teachers/add/single", "/teachers/add/multiple", "/students",
         "/students/add/single", "/students/add/multiple", "/billings"}) {
     rows.push_back({App::Admin, location, "the drawer's entry",
-                    [location](RouteLayout& t) { return toAdmin(t, location); }, nullptr, kAdminMinWidth,
-                    900});
+                    [location](RouteLayout& t) { return toAdmin(t, location); }});
   }
   // The Add button's menu runs modally: the rows choose its entry directly.
   for (const auto& [choice, opens] : {std::pair{"single", "person-form"}, std::pair{"csv", "csv-import"}}) {
     rows.push_back({App::Admin, "/students", "Add, then its entry",
                     [choice](RouteLayout& t) { return toAdmin(t, "/students") && chooseAdd(t, choice); },
-                    opens, kAdminMinWidth, 900});
+                    opens});
   }
   rows.push_back({App::Admin, "/students", "press a row's delete button",
                   [](RouteLayout& t) {
@@ -603,9 +595,9 @@ std::vector<Row> adminRows() {
                     Q_EMIT table->deleteClicked(0);  // the button a cell paints
                     return true;
                   },
-                  "people-delete", kAdminMinWidth, 900});
-  rows.push_back({App::Admin, "/payment", "Renew subscription",
-                  [](RouteLayout& t) { return toAdmin(t, "/payment"); }, nullptr, kAdminMinWidth, 900});
+                  "people-delete"});
+  rows.push_back(
+      {App::Admin, "/payment", "Renew subscription", [](RouteLayout& t) { return toAdmin(t, "/payment"); }});
   return rows;
 }
 
@@ -653,8 +645,7 @@ std::vector<Row> adminLongErrorRows() {
          for (FormInput* field : form->fields()) field->setText(QStringLiteral("Wanjiku2026"));
          form->submit();
          return test::spinUntil([&] { return !form->loading(); }) && t.waitLoaded();
-       },
-       nullptr, "a field pair goes out of line under a long error"},
+       }},
   };
 }
 

@@ -21,9 +21,9 @@ namespace ovk::admin {
 namespace {
 
 constexpr auto kSnackDuration = std::chrono::seconds(20);
-constexpr int kNumberWidth = 48;
+constexpr int kNumberWidth = 32;
 constexpr int kRemoveWidth = 34;
-constexpr int kColumnGap = 12;
+constexpr int kColumnGap = 8;
 
 QLabel* boldLabel(const QString& text) {
   auto* label = new QLabel(text);

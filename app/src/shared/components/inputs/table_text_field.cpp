@@ -2,10 +2,16 @@
 
 #include "shared/components/style/theme.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace ovk {
+
+namespace {
+// A frameless line edit's own margins (2 px a side) and its cursor.
+constexpr int kHintRoom = 6;
+}  // namespace
 
 TableTextField::TableTextField(const QString& hint, bool obscureText, int maxLength, QWidget* parent)
     : FormField(parent) {
@@ -19,6 +25,8 @@ TableTextField::TableTextField(const QString& hint, bool obscureText, int maxLen
   _edit->setEchoMode(obscureText ? QLineEdit::Password : QLineEdit::Normal);
   _edit->setFont(theme::font(theme::text::kBody));
   _edit->setStyleSheet(theme::bareInputSheet());
+  // The hint shows whole: a table too narrow for its hints scrolls instead.
+  _edit->setMinimumWidth(QFontMetrics(_edit->font()).horizontalAdvance(hint) + kHintRoom);
   column->addWidget(_edit);
   _message = new QLabel(this);
   _message->setTextFormat(Qt::PlainText);  // a server message may be shown here
