@@ -346,14 +346,23 @@ TEST_F(DownloadLayerTest, ALargeBodyArrivesByteForByteWholeOrContinued) {
 
   QFile::remove(target);
   server.clearScripts();
+  // Cut in the middle. The last bytes sent before a cut may not reach the
+  // client (the connection can end with a reset); what did is kept.
   const std::size_t cut = 3 * 1024 * 1024 + 7;
-  leavePartial(Reply{.status = 200, .body = large}, cut);
-  server.script("GET", "/file.mp4", Reply{.status = 200, .body = large, .honourRanges = true});
+  Reply first{.status = 200, .body = large};
+  first.fault = Reply::Fault::CutBody;
+  first.faultAfter = cut;
+  server.script("GET", "/file.mp4", first, 1);
   TransferOptions resume;
   resume.resume = true;
+  EXPECT_EQ(download(QStringLiteral("/file.mp4"), resume).status, Status::Failed);
+  const qint64 kept = QFileInfo(FileTransfer::resumablePathFor(target)).size();
+  EXPECT_GT(kept, 1024 * 1024);
+  EXPECT_LE(kept, static_cast<qint64>(cut));
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = large, .honourRanges = true});
   ASSERT_TRUE(download(QStringLiteral("/file.mp4"), resume).completed());
   EXPECT_EQ(server.lastRequest("/file.mp4")->header("Range").value_or(""),
-            "bytes=" + std::to_string(cut) + "-");
+            "bytes=" + std::to_string(kept) + "-");
   EXPECT_TRUE(readAll(target) == QByteArray::fromStdString(large));
 }
 

@@ -476,6 +476,12 @@ void TransferJob::onFinished() {
   QNetworkReply* const reply = _reply;
   if (!_headersRead) onMetaData();
   if (_outcome || _reply != reply) return;  // ended, or the whole file asked for again
+  // Bytes that came before a cut are still buffered: kept, they are not
+  // asked for again.
+  if (_reply->error() != QNetworkReply::NoError && _headersRead) {
+    onReadyRead();
+    if (_outcome) return;
+  }
   if (_reply->error() != QNetworkReply::NoError || !_headersRead) {
     // The reply's own error text holds the whole address (a signed query too).
     fail(networkFailure(_reply->error(), QStringLiteral("Download of ") + FileTransfer::displayUrl(_url) +
