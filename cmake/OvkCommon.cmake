@@ -31,6 +31,23 @@ if(NOT TARGET ovk_warnings)
   add_library(ovk_warnings INTERFACE)
   target_compile_options(ovk_warnings INTERFACE -Wall -Wextra -Wpedantic)
   target_compile_features(ovk_warnings INTERFACE cxx_std_20)
+  # CI builds turn them into errors so that none creeps back in.
+  option(OVK_WARNINGS_AS_ERRORS "Treat warnings in our own code as errors" OFF)
+  if(OVK_WARNINGS_AS_ERRORS)
+    target_compile_options(ovk_warnings INTERFACE -Werror)
+  endif()
+endif()
+
+# -DOVK_SANITIZE=address,undefined or =thread instruments every target of a
+# build folder of its own (scripts/test builds one for each).
+set(OVK_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
+if(OVK_SANITIZE)
+  add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${OVK_SANITIZE})
+  if(OVK_SANITIZE MATCHES "undefined")
+    # A report fails the test instead of scrolling past.
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
 endif()
 
 # ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
