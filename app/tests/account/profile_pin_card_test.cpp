@@ -130,7 +130,9 @@ TEST_F(ProfilePinCardTest, RemovalAsksFirstAndCancelSendsNothing) {
   EXPECT_EQ(boxes(), QStringLiteral("  "));
   std::lock_guard lock(server.modelMutex());
   for (const auto& p : server.model().profiles)
-    if (p.id == "p-1") EXPECT_FALSE(p.pin.has_value());
+    if (p.id == "p-1") {
+      EXPECT_FALSE(p.pin.has_value());
+    }
 }
 
 // A refused removal says why as the server does; a reply without words keeps
