@@ -68,3 +68,23 @@ function(ovk_add_gtest name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
+
+# ovk_precompile_qt(<target> [REUSE_FROM <other>]): the heavy Qt, QCoro and
+# JSON headers once per target instead of once per source (OVK_PCH).
+option(OVK_PCH "Precompiled headers for the large targets" OFF)
+function(ovk_precompile_qt target)
+  if(NOT OVK_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(P "" "REUSE_FROM;WIDGETS" "" ${ARGN})
+  if(P_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${P_REUSE_FROM})
+    return()
+  endif()
+  set(headers <QObject> <QString> <QStringList> <QTimer> <QUrl> <QVariant> <QPointer>
+              <QCoro/QCoroTask> <nlohmann/json.hpp> <functional> <memory> <optional> <string> <vector>)
+  if(P_WIDGETS)
+    list(APPEND headers <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout> <QPainter> <QPushButton> <QToolButton>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
