@@ -31,6 +31,23 @@ if(NOT TARGET ovk_warnings)
   add_library(ovk_warnings INTERFACE)
   target_compile_options(ovk_warnings INTERFACE -Wall -Wextra -Wpedantic)
   target_compile_features(ovk_warnings INTERFACE cxx_std_20)
+  # CI builds turn them into errors so that none creeps back in.
+  option(OVK_WARNINGS_AS_ERRORS "Treat warnings in our own code as errors" OFF)
+  if(OVK_WARNINGS_AS_ERRORS)
+    target_compile_options(ovk_warnings INTERFACE -Werror)
+  endif()
+endif()
+
+# -DOVK_SANITIZE=address,undefined or =thread instruments every target of a
+# build folder of its own (scripts/test builds one for each).
+set(OVK_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
+if(OVK_SANITIZE)
+  add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${OVK_SANITIZE})
+  if(OVK_SANITIZE MATCHES "undefined")
+    # A report fails the test instead of scrolling past.
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
 endif()
 
 # ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
@@ -50,4 +67,24 @@ function(ovk_add_gtest name)
     set(props PROPERTIES ${props})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
+endfunction()
+
+# ovk_precompile_qt(<target> [REUSE_FROM <other>]): the heavy Qt, QCoro and
+# JSON headers once per target instead of once per source (OVK_PCH).
+option(OVK_PCH "Precompiled headers for the large targets" OFF)
+function(ovk_precompile_qt target)
+  if(NOT OVK_PCH)
+    return()
+  endif()
+  cmake_parse_arguments(P "" "REUSE_FROM;WIDGETS" "" ${ARGN})
+  if(P_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${P_REUSE_FROM})
+    return()
+  endif()
+  set(headers <QObject> <QString> <QStringList> <QTimer> <QUrl> <QVariant> <QPointer>
+              <QCoro/QCoroTask> <nlohmann/json.hpp> <functional> <memory> <optional> <string> <vector>)
+  if(P_WIDGETS)
+    list(APPEND headers <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout> <QPainter> <QPushButton> <QToolButton>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

@@ -20,7 +20,7 @@ struct RecordedRequest;
 struct DemoSchool {
   int id = 0;
   std::string name, code, email, phoneNo;
-  std::string subscriptionId;  // the school's current subscription; empty for none
+  std::string subscriptionId{};  // the school's current subscription; empty for none
 };
 
 struct DemoUser {

@@ -40,10 +40,10 @@ struct RecordedRequest {
 // A scripted answer.
 struct Reply {
   int status = 200;
-  std::string body;
+  std::string body{};
   std::string contentType = "application/json";
-  std::vector<std::pair<std::string, std::string>> headers;  // extra headers (e.g. Location)
-  std::chrono::milliseconds delay{0};                        // wait before answering
+  std::vector<std::pair<std::string, std::string>> headers{};  // extra headers (e.g. Location)
+  std::chrono::milliseconds delay{0};                          // wait before answering
   enum class Fault { None, DropConnection, CutBody, StallBody } fault = Fault::None;
   // CutBody: the full Content-Length is announced, this many bytes are sent,
   // then the connection is closed. StallBody: this many bytes are sent, then

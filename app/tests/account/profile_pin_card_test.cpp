@@ -132,7 +132,9 @@ TEST_F(ProfilePinCardTest, RemovalAsksFirstAndCancelSendsNothing) {
   EXPECT_EQ(boxes(), QStringLiteral("  "));
   std::lock_guard lock(server.modelMutex());
   for (const auto& p : server.model().profiles)
-    if (p.id == "p-1") EXPECT_FALSE(p.pin.has_value());
+    if (p.id == "p-1") {
+      EXPECT_FALSE(p.pin.has_value());
+    }
 }
 
 // The question opens over a white page: a rounded card with a frame.

@@ -203,7 +203,9 @@ TEST_F(StudentAccountTest, ReceiptOutcomes) {
     QSignalSpy done(page.panel(), &SubscriptionPanelFlow::receiptDone);
     button->click();
     button->click();  // ignored: the first download is running
-    if (c.reply && c.reply->fault != Reply::Fault::None) EXPECT_TRUE(page.panel()->downloading());
+    if (c.reply && c.reply->fault != Reply::Fault::None) {
+      EXPECT_TRUE(page.panel()->downloading());
+    }
     ASSERT_TRUE(test::spinUntil([&] { return !done.isEmpty(); }));
     EXPECT_FALSE(page.panel()->downloading());
     server.releaseStalls();

@@ -109,8 +109,9 @@ TEST_F(AdminAccountDetailsTest, Columns) {
     EXPECT_EQ(page.columnValue(QStringLiteral("School Code")), QStringLiteral("—"));
     EXPECT_EQ(page.columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
     EXPECT_EQ(page.columnValue(QStringLiteral("Subscription Status")), row.status);
-    if (row.status)
+    if (row.status) {
       EXPECT_EQ(page.columnColor(QStringLiteral("Subscription Status")).rgba(), row.statusColor);
+    }
     EXPECT_EQ(page.columnValue(QStringLiteral("Expiry Date")), row.expiry);
     EXPECT_EQ(page.receiptButton()->isEnabled(), row.receipt);
   }

@@ -193,9 +193,10 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
     if (c.file == QByteArray("missing")) files->answer = folder.file(QStringLiteral("gone.csv"));
     pickFile(panel);
     EXPECT_EQ(panel->messageLabel()->isVisible(), !c.message.isEmpty());
-    if (!c.message.isEmpty())
+    if (!c.message.isEmpty()) {
       EXPECT_TRUE(panel->messageLabel()->text().contains(c.message))
           << panel->messageLabel()->text().toStdString();
+    }
     EXPECT_EQ(panel->import().count(PeopleImport::State::Ready), c.ready);
     std::vector<std::pair<int, QString>> skipped;
     for (std::size_t i = 0; i < panel->import().size(); ++i) {

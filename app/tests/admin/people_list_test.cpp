@@ -41,8 +41,9 @@ class PeopleListTest : public test::PeopleTest {
  protected:
   PeopleList* openLoaded(const Side& side) {
     auto* list = open<PeopleList>(side.location);
-    if (list)
+    if (list) {
       EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
+    }
     return list;
   }
   static QModelIndex at(PeopleList* list, int row, int column) {
@@ -190,7 +191,9 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
       EXPECT_EQ(confirm->windowTitle(), QLatin1String(c.title));
       // A name from the server shows as written, never as markup.
       for (QLabel* label : confirm->findChildren<QLabel*>())
-        if (label->text() == QLatin1String(c.title)) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        if (label->text() == QLatin1String(c.title)) {
+          EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
       QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
       ASSERT_TRUE(test::spinUntil(
           [&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));

@@ -70,7 +70,9 @@ TEST_F(DownloadDialogsTest, EachBodyView) {
       EXPECT_NE(body->findChild<ProgressScreen*>(), nullptr);
       EXPECT_TRUE(spinUntil([&] { return subjectQueue().isDone(); }));  // nothing lands in the next row
     }
-    if (row.view == View::Error) EXPECT_EQ(text(body->content(), "message"), row.message);
+    if (row.view == View::Error) {
+      EXPECT_EQ(text(body->content(), "message"), row.message);
+    }
     if (row.view == View::Delete) {
       EXPECT_EQ(text(body->content(), "lowDiskMessage").toStdString(), row.message.toStdString());
       // No lesson file on disk: nothing to offer for deletion.

@@ -457,7 +457,9 @@ TEST_F(DownloadLayerTest, AFileChangedBetweenAttemptsIsNeverSpliced) {
           ranged, asked.end(), [](const dev::RecordedRequest& r) { return !r.header("Range").has_value(); });
       // A late resend of the cut first attempt also comes without a range,
       // so only a refused range is sure to be followed by one.
-      if (c.startsOver) EXPECT_TRUE(wholeAfter);
+      if (c.startsOver) {
+        EXPECT_TRUE(wholeAfter);
+      }
     }
     EXPECT_EQ(leftovers(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("lesson.mp4")});
     EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(target)));

@@ -82,7 +82,9 @@ class LegacyTest : public OlderFlowTest {
     const auto maths = grade4->subjects->at(0);
     ASSERT_TRUE(await(get<SubjectProvider>().setActiveSubject(maths)));
     for (const auto& topic : *maths->topics)
-      if (topic->id == topicId) ASSERT_TRUE(await(get<TopicProvider>().setTopic(topic)));
+      if (topic->id == topicId) {
+        ASSERT_TRUE(await(get<TopicProvider>().setTopic(topic)));
+      }
   }
 
   student::legacy::LegacyContext context() {

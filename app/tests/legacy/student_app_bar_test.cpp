@@ -185,8 +185,12 @@ TEST_F(StudentAppBar, RefreshReloadsTheTreeOrKeepsItAndAlwaysClosesItsDialog) {
     }
     SnackBar* host = SnackBar::of(window.get());
     ASSERT_TRUE(host->current());
-    if (!row.title.isEmpty()) EXPECT_EQ(host->current()->title(), row.title);
-    if (row.duration) EXPECT_EQ(host->currentDuration(), *row.duration);
+    if (!row.title.isEmpty()) {
+      EXPECT_EQ(host->current()->title(), row.title);
+    }
+    if (row.duration) {
+      EXPECT_EQ(host->currentDuration(), *row.duration);
+    }
   }
 }
 

@@ -225,7 +225,9 @@ TEST(TokenRecord, ExpiryFollowsExpiresInOrSevenDaysOrTheGivenDate) {
     const Token token = Token::fromJson(json::parse(std::string_view(c.input)), now);
     EXPECT_EQ(token.accessToken, QStringLiteral("abc"));
     ASSERT_EQ(token.expiryDate.has_value(), c.expectedMicros.has_value());
-    if (c.expectedMicros) EXPECT_EQ(token.expiryDate->microsecondsSinceEpoch, *c.expectedMicros);
+    if (c.expectedMicros) {
+      EXPECT_EQ(token.expiryDate->microsecondsSinceEpoch, *c.expectedMicros);
+    }
   }
 }
 

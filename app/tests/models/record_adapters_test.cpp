@@ -49,7 +49,6 @@ struct Raw {
 
 Bytes null() { return {0}; }
 Bytes integer(qint64 v) { return Raw().u8(1).f64(double(v)).b; }
-Bytes real(double v) { return Raw().u8(2).f64(v).b; }
 Bytes boolean(bool v) { return {3, std::uint8_t(v ? 1 : 0)}; }
 Bytes text(const std::string& s) {
   Raw r;

@@ -30,7 +30,9 @@ void expectRecordCase(const RecordCase& c) {
   }
   const json::Json written = Record::fromJson(input).toJson();
   EXPECT_EQ(written.dump(), json::parse(std::string_view(c.expected)).dump());
-  if (c.roundTrips) EXPECT_EQ(Record::fromJson(written).toJson().dump(), written.dump()) << "round trip";
+  if (c.roundTrips) {
+    EXPECT_EQ(Record::fromJson(written).toJson().dump(), written.dump()) << "round trip";
+  }
 }
 
 }  // namespace ovk::test

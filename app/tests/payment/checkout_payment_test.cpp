@@ -350,7 +350,9 @@ TEST_F(CheckoutPaymentTest, WhatFailsBeforePollingIsShownWithoutRecheck) {
     EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::Error});
     EXPECT_TRUE(settled(*f));
     ASSERT_TRUE(f->mpesaError());
-    if (!c.title.isEmpty()) EXPECT_EQ(titleOf(f->mpesaError()), c.title);
+    if (!c.title.isEmpty()) {
+      EXPECT_EQ(titleOf(f->mpesaError()), c.title);
+    }
     EXPECT_FALSE(f->canRecheck());
     EXPECT_EQ(statusChecks(), 0u);
   }

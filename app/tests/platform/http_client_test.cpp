@@ -154,7 +154,7 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
     EXPECT_EQ(reqs[0].query, "q=a%2Bb%20%26c%3Dd");
   }
   // Qt would send "/api/items/.." as "/api": a dot segment is never sent.
-  for (const QString id : {QStringLiteral("."), QStringLiteral("..")}) {
+  for (const QString& id : {QStringLiteral("."), QStringLiteral("..")}) {
     SCOPED_TRACE(id.toStdString());
     server.clearRequests();
     const auto result = send(HttpRequest::get(QStringLiteral("/api/items/") + http::segment(id)));
@@ -317,7 +317,9 @@ TEST_F(HttpClientTest, PostWhoseConnectionDropsIsSentOnce) {
   server.script("GET", "/api/warm", Reply::json(200, "{}"));
   for (const bool reused : {false, true}) {
     SCOPED_TRACE(reused ? "kept-alive connection" : "new connection");
-    if (reused) ASSERT_TRUE(send(HttpRequest::get(QStringLiteral("/api/warm"))).hasResponse());
+    if (reused) {
+      ASSERT_TRUE(send(HttpRequest::get(QStringLiteral("/api/warm"))).hasResponse());
+    }
     server.clearRequests();
     const auto result = send(HttpRequest::post(QStringLiteral("/api/subscriptions")).json(json{{"plan", 1}}));
     ASSERT_FALSE(result.hasResponse());

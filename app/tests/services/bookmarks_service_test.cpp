@@ -111,7 +111,9 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
     EXPECT_EQ(sent[0].path, one);  // hostile ids stay inside their segments
     EXPECT_EQ(sent[0].query, "");
     EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok-1");
-    if (std::string(c.method) == "POST") EXPECT_EQ(sent[0].body, "");
+    if (std::string(c.method) == "POST") {
+      EXPECT_EQ(sent[0].body, "");
+    }
   }
 }
 

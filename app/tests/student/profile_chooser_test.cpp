@@ -176,7 +176,9 @@ TEST_F(ProfileChooser, ServerFailures) {
     EXPECT_EQ(shown(), QString::fromUtf8(c.shown));
     if (QString::fromUtf8(c.shown) == QLatin1String("error-body")) {
       const QStringList t = texts();
-      if (c.heading) EXPECT_TRUE(t.contains(QString::fromUtf8(c.heading))) << t.join(u'|').toStdString();
+      if (c.heading) {
+        EXPECT_TRUE(t.contains(QString::fromUtf8(c.heading))) << t.join(u'|').toStdString();
+      }
       EXPECT_TRUE(t.contains(QStringLiteral("API: ") + QString::fromStdString(server.baseUrl())));
       EXPECT_NE(screen->body()->findChild<QWidget*>(QStringLiteral("try-again")), nullptr);
       EXPECT_EQ(screen->body()->findChild<QWidget*>(QStringLiteral("log-out")) != nullptr, c.logOut);

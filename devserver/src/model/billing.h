@@ -41,7 +41,7 @@ struct DemoPaymentSchedule {
   int count = 1;
   double price = 0;
   std::optional<int> groupMin, groupMax;  // group schedules only; 0 and 0: any size
-  std::optional<std::string> groupLabel;
+  std::optional<std::string> groupLabel{};
 };
 
 // The status a subscription is listed with: a paid one is "active" until its

@@ -120,7 +120,7 @@ class SchoolPaymentFlow final : public QObject {
     QString subscriptionId;
     bool stamped = false;
     bool stamping = false;
-    std::optional<ErrorModel> stampError;
+    std::optional<ErrorModel> stampError{};
   };
 
   void create(bool card, std::optional<QString> phone);

@@ -26,7 +26,7 @@ class BusyButton : public QAbstractButton {
     QColor border;   // transparent for the filled one
     int borderWidth = 0;
     int height = theme::kActionButtonHeight;
-    QString icon;  // a named icon before the label, in `content`; empty for none
+    QString icon{};  // a named icon before the label, in `content`; empty for none
     int iconSize = 0;
   };
 

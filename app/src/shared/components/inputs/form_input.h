@@ -33,7 +33,7 @@ class FormInput : public FormField {
     QLineEdit::EchoMode echo = QLineEdit::Normal;
     Qt::InputMethodHints inputHints = Qt::ImhNone;  // the keyboard type
     // Shown in the empty field once the label has moved up.
-    QString hint;
+    QString hint{};
   };
 
   explicit FormInput(Options options, QWidget* parent = nullptr);

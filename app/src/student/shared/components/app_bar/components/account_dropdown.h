@@ -23,9 +23,9 @@ class AccountDropdown : public QToolButton {
     QColor color;  // icon and entry texts
     int iconSize = 30;
     int fontSize = 18;
-    int fontWeight = 300;    // CSS-style weight
-    QColor backgroundColor;  // the opened menu
-    int offsetY = 61;        // how far below the button the menu opens
+    int fontWeight = 300;      // CSS-style weight
+    QColor backgroundColor{};  // the opened menu
+    int offsetY = 61;          // how far below the button the menu opens
     QString tooltip = QStringLiteral("Profile");
   };
 
