@@ -253,8 +253,9 @@ TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
   EXPECT_TRUE(test::spinUntil([&] { return plan->placeholderText() == QStringLiteral("Choose a plan"); }))
       << plan->placeholderText().toStdString();
   EXPECT_FALSE(next->isEnabled());
-  auto* toggle = view.findChild<QPushButton*>(QStringLiteral("unit-toggle"));
-  ASSERT_TRUE(toggle);
+  QPushButton* toggle = nullptr;  // the units' list is built once they are shown
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return (toggle = view.findChild<QPushButton*>(QStringLiteral("unit-toggle"))) != nullptr; }));
   toggle->click();
   ASSERT_TRUE(
       test::spinUntil([&] { return !view.findChildren<QWidget*>(QStringLiteral("topic-row")).isEmpty(); }));

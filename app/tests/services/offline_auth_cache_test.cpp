@@ -116,7 +116,9 @@ TEST_F(OfflineAuthCacheTest, KeepsTheNewestCardsAndNoneAfterASignOut) {
   ASSERT_TRUE(test::await(std::move(longer)));
   EXPECT_EQ(storedIds(), QStringLiteral("p-new"));
 
-  auto late = cache->storeCards(cards(2, "p-late"));
+  // Long enough to be on its worker when the sign-out comes (a store whose
+  // work is done at once is checked and queued before the call returns).
+  auto late = cache->storeCards(cards(20000, "p-late"));
   SessionGeneration::bump();
   ASSERT_TRUE(test::await(std::move(late)));
   EXPECT_EQ(storedIds(), QStringLiteral("p-new"));
