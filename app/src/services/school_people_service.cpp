@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
+
 namespace ovk {
 namespace {
 
@@ -181,12 +183,15 @@ QCoro::Task<std::optional<ResultError<CsvFile>>> readCsv(SchoolPeopleKind kind, 
   if (!user) co_return Read(Failed{ErrorHelper(10062, std::monostate{}).message()});
   const std::optional<QString> path = pickFile(QStringList(QStringLiteral("csv")));
   if (!path) co_return std::nullopt;
-  // A large file takes a while to read and check: the window stays live meanwhile.
-  QFuture<Read> reading =
+  // A large file takes a while to read and check: the window stays live
+  // meanwhile. The future hands over a pointer, since its result() copies:
+  // the file's index would be copied and freed on the interface thread.
+  QFuture<std::shared_ptr<Read>> reading =
       QtConcurrent::run([kind, path = *path, schoolId = schoolIdOf(*user).value_or(QString())] {
-        return readFileAt(kind, path, schoolId);
+        return std::make_shared<Read>(readFileAt(kind, path, schoolId));
       });
-  co_return co_await reading;
+  const std::shared_ptr<Read> read = co_await reading;
+  co_return std::move(*read);
 }
 
 template <typename Person>
