@@ -3,6 +3,7 @@
 #include "platform/files/safe_name.h"
 #include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
+#include "support/commit_hold.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 
@@ -300,6 +301,55 @@ TEST_F(DownloadLayerTest, CancelLeavesNothingBehind) {
   EXPECT_EQ(outcome->status, Status::Cancelled);
   EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty());
   server.releaseStalls();
+}
+
+// A complete file is synced and named on the commit worker: the caller hears
+// that its bytes are in at once, other transfers' bytes go on meanwhile, and
+// a stop then changes nothing, so no name ever shows a file before its sync.
+TEST_F(DownloadLayerTest, AWholeFileTakesItsNameOnlyAfterItsCommit) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
+  const QString held = folder.file(QStringLiteral("held/first.mp4"));
+  test::CommitHold hold(url(QStringLiteral("/file.mp4")), held);
+  bool heldReceived = false;
+  QObject::connect(&hold.transfer(), &FileTransfer::received,
+                   [&](qint64 bytes) { heldReceived = bytes == static_cast<qint64>(body.size()); });
+  ASSERT_TRUE(test::spinUntil([&] { return hold.holding(); }));
+  EXPECT_TRUE(heldReceived);
+
+  FileTransfer next(url(QStringLiteral("/file.mp4")), target);
+  bool nextReceived = false;
+  std::optional<TransferOutcome> nextOutcome;
+  QObject::connect(&next, &FileTransfer::received, [&](qint64) { nextReceived = true; });
+  QObject::connect(&next, &FileTransfer::finished, [&](const TransferOutcome& o) { nextOutcome = o; });
+  next.start();
+  ASSERT_TRUE(test::spinUntil([&] { return nextReceived; }));  // the held sync blocks no bytes
+
+  // A stop that ends a transfer says so before it returns.
+  for (FileTransfer* transfer : {&hold.transfer(), &next}) transfer->cancel();
+  EXPECT_FALSE(hold.outcome || nextOutcome);
+  EXPECT_FALSE(QFileInfo::exists(held));
+  EXPECT_FALSE(QFileInfo::exists(target));
+
+  hold.release();
+  ASSERT_TRUE(test::spinUntil([&] { return hold.outcome && nextOutcome; }));
+  EXPECT_EQ(hold.outcome->status, Status::Completed);
+  EXPECT_EQ(nextOutcome->status, Status::Completed);
+  for (const QString& file : {held, target}) {
+    EXPECT_EQ(readAll(file), QByteArray::fromStdString(body));
+    EXPECT_EQ(leftovers(QFileInfo(file).absolutePath()), QStringList{QFileInfo(file).fileName()});
+    EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(file)));
+  }
+}
+
+// A temporary that cannot be opened (here a folder holds its name) fails the
+// transfer.
+TEST_F(DownloadLayerTest, ATemporaryThatCannotBeOpenedFailsTheTransfer) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
+  ASSERT_TRUE(QDir().mkpath(FileTransfer::resumablePathFor(target)));
+  const TransferOutcome outcome = download(QStringLiteral("/file.mp4"));
+  EXPECT_EQ(outcome.status, Status::Failed);
+  EXPECT_FALSE(QFileInfo::exists(target));
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(DownloadLayerTest, ResumesAPartialFileByRange) {

@@ -3,6 +3,7 @@
 #include "job_fixture.h"
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/media_resolver.h"
+#include "support/commit_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,60 @@ TEST_F(TopicDownloadJobTest, AFileChangedWhilePausedComesWhole) {
   }
 }
 
+// The next file transfers while a finished one is synced and named, yet a
+// file counts (index, bytes, "done") only once it has its name: a pause in
+// that time leaves no name on a file that is not whole, and the paused file
+// goes on by range.
+TEST_F(TopicDownloadJobTest, AFileCountsOnceNamedWhileTheNextOneTransfers) {
+  serveFiles();
+  const std::vector<std::string> ids{"a", "b", "c"};
+  scriptLessons("30", {medium("a", 300000), medium("b", 300000), medium("c", 300000)});
+  dev::Reply stalled = dev::Reply::text(200, files["b"], "video/mp4");
+  stalled.fault = dev::Reply::Fault::StallBody;
+  stalled.faultAfter = 100000;
+  server.script("GET", "/dl/b", stalled, 1);
+  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
+  files["held"] = body(1000);
+  CommitHold hold(QUrl(QString::fromStdString(url("held"))), root.file(QStringLiteral("held.mp4")));
+  ASSERT_TRUE(spinUntil([&] { return hold.holding(); }));
+
+  const QString profile = QStringLiteral("p-ahead");
+  auto job = start(profile, QStringLiteral("30"));
+  int broken = 0;  // notifications that saw a named file not whole, or a counted file without its name
+  QObject scope;
+  QObject::connect(job.get(), &Notifier::changed, &scope, [&] {
+    for (int i = 0; i < static_cast<int>(ids.size()); ++i) {
+      const QString path = mediaPath(profile, ids[i]);
+      const bool named = QFileInfo::exists(path);
+      if ((named && contents(path) != QByteArray::fromStdString(files[ids[i]])) || (i < job->index && !named))
+        ++broken;
+    }
+  });
+  const QString partial = downloads::FileTransfer::resumablePathFor(mediaPath(profile, "b"));
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo(partial).size() == 100000; }));
+  EXPECT_EQ(job->index, 0);
+  EXPECT_EQ(job->doneBytes, 0);
+  EXPECT_EQ(job->currentBytes, 300000);  // the second file's bytes show once the first is counted
+  EXPECT_TRUE(mediaNames(profile).isEmpty());
+
+  job->pause();
+  hold.release();
+  ASSERT_TRUE(spinUntil([&] { return job->index == 1; }));
+  EXPECT_EQ(job->doneBytes, 300000);
+  EXPECT_EQ(mediaNames(profile), QStringList{QStringLiteral("a.mp4")});
+  EXPECT_FALSE(job->done);
+  job->resume();  // maybe while the second file winds down
+  ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
+  EXPECT_TRUE(job->done);
+  EXPECT_EQ(broken, 0);
+  EXPECT_EQ(mediaNames(profile).size(), 3);
+  EXPECT_EQ(gets("/dl/a"), 1);
+  EXPECT_EQ(gets("/dl/b"), 2);
+  EXPECT_EQ(server.lastRequest("/dl/b")->header("Range"), "bytes=100000-");
+  EXPECT_EQ(job->percentage(), 100);
+  server.releaseStalls();
+}
+
 TEST_F(TopicDownloadJobTest, PauseWhilePreparingHoldsTheFirstTransfer) {
   serveFiles();
   scriptLessons("3", {medium("a", 5000)});
@@ -251,6 +306,8 @@ TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
     reply.delay = std::chrono::milliseconds(200);
     return reply;
   });
+  offline::MediumFetch::idleTimeout =
+      std::chrono::seconds(20);  // the delay is no stall, on a busy machine too
   const nlohmann::json m = medium("s", 300000);
   scriptLessons("4", {m});
   const QString profile = QStringLiteral("p");
@@ -258,7 +315,7 @@ TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
   auto lessonJob = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
   ASSERT_TRUE(spinUntil([&] { return settled(*topicJob) && (lessonJob->done || lessonJob->error); }));
   EXPECT_TRUE(topicJob->done);
-  EXPECT_TRUE(lessonJob->done);
+  EXPECT_TRUE(lessonJob->done) << lessonJob->error.value_or(QString()).toStdString();
   EXPECT_EQ(gets("/dl/"), 1);
   EXPECT_EQ(contents(mediaPath(profile, "s")), QByteArray::fromStdString(files["s"]));
 }

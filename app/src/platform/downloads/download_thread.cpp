@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QThread>
+#include <QThreadPool>
 
 namespace ovk::downloads {
 namespace {
@@ -24,8 +25,10 @@ DownloadThread* DownloadThread::get() {
   return phase == Phase::Running ? instance : nullptr;
 }
 
-DownloadThread::DownloadThread() : _thread(new QThread()), _root(new QObject()) {
+DownloadThread::DownloadThread() : _thread(new QThread()), _root(new QObject()), _commits(new QThreadPool()) {
   _thread->setObjectName(QStringLiteral("ovk-downloads"));
+  _commits->setObjectName(QStringLiteral("ovk-download-commits"));
+  _commits->setMaxThreadCount(1);
   _root->moveToThread(_thread);
   _thread->start();
   // The manager belongs to the thread it is made on.
@@ -37,16 +40,21 @@ void DownloadThread::shutdown() {
   if (phase != Phase::Running) return;
   phase = Phase::Ended;
   DownloadThread* self = instance;
-  // Transfers first (each aborts its reply and settles its file), then the manager.
+  // Transfers first (each aborts its reply and settles its file), then the
+  // commits they handed over (their answers go to the root, still there, and
+  // find no transfer), then the manager.
   QMetaObject::invokeMethod(
       self->_root,
       [self] {
         const QObjectList children = self->_root->children();
         for (QObject* child : children)
           if (child != self->_manager) delete child;
-        delete self->_root;
       },
       Qt::BlockingQueuedConnection);
+  self->_commits->waitForDone();
+  delete self->_commits;
+  QMetaObject::invokeMethod(
+      self->_root, [self] { delete self->_root; }, Qt::BlockingQueuedConnection);
   self->_thread->quit();
   self->_thread->wait();
   delete self->_thread;

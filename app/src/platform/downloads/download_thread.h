@@ -4,6 +4,7 @@
 
 class QNetworkAccessManager;
 class QThread;
+class QThreadPool;
 
 namespace ovk::downloads {
 
@@ -11,7 +12,11 @@ namespace ovk::downloads {
 // replies and the file writes live there, so the UI thread handles only
 // coalesced progress and outcomes. Started on first use; it ends (its
 // transfers stopped, their partial files kept or dropped as each says) while
-// the application object is destroyed, before the object is gone.
+// the application object is destroyed, before the object is gone. A complete
+// file is synced, checked and named on a second thread (commits()), one
+// file after another in the order they completed, so that the wait for the
+// disk never holds up the bytes of the other transfers; the commits queued
+// before the end run to their end.
 class DownloadThread {
  public:
   // The running thread, started on first use; nullptr once it has ended
@@ -23,6 +28,8 @@ class DownloadThread {
   QObject* root() const { return _root; }
   // Used on the thread only.
   QNetworkAccessManager& manager() const { return *_manager; }
+  // One worker, first in first out.
+  QThreadPool& commits() const { return *_commits; }
 
  private:
   DownloadThread();
@@ -31,6 +38,7 @@ class DownloadThread {
   QThread* _thread = nullptr;
   QObject* _root = nullptr;
   QNetworkAccessManager* _manager = nullptr;
+  QThreadPool* _commits = nullptr;
 };
 
 }  // namespace ovk::downloads

@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -21,6 +22,7 @@
 #include "platform/downloads/download_thread.h"
 
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <system_error>
 
@@ -81,6 +83,21 @@ struct KeptVersion {
 };
 
 QString keptVersionPath(const QString& partial) { return partial + QStringLiteral(".tag"); }
+
+// A temporary and, for the resumable name, the version kept beside it.
+void removeTemp(const QString& temp, bool resumable) {
+  QFile::remove(temp);
+  if (resumable) QFile::remove(keptVersionPath(temp));
+}
+
+// Lets a temporary name go. The partial folder goes once it holds nothing
+// (rmdir leaves a folder in use); a temporary beside the target leaves the
+// user's folder alone.
+void releaseTempName(const QString& temp, bool besideTarget) {
+  std::lock_guard lock(tempNamesLock());
+  resumableInUse().remove(temp);
+  if (!besideTarget && !QFileInfo::exists(temp)) QDir().rmdir(QFileInfo(temp).absolutePath());
+}
 
 std::optional<KeptVersion> readKeptVersion(const QString& partial) {
   QFile file(keptVersionPath(partial));
@@ -146,12 +163,58 @@ void startWriteBack(QFile& file, qint64 offset, qint64 length) {
 #endif
 }
 
-bool syncToDisk(QFile& file) {
+// A descriptor of its own for the written file, so that the commit never
+// depends on the transfer that wrote it; -1 on failure.
+int duplicateHandle(int handle) {
 #ifdef Q_OS_WIN
-  return _commit(file.handle()) == 0;
+  return _dup(handle);
 #else
-  return ::fsync(file.handle()) == 0;
+  return ::dup(handle);
 #endif
+}
+
+bool syncAndClose(int handle) {
+#ifdef Q_OS_WIN
+  const bool synced = _commit(handle) == 0;
+  _close(handle);
+#else
+  const bool synced = ::fsync(handle) == 0;
+  ::close(handle);
+#endif
+  return synced;
+}
+
+// A complete temporary on its way to the target's name.
+struct Commit {
+  int handle = -1;  // see duplicateHandle
+  QString temp, target;
+  std::function<QString(const QString& tempPath)> accept;
+  bool resumable = false;
+  bool besideTarget = false;
+};
+
+// The bytes reach the disk before the file is checked and takes the target's
+// name, so the name only ever shows durable, whole bytes. A failure drops
+// the temporary. Runs on the commit thread.
+std::optional<Failure> commitFile(const Commit& c) {
+  std::optional<Failure> failure;
+  if (!syncAndClose(c.handle)) failure = Failure::other(QStringLiteral("Could not write ") + c.temp);
+  if (!failure && c.accept) {
+    const QString problem = c.accept(c.temp);
+    if (!problem.isEmpty()) failure = Failure::format(problem);
+  }
+  if (!failure) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(c.temp.toStdU16String()),
+                            std::filesystem::path(c.target.toStdU16String()), ec);
+    if (ec) failure = Failure::other(QStringLiteral("Could not save ") + c.target);
+  }
+  if (failure)
+    removeTemp(c.temp, c.resumable);
+  else if (c.resumable)
+    QFile::remove(keptVersionPath(c.temp));
+  releaseTempName(c.temp, c.besideTarget);
+  return failure;
 }
 
 }  // namespace
@@ -166,17 +229,22 @@ class TransferJob : public QObject {
       : _owner(owner), _url(std::move(url)), _target(std::move(target)), _options(std::move(options)) {}
   ~TransferJob() override;
 
-  void start(QNetworkAccessManager& manager);
+  void start(DownloadThread& thread);
   // Ends the transfer for its owner and gives the outcome (the earlier one
-  // when it had already ended).
-  TransferOutcome stop(FileTransfer::Stop how);
+  // when it had already ended); nothing while the complete file is being
+  // committed, whose outcome the owner hears next.
+  std::optional<TransferOutcome> stop(FileTransfer::Stop how);
 
  private:
+  std::optional<Failure> openTemp(bool& resume);
   void sendRequest();
   void startOver();
   void onMetaData();
   void onReadyRead();
   void onFinished();
+  void handOver();
+  void onCommitted(const std::optional<Failure>& failure);
+  bool committing() const { return _commitEnd.valid(); }
   void onTick();
   bool writeChunk(const QByteArray& chunk);
   void noteProgress();
@@ -184,6 +252,7 @@ class TransferJob : public QObject {
   void fail(Failure failure, int httpStatus = 0);
   // Records the outcome; `tell` sends it to the owner (a stop() returns it instead).
   void end(TransferOutcome outcome, bool tell = true);
+  void dropReply();
   void discardTemp();
   void releaseTemp();
   bool keepsForResume() const { return _ownsResumable && _options.resume; }
@@ -199,7 +268,7 @@ class TransferJob : public QObject {
   QString _tempPath;
   bool _ownsResumable = false;  // holds the target's stable ".part" name
   QFile _file;
-  QNetworkAccessManager* _manager = nullptr;
+  DownloadThread* _thread = nullptr;
   std::optional<KeptVersion> _kept;  // the version the partial file continues
   bool _startedOver = false;         // a range answer was refused once already
   QPointer<QNetworkReply> _reply;
@@ -214,9 +283,12 @@ class TransferJob : public QObject {
   bool _headersRead = false;
   bool _oversized = false;
   std::optional<TransferOutcome> _outcome;  // once ended
+  std::future<void> _commitEnd;             // while the commit thread has the file
 };
 
 TransferJob::~TransferJob() {
+  // A commit under way finishes first: it may still call the caller's check.
+  if (committing()) _commitEnd.wait();
   if (_reply) {
     _reply->disconnect(this);
     _reply->abort();
@@ -231,58 +303,35 @@ TransferJob::~TransferJob() {
   releaseTemp();
 }
 
-void TransferJob::start(QNetworkAccessManager& manager) {
+void TransferJob::start(DownloadThread& thread) {
+  _thread = &thread;
   const QString scheme = _url.scheme().toLower();
   if (!_url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
       _url.host().isEmpty()) {
     fail(Failure::other(QStringLiteral("Only http and https addresses can be downloaded")));
     return;
   }
-  QStringList folders{QFileInfo(_target).absolutePath()};
-  if (!_options.temporaryBesideTarget) folders << FileTransfer::partialFolderFor(_target);
-  for (const QString& folder : folders) {
-    if (!QDir().mkpath(folder)) {
-      fail(Failure::other(QStringLiteral("Could not create the folder ") + folder));
-      return;
-    }
+  const QString folder = QFileInfo(_target).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    fail(Failure::other(QStringLiteral("Could not create the folder ") + folder));
+    return;
   }
 
   bool resume = false;
+  std::optional<Failure> problem;  // failed only once the lock is let go: the failure takes it again
   {
     std::lock_guard lock(tempNamesLock());
-    const QString resumable = FileTransfer::resumablePathFor(_target);
-    if (_options.temporaryBesideTarget) {
-      const QFileInfo target(_target);
-      _tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                  QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    } else if (!resumableInUse().contains(resumable)) {
-      _ownsResumable = true;
-      _tempPath = resumable;
-    } else {
-      _tempPath = ownTempPathFor(_target);
-    }
-    resumableInUse().insert(_tempPath);
-    if (!_options.temporaryBesideTarget) removeStaleTemps(_target);
-
-    _file.setFileName(_tempPath);
-    if (keepsForResume() && _file.exists() && _file.size() > 0) {
-      // Continued only as the version it came from, and only when its size
-      // still agrees with what the caller knows and what was kept.
-      _kept = readKeptVersion(_tempPath);
-      const qint64 total = _kept ? _kept->total : -1;
-      const bool agrees = total < 0 || ((_options.expectedSize <= 0 || total == _options.expectedSize) &&
-                                        _file.size() < total);
-      if (_kept && !agrees) _kept.reset();
-      resume = _kept.has_value();
-    }
-    if (!resume && _ownsResumable) QFile::remove(keptVersionPath(_tempPath));
-    // Unbuffered: the blocks are large already, and each goes out at once.
-    const QIODevice::OpenMode mode =
-        QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
-    if (!_file.open(mode)) {
-      fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
-      return;
-    }
+    // Made under the lock: a commit on the other thread removes the partial
+    // folder once it holds nothing.
+    const QString partial = FileTransfer::partialFolderFor(_target);
+    if (!_options.temporaryBesideTarget && !QDir().mkpath(partial))
+      problem = Failure::other(QStringLiteral("Could not create the folder ") + partial);
+    else
+      problem = openTemp(resume);
+  }
+  if (problem) {
+    fail(std::move(*problem));
+    return;
   }
   _offset = resume ? _file.size() : 0;
   _received = _offset;
@@ -292,8 +341,43 @@ void TransferJob::start(QNetworkAccessManager& manager) {
   _tick = new QTimer(this);
   _tick->setInterval(kProgressInterval);
   connect(_tick, &QTimer::timeout, this, &TransferJob::onTick);
-  _manager = &manager;
   sendRequest();
+}
+
+// Takes a temporary name and opens it, continuing a kept partial file when
+// it may; called with tempNamesLock() held.
+std::optional<Failure> TransferJob::openTemp(bool& resume) {
+  const QString resumable = FileTransfer::resumablePathFor(_target);
+  if (_options.temporaryBesideTarget) {
+    const QFileInfo target(_target);
+    _tempPath = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".part-") +
+                QUuid::createUuid().toString(QUuid::Id128).left(8);
+  } else if (!resumableInUse().contains(resumable)) {
+    _ownsResumable = true;
+    _tempPath = resumable;
+  } else {
+    _tempPath = ownTempPathFor(_target);
+  }
+  resumableInUse().insert(_tempPath);
+  if (!_options.temporaryBesideTarget) removeStaleTemps(_target);
+
+  _file.setFileName(_tempPath);
+  if (keepsForResume() && _file.exists() && _file.size() > 0) {
+    // Continued only as the version it came from, and only when its size
+    // still agrees with what the caller knows and what was kept.
+    _kept = readKeptVersion(_tempPath);
+    const qint64 total = _kept ? _kept->total : -1;
+    const bool agrees =
+        total < 0 || ((_options.expectedSize <= 0 || total == _options.expectedSize) && _file.size() < total);
+    if (_kept && !agrees) _kept.reset();
+    resume = _kept.has_value();
+  }
+  if (!resume && _ownsResumable) QFile::remove(keptVersionPath(_tempPath));
+  // Unbuffered: the blocks are large already, and each goes out at once.
+  const QIODevice::OpenMode mode =
+      QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
+  if (!_file.open(mode)) return Failure::other(QStringLiteral("Could not write ") + _tempPath);
+  return std::nullopt;
 }
 
 void TransferJob::sendRequest() {
@@ -309,7 +393,7 @@ void TransferJob::sendRequest() {
     request.setRawHeader("If-Range", _kept->validator);
   }
   request.setTransferTimeout(static_cast<int>(_options.idleTimeout.count()));
-  _reply = _manager->get(request);
+  _reply = _thread->manager().get(request);
   _reply->setReadBufferSize(kReadBuffer);
   connect(_reply, &QNetworkReply::metaDataChanged, this, &TransferJob::onMetaData);
   connect(_reply, &QNetworkReply::readyRead, this, &TransferJob::onReadyRead);
@@ -454,7 +538,7 @@ void TransferJob::noteProgress() {
 // A tick tells the progress made since the last one; a tick with nothing
 // new stops the timer until bytes arrive again.
 void TransferJob::onTick() {
-  if (_outcome) return;
+  if (_outcome || committing()) return;
   if (_received == _reported) {
     _tick->stop();
     return;
@@ -505,28 +589,56 @@ void TransferJob::onFinished() {
          _status);
     return;
   }
-  if (!syncToDisk(_file)) {
+  handOver();
+}
+
+// Every byte is in and checked: the owner hears it now, and the sync, the
+// last check and the rename run on the commit thread, while this thread
+// goes on with the other transfers' bytes.
+void TransferJob::handOver() {
+  Commit c;
+  c.handle = duplicateHandle(_file.handle());
+  _file.close();
+  if (c.handle < 0) {
     fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
     return;
   }
-  _file.close();
-  if (_options.accept) {
-    const QString problem = _options.accept(_tempPath);
-    if (!problem.isEmpty()) {
-      discardTemp();
-      fail(Failure::format(problem), _status);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(std::filesystem::path(_tempPath.toStdU16String()),
-                          std::filesystem::path(_target.toStdU16String()), ec);
-  if (ec) {
-    fail(Failure::other(QStringLiteral("Could not save ") + _target));
+  if (_tick) _tick->stop();
+  dropReply();
+  tellProgress();  // the last bytes, before the outcome
+  FileTransfer* owner = _owner;
+  const qint64 bytes = _received;
+  QMetaObject::invokeMethod(
+      owner, [owner, bytes] { owner->onJobReceived(bytes); }, Qt::QueuedConnection);
+
+  c.temp = _tempPath;
+  c.target = _target;
+  c.accept = _options.accept;
+  c.resumable = _ownsResumable;
+  c.besideTarget = _options.temporaryBesideTarget;
+  _tempPath.clear();  // the commit owns the temporary and its name now
+  auto finished = std::make_shared<std::promise<void>>();
+  _commitEnd = finished->get_future();
+  QPointer<TransferJob> self(this);
+  QObject* root = _thread->root();
+  _thread->commits().start([c = std::move(c), self, root, finished] {
+    std::optional<Failure> failure = commitFile(c);
+    QMetaObject::invokeMethod(
+        root,
+        [self, failure] {
+          if (self) self->onCommitted(failure);
+        },
+        Qt::QueuedConnection);
+    finished->set_value();
+  });
+}
+
+void TransferJob::onCommitted(const std::optional<Failure>& failure) {
+  _commitEnd = {};
+  if (failure) {
+    fail(*failure, _status);
     return;
   }
-  dropKeptVersion();
-  tellProgress();  // the last bytes, before the outcome
   TransferOutcome outcome;
   outcome.status = TransferOutcome::Status::Completed;
   outcome.httpStatus = _status;
@@ -534,8 +646,9 @@ void TransferJob::onFinished() {
   end(std::move(outcome));
 }
 
-TransferOutcome TransferJob::stop(FileTransfer::Stop how) {
+std::optional<TransferOutcome> TransferJob::stop(FileTransfer::Stop how) {
   if (_outcome) return *_outcome;
+  if (committing()) return std::nullopt;  // whole already: its completion follows
   TransferOutcome outcome;
   outcome.httpStatus = _status;
   if (how == FileTransfer::Stop::Cancel) {
@@ -576,12 +689,7 @@ void TransferJob::failTooLarge() {
 void TransferJob::end(TransferOutcome outcome, bool tell) {
   _outcome = std::move(outcome);
   if (_tick) _tick->stop();
-  if (_reply) {
-    _reply->disconnect(this);
-    if (_reply->isRunning()) _reply->abort();
-    _reply->deleteLater();
-    _reply = nullptr;
-  }
+  dropReply();
   releaseTemp();
   if (!tell) return;
   FileTransfer* owner = _owner;
@@ -589,20 +697,20 @@ void TransferJob::end(TransferOutcome outcome, bool tell) {
       owner, [owner, ended = *_outcome] { owner->onJobEnded(ended); }, Qt::QueuedConnection);
 }
 
+void TransferJob::dropReply() {
+  if (!_reply) return;
+  _reply->disconnect(this);
+  if (_reply->isRunning()) _reply->abort();
+  _reply->deleteLater();
+  _reply = nullptr;
+}
+
 void TransferJob::discardTemp() {
-  if (_tempPath.isEmpty()) return;
-  QFile::remove(_tempPath);
-  if (_ownsResumable) QFile::remove(keptVersionPath(_tempPath));
+  if (!_tempPath.isEmpty()) removeTemp(_tempPath, _ownsResumable);
 }
 
 void TransferJob::releaseTemp() {
-  if (_tempPath.isEmpty()) return;
-  std::lock_guard lock(tempNamesLock());
-  resumableInUse().remove(_tempPath);
-  // The partial folder goes once it holds nothing (rmdir leaves a folder in
-  // use); a temporary beside the target leaves the user's folder alone.
-  if (!_options.temporaryBesideTarget && !QFileInfo::exists(_tempPath))
-    QDir().rmdir(QFileInfo(_tempPath).absolutePath());
+  if (!_tempPath.isEmpty()) releaseTempName(_tempPath, _options.temporaryBesideTarget);
 }
 
 FileTransfer::FileTransfer(QUrl url, QString target, TransferOptions options, QObject* parent)
@@ -656,7 +764,7 @@ void FileTransfer::start() {
       thread->root(),
       [thread, job] {
         job->setParent(thread->root());
-        job->start(thread->manager());
+        job->start(*thread);
       },
       Qt::QueuedConnection);
 }
@@ -666,13 +774,18 @@ void FileTransfer::pause() { stop(Stop::Pause); }
 
 void FileTransfer::stop(Stop how) {
   if (_ended) return;
-  TransferOutcome outcome;
-  outcome.status = how == Stop::Cancel ? TransferOutcome::Status::Cancelled : TransferOutcome::Status::Paused;
+  std::optional<TransferOutcome> outcome{TransferOutcome{}};
+  outcome->status =
+      how == Stop::Cancel ? TransferOutcome::Status::Cancelled : TransferOutcome::Status::Paused;
   // Waits for the download thread, which never waits for this one.
   if (_job && DownloadThread::get())
     QMetaObject::invokeMethod(
         _job, [this, how, &outcome] { outcome = _job->stop(how); }, Qt::BlockingQueuedConnection);
-  onJobEnded(outcome);
+  if (outcome) onJobEnded(*outcome);
+}
+
+void FileTransfer::onJobReceived(qint64 bytes) {
+  if (!_ended) Q_EMIT received(bytes);
 }
 
 void FileTransfer::onJobProgress(qint64 received, qint64 total) {

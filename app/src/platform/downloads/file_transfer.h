@@ -42,7 +42,7 @@ struct TransferOptions {
   std::chrono::milliseconds idleTimeout{60000};
   // A last check of the complete temporary file before it takes the final
   // name; a non-empty text fails the transfer with that text. It runs on
-  // the download thread.
+  // the download thread's commit worker, never after the transfer is gone.
   std::function<QString(const QString& tempPath)> accept;
   // Extra request headers (a bearer token). A transfer that sends any
   // follows no redirect, so they never reach another address.
@@ -69,7 +69,10 @@ class TransferJob;
 //
 // The object lives on the UI thread; the reply and the file writes run on
 // the download thread (DownloadThread), which sends back progress at most
-// about 30 times a second and the outcome.
+// about 30 times a second and the outcome. Once every byte is in and
+// checked, received() comes, then the file is synced to the disk and named
+// on the commit worker, and finished() tells how that ended: the caller can
+// start its next transfer while the disk catches up.
 class FileTransfer : public QObject {
   Q_OBJECT
  public:
@@ -79,7 +82,8 @@ class FileTransfer : public QObject {
   void start();
   // Stops the transfer: cancel drops the partial file, pause keeps it for a
   // later resume. Nothing happens once the transfer has ended; a transfer
-  // that completed meanwhile reports its completion instead.
+  // that completed meanwhile, or whose bytes are all in (received() came or
+  // is on its way), reports how its commit ends instead.
   void cancel();
   void pause();
 
@@ -98,6 +102,7 @@ class FileTransfer : public QObject {
 
  Q_SIGNALS:
   void progress(qint64 received, qint64 total);  // total -1 when unknown
+  void received(qint64 bytes);                   // the whole file, now being committed
   void finished(const ovk::downloads::TransferOutcome& outcome);
 
  private:
@@ -105,6 +110,7 @@ class FileTransfer : public QObject {
   enum class Stop { Cancel, Pause };
   void stop(Stop how);
   void onJobProgress(qint64 received, qint64 total);
+  void onJobReceived(qint64 bytes);
   void onJobEnded(const TransferOutcome& outcome);
 
   QUrl _url;

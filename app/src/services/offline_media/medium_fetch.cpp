@@ -80,7 +80,8 @@ struct LeaseHolder {
 
 QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString target,
                                                    std::function<bool()> paused, Progress progress,
-                                                   std::shared_ptr<QPointer<FileTransfer>> running) {
+                                                   std::shared_ptr<QPointer<FileTransfer>> running,
+                                                   std::function<void()> received) {
   // Another job (or a transfer still winding down) writes this file: wait
   // for it, then look at what it left.
   while (!WriterLeases::tryAcquire(target)) {
@@ -120,11 +121,14 @@ QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString ta
 
   auto transfer = std::make_unique<FileTransfer>(QUrl(*media.signedUrl), target, std::move(options));
   if (progress) QObject::connect(transfer.get(), &FileTransfer::progress, transfer.get(), progress);
+  if (received)
+    QObject::connect(transfer.get(), &FileTransfer::received, transfer.get(),
+                     [received](qint64) { received(); });
   *running = transfer.get();
   auto ended = qCoro(transfer.get(), &FileTransfer::finished);
   transfer->start();
   const TransferOutcome outcome = co_await std::move(ended);
-  *running = nullptr;
+  if (*running == transfer.get()) *running = nullptr;
 
   Outcome out;
   switch (outcome.status) {

@@ -59,10 +59,14 @@ class MediumFetch {
   using Progress = std::function<void(qint64 received, qint64 total)>;
 
   // Fetches `media` into `target` unless `paused()` holds once the lease is
-  // taken. `running` points at the transfer while it runs, for a pause.
+  // taken. `running` points at the transfer while it runs, for a pause,
+  // until another fetch takes it over. `received` is told when every byte is
+  // in and the file is being synced and named: the result (Done, or Failed
+  // when that fails) follows.
   static QCoro::Task<Outcome> run(LessonMedia media, QString target, std::function<bool()> paused,
                                   Progress progress,
-                                  std::shared_ptr<QPointer<downloads::FileTransfer>> running);
+                                  std::shared_ptr<QPointer<downloads::FileTransfer>> running,
+                                  std::function<void()> received = {});
 
   // The cached file is complete: at least one byte, and at least the
   // expected size when there is one.

@@ -92,6 +92,40 @@ QCoro::Task<void> TopicDownloadJob::init() {
   co_await self->transfer();
 }
 
+std::optional<TopicDownloadJob::Fetch> TopicDownloadJob::startFetch(int at) {
+  const LessonMedia media = medias[static_cast<size_t>(at)];
+  const auto target =
+      AppEnv::get<OfflineCache>().mediaFile(profileId, media.id, media.contentType, media.originalFilename);
+  if (!target) return std::nullopt;
+  std::weak_ptr<TopicDownloadJob> weak = shared_from_this();
+  auto state = std::make_shared<Fetch::State>();
+  auto isPaused = [weak] {
+    auto job = weak.lock();
+    return !job || job->paused;
+  };
+  auto onProgress = [weak, state](qint64 bytes, qint64) {
+    auto job = weak.lock();
+    if (!job) return;
+    if (!state->current) {
+      state->held = bytes;
+      return;
+    }
+    job->currentBytes = bytes;
+    job->notifyListeners();
+  };
+  auto onReceived = [weak, at, state] {
+    state->received = true;
+    auto job = weak.lock();
+    if (job && state->current) job->fetchAhead(at);
+  };
+  return Fetch{at, MediumFetch::run(media, *target, isPaused, onProgress, _transfer, onReceived), state};
+}
+
+void TopicDownloadJob::fetchAhead(int after) {
+  if (_ahead || paused || after + 1 >= static_cast<int>(medias.size())) return;
+  _ahead = startFetch(after + 1);
+}
+
 QCoro::Task<void> TopicDownloadJob::transfer() {
   auto self = shared_from_this();
   if (_transferring) co_return;
@@ -102,50 +136,62 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
   // leaves it marked); the end writes the final count. A write per file
   // would wait for the disk between every two transfers.
   bool marked = false;
-  while (index < static_cast<int>(medias.size())) {
-    if (paused) break;
-    const LessonMedia media = medias[static_cast<size_t>(index)];
-    const auto target = cache->mediaFile(profileId, media.id, media.contentType, media.originalFilename);
-    if (!target) {
-      error = QStringLiteral("Could not save the file.");
-      failed = true;
-      notifyListeners();
-      break;
-    }
-    std::weak_ptr<TopicDownloadJob> weak = self;
-    auto isPaused = [weak] {
-      auto job = weak.lock();
-      return !job || job->paused;
-    };
-    auto onProgress = [weak](qint64 received, qint64) {
-      if (auto job = weak.lock()) {
-        job->currentBytes = received;
-        job->notifyListeners();
-      }
-    };
-    auto fetched = co_await MediumFetch::run(media, *target, isPaused, onProgress, _transfer);
-    if (fetched.result == MediumFetch::Result::Paused) {
+  for (;;) {
+    while (index < static_cast<int>(medias.size())) {
       if (paused) break;
-      continue;  // resumed while the pause wound down: the same file again
-    }
-    if (fetched.result == MediumFetch::Result::Failed) {
-      error = fetched.error;
-      _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
-      failed = true;
+      std::optional<Fetch> fetch;
+      if (_ahead && _ahead->at == index) {
+        fetch = std::move(_ahead);
+        _ahead.reset();
+      } else {
+        fetch = startFetch(index);
+      }
+      if (!fetch) {
+        error = QStringLiteral("Could not save the file.");
+        failed = true;
+        notifyListeners();
+        break;
+      }
+      Fetch::State& state = *fetch->state;
+      state.current = true;
+      if (state.held >= 0) {
+        currentBytes = state.held;
+        notifyListeners();
+      }
+      if (state.received) fetchAhead(index);
+      const LessonMedia media = medias[static_cast<size_t>(index)];
+      auto fetched = co_await std::move(fetch->task);
+      if (fetched.result == MediumFetch::Result::Paused) {
+        if (paused) break;
+        continue;  // resumed while the pause wound down: the same file again
+      }
+      if (fetched.result == MediumFetch::Result::Failed) {
+        error = fetched.error;
+        _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
+        failed = true;
+        notifyListeners();
+        break;
+      }
+      const qint64 expected = offline::expectedSize(media);
+      if (fetched.result == MediumFetch::Result::AlreadyComplete)
+        currentBytes = expected > 0 ? expected : fetched.bytes;
+      else
+        currentBytes = fetched.bytes;
+      doneBytes += currentBytes;
+      currentBytes = 0;
+      ++index;
+      if (fetched.result == MediumFetch::Result::Done && !marked)
+        marked = cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
       notifyListeners();
-      break;
     }
-    const qint64 expected = offline::expectedSize(media);
-    if (fetched.result == MediumFetch::Result::AlreadyComplete)
-      currentBytes = expected > 0 ? expected : fetched.bytes;
-    else
-      currentBytes = fetched.bytes;
-    doneBytes += currentBytes;
-    currentBytes = 0;
-    ++index;
-    if (fetched.result == MediumFetch::Result::Done && !marked)
-      marked = cache->writeManifest(profileId, OfflineCache::JobEnd::Partial);
-    notifyListeners();
+    if (!_ahead) break;
+    // The loop stopped with the next file under way: it keeps what arrived
+    // for the resume (or takes its name, when its bytes were all in).
+    if (*_transfer) (*_transfer)->pause();
+    co_await std::move(_ahead->task);
+    _ahead.reset();
+    if (failed || paused || index >= static_cast<int>(medias.size())) break;
+    // else resumed while that file wound down: go on
   }
   _transferring = false;
   if (!failed && index >= static_cast<int>(medias.size())) {

@@ -4,6 +4,7 @@
 #include "models/lookups/topic.h"
 #include "services/lookups_service.h"
 #include "services/offline_media/download_job.h"
+#include "services/offline_media/medium_fetch.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -43,7 +44,26 @@ class TopicDownloadJob final : public DownloadJob, public std::enable_shared_fro
   QCoro::Task<void> transfer() override;
   std::shared_ptr<DownloadJob> self() override { return shared_from_this(); }
 
+  // The fetch of medias[at]. Its progress counts only once it is the
+  // current file; what it reported before that waits in `held`.
+  struct Fetch {
+    struct State {
+      bool current = false;
+      bool received = false;  // every byte is in: being synced and named
+      qint64 held = -1;       // -1 when nothing waits
+    };
+    int at;
+    QCoro::Task<offline::MediumFetch::Outcome> task;
+    std::shared_ptr<State> state;
+  };
+  // None when the file has no place in the cache.
+  std::optional<Fetch> startFetch(int at);
+  // Once the current file's bytes are all in, the next file's transfer runs
+  // while the current one is synced and named (one file ahead at most).
+  void fetchAhead(int after);
+
   LookupsService _lookups;
+  std::optional<Fetch> _ahead;
 };
 
 }  // namespace ovk
