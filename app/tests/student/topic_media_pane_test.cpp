@@ -143,9 +143,8 @@ TEST_F(TopicMediaPane, WhatIsNotShownSaysWhyWithoutTheSignature) {
   ASSERT_TRUE(test::spinUntil([&] { return pane().error().has_value(); }, seconds(20)));
   EXPECT_FALSE(pane().error()->contains(QStringLiteral("secret"))) << pane().error()->toStdString();
   shoot(page.get(), QStringLiteral("topic-media-error"));
-  EXPECT_EQ(
-      student::withoutAddressQueries(QStringLiteral("at https://a.test/x.pdf?sig=1&e=2 (403)")),
-      QStringLiteral("at https://a.test/x.pdf (403)"));
+  EXPECT_EQ(student::withoutAddressQueries(QStringLiteral("at https://a.test/x.pdf?sig=1&e=2 (403)")),
+            QStringLiteral("at https://a.test/x.pdf (403)"));
 }
 
 }  // namespace

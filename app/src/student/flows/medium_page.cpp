@@ -163,9 +163,10 @@ QUrl localMediaAddress(const QString& fileName) {
 }
 
 std::optional<QString> mediaSourceAttribute(const QUrl& address) {
-  const bool localMedia = address.isValid() &&
-                          address.scheme().compare(QLatin1String(kLocalWebScheme), Qt::CaseInsensitive) == 0 &&
-                          address.host().compare(settings().localMediaHost, Qt::CaseInsensitive) == 0;
+  const bool localMedia =
+      address.isValid() &&
+      address.scheme().compare(QLatin1String(kLocalWebScheme), Qt::CaseInsensitive) == 0 &&
+      address.host().compare(settings().localMediaHost, Qt::CaseInsensitive) == 0;
   if (!isWebAddress(address) && !localMedia) return std::nullopt;
   // Fully encoded, the address holds no quote or angle bracket; "&" still
   // starts a character reference in an attribute and is escaped.
@@ -243,8 +244,8 @@ QString promotionPage(const QUrl& address, bool video) {
   return page;
 }
 
-QCoro::Task<ResultError<MediumPage>> prepareMediumPage(MediaSource source, MediumShape shape,
-                                                       QString pdfName, MediaPageBuilder build) {
+QCoro::Task<ResultError<MediumPage>> prepareMediumPage(MediaSource source, MediumShape shape, QString pdfName,
+                                                       MediaPageBuilder build) {
   const QUrl remote(source.location, QUrl::StrictMode);
   if (!source.isLocal() && !isWebAddress(remote)) co_return failedWith(medium_text::kNotPlayable);
   MediumPage page;

@@ -77,7 +77,7 @@ using MediaPageBuilder = std::function<QString(const QUrl& address)>;
 // The page that shows `source` in `shape`. A PDF is copied (local) or fetched
 // into the viewer's cache under `pdfName`; `build` makes the media page. The
 // task starts at once, so the caller can start its web view meanwhile.
-QCoro::Task<ResultError<MediumPage>> prepareMediumPage(MediaSource source, MediumShape shape,
-                                                       QString pdfName, MediaPageBuilder build = {});
+QCoro::Task<ResultError<MediumPage>> prepareMediumPage(MediaSource source, MediumShape shape, QString pdfName,
+                                                       MediaPageBuilder build = {});
 
 }  // namespace ovk::student

@@ -4,13 +4,13 @@
 #include "models/file_model.h"
 #include "platform/media/video_view.h"
 #include "platform/webview/web_surface.h"
-#include "student/shared/components/medium_view.h"
 #include "providers/full_screen_provider.h"
 #include "services/file_service.h"
 #include "services/pdf_js_assets.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/file_type_helper.h"
 #include "student/flows/legacy_audio_controls.h"
+#include "student/shared/components/medium_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

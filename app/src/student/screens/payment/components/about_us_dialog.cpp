@@ -387,7 +387,8 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
   player->setBackgroundColor(promotion.isVideo() ? Qt::black : Qt::transparent);
   QPointer<WebSurface> shown = player;
   QCoro::connect(
-      player->loadHtml(promotionPage(QUrl(*url, QUrl::StrictMode), promotion.isVideo())), area, [stack, shown, area](bool ok) {
+      player->loadHtml(promotionPage(QUrl(*url, QUrl::StrictMode), promotion.isVideo())), area,
+      [stack, shown, area](bool ok) {
         if (ok && shown) {
           stack->setCurrentWidget(shown);
           return;

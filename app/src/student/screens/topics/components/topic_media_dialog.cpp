@@ -223,7 +223,7 @@ void TopicMediaPane::loadIfNeeded() {
       co_return;
     }
     // The page is prepared (a PDF fetched or copied) while the web view starts.
-    auto preparing = isAudio(media)  ? prepareMediumPage(source, MediumShape::mediaPage, media.id, &audioHtml)
+    auto preparing = isAudio(media) ? prepareMediumPage(source, MediumShape::mediaPage, media.id, &audioHtml)
                      : isPdf(media) ? prepareMediumPage(source, MediumShape::pdfViewer, media.id)
                                     : prepareMediumPage(source, MediumShape::ownAddress, media.id);
     if (!pane->_view->ensureSurface()) {

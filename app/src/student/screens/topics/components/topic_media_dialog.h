@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/lookups/lesson_media.h"
+
 #include <QWidget>
 
 #include <functional>
