@@ -3,6 +3,7 @@
 #include "account_fixture.h"
 #include "platform/webview/web_view.h"
 #include "shared/components/style/elided_label.h"
+#include "student/flows/medium_page.h"
 #include "student/flows/promotions_flow.h"
 
 #include <QAbstractScrollArea>
@@ -102,14 +103,15 @@ TEST_F(AboutUsDialogTest, AnAnswerForFiltersNoLongerChosenIsDropped) {
 }
 
 TEST_F(AboutUsDialogTest, ThePageEscapesTheAddressAndOnlyHttpIsPlayed) {
-  const QString page = promotionPage(QStringLiteral("https://cdn.test/v.mp4?a=1&b=\"x\"><script>"), true);
+  const QString page =
+      promotionPage(QUrl(QStringLiteral("https://cdn.test/v.mp4?a=1&b=\"x\"><script>")), true);
   EXPECT_TRUE(page.contains(
       QStringLiteral("<video controls autoplay preload=\"metadata\" "
-                     "src=\"https://cdn.test/v.mp4?a=1&amp;b=&quot;x&quot;&gt;&lt;script&gt;\"></video>")));
+                     "src=\"https://cdn.test/v.mp4?a=1&amp;b=%22x%22%3E%3Cscript%3E\"></video>")));
   EXPECT_FALSE(page.contains(QStringLiteral("<script")));
   EXPECT_TRUE(page.contains(QStringLiteral("<body class=\"video\">")));
   EXPECT_FALSE(page.contains(QStringLiteral("class=\"album\"")));
-  const QString audio = promotionPage(QStringLiteral("https://cdn.test/a.mp3"), false);
+  const QString audio = promotionPage(QUrl(QStringLiteral("https://cdn.test/a.mp3")), false);
   EXPECT_TRUE(audio.contains(QStringLiteral("<div class=\"album\" aria-hidden=\"true\">")));
   EXPECT_TRUE(audio.contains(QStringLiteral("<audio controls autoplay")));
 

@@ -6,7 +6,7 @@
 #include "platform/webview/web_view.h"
 #include "services/offline_media/media_resolver.h"
 #include "services/pdf_js_assets.h"
-#include "student/screens/player/components/player_page.h"
+#include "student/flows/medium_page.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 #include "webview/web_test_util.h"

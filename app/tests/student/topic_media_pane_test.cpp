@@ -1,5 +1,6 @@
 #include "curriculum_fixture.h"
 #include "platform/webview/web_view.h"
+#include "student/flows/medium_page.h"
 #include "student/screens/topics/components/topic_media_dialog.h"
 #include "webview/web_test_util.h"
 
@@ -71,7 +72,7 @@ TEST_F(TopicMediaPane, TypeTestsReadTheAddressThenTheContentTypeThenTheFileName)
 }
 
 TEST_F(TopicMediaPane, TheAudioPagePlaysTheRecordingInTheWebView) {
-  EXPECT_TRUE(student::TopicMediaPane::audioHtml(QStringLiteral("https://x.test/a\"b.mp3"))
+  EXPECT_TRUE(student::audioHtml(QUrl(QStringLiteral("https://x.test/a\"b.mp3")))
                   .contains(QStringLiteral("src=\"https://x.test/a%22b.mp3\"")));
   LessonMedia notes = medium(url("/media/topic-notes-audio.wav"), QStringLiteral("audio/wav"),
                              QStringLiteral("topic-notes-audio.wav"));
@@ -127,7 +128,7 @@ TEST_F(TopicMediaPane, WhatIsNotShownSaysWhyWithoutTheSignature) {
       {"no address, no id", none, "No signed URL was returned for this asset."},
       {"not downloaded, no address", medium(std::nullopt), "This asset isn't available offline yet."},
       {"not a web address", medium(QStringLiteral("file:///etc/passwd"), QStringLiteral("application/pdf")),
-       "This asset's address is not a web address."},
+       "This media address cannot be played."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -142,9 +143,8 @@ TEST_F(TopicMediaPane, WhatIsNotShownSaysWhyWithoutTheSignature) {
   ASSERT_TRUE(test::spinUntil([&] { return pane().error().has_value(); }, seconds(20)));
   EXPECT_FALSE(pane().error()->contains(QStringLiteral("secret"))) << pane().error()->toStdString();
   shoot(page.get(), QStringLiteral("topic-media-error"));
-  EXPECT_EQ(
-      student::TopicMediaPane::withoutQueries(QStringLiteral("at https://a.test/x.pdf?sig=1&e=2 (403)")),
-      QStringLiteral("at https://a.test/x.pdf (403)"));
+  EXPECT_EQ(student::withoutAddressQueries(QStringLiteral("at https://a.test/x.pdf?sig=1&e=2 (403)")),
+            QStringLiteral("at https://a.test/x.pdf (403)"));
 }
 
 }  // namespace

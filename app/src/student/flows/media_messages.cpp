@@ -82,8 +82,9 @@ std::optional<MediaProgress> readMediaMessage(const QVariant& message, const QSt
 }
 
 QString withoutAddressQueries(QString text) {
-  static const QRegularExpression query(QStringLiteral(R"((\bhttps?://[^\s?#"'<>]*)[?#][^\s"'<>]*)"),
-                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression query(
+      QStringLiteral(R"((\b(?:https?|ovk-local)://[^\s?#"'<>]*)[?#][^\s"'<>]*)"),
+      QRegularExpression::CaseInsensitiveOption);
   return text.replace(query, QStringLiteral("\\1"));
 }
 

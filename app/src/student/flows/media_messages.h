@@ -40,7 +40,7 @@ std::optional<QString> mediaSignature(const std::optional<LessonMedia>& media);
 // duration or unit of the wrong kind, text that is not JSON.
 std::optional<MediaProgress> readMediaMessage(const QVariant& message, const QString& mediaId);
 
-// `text` with the query and fragment of every http(s) address in it cut off:
+// `text` with the query and fragment of every http(s) or local address in it cut off:
 // error texts are shown, and a signed address carries its secret there.
 QString withoutAddressQueries(QString text);
 

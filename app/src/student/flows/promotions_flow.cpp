@@ -82,33 +82,4 @@ std::optional<QString> playableUrl(const Promotion& promotion) {
   return promotion.signedUrl;
 }
 
-QString promotionPage(const QString& url, bool video) {
-  const QString kind = video ? QStringLiteral("video") : QStringLiteral("audio");
-  QString page = QStringLiteral(
-      "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<style>\n"
-      "html, body { margin: 0; height: 100%; }\n"
-      "body.video { background: #000; display: flex; align-items: center; justify-content: center; }\n"
-      "body.video video { width: 100%; height: 100%; background: #000; max-height: 100vh; }\n"
-      "body.audio { background: #f5f5f7; display: flex; flex-direction: column; align-items: center; "
-      "justify-content: center; gap: 32px; padding: 32px 24px; box-sizing: border-box; }\n"
-      "body.audio audio { width: min(480px, 92%); flex-shrink: 0; }\n"
-      "body.audio .album { width: 220px; height: 220px; border-radius: 50%; background: #1F3463; color: "
-      "#fff; "
-      "display: flex; align-items: center; justify-content: center; box-shadow: 0 10px 28px "
-      "rgba(0,0,0,0.18); "
-      "flex-shrink: 0; }\n"
-      "</style>\n</head>\n");
-  page += QStringLiteral("<body class=\"") + kind + QStringLiteral("\">\n");
-  if (!video) {
-    page += QStringLiteral(
-        "<div class=\"album\" aria-hidden=\"true\"><svg viewBox=\"0 0 24 24\" width=\"120\" height=\"120\" "
-        "fill=\"currentColor\"><path d=\"M12 3v10.55c-.59-.34-1.27-.55-2-.55-1.66 0-3 1.34-3 3s1.34 3 3 3 "
-        "3-1.34 "
-        "3-3V7h4V3h-5z\"/></svg></div>\n");
-  }
-  page += u'<' + kind + QStringLiteral(" controls autoplay preload=\"metadata\" src=\"") +
-          url.toHtmlEscaped() + QStringLiteral("\"></") + kind + QStringLiteral(">\n</body>\n</html>\n");
-  return page;
-}
-
 }  // namespace ovk::student

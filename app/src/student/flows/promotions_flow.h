@@ -65,8 +65,5 @@ class PromotionsFlow final : public QObject {
 inline const QString kNoSignedUrl = QStringLiteral("No signed URL was returned for this asset.");
 // The item's address when it may be played: an http(s) URL; else nothing.
 std::optional<QString> playableUrl(const Promotion& promotion);
-// The generated page that plays `url` in a video or an audio element; the
-// address is escaped for the double-quoted attribute it stands in.
-QString promotionPage(const QString& url, bool video);
 
 }  // namespace ovk::student

@@ -10,6 +10,7 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/file_type_helper.h"
 #include "student/flows/legacy_audio_controls.h"
+#include "student/shared/components/medium_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,8 @@ PDFViewer::PDFViewer(LegacyContext context, std::shared_ptr<FileModel> file, QWi
   syncButton();
 }
 
+WebSurface* PDFViewer::surface() const { return _view ? _view->surface() : nullptr; }
+
 void PDFViewer::syncButton() {
   auto* full = _context.find<FullScreenProvider>();
   const bool on = full && full->isFullScreen();
@@ -130,41 +133,39 @@ void PDFViewer::toggleFullScreen() {
 }
 
 void PDFViewer::show(const FileLocation& location) {
-  _surface = WebSurface::create(WebSurface::Kind::Local, this);
-  if (!_surface) {
-    showError(QStringLiteral("The web view could not be loaded."));
+  const QString name = QStringLiteral("older-%1").arg(file()->id.value_or(0));
+  const MediaSource source =
+      location.local ? MediaSource::local(location.text, 0) : MediaSource::remote(location.text);
+  // The copy is prepared while the web view starts.
+  auto preparing = prepareMediumPage(source, MediumShape::pdfViewer, name);
+  _view = new MediumView(Qt::white, this);
+  stack()->addWidget(_view);
+  if (!_view->ensureSurface()) {
+    showError(medium_text::kNoWebView);
     return;
   }
-  stack()->addWidget(_surface);
-  _surface->initialize();
-  _surface->setBackgroundColor(Qt::white);
-  // The button floats over the document from the start; the surface was added above it.
+  // The button floats over the document from the start; the view was added above it.
   _button->show();
   syncButton();
-  const QString name = QStringLiteral("older-%1").arg(file()->id.value_or(0));
-  load(this, location, name);
+  load(this, std::move(preparing));
 }
 
-QCoro::Task<void> PDFViewer::load(QPointer<PDFViewer> self, FileLocation location, QString name) {
-  auto preparing = PdfJsAssets::instance().preparePdf(location.text, location.local, name);
-  ResultError<QString> path = co_await std::move(preparing);
-  if (!self || !self->_surface) co_return;
-  if (!path) {
-    self->showError(path.error().title.value_or(somethingWentWrongText()));
+QCoro::Task<void> PDFViewer::load(QPointer<PDFViewer> self, QCoro::Task<ResultError<MediumPage>> preparing) {
+  ResultError<MediumPage> page = co_await std::move(preparing);
+  if (!self || !self->_view) co_return;
+  if (!page) {
+    self->showError(page.error().title.value_or(somethingWentWrongText()));
     co_return;
   }
-  auto extracting = PdfJsAssets::instance().ensureExtracted();
-  ResultError<QString> viewer = co_await std::move(extracting);
-  if (!self || !self->_surface) co_return;
-  if (!viewer || !self->_surface->mapVirtualHost(settings().pdfViewerHost, viewer.value())) {
-    self->showError(QStringLiteral("The PDF viewer could not be served."));
+  if (const auto failed = self->_view->serve(page.value())) {
+    self->showError(*failed);
     co_return;
   }
-  auto loading = self->_surface->loadUrl(PdfJsAssets::viewerAddress(settings().pdfViewerHost, path.value()));
+  auto loading = self->_view->load(page.value());
   const bool loaded = co_await std::move(loading);
   if (!self) co_return;
   self->syncButton();
-  if (!loaded) self->showError(QStringLiteral("The PDF could not be shown."));
+  if (!loaded) self->showError(medium_text::kPageDidNotLoad);
 }
 
 // ---- Audio ----

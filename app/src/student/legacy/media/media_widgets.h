@@ -3,6 +3,7 @@
 #include "platform/media/audio_player.h"
 #include "platform/webview/web_surface.h"
 #include "student/flows/legacy_file_lookup.h"
+#include "student/flows/medium_page.h"
 #include "student/legacy/legacy_context.h"
 
 #include <QPointer>
@@ -23,6 +24,10 @@ namespace ovk {
 class LegacyAudioControls;
 class VideoView;
 struct FileModel;
+
+namespace student {
+class MediumView;
+}
 
 namespace student::legacy {
 
@@ -86,20 +91,20 @@ class PDFViewer final : public FileLookupWidget {
 
   PDFViewer(LegacyContext context, std::shared_ptr<FileModel> file, QWidget* parent = nullptr);
   QPushButton* fullScreenButton() const { return _button; }
-  WebSurface* surface() const { return _surface; }
+  WebSurface* surface() const;
 
  protected:
   void show(const FileLocation& location) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  static QCoro::Task<void> load(QPointer<PDFViewer> self, FileLocation location, QString name);
+  static QCoro::Task<void> load(QPointer<PDFViewer> self, QCoro::Task<ResultError<MediumPage>> preparing);
   void syncButton();
   void toggleFullScreen();
 
   LegacyContext _context;
   QPushButton* _button;
-  QPointer<WebSurface> _surface;
+  QPointer<MediumView> _view;
 };
 
 // The older audio widget's buttons, slider and times over a player it does

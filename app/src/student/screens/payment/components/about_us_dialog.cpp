@@ -5,6 +5,7 @@
 #include "shared/components/lazy_grid.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
+#include "student/flows/medium_page.h"
 #include "student/flows/promotions_flow.h"
 #include "student/screens/account/page_header.h"
 
@@ -386,7 +387,8 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
   player->setBackgroundColor(promotion.isVideo() ? Qt::black : Qt::transparent);
   QPointer<WebSurface> shown = player;
   QCoro::connect(
-      player->loadHtml(promotionPage(*url, promotion.isVideo())), area, [stack, shown, area](bool ok) {
+      player->loadHtml(promotionPage(QUrl(*url, QUrl::StrictMode), promotion.isVideo())), area,
+      [stack, shown, area](bool ok) {
         if (ok && shown) {
           stack->setCurrentWidget(shown);
           return;

@@ -1,17 +1,12 @@
 #include "student/screens/player/components/media_renderer.h"
 
-#include "constants/settings.h"
 #include "platform/scope/app_env.h"
-#include "platform/webview/web_surface.h"
 #include "services/offline_media/media_resolver.h"
-#include "services/pdf_js_assets.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
-#include "student/screens/player/components/player_page.h"
+#include "student/shared/components/medium_view.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -20,12 +15,6 @@ namespace ovk::student {
 namespace {
 
 enum Page { kLoadingPage, kNoMediumPage, kErrorPage, kWebPage };
-
-QString failureText(const ErrorModel& error) {
-  if (error.message && !error.message->isEmpty()) return *error.message;
-  if (const QString* text = error.errorsText()) return *text;
-  return QStringLiteral("Unknown error");
-}
 
 }  // namespace
 
@@ -68,24 +57,19 @@ MediaRenderer::MediaRenderer(QString profileId, QWidget* parent)
   errorColumn->addStretch();
   _pages->addWidget(errorPage);
 
-  _viewHost = new QWidget(this);
-  auto* hostLayout = new QVBoxLayout(_viewHost);
-  hostLayout->setContentsMargins(0, 0, 0, 0);
-  _pages->addWidget(_viewHost);
+  _view = new MediumView(Qt::transparent, this);
+  connect(_view, &MediumView::webMessageReceived, this, &MediaRenderer::handleWebMessage);
+  _pages->addWidget(_view);
 
   rebuild();
 }
 
 MediaRenderer::~MediaRenderer() {
-  // Loads waiting on the web view resume while it is disposed here, with
-  // this object still whole; the new load number makes them stop.
+  // Loads waiting on the web view resume while it is disposed (with the
+  // medium view, a child), with this object still whole; the new load
+  // number makes them stop.
   ++_load;
-  if (_surface) {
-    disconnect(_surface, nullptr, this, nullptr);
-    _surface->dispose();
-    delete _surface;
-    _surface = nullptr;
-  }
+  delete _view;
 }
 
 MediaRenderer::View MediaRenderer::view() const {
@@ -143,86 +127,38 @@ QCoro::Task<void> MediaRenderer::runLoad(QPointer<MediaRenderer> self, quint64 l
     self->finishLoad(load, media, kind, std::nullopt);
     co_return;
   }
-  // The PDF is fetched or copied while the web view starts.
-  std::optional<QCoro::Task<ResultError<QString>>> pdf;
-  if (kind == MediaKind::notes)
-    pdf.emplace(PdfJsAssets::instance().preparePdf(source.location, source.isLocal(), media.id));
-
-  if (const LoadResult failed = self->ensureWebviewReady()) {
+  // The page is prepared (a PDF fetched or copied) while the web view starts.
+  auto preparing =
+      kind == MediaKind::notes
+          ? prepareMediumPage(source, MediumShape::pdfViewer, media.id)
+          : prepareMediumPage(source, MediumShape::mediaPage, media.id,
+                              [kind](const QUrl& address) { return buildPlayerPage(address, kind); });
+  if (!self->ensureWebviewReady()) {
+    self->finishLoad(load, media, kind, medium_text::kNoWebView);
+    co_return;
+  }
+  ResultError<MediumPage> page = co_await std::move(preparing);
+  if (!self || self->_load != load) co_return;
+  if (!page) {
+    self->finishLoad(load, media, kind, mediumFailureText(page.error()));
+    co_return;
+  }
+  if (const auto failed = self->_view->serve(page.value())) {
     self->finishLoad(load, media, kind, failed);
     co_return;
   }
-  QPointer<WebSurface> surface = self->_surface;
-  bool shown = false;
-  if (kind == MediaKind::notes) {
-    ResultError<QString> path = co_await std::move(*pdf);
-    if (!self || self->_load != load) co_return;
-    if (!path) {
-      self->finishLoad(load, media, kind, failureText(path.error()));
-      co_return;
-    }
-    auto extracting = PdfJsAssets::instance().ensureExtracted();
-    ResultError<QString> viewer = co_await std::move(extracting);
-    if (!self || self->_load != load || !surface) co_return;
-    if (!viewer) {
-      self->finishLoad(load, media, kind, failureText(viewer.error()));
-      co_return;
-    }
-    if (!self->_pdfHostMapped) {
-      if (!surface->mapVirtualHost(settings().pdfViewerHost, viewer.value())) {
-        self->finishLoad(load, media, kind, QStringLiteral("The PDF viewer could not be served."));
-        co_return;
-      }
-      self->_pdfHostMapped = true;
-    }
-    const QUrl address = PdfJsAssets::viewerAddress(settings().pdfViewerHost, path.value());
-    auto loading = surface->loadUrl(address);
-    shown = co_await std::move(loading);
-  } else {
-    std::optional<QUrl> address = QUrl(source.location);
-    if (source.isLocal()) address = self->ensureMediaHostAndUrl(source.location);
-    if (!address) {
-      self->finishLoad(load, media, kind, QStringLiteral("The downloaded file could not be served."));
-      co_return;
-    }
-    const QString html = buildPlayerPage(*address, kind);
-    if (html.isEmpty()) {
-      self->finishLoad(load, media, kind, QStringLiteral("This media address cannot be played."));
-      co_return;
-    }
-    auto loading = surface->loadHtml(html);
-    shown = co_await std::move(loading);
-  }
+  auto loading = self->_view->load(page.value());
+  const bool shown = co_await std::move(loading);
   if (!self || self->_load != load) co_return;
-  self->finishLoad(load, media, kind, shown ? LoadResult() : QStringLiteral("The media page did not load."));
+  self->finishLoad(load, media, kind, shown ? LoadResult() : medium_text::kPageDidNotLoad);
 }
 
-MediaRenderer::LoadResult MediaRenderer::ensureWebviewReady() {
-  if (_webviewReady) return std::nullopt;
-  // A surface that could not be made is asked for again on the next load.
-  if (!_surface) _surface = WebSurface::create(WebSurface::Kind::Local, _viewHost);
-  if (!_surface) return QStringLiteral("The web view could not be loaded.");
-  _viewHost->layout()->addWidget(_surface);
-  _surface->initialize();
-  if (!_surface->isInitialized()) return QStringLiteral("The web view could not be initialised.");
-  _surface->setBackgroundColor(Qt::transparent);
-  connect(_surface, &WebSurface::webMessageReceived, this, &MediaRenderer::handleWebMessage);
+bool MediaRenderer::ensureWebviewReady() {
+  if (_webviewReady) return true;
+  if (!_view->ensureSurface()) return false;
   _webviewReady = true;
   rebuild();
-  return std::nullopt;
-}
-
-std::optional<QUrl> MediaRenderer::ensureMediaHostAndUrl(const QString& path) {
-  const QFileInfo file(path);
-  const QString folder = file.absolutePath();
-  // Mapped once: the offline cache keeps a profile's media in one folder. A
-  // file elsewhere maps the host anew, or its page would find nothing.
-  if (!_mediaHostMapped || folder != _mediaFolder) {
-    if (!_surface->mapVirtualHost(settings().localMediaHost, folder)) return std::nullopt;
-    _mediaHostMapped = true;
-    _mediaFolder = folder;
-  }
-  return localMediaAddress(file.fileName());
+  return true;
 }
 
 void MediaRenderer::finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result) {
@@ -244,8 +180,7 @@ void MediaRenderer::finishLoad(quint64 load, const LessonMedia& media, MediaKind
 void MediaRenderer::showBlankPage() {
   // The page of the medium shown before would go on playing unseen.
   _pageMediaId.clear();
-  if (_surface && _webviewReady)
-    _surface->loadHtml(QStringLiteral("<!DOCTYPE html><html><body></body></html>"));
+  if (_webviewReady) _view->showBlank();
 }
 
 void MediaRenderer::handleWebMessage(const QVariant& message) {

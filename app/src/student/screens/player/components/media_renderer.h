@@ -19,10 +19,11 @@ class QStackedLayout;
 namespace ovk {
 class MediaResolver;
 struct MediaSource;
-class WebSurface;
 }  // namespace ovk
 
 namespace ovk::student {
+
+class MediumView;
 
 // Shows one lesson medium in a web view: video and audio in a generated
 // player page whose playback reports reach the progress callback, PDF notes
@@ -55,8 +56,7 @@ class MediaRenderer : public QWidget {
   void loadCurrent();
   static QCoro::Task<void> runLoad(QPointer<MediaRenderer> self, quint64 load, LessonMedia media,
                                    MediaKind kind);
-  [[nodiscard]] LoadResult ensureWebviewReady();
-  [[nodiscard]] std::optional<QUrl> ensureMediaHostAndUrl(const QString& path);
+  [[nodiscard]] bool ensureWebviewReady();
   void finishLoad(quint64 load, const LessonMedia& media, MediaKind kind, LoadResult result);
   void showBlankPage();
   void handleWebMessage(const QVariant& message);
@@ -69,11 +69,8 @@ class MediaRenderer : public QWidget {
   MediaProgressCallback _onProgress;
   bool _given = false;  // setMedia was called at least once
 
-  WebSurface* _surface = nullptr;
+  MediumView* _view = nullptr;
   bool _webviewReady = false;
-  bool _pdfHostMapped = false;
-  bool _mediaHostMapped = false;
-  QString _mediaFolder;  // the folder the local media host serves
 
   quint64 _load = 0;  // the newest load; older ones drop their steps
   std::optional<std::pair<std::optional<QString>, MediaKind>> _loading;  // signature and kind in flight
@@ -84,7 +81,6 @@ class MediaRenderer : public QWidget {
 
   QStackedLayout* _pages = nullptr;
   QLabel* _errorLabel = nullptr;
-  QWidget* _viewHost = nullptr;
 };
 
 }  // namespace ovk::student

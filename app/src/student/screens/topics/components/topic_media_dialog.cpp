@@ -1,22 +1,18 @@
 #include "student/screens/topics/components/topic_media_dialog.h"
 
-#include "constants/settings.h"
 #include "platform/scope/app_env.h"
-#include "platform/webview/web_surface.h"
 #include "services/offline_media/media_resolver.h"
-#include "services/pdf_js_assets.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "student/screens/account/page_header.h"
 #include "student/screens/topics/components/icon_badge.h"
+#include "student/shared/components/medium_view.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,8 +29,6 @@ constexpr int kBadgeRadius = 16;
 
 const QString kNoAddress = QStringLiteral("No signed URL was returned for this asset.");
 const QString kNotOffline = QStringLiteral("This asset isn't available offline yet.");
-const QString kNoEngine = QStringLiteral("The media viewer is not available on this computer.");
-const QString kNotWeb = QStringLiteral("This asset's address is not a web address.");
 
 template <std::size_t N>
 bool endsWithOne(const QString& text, const std::array<const char*, N>& extensions) {
@@ -59,16 +53,6 @@ bool matchesExt(const LessonMedia& media, const std::array<const char*, N>& exte
     if (pdf ? type.contains(QLatin1String("pdf")) : type.startsWith(QLatin1String("audio/"))) return true;
   }
   return media.originalFilename && endsWithOne(*media.originalFilename, extensions);
-}
-
-bool isWebAddress(const QUrl& url) {
-  return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
-         !url.host().isEmpty();
-}
-
-QString failureText(const ErrorModel& error) {
-  if (error.message && !error.message->isEmpty()) return *error.message;
-  return error.title.value_or(QStringLiteral("Something went wrong."));
 }
 
 }  // namespace
@@ -155,8 +139,10 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
   _errorText->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(_errorText);
   errorColumn->addStretch(1);
+  _view = new MediumView(Qt::transparent, _body);
   _stack->addWidget(_ring);
   _stack->addWidget(_errorView);
+  _stack->addWidget(_view);
   column->addWidget(_body, 1);
 
   syncHeader(title);
@@ -166,8 +152,10 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
 TopicMediaPane::~TopicMediaPane() {
   // A load the disposal wakes up finds itself stale.
   ++_load;
-  if (_surface) _surface->dispose();
+  delete _view;
 }
+
+WebSurface* TopicMediaPane::surface() const { return _view->surface(); }
 
 void TopicMediaPane::setMedia(QString title, LessonMedia media) {
   if (media.id == _media.id) {
@@ -183,36 +171,6 @@ bool TopicMediaPane::isAudio(const LessonMedia& media) { return matchesExt(media
 
 bool TopicMediaPane::isPdf(const LessonMedia& media) { return matchesExt(media, kPdfExtensions, true); }
 
-QString TopicMediaPane::audioHtml(const QString& address) {
-  QString source = address;
-  source.replace(QLatin1Char('"'), QStringLiteral("%22"));
-  source.replace(QLatin1Char('<'), QStringLiteral("%3C"));
-  source.replace(QLatin1Char('>'), QStringLiteral("%3E"));
-  return QStringLiteral(
-             "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-             "<style>html,body{margin:0;height:100%;background:#f5f5f7;}"
-             "body{display:flex;flex-direction:column;align-items:center;justify-content:center;gap:32px;"
-             "padding:32px 24px;box-sizing:border-box;font-family:sans-serif;}"
-             ".disc{width:220px;height:220px;border-radius:50%;background:#1F3463;color:#fff;display:flex;"
-             "align-items:center;justify-content:center;font-size:120px;line-height:1;"
-             "box-shadow:0 8px 24px rgba(0,0,0,.25);flex:none;}"
-             "audio{width:min(480px,92%);flex-shrink:0;}</style></head><body>"
-             "<div class=\"disc\" aria-hidden=\"true\">&#9835;</div>"
-             "<audio controls autoplay preload=\"metadata\" src=\"%1\"></audio>"
-             "</body></html>")
-      .arg(source);
-}
-
-QString TopicMediaPane::withoutQueries(const QString& text) {
-  static const QRegularExpression query(
-      QStringLiteral("((?:https?|ovk-local)://[^\\s?#\"'<>]*)[?#][^\\s\"'<>]*"),
-      QRegularExpression::CaseInsensitiveOption);
-  QString out = text;
-  out.replace(query, QStringLiteral("\\1"));
-  return out;
-}
-
 void TopicMediaPane::syncHeader(const QString& title) {
   const bool audio = isAudio(_media);
   _kindIcon->setIcon(audio ? QStringLiteral("music_note") : QStringLiteral("description"));
@@ -227,7 +185,7 @@ void TopicMediaPane::syncHeader(const QString& title) {
 }
 
 void TopicMediaPane::setError(const QString& text) {
-  _error = withoutQueries(text);
+  _error = withoutAddressQueries(text);
   syncBody();
 }
 
@@ -240,8 +198,8 @@ void TopicMediaPane::syncBody() {
     _errorView->findChild<QLabel*>(QStringLiteral("media-error-heading"))
         ->setStyleSheet(theme::textSheet(ink));
     _stack->setCurrentWidget(_errorView);
-  } else if (_webviewReady && _surface) {
-    _stack->setCurrentWidget(_surface);
+  } else if (_webviewReady) {
+    _stack->setCurrentWidget(_view);
   } else {
     _stack->setCurrentWidget(_ring);
   }
@@ -264,99 +222,31 @@ void TopicMediaPane::loadIfNeeded() {
       pane->setError(kNotOffline);
       co_return;
     }
-    const QUrl remote(source.location, QUrl::StrictMode);
-    if (!source.isLocal() && !isWebAddress(remote)) {
-      pane->setError(kNotWeb);
+    // The page is prepared (a PDF fetched or copied) while the web view starts.
+    auto preparing = isAudio(media) ? prepareMediumPage(source, MediumShape::mediaPage, media.id, &audioHtml)
+                     : isPdf(media) ? prepareMediumPage(source, MediumShape::pdfViewer, media.id)
+                                    : prepareMediumPage(source, MediumShape::ownAddress, media.id);
+    if (!pane->_view->ensureSurface()) {
+      pane->setError(medium_text::kNoWebView);
       co_return;
-    }
-    const bool audio = isAudio(media);
-    const bool pdf = isPdf(media) && !audio;
-    // The PDF is fetched or copied while the web view starts.
-    std::optional<QCoro::Task<ResultError<QString>>> prepared;
-    if (pdf) {
-      prepared = source.isLocal() ? PdfJsAssets::instance().useLocalPdf(source.location, media.id)
-                                  : PdfJsAssets::instance().downloadPdf(remote);
-    }
-
-    if (!pane->_surface) {
-      WebSurface* surface = WebSurface::create(WebSurface::Kind::Local, pane->_body);
-      if (!surface) {
-        pane->setError(kNoEngine);
-        co_return;
-      }
-      surface->initialize();
-      surface->setBackgroundColor(Qt::transparent);
-      pane->_surface = surface;
-      pane->_stack->addWidget(surface);
     }
     pane->_webviewReady = true;
     pane->syncBody();
-
-    // A local file is served under the local media host, from its own folder.
-    const auto localAddress = [&]() -> std::optional<QString> {
-      const QFileInfo file(source.location);
-      if (!pane->_mediaHostMapped) {
-        if (!pane->_surface->mapVirtualHost(settings().localMediaHost, file.absolutePath()))
-          return std::nullopt;
-        pane->_mediaHostMapped = true;
-      }
-      return QString::fromLatin1(QUrl::toPercentEncoding(file.fileName()));
-    };
-
-    bool loaded = false;
-    if (audio) {
-      QUrl base;
-      QString address = source.location;
-      if (source.isLocal()) {
-        const auto name = localAddress();
-        if (!name) {
-          pane->setError(kNotOffline);
-          co_return;
-        }
-        base = QUrl(QStringLiteral("https://") + settings().localMediaHost + QLatin1Char('/'));
-        address = *name;
-      }
-      QPointer<WebSurface> surface = pane->_surface;
-      const QString html = audioHtml(address);
-      loaded = co_await surface->loadHtml(html, base);
-    } else if (pdf) {
-      const auto extracted = co_await PdfJsAssets::instance().ensureExtracted();
-      if (!current()) co_return;
-      if (!extracted.succeeded()) {
-        pane->setError(failureText(extracted.error()));
-        co_return;
-      }
-      if (!pane->_pdfHostMapped) {
-        pane->_pdfHostMapped = pane->_surface->mapVirtualHost(settings().pdfViewerHost, extracted.value());
-      }
-      auto task = std::move(*prepared);
-      const auto relative = co_await std::move(task);
-      if (!current()) co_return;
-      if (!relative.succeeded()) {
-        pane->setError(failureText(relative.error()));
-        co_return;
-      }
-      const QUrl viewer(QStringLiteral("https://") + settings().pdfViewerHost +
-                        QStringLiteral("/viewer.html?file=") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(relative.value())));
-      QPointer<WebSurface> surface = pane->_surface;
-      loaded = co_await surface->loadUrl(viewer);
-    } else {
-      QUrl address = remote;
-      if (source.isLocal()) {
-        const auto name = localAddress();
-        if (!name) {
-          pane->setError(kNotOffline);
-          co_return;
-        }
-        address = QUrl(QStringLiteral("https://") + settings().localMediaHost + QLatin1Char('/') + *name);
-      }
-      QPointer<WebSurface> surface = pane->_surface;
-      loaded = co_await surface->loadUrl(address);
+    ResultError<MediumPage> page = co_await std::move(preparing);
+    if (!current()) co_return;
+    if (!page) {
+      pane->setError(mediumFailureText(page.error()));
+      co_return;
     }
+    if (const auto failed = pane->_view->serve(page.value())) {
+      pane->setError(*failed);
+      co_return;
+    }
+    auto loading = pane->_view->load(page.value());
+    const bool loaded = co_await std::move(loading);
     if (!current()) co_return;
     if (!loaded) {
-      pane->setError(QStringLiteral("The page could not be loaded."));
+      pane->setError(medium_text::kPageDidNotLoad);
       co_return;
     }
     pane->_loadedMediaId = media.id;

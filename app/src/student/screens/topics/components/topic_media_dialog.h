@@ -1,9 +1,7 @@
 #pragma once
 
 #include "models/lookups/lesson_media.h"
-#include "platform/webview/web_surface.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,12 +12,14 @@ class QStackedLayout;
 
 namespace ovk {
 class ElidedLabel;
+class WebSurface;
 class IconLabel;
 }  // namespace ovk
 
 namespace ovk::student {
 
 class IconBadge;
+class MediumView;
 
 // A topic's notes or syllabus in place of the lessons pane: audio plays in a
 // generated audio page, a PDF in the PDF viewer, anything else loads by its
@@ -43,15 +43,11 @@ class TopicMediaPane final : public QWidget {
   const std::optional<QString>& error() const { return _error; }
   bool webviewReady() const { return _webviewReady; }
   const std::optional<QString>& loadedMediaId() const { return _loadedMediaId; }
-  WebSurface* surface() const { return _surface; }
+  WebSurface* surface() const;
 
   // The medium's type tests; a medium that passes both is audio.
   static bool isAudio(const LessonMedia& media);
   static bool isPdf(const LessonMedia& media);
-  // The generated page that plays `address` (its double quotes as "%22").
-  static QString audioHtml(const QString& address);
-  // `text` with the query of every web address in it left out.
-  static QString withoutQueries(const QString& text);
 
  private:
   void loadIfNeeded();
@@ -65,8 +61,6 @@ class TopicMediaPane final : public QWidget {
   bool _webviewReady = false;
   std::optional<QString> _error;
   std::optional<QString> _loadedMediaId;
-  bool _pdfHostMapped = false;
-  bool _mediaHostMapped = false;
   quint64 _load = 0;  // the load a result belongs to; a newer medium drops older results
 
   IconBadge* _kindIcon;
@@ -78,7 +72,7 @@ class TopicMediaPane final : public QWidget {
   QWidget* _ring;
   QWidget* _errorView;
   QLabel* _errorText;
-  QPointer<WebSurface> _surface;
+  MediumView* _view;
 };
 
 }  // namespace ovk::student

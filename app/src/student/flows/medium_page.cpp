@@ -1,7 +1,10 @@
-#include "student/screens/player/components/player_page.h"
+#include "student/flows/medium_page.h"
 
 #include "constants/settings.h"
 #include "platform/webview/web_schemes.h"
+#include "services/pdf_js_assets.h"
+
+#include <QFileInfo>
 
 namespace ovk::student {
 namespace {
@@ -133,7 +136,23 @@ constexpr char kScript[] = R"JS(
 })();
 )JS";
 
+bool isWebAddress(const QUrl& address) {
+  const QString scheme = address.scheme().toLower();
+  return address.isValid() && !address.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// Titled and worded alike: screens show one or the other.
+Failed failedWith(const QString& text) { return Failed{ErrorModel::titled(text, text)}; }
+
 }  // namespace
+
+QString mediumFailureText(const ErrorModel& error) {
+  if (error.message && !error.message->isEmpty()) return *error.message;
+  if (const QString* text = error.errorsText()) return *text;
+  if (error.title && !error.title->isEmpty()) return *error.title;
+  return QStringLiteral("Something went wrong.");
+}
 
 QUrl localMediaAddress(const QString& fileName) {
   QUrl address;
@@ -143,39 +162,32 @@ QUrl localMediaAddress(const QString& fileName) {
   return address;
 }
 
-std::optional<QString> playerPageAddress(const QUrl& address) {
-  if (!address.isValid() || address.host().isEmpty()) return std::nullopt;
-  const QString scheme = address.scheme().toLower();
-  const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-  const bool localMedia = scheme == QLatin1String(kLocalWebScheme) &&
-                          address.host().compare(settings().localMediaHost, Qt::CaseInsensitive) == 0;
-  if (!web && !localMedia) return std::nullopt;
-  QString text = address.toString(QUrl::FullyEncoded);
-  text.replace(QLatin1Char('"'), QStringLiteral("%22"))
-      .replace(QLatin1Char('<'), QStringLiteral("%3C"))
-      .replace(QLatin1Char('>'), QStringLiteral("%3E"));
-  return text;
+std::optional<QString> mediaSourceAttribute(const QUrl& address) {
+  const bool localMedia =
+      address.isValid() &&
+      address.scheme().compare(QLatin1String(kLocalWebScheme), Qt::CaseInsensitive) == 0 &&
+      address.host().compare(settings().localMediaHost, Qt::CaseInsensitive) == 0;
+  if (!isWebAddress(address) && !localMedia) return std::nullopt;
+  // Fully encoded, the address holds no quote or angle bracket; "&" still
+  // starts a character reference in an attribute and is escaped.
+  return address.toString(QUrl::FullyEncoded).toHtmlEscaped();
 }
 
 QString buildPlayerPage(const QUrl& address, MediaKind kind) {
-  const auto source = playerPageAddress(address);
+  const auto source = mediaSourceAttribute(address);
   if (!source) return {};
-  // In an attribute "&" starts a character reference; written as "&amp;" the
-  // browser reads the address back unchanged.
-  QString attribute = *source;
-  attribute.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
   const bool audio = kind == MediaKind::audio;
   QString body;
   if (audio) {
     body = QStringLiteral(
                "<div class=\"disc\" aria-hidden=\"true\">&#9835;</div>\n"
                "<audio id=\"m\" controls preload=\"metadata\" controlslist=\"noplaybackrate\" src=\"") +
-           attribute + QStringLiteral("\"></audio>\n") + QString::fromUtf8(kSpeedControl);
+           *source + QStringLiteral("\"></audio>\n") + QString::fromUtf8(kSpeedControl);
   } else {
     body = QStringLiteral(
                "<video id=\"m\" controls preload=\"metadata\" controlslist=\"noplaybackrate\" "
                "disablepictureinpicture playsinline src=\"") +
-           attribute + QStringLiteral("\"></video>\n") + QString::fromUtf8(kSpeedControl);
+           *source + QStringLiteral("\"></video>\n") + QString::fromUtf8(kSpeedControl);
   }
   return QStringLiteral(
              "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
@@ -184,6 +196,84 @@ QString buildPlayerPage(const QUrl& address, MediaKind kind) {
          (audio ? QStringLiteral("audio") : QStringLiteral("video")) + QStringLiteral("\">\n") + body +
          QStringLiteral("<script>") + QString::fromUtf8(kScript) +
          QStringLiteral("</script>\n</body></html>\n");
+}
+
+QString audioHtml(const QUrl& address) {
+  const auto source = mediaSourceAttribute(address);
+  if (!source) return {};
+  return QStringLiteral(
+             "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+             "<style>html,body{margin:0;height:100%;background:#f5f5f7;}"
+             "body{display:flex;flex-direction:column;align-items:center;justify-content:center;gap:32px;"
+             "padding:32px 24px;box-sizing:border-box;font-family:sans-serif;}"
+             ".disc{width:220px;height:220px;border-radius:50%;background:#1F3463;color:#fff;display:flex;"
+             "align-items:center;justify-content:center;font-size:120px;line-height:1;"
+             "box-shadow:0 8px 24px rgba(0,0,0,.25);flex:none;}"
+             "audio{width:min(480px,92%);flex-shrink:0;}</style></head><body>"
+             "<div class=\"disc\" aria-hidden=\"true\">&#9835;</div>"
+             "<audio controls autoplay preload=\"metadata\" src=\"") +
+         *source + QStringLiteral("\"></audio></body></html>");
+}
+
+QString promotionPage(const QUrl& address, bool video) {
+  const auto source = mediaSourceAttribute(address);
+  if (!source) return {};
+  const QString kind = video ? QStringLiteral("video") : QStringLiteral("audio");
+  QString page = QStringLiteral(
+      "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<style>\n"
+      "html, body { margin: 0; height: 100%; }\n"
+      "body.video { background: #000; display: flex; align-items: center; justify-content: center; }\n"
+      "body.video video { width: 100%; height: 100%; background: #000; max-height: 100vh; }\n"
+      "body.audio { background: #f5f5f7; display: flex; flex-direction: column; align-items: center; "
+      "justify-content: center; gap: 32px; padding: 32px 24px; box-sizing: border-box; }\n"
+      "body.audio audio { width: min(480px, 92%); flex-shrink: 0; }\n"
+      "body.audio .album { width: 220px; height: 220px; border-radius: 50%; background: #1F3463; color: "
+      "#fff; display: flex; align-items: center; justify-content: center; box-shadow: 0 10px 28px "
+      "rgba(0,0,0,0.18); flex-shrink: 0; }\n"
+      "</style>\n</head>\n");
+  page += QStringLiteral("<body class=\"") + kind + QStringLiteral("\">\n");
+  if (!video) {
+    page += QStringLiteral(
+        "<div class=\"album\" aria-hidden=\"true\"><svg viewBox=\"0 0 24 24\" width=\"120\" height=\"120\" "
+        "fill=\"currentColor\"><path d=\"M12 3v10.55c-.59-.34-1.27-.55-2-.55-1.66 0-3 1.34-3 3s1.34 3 3 3 "
+        "3-1.34 3-3V7h4V3h-5z\"/></svg></div>\n");
+  }
+  page += u'<' + kind + QStringLiteral(" controls autoplay preload=\"metadata\" src=\"") + *source +
+          QStringLiteral("\"></") + kind + QStringLiteral(">\n</body>\n</html>\n");
+  return page;
+}
+
+QCoro::Task<ResultError<MediumPage>> prepareMediumPage(MediaSource source, MediumShape shape, QString pdfName,
+                                                       MediaPageBuilder build) {
+  const QUrl remote(source.location, QUrl::StrictMode);
+  if (!source.isLocal() && !isWebAddress(remote)) co_return failedWith(medium_text::kNotPlayable);
+  MediumPage page;
+  if (shape == MediumShape::pdfViewer) {
+    // The copy and the viewer's files are made side by side.
+    auto preparing = PdfJsAssets::instance().preparePdf(source.location, source.isLocal(), pdfName);
+    auto extracting = PdfJsAssets::instance().ensureExtracted();
+    ResultError<QString> copy = co_await std::move(preparing);
+    ResultError<QString> viewer = co_await std::move(extracting);
+    if (!copy) co_return copy.failed();
+    if (!viewer) co_return viewer.failed();
+    page.viewerFolder = viewer.value();
+    page.address = PdfJsAssets::viewerAddress(settings().pdfViewerHost, copy.value());
+    co_return Succeed<MediumPage>{std::move(page)};
+  }
+  QUrl address = remote;
+  if (source.isLocal()) {
+    const QFileInfo file(source.location);
+    page.mediaFolder = file.absolutePath();
+    address = localMediaAddress(file.fileName());
+  }
+  if (shape == MediumShape::mediaPage) {
+    page.html = build ? build(address) : QString();
+    if (page.html.isEmpty()) co_return failedWith(medium_text::kNotPlayable);
+  } else {
+    page.address = address;
+  }
+  co_return Succeed<MediumPage>{std::move(page)};
 }
 
 }  // namespace ovk::student
