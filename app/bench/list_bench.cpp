@@ -511,7 +511,7 @@ int main(int argc, char** argv) {
 // scrolled through, and what memory that adds.
 namespace {
 
-void BM_AccountMenu(benchmark::State& state) {
+void BM_AccountMenu(benchmark::State& state, int n) {
   Figures worst;
   for (auto _ : state) {
     Figures figures;
@@ -521,14 +521,15 @@ void BM_AccountMenu(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     Lateness lateness;
-    longCards->store(true);
+    longCards->store(n == kLong);  // else the account's three
     auto page = std::make_unique<QWidget>();
     page->resize(1280, 800);
     auto* button =
         new AccountMenuButton(session->context(), cardOf(5), theme::color(theme::kNavy), 30, page.get());
     button->adjustSize();
     button->move(page->width() - button->width() - 16, 10);
-    std::optional<qint64> replyAt;
+    std::optional<qint64> replyAt, pressedAt;
+    std::optional<Lateness> sincePress;
     const QMetaObject::Connection arrivals =
         QObject::connect(&AppEnv::get<http::HttpClient>().manager(), &QNetworkAccessManager::finished,
                          page.get(), [&](QNetworkReply* reply) {
@@ -544,9 +545,11 @@ void BM_AccountMenu(benchmark::State& state) {
     };
     while (!shownList() && clock.elapsed() < 60000) {
       // Pressed as soon as the cards are in.
-      if (button->cards().cards().size() == static_cast<std::size_t>(kLong) &&
-          !QApplication::activePopupWidget())
+      if (button->cards().cards().size() == static_cast<std::size_t>(n) && !pressedAt) {
+        pressedAt = clock.elapsed();
+        sincePress.emplace();
         button->click();
+      }
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     QObject::disconnect(arrivals);
@@ -556,8 +559,11 @@ void BM_AccountMenu(benchmark::State& state) {
     }
     figures.shownMs = static_cast<double>(clock.elapsed());
     figures.afterReplyMs = static_cast<double>(clock.elapsed() - replyAt.value_or(0));
+    // The menu's own part: from the press, the cards read.
+    const auto pressToRows = static_cast<double>(clock.elapsed() - pressedAt.value_or(0));
     spinFor(200);
     figures.openLateMs = static_cast<double>(lateness.worst());
+    const auto pressLate = static_cast<double>(sincePress ? sincePress->worst() : 0);
     Lateness scrolling;
     const auto step = [&](const std::function<int(QScrollBar*)>& to, int ms) {
       if (LazyGrid* shown = shownList()) {
@@ -576,6 +582,8 @@ void BM_AccountMenu(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     spinFor(50);
     worst = figures;
+    state.counters["press_to_rows_ms"] = pressToRows;
+    state.counters["press_late_ms"] = pressLate;
   }
   state.counters["shown_ms"] = worst.shownMs;
   state.counters["added_MB"] = worst.addedMb;
@@ -583,16 +591,18 @@ void BM_AccountMenu(benchmark::State& state) {
   state.counters["open_late_ms"] = worst.openLateMs;
   state.counters["scroll_late_ms"] = worst.scrollLateMs;
   state.counters["item_widgets"] = worst.widgets;
-  results["account menu " + std::to_string(kLong)] = worst;
+  results["account menu " + std::to_string(n)] = worst;
 }
 
 }  // namespace
 
 void registerAccountMenuBenchmarks() {
-  benchmark::RegisterBenchmark(("account menu/" + std::to_string(kLong)).c_str(), BM_AccountMenu)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+  // Beside the account's few cards, for what opening any menu costs.
+  for (int n : {3, kLong})
+    benchmark::RegisterBenchmark(("account menu/" + std::to_string(n)).c_str(), BM_AccountMenu, n)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 void printAccountMenuTargets() {

@@ -142,16 +142,11 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
     const char* route;         // nullptr: the entry is disabled and nothing opens
     const char* extraProfile;  // "" for none
   } cases[] = {
-      {"My profile", true, "profile", "p-1"},
-      {"My profile", false, "profile", ""},
-      {"Billing", true, "billing", "p-1"},
-      {"Billing", false, nullptr, ""},
-      {"Bookmarks", true, "bookmarks", "p-1"},
-      {"Bookmarks", false, nullptr, ""},
-      {"History", true, "history", "p-1"},
-      {"History", false, nullptr, ""},
-      {kProfileRow, true, "home", ""},
-      {kProfileRow, false, "home", ""},
+      {"My profile", true, "profile", "p-1"},  {"My profile", false, "profile", ""},
+      {"Billing", true, "billing", "p-1"},     {"Billing", false, nullptr, ""},
+      {"Bookmarks", true, "bookmarks", "p-1"}, {"Bookmarks", false, nullptr, ""},
+      {"History", true, "history", "p-1"},     {"History", false, nullptr, ""},
+      {kProfileRow, true, "home", ""},         {kProfileRow, false, "home", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.entry) + (c.withCard ? " with a card" : " without"));
@@ -324,7 +319,8 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
   signIn();
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < kCards; ++i)
-    list.push_back({{"profile", {{"id", "p-" + std::to_string(i)}, {"name", "Learner " + std::to_string(i)}}}});
+    list.push_back(
+        {{"profile", {{"id", "p-" + std::to_string(i)}, {"name", "Learner " + std::to_string(i)}}}});
   server.script("GET", "/api/profiles/cards", dev::Reply::json(200, nlohmann::json{{"cards", list}}.dump()));
   AppRouter app(auth, defaultStudentPages(auth));
   app.router().go(QStringLiteral("/error/general"));
@@ -339,7 +335,8 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
   ASSERT_TRUE(test::spinUntil([&] { return button->cards().cards().size() == kCards; }));
   QTest::mouseClick(button, Qt::LeftButton);
   QMenu* menu = nullptr;
-  ASSERT_TRUE(test::spinUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
   auto* rows = menu->findChild<LazyGrid*>(QStringLiteral("profile-list"));
   ASSERT_NE(rows, nullptr);
   ASSERT_TRUE(test::spinUntil([&] { return !rows->madeItems().empty(); }));
@@ -374,7 +371,8 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
     const char* name;
     int value;
     std::size_t top;  // the card whose row lies at the list's top
-  } cases[] = {{"the middle", 50000 * 56, 50000}, {"the end", bar->maximum(), static_cast<std::size_t>(kCards - rows->height() / 56)}};
+  } cases[] = {{"the middle", 50000 * 56, 50000},
+               {"the end", bar->maximum(), static_cast<std::size_t>(kCards - rows->height() / 56)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     bar->setValue(c.value);

@@ -1,9 +1,9 @@
 #include "shared/components/account_menu_button.h"
 
 #include "session/app_sign_in_session.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
-#include "shared/components/lazy_grid.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
@@ -86,7 +86,8 @@ class ProfileRow final : public QWidget {
     layout->addLayout(texts, 1);
     _besideTexts = kProfileRowMargins.left() + kProfileRowMargins.right() + kPictureSize + kProfileRowGap;
     if (profile.current) {
-      layout->addWidget(new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), kCheckSize, this));
+      layout->addWidget(
+          new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), kCheckSize, this));
       _besideTexts += kProfileRowGap + kCheckSize;
     }
   }
@@ -95,7 +96,8 @@ class ProfileRow final : public QWidget {
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     const int width = std::max(1, this->width() - _besideTexts);
-    for (const auto& [label, full] : _texts) label->setText(ElidedLabel::fitted(full, label->font(), width, 1));
+    for (const auto& [label, full] : _texts)
+      label->setText(ElidedLabel::fitted(full, label->font(), width, 1));
   }
 
  private:
@@ -120,11 +122,10 @@ LazyGrid* profileList(std::optional<ProfileCard> card, std::shared_ptr<const std
   if (cards->size() > static_cast<std::size_t>(rows)) width += list->verticalScrollBar()->sizeHint().width();
   list->setMinimumWidth(width);
   list->setFixedHeight(rows * kProfileRowHeight);
-  list->reset(cards->size(),
-              [card = std::move(card), cards](std::size_t index, QWidget* parent) -> QWidget* {
-                if (index >= cards->size()) return nullptr;
-                return new ProfileRow(accountMenuProfile(card, (*cards)[index]), parent);
-              });
+  list->reset(cards->size(), [card = std::move(card), cards](std::size_t index, QWidget* parent) -> QWidget* {
+    if (index >= cards->size()) return nullptr;
+    return new ProfileRow(accountMenuProfile(card, (*cards)[index]), parent);
+  });
   return list;
 }
 
