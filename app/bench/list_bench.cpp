@@ -22,6 +22,7 @@
 #include "services/auth_service.h"
 #include "services/connectivity_service.h"
 #include "services/offline_media/offline_cache.h"
+#include "shared/components/account_menu_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/bookmarks_flow.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
@@ -472,6 +474,9 @@ void printTargets() {
 
 }  // namespace
 
+void registerAccountMenuBenchmarks();
+void printAccountMenuTargets();
+
 int main(int argc, char** argv) {
   serverPort = startServerChild();  // before any thread exists
   if (serverPort <= 0) return 2;
@@ -491,9 +496,120 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
+  registerAccountMenuBenchmarks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   printTargets();
+  printAccountMenuTargets();
   return 0;
+}
+
+// The account menu of a page header with the account's 100,000 cards: the
+// time from the cards' reply until the menu, pressed as soon as they are in,
+// shows its rows, how late the UI thread ran meanwhile and while the rows are
+// scrolled through, and what memory that adds.
+namespace {
+
+void BM_AccountMenu(benchmark::State& state, int n) {
+  Figures worst;
+  for (auto _ : state) {
+    Figures figures;
+    malloc_trim(0);
+    resetPeak();
+    const double before = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    Lateness lateness;
+    longCards->store(n == kLong);  // else the account's three
+    auto page = std::make_unique<QWidget>();
+    page->resize(1280, 800);
+    auto* button =
+        new AccountMenuButton(session->context(), cardOf(5), theme::color(theme::kNavy), 30, page.get());
+    button->adjustSize();
+    button->move(page->width() - button->width() - 16, 10);
+    std::optional<qint64> replyAt, pressedAt;
+    std::optional<Lateness> sincePress;
+    const QMetaObject::Connection arrivals =
+        QObject::connect(&AppEnv::get<http::HttpClient>().manager(), &QNetworkAccessManager::finished,
+                         page.get(), [&](QNetworkReply* reply) {
+                           if (reply->url().path().endsWith(QLatin1String("/api/profiles/cards")))
+                             replyAt = clock.elapsed();
+                         });
+    page->show();
+    const auto shownList = [&]() -> LazyGrid* {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      auto* list = menu ? menu->findChild<LazyGrid*>(QStringLiteral("profile-list")) : nullptr;
+      if (!list || !list->isVisible() || list->madeItems().empty()) return nullptr;
+      return list->madeItems().begin()->second->isVisible() ? list : nullptr;
+    };
+    while (!shownList() && clock.elapsed() < 60000) {
+      // Pressed as soon as the cards are in.
+      if (button->cards().cards().size() == static_cast<std::size_t>(n) && !pressedAt) {
+        pressedAt = clock.elapsed();
+        sincePress.emplace();
+        button->click();
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    QObject::disconnect(arrivals);
+    if (!shownList()) {
+      state.SkipWithError("the menu did not show its rows");
+      break;
+    }
+    figures.shownMs = static_cast<double>(clock.elapsed());
+    figures.afterReplyMs = static_cast<double>(clock.elapsed() - replyAt.value_or(0));
+    // The menu's own part: from the press, the cards read.
+    const auto pressToRows = static_cast<double>(clock.elapsed() - pressedAt.value_or(0));
+    spinFor(200);
+    figures.openLateMs = static_cast<double>(lateness.worst());
+    const auto pressLate = static_cast<double>(sincePress ? sincePress->worst() : 0);
+    Lateness scrolling;
+    const auto step = [&](const std::function<int(QScrollBar*)>& to, int ms) {
+      if (LazyGrid* shown = shownList()) {
+        QScrollBar* bar = shown->verticalScrollBar();
+        bar->setValue(to(bar));
+      }
+      spinFor(ms);
+    };
+    for (int i = 0; i < 20; ++i) step([](QScrollBar* bar) { return bar->value() + bar->pageStep(); }, 10);
+    for (int i = 0; i < 3; ++i) step([](QScrollBar* bar) { return bar->maximum(); }, 20);
+    if (LazyGrid* shown = shownList()) figures.widgets = itemWidgets(shown);
+    figures.scrollLateMs = static_cast<double>(scrolling.worst());
+    figures.addedMb = (statusKb("VmHWM:") - before) / 1024.0;
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    spinFor(50);
+    worst = figures;
+    state.counters["press_to_rows_ms"] = pressToRows;
+    state.counters["press_late_ms"] = pressLate;
+  }
+  state.counters["shown_ms"] = worst.shownMs;
+  state.counters["added_MB"] = worst.addedMb;
+  state.counters["after_reply_ms"] = worst.afterReplyMs;
+  state.counters["open_late_ms"] = worst.openLateMs;
+  state.counters["scroll_late_ms"] = worst.scrollLateMs;
+  state.counters["item_widgets"] = worst.widgets;
+  results["account menu " + std::to_string(n)] = worst;
+}
+
+}  // namespace
+
+void registerAccountMenuBenchmarks() {
+  // Beside the account's few cards, for what opening any menu costs.
+  for (int n : {3, kLong})
+    benchmark::RegisterBenchmark(("account menu/" + std::to_string(n)).c_str(), BM_AccountMenu, n)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void printAccountMenuTargets() {
+  const auto found = results.find("account menu " + std::to_string(kLong));
+  if (found == results.end()) return;
+  const Figures& f = found->second;
+  const bool met = f.afterReplyMs <= 1000 && f.addedMb <= 200 && f.openLateMs <= 50 && f.scrollLateMs <= 50;
+  std::printf("%-17s %9.0f %15.0f %9.1f %13.0f %15.0f %8.0f  %s\n", found->first.c_str(), f.shownMs,
+              f.afterReplyMs, f.addedMb, f.openLateMs, f.scrollLateMs, f.widgets, met ? "yes" : "NO");
 }

@@ -4,6 +4,7 @@
 #include "platform/files/desktop_files.h"
 #include "platform/webview/web_view.h"
 #include "player_fixture.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/icon_label.h"
 #include "student/flows/lesson_player_flow.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -179,6 +181,43 @@ TEST_F(LessonPlayer, DoubleClickOnAChipOrATopicActsOnce) {
   settle();
   EXPECT_EQ(countOf("GET", "/api/curriculum/topics/T2/lessons"), 1);
   EXPECT_TRUE(screen->sidebar()->rows()[1]->isActive());
+}
+
+// A unit of 100,000 topics: the sidebar makes the rows near the view only,
+// reaches the last topic and chooses it.
+TEST_F(LessonPlayer, ASidebarOfManyTopicsMakesOnlyTheRowsInView) {
+  std::vector<catalogue::Topic> topics(100000);
+  for (std::size_t i = 0; i < topics.size(); ++i) {
+    topics[i].id = QStringLiteral("t%1").arg(i);
+    topics[i].name = QStringLiteral("Topic %1").arg(i);
+  }
+  QString chosen;
+  student::PlayerSidebar sidebar(QStringLiteral("p-1"),
+                                 {{}, {}, [&](const catalogue::Topic& topic) { chosen = topic.id; }});
+  Unit unit;
+  unit.id = QStringLiteral("u-1");
+  sidebar.resize(student::PlayerSidebar::kWidth, 700);
+  sidebar.set(QStringLiteral("Grade 4"), unit, {unit}, topics, topics[3], {}, QString());
+  sidebar.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+  ASSERT_TRUE(test::spinUntil([&] { return sidebar.rows().size() > 3; }));
+  EXPECT_LE(sidebar.rows().size(), 60u);
+  EXPECT_TRUE(sidebar.rows()[3]->isActive());
+  EXPECT_FALSE(sidebar.rows()[4]->isActive());
+
+  auto* list = sidebar.findChild<LazyGrid*>(QStringLiteral("sidebar-topics"));
+  ASSERT_NE(list, nullptr);
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(test::spinUntil([&] {
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    return list->madeItems().count(topics.size() - 1) > 0 && bar->value() == bar->maximum();
+  }));
+  EXPECT_LE(sidebar.rows().size(), 60u);
+  student::TopicRow* last = sidebar.rows().back();
+  EXPECT_EQ(last->topic().id, QStringLiteral("t99999"));
+  QTest::mouseClick(last, Qt::LeftButton);
+  EXPECT_EQ(chosen, QStringLiteral("t99999"));
 }
 
 TEST_F(LessonPlayer, BookmarkShowsASpinnerInFlightAndRevertsWithAMessage) {

@@ -1,4 +1,5 @@
 #include "shared/components/account_menu_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
 #include "student/flows/account_menu_model.h"
 #include "student/routes/app_router.h"
@@ -9,9 +10,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -35,9 +38,10 @@ SubscriptionSummary subscription(const char* status, qint64 days) {
   return s;
 }
 
-QString describe(const std::vector<AccountMenuEntry>& entries) {
+// The menu's lines, each profile row for itself.
+QString describe(const std::optional<ProfileCard>& card, const std::vector<ProfileCard>& cards) {
   QStringList out;
-  for (const auto& e : entries) {
+  for (const auto& e : accountMenuEntries(card, cards)) {
     switch (e.kind) {
       case AccountMenuEntry::Kind::Divider:
         out << QStringLiteral("-");
@@ -45,8 +49,11 @@ QString describe(const std::vector<AccountMenuEntry>& entries) {
       case AccountMenuEntry::Kind::Heading:
         out << QStringLiteral("[") + e.label + u']';
         break;
-      case AccountMenuEntry::Kind::Profile:
-        out << (e.current ? QStringLiteral("*") : QString()) + e.label + QStringLiteral(": ") + e.status;
+      case AccountMenuEntry::Kind::Profiles:
+        for (const ProfileCard& row : cards) {
+          const AccountMenuProfile p = accountMenuProfile(card, row);
+          out << (p.current ? QStringLiteral("*") : QString()) + p.label + QStringLiteral(": ") + p.status;
+        }
         break;
       case AccountMenuEntry::Kind::Action:
         out << (e.enabled ? e.label : u'(' + e.label + u')');
@@ -54,6 +61,19 @@ QString describe(const std::vector<AccountMenuEntry>& entries) {
     }
   }
   return out.join(u'|');
+}
+
+// The entry that holds the profile rows.
+constexpr const char* kProfileRow = "a profile row";
+
+QAction* entryOf(QMenu* menu, const char* entry) {
+  for (QAction* a : menu->actions()) {
+    auto* widget = qobject_cast<QWidgetAction*>(a);
+    const bool rows = widget && widget->defaultWidget() &&
+                      widget->defaultWidget()->objectName() == QLatin1String("profile-list");
+    if (rows ? entry == kProfileRow : a->text() == QLatin1String(entry)) return a;
+  }
+  return nullptr;
 }
 
 class AccountMenu : public test::StudentTest {};
@@ -87,7 +107,7 @@ TEST_F(AccountMenu, EntriesWithAndWithoutACard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(describe(accountMenuEntries(c.card, c.cards)), QString::fromUtf8(c.entries));
+    EXPECT_EQ(describe(c.card, c.cards), QString::fromUtf8(c.entries));
   }
 }
 
@@ -122,16 +142,11 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
     const char* route;         // nullptr: the entry is disabled and nothing opens
     const char* extraProfile;  // "" for none
   } cases[] = {
-      {"My profile", true, "profile", "p-1"},
-      {"My profile", false, "profile", ""},
-      {"Billing", true, "billing", "p-1"},
-      {"Billing", false, nullptr, ""},
-      {"Bookmarks", true, "bookmarks", "p-1"},
-      {"Bookmarks", false, nullptr, ""},
-      {"History", true, "history", "p-1"},
-      {"History", false, nullptr, ""},
-      {"Amani", true, "home", ""},
-      {"Baraka", false, "home", ""},
+      {"My profile", true, "profile", "p-1"},  {"My profile", false, "profile", ""},
+      {"Billing", true, "billing", "p-1"},     {"Billing", false, nullptr, ""},
+      {"Bookmarks", true, "bookmarks", "p-1"}, {"Bookmarks", false, nullptr, ""},
+      {"History", true, "history", "p-1"},     {"History", false, nullptr, ""},
+      {kProfileRow, true, "home", ""},         {kProfileRow, false, "home", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.entry) + (c.withCard ? " with a card" : " without"));
@@ -141,9 +156,7 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
                              theme::color(theme::kNavy), 30);
     ASSERT_TRUE(test::spinUntil([&] { return button.cards().cards().size() == 3; }));  // the demo's
     std::unique_ptr<QMenu> menu(button.makeMenu());
-    QAction* chosen = nullptr;
-    for (QAction* a : menu->actions())
-      if (a->text() == QLatin1String(c.entry)) chosen = a;
+    QAction* chosen = entryOf(menu.get(), c.entry);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->isEnabled(), c.route != nullptr);
     const QString before = app.router().current().name;
@@ -296,6 +309,85 @@ TEST_F(AccountMenu, TheMenuOpensFramedInsideTheWindow) {
     }
     menu->close();
   }
+}
+
+// A long reply of cards: the menu opens inside the window with the rows in
+// view made only, shows the right card after scrolling, and a row far down
+// goes to the chooser while the scroll bar chooses nothing.
+TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
+  constexpr int kCards = 100000;
+  signIn();
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < kCards; ++i)
+    list.push_back(
+        {{"profile", {{"id", "p-" + std::to_string(i)}, {"name", "Learner " + std::to_string(i)}}}});
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(200, nlohmann::json{{"cards", list}}.dump()));
+  AppRouter app(auth, defaultStudentPages(auth));
+  app.router().go(QStringLiteral("/error/general"));
+  QWidget page;
+  page.resize(900, 700);
+  auto* button = new AccountMenuButton(StudentContext{auth, &app.router()}, card("p-7", "Learner 7"),
+                                       theme::color(theme::kNavy), 30, &page);
+  button->adjustSize();
+  button->move(page.width() - button->width() - 4, 4);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(test::spinUntil([&] { return button->cards().cards().size() == kCards; }));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(
+      test::spinUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+  auto* rows = menu->findChild<LazyGrid*>(QStringLiteral("profile-list"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_TRUE(test::spinUntil([&] { return !rows->madeItems().empty(); }));
+  EXPECT_TRUE(QRect(page.mapToGlobal(QPoint(0, 0)), page.size()).contains(menu->geometry()))
+      << menu->geometry().y() << " " << menu->height();
+  EXPECT_LT(rows->madeItems().size(), 40u);
+
+  // The name and status line of the row made for `index` ("" when none is).
+  const auto texts = [&](std::size_t index) {
+    const auto made = rows->madeItems().find(index);
+    if (made == rows->madeItems().end()) return QString();
+    QStringList out;
+    for (const QLabel* label : made->second->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) out << label->text();
+    return out.join(u'|');
+  };
+  EXPECT_EQ(texts(0), QStringLiteral("Learner 0|No subscription — tap to add"));
+  EXPECT_EQ(texts(7), QStringLiteral("Learner 7|Active — tap to leave"));
+  // The rows keep their colours inside the list (another profile's status line is red).
+  const QImage picture = rows->madeItems().at(0)->grab().toImage();
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) red += picture.pixel(x, y) == (theme::kRed | 0xff000000u);
+  EXPECT_GT(red, 0);
+  QScrollBar* bar = rows->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), menu);
+  EXPECT_EQ(app.router().current().name, QStringLiteral("general-error"));
+  struct Case {
+    const char* name;
+    int value;
+    std::size_t top;  // the card whose row lies at the list's top
+  } cases[] = {{"the middle", 50000 * 56, 50000},
+               {"the end", bar->maximum(), static_cast<std::size_t>(kCards - rows->height() / 56)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->setValue(c.value);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(c.top), QStringLiteral("Learner %1|No subscription — tap to add").arg(c.top));
+    ASSERT_TRUE(rows->madeItems().count(c.top));
+    EXPECT_EQ(rows->madeItems().at(c.top)->y(), 0);
+    EXPECT_LT(rows->madeItems().size(), 40u);
+  }
+
+  QWidget* last = rows->madeItems().at(kCards - 1);
+  ASSERT_TRUE(rows->viewport()->rect().contains(last->geometry()));
+  QTest::mouseClick(last, Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return app.router().current().name == QLatin1String("home"); }));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // On the navy headers the pointer over the account button keeps its white

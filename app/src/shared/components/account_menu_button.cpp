@@ -1,9 +1,11 @@
 #include "shared/components/account_menu_button.h"
 
 #include "session/app_sign_in_session.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/style/window_shape.h"
@@ -11,8 +13,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace ovk {
 
@@ -20,6 +28,8 @@ namespace {
 
 using student::AccountAction;
 using student::AccountMenuEntry;
+using student::AccountMenuProfile;
+using student::accountMenuProfile;
 
 constexpr QRgb kGrey = theme::kBlackMedium;
 constexpr QRgb kBlack = theme::kBlack;
@@ -38,30 +48,85 @@ QLabel* textLabel(const QString& text, const QFont& font, QRgb color, QWidget* p
   return label;
 }
 
+constexpr int kProfileRowHeight = 56;
+constexpr int kProfileRowWidth = 260;  // at least
+constexpr QMargins kProfileRowMargins(16, 4, 16, 4);
+constexpr int kProfileRowGap = 12;
+constexpr int kPictureSize = 28;
+constexpr int kCheckSize = 20;
+
 // A profile row: the picture, the name over its status line, and a check
-// for the page's own profile.
-QWidget* profileRow(const AccountMenuEntry& entry, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  row->setObjectName(QStringLiteral("profile-row"));
-  row->setFixedHeight(56);
-  row->setMinimumWidth(260);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(16, 4, 16, 4);
-  layout->setSpacing(12);
-  auto* picture = new QLabel(row);
-  picture->setPixmap(theme::image(QStringLiteral("avatar.svg"), QSize(28, 28)));
-  layout->addWidget(picture);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  auto* name = textLabel(entry.label, theme::textFont(14, QFont::DemiBold),
-                         entry.current ? theme::kNavy : kBlack, row);
-  name->setTextFormat(Qt::PlainText);
-  texts->addWidget(name);
-  texts->addWidget(textLabel(entry.status, theme::textFont(12), entry.current ? kGrey : theme::kRed, row));
-  layout->addLayout(texts, 1);
-  if (entry.current)
-    layout->addWidget(new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), 20, row));
-  return row;
+// for the page's own profile. As wide as its texts ask; given less, it cuts
+// them with an ellipsis.
+class ProfileRow final : public QWidget {
+ public:
+  ProfileRow(const AccountMenuProfile& profile, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("profile-row"));
+    setFixedHeight(kProfileRowHeight);
+    setMinimumWidth(kProfileRowWidth);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kProfileRowMargins);
+    layout->setSpacing(kProfileRowGap);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(theme::image(QStringLiteral("avatar.svg"), QSize(kPictureSize, kPictureSize)));
+    layout->addWidget(picture);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const auto text = [&](const QString& full, const QFont& font, QRgb color) {
+      // A sheet, not a palette: the list's own sheet would reset a palette.
+      auto* label = new QLabel(full, this);
+      label->setFont(font);
+      label->setStyleSheet(theme::textSheet(color));
+      label->setTextFormat(Qt::PlainText);
+      texts->addWidget(label);
+      _texts.emplace_back(label, full);
+    };
+    text(profile.label, theme::textFont(14, QFont::DemiBold), profile.current ? theme::kNavy : kBlack);
+    text(profile.status, theme::textFont(12), profile.current ? kGrey : theme::kRed);
+    layout->addLayout(texts, 1);
+    _besideTexts = kProfileRowMargins.left() + kProfileRowMargins.right() + kPictureSize + kProfileRowGap;
+    if (profile.current) {
+      layout->addWidget(
+          new IconLabel(QStringLiteral("check_circle"), theme::color(theme::kNavy), kCheckSize, this));
+      _besideTexts += kProfileRowGap + kCheckSize;
+    }
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const int width = std::max(1, this->width() - _besideTexts);
+    for (const auto& [label, full] : _texts)
+      label->setText(ElidedLabel::fitted(full, label->font(), width, 1));
+  }
+
+ private:
+  std::vector<std::pair<QLabel*, QString>> _texts;
+  int _besideTexts = 0;
+};
+
+// The rows of the account's cards, made only near the view so that any
+// number of cards opens at once: `rows` of them show, the rest scroll. As
+// wide as the rows shown at first need (all of them when nothing scrolls).
+LazyGrid* profileList(std::optional<ProfileCard> card, std::shared_ptr<const std::vector<ProfileCard>> cards,
+                      int rows, QWidget* parent) {
+  LazyGrid::Shape shape;
+  shape.rowHeight = kProfileRowHeight;
+  auto* list = new LazyGrid(std::move(shape), parent);
+  list->setObjectName(QStringLiteral("profile-list"));
+  int width = kProfileRowWidth;
+  for (int i = 0; i < rows; ++i) {
+    const ProfileRow row(accountMenuProfile(card, (*cards)[static_cast<std::size_t>(i)]), nullptr);
+    width = std::max(width, row.sizeHint().width());
+  }
+  if (cards->size() > static_cast<std::size_t>(rows)) width += list->verticalScrollBar()->sizeHint().width();
+  list->setMinimumWidth(width);
+  list->setFixedHeight(rows * kProfileRowHeight);
+  list->reset(cards->size(), [card = std::move(card), cards](std::size_t index, QWidget* parent) -> QWidget* {
+    if (index >= cards->size()) return nullptr;
+    return new ProfileRow(accountMenuProfile(card, (*cards)[index]), parent);
+  });
+  return list;
 }
 
 }  // namespace
@@ -102,6 +167,7 @@ QMenu* AccountMenuButton::makeMenu() {
                           .arg(theme::css(kGrey)));
   roundWindowCorners(menu, kMenuRadius);
   menu->setFont(theme::textFont(14));
+  qsizetype profilesAt = -1;
   for (const AccountMenuEntry& entry : student::accountMenuEntries(_card, _cards->cards())) {
     switch (entry.kind) {
       case AccountMenuEntry::Kind::Divider:
@@ -120,14 +186,9 @@ QMenu* AccountMenuButton::makeMenu() {
         menu->addAction(action);
         break;
       }
-      case AccountMenuEntry::Kind::Profile: {
-        auto* action = new QWidgetAction(menu);
-        action->setText(entry.label);
-        action->setDefaultWidget(profileRow(entry, menu));
-        connect(action, &QAction::triggered, this, [this] { run(AccountAction::SwitchProfile); });
-        menu->addAction(action);
+      case AccountMenuEntry::Kind::Profiles:
+        profilesAt = menu->actions().size();
         break;
-      }
       case AccountMenuEntry::Kind::Action: {
         QAction* action = menu->addAction(theme::icon(entry.icon, theme::color(kGrey), 20), entry.label);
         action->setEnabled(entry.enabled);
@@ -136,6 +197,21 @@ QMenu* AccountMenuButton::makeMenu() {
         break;
       }
     }
+  }
+  if (profilesAt >= 0) {
+    // The profiles get the rows that fit in the window under the menu's top
+    // beside the other entries (one at least); more scroll.
+    const QWidget* frame = window();
+    const int below =
+        frame->mapToGlobal(QPoint(0, frame->height())).y() - mapToGlobal(QPoint(0, kMenuOffset)).y();
+    const int fit = (below - menu->sizeHint().height()) / kProfileRowHeight;
+    const std::shared_ptr<const std::vector<ProfileCard>> cards = _cards->snapshot();
+    const int rows = static_cast<int>(std::clamp<qsizetype>(fit, 1, static_cast<qsizetype>(cards->size())));
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(profileList(_card, cards, rows, menu));
+    // Every profile row goes to the chooser, whichever was chosen.
+    connect(action, &QAction::triggered, this, [this] { run(AccountAction::SwitchProfile); });
+    menu->insertAction(menu->actions().value(profilesAt), action);
   }
   return menu;
 }

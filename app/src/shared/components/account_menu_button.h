@@ -24,7 +24,7 @@ QString accountButtonSheet(const QColor& color, int iconSize);
 // history of the page's profile, "Change password" and "Sign out". Without a
 // card (the chooser) billing, bookmarks and history are disabled, so no
 // profile's pages open without its PIN. The profiles load once, when the
-// button is made.
+// button is made; their rows are made only as they scroll into view.
 class AccountMenuButton : public QToolButton {
   Q_OBJECT
 

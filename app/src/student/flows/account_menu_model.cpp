@@ -35,16 +35,10 @@ std::vector<AccountMenuEntry> accountMenuEntries(const std::optional<ProfileCard
     heading.kind = AccountMenuEntry::Kind::Heading;
     heading.label = QStringLiteral("SWITCH PROFILE");
     entries.push_back(heading);
-    for (const ProfileCard& c : cards) {
-      AccountMenuEntry row;
-      row.kind = AccountMenuEntry::Kind::Profile;
-      row.label = c.profile.name;
-      row.action = AccountAction::SwitchProfile;
-      row.card = c;
-      row.current = card && card->profile.id == c.profile.id;
-      row.status = row.current ? QStringLiteral("Active — tap to leave") : renewalLabel(c.subscription);
-      entries.push_back(row);
-    }
+    AccountMenuEntry profiles;
+    profiles.kind = AccountMenuEntry::Kind::Profiles;
+    profiles.action = AccountAction::SwitchProfile;
+    entries.push_back(profiles);
   }
   entries.push_back(divider());
   for (AccountMenuEntry entry : {action("Billing", "credit_card", AccountAction::Billing),
@@ -57,6 +51,14 @@ std::vector<AccountMenuEntry> accountMenuEntries(const std::optional<ProfileCard
   entries.push_back(action("Change password", "lock_outline", AccountAction::ChangePassword));
   entries.push_back(action("Sign out", "logout", AccountAction::SignOut));
   return entries;
+}
+
+AccountMenuProfile accountMenuProfile(const std::optional<ProfileCard>& card, const ProfileCard& row) {
+  AccountMenuProfile profile;
+  profile.label = row.profile.name;
+  profile.current = card && card->profile.id == row.profile.id;
+  profile.status = profile.current ? QStringLiteral("Active — tap to leave") : renewalLabel(row.subscription);
+  return profile;
 }
 
 QString renewalLabel(const std::optional<SubscriptionSummary>& subscription) {
@@ -77,13 +79,13 @@ void AccountMenuCards::load() {
     std::vector<ProfileCard> cards = co_await stored->readCards();
     if (!self) co_return;
     if (!cards.empty()) {
-      self->_cards = std::move(cards);
+      self->_cards = std::make_shared<const std::vector<ProfileCard>>(std::move(cards));
       Q_EMIT self->changed();
     }
     const ProfileService profiles;
     auto result = co_await profiles.getCards();
     if (!self || !result.succeeded()) co_return;
-    self->_cards = std::move(result).value();
+    self->_cards = std::make_shared<const std::vector<ProfileCard>>(std::move(result).value());
     Q_EMIT self->changed();
   }(this);
 }

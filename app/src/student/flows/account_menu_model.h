@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,18 +13,15 @@ namespace ovk::student {
 
 enum class AccountAction { MyProfile, SwitchProfile, Billing, Bookmarks, History, ChangePassword, SignOut };
 
-// One line of the account menu.
+// One line of the account menu; `Profiles` stands for the rows of all the
+// account's cards, which the menu makes only as they come into view.
 struct AccountMenuEntry {
-  enum class Kind { Action, Divider, Heading, Profile };
+  enum class Kind { Action, Divider, Heading, Profiles };
   Kind kind = Kind::Action;
-  QString label;  // the action's text, the heading, or the profile's name
+  QString label;  // the action's text or the heading
   QString icon;   // the icon's name (actions)
   std::optional<AccountAction> action;
   bool enabled = true;  // shown but not choosable when false
-  // Profile rows: the card, whether it is the page's own, and the status line.
-  std::optional<ProfileCard> card;
-  bool current = false;
-  QString status;
 };
 
 // The account menu for a page about `card` (none on the chooser), with the
@@ -32,6 +30,16 @@ struct AccountMenuEntry {
 // open only after its PIN, from the chooser.
 std::vector<AccountMenuEntry> accountMenuEntries(const std::optional<ProfileCard>& card,
                                                  const std::vector<ProfileCard>& cards);
+
+// A profile row of the menu: the name, whether it is the page's own profile,
+// and the status line.
+struct AccountMenuProfile {
+  QString label;
+  bool current = false;
+  QString status;
+};
+[[nodiscard]] AccountMenuProfile accountMenuProfile(const std::optional<ProfileCard>& card,
+                                                    const ProfileCard& row);
 
 // The status line of another profile: how its subscription stands.
 QString renewalLabel(const std::optional<SubscriptionSummary>& subscription);
@@ -45,13 +53,15 @@ class AccountMenuCards : public QObject {
   explicit AccountMenuCards(QObject* parent = nullptr);
 
   void load();
-  const std::vector<ProfileCard>& cards() const { return _cards; }
+  const std::vector<ProfileCard>& cards() const { return *_cards; }
+  // The cards as they are now, for a menu that keeps them while it is open.
+  std::shared_ptr<const std::vector<ProfileCard>> snapshot() const { return _cards; }
 
  Q_SIGNALS:
   void changed();
 
  private:
-  std::vector<ProfileCard> _cards;
+  std::shared_ptr<const std::vector<ProfileCard>> _cards = std::make_shared<std::vector<ProfileCard>>();
 };
 
 }  // namespace ovk::student

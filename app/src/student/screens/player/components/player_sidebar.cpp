@@ -1,5 +1,6 @@
 #include "student/screens/player/components/player_sidebar.h"
 
+#include "shared/components/lazy_grid.h"
 #include "student/screens/player/components/player_widgets.h"
 #include "student/screens/topics/components/level_menu_button.h"
 #include "student/screens/topics/components/topic_download_button.h"
@@ -7,7 +8,6 @@
 #include "student/screens/topics/components/unit_dropdown.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ovk::student {
@@ -57,19 +57,19 @@ PlayerSidebar::PlayerSidebar(QString profileId, Actions actions, QWidget* parent
   unitRow->addWidget(_download);
   column->addLayout(unitRow);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(
-      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  auto* rows = new QWidget(scroll);
-  _list = new QVBoxLayout(rows);
-  _list->setContentsMargins(0, 0, 0, 12);
-  _list->setSpacing(2);
-  _list->addStretch(1);
-  scroll->setWidget(rows);
-  column->addWidget(scroll, 1);
+  // Rows made only near the view: a unit of any number of topics shows at once.
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(0, 0, 0, 12);
+  shape.rowGap = 2;
+  _list = new LazyGrid(std::move(shape), this);
+  _list->setObjectName(QStringLiteral("sidebar-topics"));
+  column->addWidget(_list, 1);
+}
+
+std::vector<TopicRow*> PlayerSidebar::rows() const {
+  std::vector<TopicRow*> made;
+  for (const auto& [index, widget] : _list->madeItems()) made.push_back(static_cast<TopicRow*>(widget));
+  return made;
 }
 
 void PlayerSidebar::set(const QString& levelName, const Unit& unit, const std::vector<Unit>& units,
@@ -82,19 +82,16 @@ void PlayerSidebar::set(const QString& levelName, const Unit& unit, const std::v
   if (sameRows(topics, _shownTopics) && activeTopic.id == _shownActive) return;
   _shownTopics = topics;
   _shownActive = activeTopic.id;
-  for (TopicRow* row : _rows) row->deleteLater();
-  _rows.clear();
-  QWidget* holder = _list->parentWidget();
-  for (const auto& topic : topics) {
-    auto* row = new TopicRow(
-        topic, topic.id == activeTopic.id,
+  _list->reset(_shownTopics.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    if (index >= _shownTopics.size()) return nullptr;
+    const catalogue::Topic& topic = _shownTopics[index];
+    return new TopicRow(
+        topic, topic.id == _shownActive,
         [this, topic] {
           if (_actions.onTopicSelected) _actions.onTopicSelected(topic);
         },
-        holder);
-    _list->insertWidget(_list->count() - 1, row);
-    _rows.push_back(row);
-  }
+        parent);
+  });
 }
 
 }  // namespace ovk::student

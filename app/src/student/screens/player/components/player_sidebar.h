@@ -8,7 +8,10 @@
 #include <vector>
 
 class QLabel;
-class QVBoxLayout;
+
+namespace ovk {
+class LazyGrid;
+}
 
 namespace ovk::student {
 
@@ -43,7 +46,8 @@ class PlayerSidebar final : public QFrame {
   LevelMenuButton* levelMenu() const { return _levels; }
   UnitDropdown* unitDropdown() const { return _units; }
   TopicDownloadButton* downloadButton() const { return _download; }
-  const std::vector<TopicRow*>& rows() const { return _rows; }
+  // The topic rows made now (those near the view), in order.
+  std::vector<TopicRow*> rows() const;
 
  private:
   Actions _actions;
@@ -51,9 +55,8 @@ class PlayerSidebar final : public QFrame {
   LevelMenuButton* _levels;
   UnitDropdown* _units;
   TopicDownloadButton* _download;
-  QVBoxLayout* _list;
-  std::vector<TopicRow*> _rows;
-  // What the rows were made from, so an unchanged list keeps its widgets.
+  LazyGrid* _list;
+  // What the rows are made from; an unchanged list keeps its widgets.
   std::vector<catalogue::Topic> _shownTopics;
   QString _shownActive;
 };
