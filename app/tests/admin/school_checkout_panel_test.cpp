@@ -2,6 +2,7 @@
 #include "admin/payment/subscribe_screen.h"
 #include "admin_fixture.h"
 #include "fake_payment_scheduler.h"
+#include "school_plan_sample.h"
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/checkout/picker_kit.h"
 
@@ -17,25 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 using dev::Reply;
 
-// Form 2's small-school monthly plan, as the chooser hands it on.
-GroupPriceOption formTwoSmall() {
-  GroupPriceOption o;
-  o.scheduleId = QStringLiteral("ps-gf2-s-m");
-  o.label = QStringLiteral("Small");
-  o.min = 1;
-  o.max = 50;
-  o.price = 13000;
-  return o;
-}
-PickedScope formTwoScope() {
-  PickedScope s;
-  s.trackCode = QStringLiteral("844");
-  s.certificationCode = QStringLiteral("SECONDARY_844");
-  s.programCode = QStringLiteral("FORM-2");
-  s.levelCode = QStringLiteral("F2");
-  s.levelId = QStringLiteral("12");
-  return s;
-}
+using test::formTwoScope;
+using test::formTwoSmall;
 
 class SchoolCheckoutPanelTest : public test::AdminTest {
  protected:

@@ -8,8 +8,10 @@
 
 #include "admin/admin_app.h"
 #include "admin/components/app_bar/app_bar.h"
+#include "admin/payment/subscribe_screen.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/people_table.h"
+#include "admin/school_plan_sample.h"
 #include "model/demo_run.h"
 #include "models/class_model.h"
 #include "models/subject.h"
@@ -26,13 +28,16 @@
 #include "services/older_flow_fixture.h"
 #include "shared/components/account_menu_button.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/loaders/spinner.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/theme.h"
+#include "student/legacy/grid_widget.h"
 #include "student/routes/app_router.h"
 #include "student/routes/route_args.h"
+#include "student/screens/account/account_details.h"
 #include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
@@ -47,6 +52,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -404,6 +410,50 @@ bool withOlderClass(RouteLayout& t, qint64 topicId) {
   return false;
 }
 
+// Clicks `w` and waits for the page at a location starting with `prefix`.
+bool clickTo(RouteLayout& t, App app, QWidget* w, const char* prefix) {
+  if (!w) return false;
+  const QPointer<QWidget> from = t.page(app);
+  RouteLayout::click(w);
+  const bool there = test::spinUntil([&] {
+    QWidget* now = t.page(app);
+    return now && now != from.data() && now->isVisible() && t.location(app).startsWith(QLatin1String(prefix));
+  });
+  return there && t.waitLoaded();
+}
+
+// The older flow's Geometry topic with its notes, quiz and syllabus.
+bool toGeometry(RouteLayout& t) { return withOlderClass(t, 311) && toStudent(t, "/topic/311"); }
+
+// The Geometry topic, then the tile of its lesson `title`.
+bool openOlderLesson(RouteLayout& t, const char* title) {
+  if (!toGeometry(t)) return false;
+  for (auto* tile : t.wrapper->findChildren<student::legacy::LessonTileWidget*>()) {
+    if (tile->isVisible() && tile->title() == QLatin1String(title))
+      return clickTo(t, App::Student, tile, "/lesson/show/page");
+  }
+  return false;
+}
+
+// The profile page's PIN card: the current PIN typed, then Remove PIN.
+bool askRemovePin(RouteLayout& t) {
+  if (!withCard(t, "/profile")) return false;
+  auto* pins = t.find<student::ProfilePinCard>();
+  if (!pins) return false;
+  for (int i = 0; i < 4; ++i) QTest::keyClick(pins->row(student::ProfilePinCard::Current)->box(i), "1234"[i]);
+  RouteLayout::click(pins->removeButton());
+  return true;
+}
+
+// The checkout's tab bar, then its card tab.
+bool pressCardTab(RouteLayout& t) {
+  auto* tabs = t.find<CheckoutTabs>();
+  if (!tabs) return false;
+  RouteLayout::click(tabs->bar());  // focus, then the tab itself
+  QTest::mouseClick(tabs->bar(), Qt::LeftButton, {}, tabs->bar()->tabRect(CheckoutTabs::kCard).center());
+  return tabs->currentIndex() == CheckoutTabs::kCard && t.waitLoaded();
+}
+
 // Home, then its Continue button: the player on the last lesson.
 bool continueLesson(RouteLayout& t) {
   if (!withCard(t, "/student-home")) return false;
@@ -495,6 +545,19 @@ std::vector<Row> studentRows() {
        "add-profile"},
       {App::Student, "/", "press the account button",
        [](RouteLayout& t) { return toStudent(t, "/") && clickAccountMenu(t); }, "account-menu"},
+      {App::Student, "/", "press Baraka's tile (no PIN yet)",
+       [](RouteLayout& t) {
+         QWidget* tile = nullptr;
+         const auto baraka = [&] {
+           for (QWidget* w : t.wrapper->findChildren<QWidget*>(QStringLiteral("profile-card-tile")))
+             if (w->property("profileId").toString() == QLatin1String("p-2") && w->isVisible()) return w;
+           return static_cast<QWidget*>(nullptr);
+         };
+         if (!toStudent(t, "/") || !test::spinUntil([&] { return (tile = baraka()); })) return false;
+         RouteLayout::click(tile);
+         return true;
+       },
+       "create-pin"},
       {App::Student, "/student-home", "Amani, PIN 1234", chooseAmani},
       {App::Student, "/student-home", "press the levels button",
        [](RouteLayout& t) {
@@ -531,6 +594,7 @@ std::vector<Row> studentRows() {
        [](RouteLayout& t) { return withCard(t, "/billing"); }},
       {App::Student, "/profile", "account menu, My profile",
        [](RouteLayout& t) { return withCard(t, "/profile"); }},
+      {App::Student, "/profile", "type the current PIN, press Remove PIN", askRemovePin, "remove-pin"},
       {App::Student, "/payment", "home, Renew subscription",
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/payment", t.card.profile.id);
@@ -545,6 +609,11 @@ std::vector<Row> studentRows() {
        [](RouteLayout& t) {
          return withCard(t, "/student-home") && toStudent(t, "/checkout", monthly(t.card));
        }},
+      {App::Student, "/checkout", "programme picker, Upper Primary, monthly, Card & others",
+       [](RouteLayout& t) {
+         return withCard(t, "/student-home") && toStudent(t, "/checkout", monthly(t.card)) && pressCardTab(t);
+       },
+       nullptr, nullptr, 0, "card-tab"},
       {App::Student, "/files/delete", "older flow, Delete files",
        [](RouteLayout& t) { return toStudent(t, "/files/delete"); }},
       {App::Student, "/download", "older flow, Download",
@@ -557,6 +626,21 @@ std::vector<Row> studentRows() {
        [](RouteLayout& t) { return withOlderClass(t, 311) && toStudent(t, "/topic/311"); }},
       {App::Student, "/lesson/show", "older flow, a lesson's viewer",
        [](RouteLayout& t) { return toStudent(t, "/lesson/show"); }},
+      {App::Student, "/notes/:title", "older flow, the class downloaded, Geometry, Notes",
+       [](RouteLayout& t) {
+         return toGeometry(t) &&
+                clickTo(t, App::Student, t.find<QWidget>(QStringLiteral("document-notes")), "/notes/");
+       }},
+      {App::Student, "/lesson/show-file", "older flow, a file's viewer (reached by its path only)",
+       [](RouteLayout& t) {
+         if (!toGeometry(t)) return false;
+         const auto topic = t.wrapper->scope().get<TopicProvider>().activeTopic();
+         return topic && topic->notes && toStudent(t, "/lesson/show-file", topic->notes);
+       }},
+      {App::Student, "/lesson/show/page", "older flow, Geometry, a video lesson",
+       [](RouteLayout& t) { return openOlderLesson(t, "Perimeter of shapes"); }},
+      {App::Student, "/lesson/show/page", "older flow, Geometry, an audio lesson",
+       [](RouteLayout& t) { return openOlderLesson(t, "Shapes song"); }, nullptr, nullptr, 0, "audio"},
       {App::Student, "/error/contact-admin", "a learner without a school's programme",
        [](RouteLayout& t) { return toStudent(t, "/error/contact-admin"); }},
       {App::Student, "/error/general", "a failure at start",
@@ -598,6 +682,15 @@ std::vector<Row> adminRows() {
                   "people-delete"});
   rows.push_back(
       {App::Admin, "/payment", "Renew subscription", [](RouteLayout& t) { return toAdmin(t, "/payment"); }});
+  rows.push_back({App::Admin, "/payment", "Renew subscription, a plan, Next, Card & others",
+                  [](RouteLayout& t) {
+                    if (!toAdmin(t, "/payment")) return false;
+                    auto* screen = t.find<admin::AdminSubscribeScreen>();
+                    if (!screen) return false;
+                    screen->toPayment(test::formTwoSmall(), test::formTwoScope());
+                    return t.waitLoaded() && pressCardTab(t);
+                  },
+                  nullptr, nullptr, 0, "card-tab"});
   return rows;
 }
 

@@ -117,6 +117,27 @@ TEST_F(LoginTest, ServerPasswordMessageUnderFieldUntilTapped) {
   EXPECT_EQ(page->passwordField()->errorText(), std::nullopt);
 }
 
+// The fields stand the card's gap apart, the room each keeps for its message
+// being part of that gap, and a message moves none of them.
+TEST_F(LoginTest, FieldsStandTheCardsGapApartAndStayWhenAMessageShows) {
+  page->identifierField()->setText(QStringLiteral("ADM-1001"));  // the school code shows too
+  const QList<FormInput*> fields{page->identifierField(), page->passwordField(), page->schoolCodeField()};
+  const auto tops = [&] {
+    QCoreApplication::processEvents();
+    QList<int> out;
+    for (FormInput* f : fields) out << f->lineEdit()->mapTo(page.get(), QPoint(0, 0)).y();
+    return out;
+  };
+  const QList<int> before = tops();
+  constexpr int kCardGap = 14;
+  const FormInput* first = fields[0];
+  EXPECT_EQ(before[1] - before[0], first->height() + std::max(0, kCardGap - first->messageRoom()));
+  EXPECT_LE(first->messageRoom(), 20) << "a line of message text and its gap";
+  press(page->loginButton());  // the password and the school code are refused
+  ASSERT_TRUE(page->passwordField()->errorText().has_value());
+  EXPECT_EQ(tops(), before);
+}
+
 TEST_F(LoginTest, BusyPageIgnoresSecondPressAndCancel) {
   router->go(QStringLiteral("/authenticate"));
   test::await(router->push(QStringLiteral("/login")), 50ms);

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ovk::test {
 namespace {
 
@@ -140,8 +142,13 @@ bool buttonCut(const QAbstractButton* button) {
   return needed > button->width() + kSlack || metrics.height() > button->height() + kLineSlack;
 }
 
+// Typed text longer than this is long input, which a one-line field
+// scrolls by design; a name, an e-mail or a number shows whole.
+constexpr int kLongInput = 30;
+
 bool lineEditCut(const QLineEdit* edit) {
-  if (!edit->text().isEmpty() || edit->placeholderText().isEmpty()) return false;  // typed text scrolls
+  const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->displayText();
+  if (text.isEmpty() || (!edit->text().isEmpty() && edit->text().size() > kLongInput)) return false;
   QStyleOptionFrame option;
   option.initFrom(edit);
   option.rect = edit->rect();
@@ -151,8 +158,10 @@ bool lineEditCut(const QLineEdit* edit) {
   const QMargins margins = edit->textMargins();
   box = box.marginsRemoved(margins).adjusted(2, 0, -2, 0);  // the edit's own horizontal margin
   const QFontMetrics metrics(edit->font());
-  return metrics.horizontalAdvance(edit->placeholderText()) > box.width() + kSlack ||
-         metrics.height() > box.height() + kLineSlack;
+  // Typed text scrolls as soon as the cursor after it would pass the edge:
+  // its first letters go out of view.
+  const int needed = metrics.horizontalAdvance(text) + (edit->text().isEmpty() ? 0 : 1);
+  return needed > box.width() + kSlack || metrics.height() > box.height() + kLineSlack;
 }
 
 bool comboCut(const QComboBox* combo) {

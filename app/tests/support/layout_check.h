@@ -4,7 +4,9 @@
 // control lies inside the window and inside the widgets that clip it, no two
 // visible controls side by side overlap, and no text is cut unless its widget
 // cuts it by design (the shared ElidedLabel, or a combo box that paints its
-// text with an ellipsis and carries the dynamic property "elidesText").
+// text with an ellipsis and carries the dynamic property "elidesText"). A
+// field's text, typed or its placeholder, shows whole; only typed text longer
+// than a name or an e-mail may scroll, as a one-line field does by design.
 // Controls are buttons, labels, fields, combo boxes and icons.
 //
 // Widgets that lie over others on purpose (a floating badge, an overlay, a

@@ -24,6 +24,8 @@ constexpr auto kSnackDuration = std::chrono::seconds(20);
 constexpr int kNumberWidth = 32;
 constexpr int kRemoveWidth = 34;
 constexpr int kColumnGap = 8;
+// Where a cell's text starts inside its cell: a line edit's own margin.
+constexpr int kCellTextInset = 2;
 
 QLabel* boldLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -79,7 +81,11 @@ AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* p
   _layout->setSpacing(6);
   const QStringList& headers = _side.tableHeaders;
   QList<QWidget*> headerCells;
-  for (qsizetype c = 1; c + 1 < headers.size(); ++c) headerCells << boldLabel(headers[c]);
+  for (qsizetype c = 1; c + 1 < headers.size(); ++c) {
+    QLabel* header = boldLabel(headers[c]);
+    header->setContentsMargins(kCellTextInset, 0, 0, 0);  // over the cells' text
+    headerCells << header;
+  }
   _layout->addWidget(
       tableLine(boldLabel(headers.value(0)), headerCells, boldLabel(headers.value(headers.size() - 1))));
 

@@ -130,10 +130,11 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   (new QVBoxLayout(profileBox))->addWidget(new UpdateProfileWidget(_context), 0, Qt::AlignTop);
   QFrame* passwordBox = box(QStringLiteral("password-box"), 1);
   (new QVBoxLayout(passwordBox))->addWidget(new PasswordResetWidget(_context), 0, Qt::AlignTop);
-  // In a narrow window the password form takes a little more: its hints are
-  // whole texts, the profile form's typed values scroll.
-  forms->addWidget(profileBox, 4);
-  forms->addWidget(passwordBox, 5);
+  // Shares that, in a narrow window, leave each form just wide enough for
+  // the profile's names side by side and the password hints beside three
+  // marks.
+  forms->addWidget(profileBox, 7);
+  forms->addWidget(passwordBox, 8);
   forms->addStretch(0);  // takes what the boxes leave at their widest
   column->addLayout(forms);
   column->addStretch(1);

@@ -113,7 +113,24 @@ class VideoSurface final : public QOpenGLWidget {
 
 void VideoView::setDefaultOutput(Output output) { gDefaultOutput = output; }
 
-VideoView::VideoView(QWidget* parent) : QWidget(parent), _output(gDefaultOutput) {
+namespace {
+
+// Whether the platform gives OpenGL contexts: without them (the offscreen
+// platform, a desktop without drivers) Qt's backing store crashes composing
+// an OpenGL child, so the view draws nothing instead.
+bool platformHasOpenGL() {
+  static const bool has = [] {
+    QOpenGLContext context;
+    return context.create();
+  }();
+  return has;
+}
+
+}  // namespace
+
+VideoView::VideoView(QWidget* parent)
+    : QWidget(parent),
+      _output(gDefaultOutput == Output::Screen && !platformHasOpenGL() ? Output::Null : gDefaultOutput) {
   setObjectName(QStringLiteral("video-view"));
   setMouseTracking(true);
   setMinimumSize(160, 90);

@@ -23,7 +23,7 @@ class VideoView : public QWidget {
 
  public:
   // `Null` uses the engine's null video and audio outputs and draws nothing
-  // (tests, and platforms without OpenGL).
+  // (tests); a platform without OpenGL gets it in place of `Screen`.
   enum class Output { Screen, Null };
   static constexpr int kHideAfterMs = 3000;
 

@@ -15,6 +15,8 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ovk {
 namespace {
 
@@ -41,13 +43,19 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   _alert->hide();
   column->addWidget(_alert);
 
+  // The room each field keeps for its message is part of the gap to the
+  // next field, so the fields stand no further apart than the card's gap
+  // while no message shows, and a message moves nothing.
+  auto* fields = new QVBoxLayout;
+  column->addLayout(fields);
   _identifier = new FormInput({QStringLiteral("Username"), QStringLiteral("key"), true, 5, 100}, card);
   _identifier->setFixedWidth(kFieldWidth);
-  column->addWidget(_identifier, 0, Qt::AlignHCenter);
+  fields->setSpacing(std::max(0, column->spacing() - _identifier->messageRoom()));
+  fields->addWidget(_identifier, 0, Qt::AlignHCenter);
 
   _password = new PasswordInput(QStringLiteral("Password"), true, card);
   _password->setFixedWidth(kFieldWidth);
-  column->addWidget(_password, 0, Qt::AlignHCenter);
+  fields->addWidget(_password, 0, Qt::AlignHCenter);
 
   _schoolBlock = new QWidget(card);
   auto* schoolColumn = new QVBoxLayout(_schoolBlock);
@@ -62,7 +70,7 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   schoolColumn->addWidget(_schoolCode);
   schoolColumn->addWidget(note);
   _schoolBlock->setFixedWidth(kFieldWidth);
-  column->addWidget(_schoolBlock, 0, Qt::AlignHCenter);
+  fields->addWidget(_schoolBlock, 0, Qt::AlignHCenter);
   column->addStretch(1);
 
   auto* row = new QHBoxLayout();

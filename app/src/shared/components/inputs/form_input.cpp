@@ -18,6 +18,7 @@ constexpr int kBoxHeight = 54;
 constexpr int kFloatingLabelSize = theme::text::kFieldLabel.pixelSize;
 constexpr int kRestingRadius = theme::kCardRadius;
 constexpr int kIconSize = 22;
+constexpr int kMessageGap = 2;  // between the box and its message
 
 }  // namespace
 
@@ -25,7 +26,7 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, kFloatingLabelSize / 2, 0, 0);
-  column->setSpacing(2);
+  column->setSpacing(kMessageGap);
 
   auto* box = new QWidget(this);
   box->setFixedHeight(kBoxHeight);
@@ -87,6 +88,8 @@ QToolButton* FormInput::addTrailingButton(const QString& icon) {
   _row->addWidget(button);
   return button;
 }
+
+int FormInput::messageRoom() const { return kMessageGap + _message->minimumHeight(); }
 
 void FormInput::showError(const std::optional<QString>& message) {
   _message->setMessage(message.value_or(QString()));

@@ -44,6 +44,9 @@ class FormInput : public FormField {
   QLineEdit* lineEdit() const { return _edit; }
   QToolButton* clearButton() const { return _clear; }
   QString label() const { return _options.label; }
+  // The height under the box that the field keeps for its message while
+  // none shows.
+  int messageRoom() const;
 
  protected:
   void showError(const std::optional<QString>& message) override;

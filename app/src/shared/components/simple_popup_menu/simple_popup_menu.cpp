@@ -1,6 +1,7 @@
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 
 #include "shared/components/style/theme.h"
+#include "shared/components/style/window_shape.h"
 
 #include <QMenu>
 
@@ -42,6 +43,7 @@ QMenu* SimplePopupMenu::buildMenu() {
   auto* menu = new QMenu(this);
   menu->setFont(theme::font(theme::text::kMenu));
   menu->setStyleSheet(theme::menuSheet(theme::kNavy, theme::kWhite, theme::kWhitePress));
+  frameMenu(menu, theme::kCardRadius);
   for (const QVariantMap& item : _items) {
     const QString iconName = item.value(QStringLiteral("icon")).toString();
     auto* action = menu->addAction(item.value(_options.labelKey).toString());

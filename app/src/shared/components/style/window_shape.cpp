@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -54,6 +55,14 @@ void frameDialog(QDialog* dialog, int radius) {
   new WindowShape(dialog, radius, true);
 }
 
+void frameMenu(QMenu* menu, int radius) {
+  menu->setStyleSheet(menu->styleSheet() +
+                      QStringLiteral("QMenu { border: 1px solid %1; border-radius: %2px; padding: 6px 0; }")
+                          .arg(theme::css(theme::kBorderGrey))
+                          .arg(radius));
+  roundWindowCorners(menu, radius);
+}
+
 MessageLine::MessageLine(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);  // a server's message may be shown here
   setWordWrap(true);
@@ -69,6 +78,10 @@ void MessageLine::setMessage(const QString& message) {
   setVisible(!message.isEmpty());
   fit();
 }
+
+QSize MessageLine::sizeHint() const { return {0, QLabel::sizeHint().height()}; }
+
+QSize MessageLine::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void MessageLine::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);

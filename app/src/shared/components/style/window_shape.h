@@ -3,6 +3,7 @@
 #include <QLabel>
 
 class QDialog;
+class QMenu;
 class QWidget;
 
 // The shapes of windows and the room a message keeps.
@@ -19,6 +20,11 @@ void roundWindowCorners(QWidget* window, int radius);
 // a thin grey frame, so it stands apart from the white pages it opens over.
 void frameDialog(QDialog* dialog, int radius);
 
+// Gives `menu` corners rounded by `radius` and a thin grey frame, with room
+// above and below its rows so the first and last row's highlight stays
+// inside the corners. Call after setting the menu's own style sheet.
+void frameMenu(QMenu* menu, int radius);
+
 // A message under a field or in a dialog: plain text that wraps, exactly as
 // tall as it needs at the width it has, and one line tall while empty or
 // hidden, so a message coming or going moves nothing around it. (A wrapping
@@ -32,6 +38,10 @@ class MessageLine final : public QLabel {
   explicit MessageLine(QWidget* parent = nullptr);
   // Shows `message` (hidden when empty).
   void setMessage(const QString& message);
+  // No width of its own: a long message wraps at the field's width and
+  // never widens the field beside its neighbours.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
