@@ -50,7 +50,7 @@ class AudioPlayer : public ::testing::Test {
   // Plays `wav` on a player of its own until it has played `span`: a player
   // that was going to move by itself has had the time to by then, however
   // busy the machine.
-  static bool letAnotherPlay(const QString& wav, AudioPlayer::Duration span) {
+  static bool letAnotherPlay(const QString& wav, MpvAudioPlayer::Duration span) {
     MpvAudioPlayer other(silent());
     other.setFile(wav);
     other.play();

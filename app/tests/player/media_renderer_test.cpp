@@ -187,8 +187,9 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   js(QStringLiteral("window.ovk.postMessage(JSON.stringify({type: 'test-mark'})); true"));
   ASSERT_TRUE(spinUntil([&] { return marks == 1; }));
   // The next report is due 5 s after the first, which came after the play.
-  if (sincePlay.elapsed() < 5000)
+  if (sincePlay.elapsed() < 5000) {
     EXPECT_EQ(reports.size(), 1) << "time updates within 5 s of a report post nothing";
+  }
   EXPECT_EQ(reports[0].mediaId, QStringLiteral("v-1"));
   EXPECT_EQ(reports[0].type, QStringLiteral("progress"));
   ASSERT_TRUE(reports[0].duration.has_value());
