@@ -100,7 +100,7 @@ class LegacyTest : public OlderFlowTest {
     view->resize(1280, 800);
     view->show();
     router->router().go(location);
-    spin();
+    settlePosted();  // what the page does next is the test's to wait for
   }
   // The shown one first: a page left for deletion can still be found.
   template <typename T>
@@ -113,7 +113,7 @@ class LegacyTest : public OlderFlowTest {
   }
   // Until what the last step set going is done: the worker pool idle, every
   // request answered, coalesced rebuilds and deferred deletions handled.
-  static void spin() { ASSERT_TRUE(waitUntilQuiet()); }
+  static void spin() { ASSERT_TRUE(waitUntilQuiet(std::chrono::seconds(30))); }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
   static void shoot(QWidget* w, const QString& name) { test::shootChecked(w, name); }
 

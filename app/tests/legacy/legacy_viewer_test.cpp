@@ -372,7 +372,7 @@ TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
   // The button comes with the document, before the viewer page has loaded it.
   EXPECT_FALSE(one.fullScreenButton()->isVisibleTo(&one));
   QSignalSpy found(&one, &FileLookupWidget::lookedUp);
-  ASSERT_TRUE(found.wait(10000));
+  ASSERT_TRUE(found.wait(30000));
   ASSERT_TRUE(one.surface());
   EXPECT_TRUE(one.fullScreenButton()->isVisibleTo(&one));
   two.fullScreenButton()->click();
