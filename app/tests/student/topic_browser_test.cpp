@@ -333,8 +333,11 @@ TEST_F(TopicBrowser, AReloadKeepsAnOpenMediumOnlyUnderItsOwnTopic) {
   browser().reloadPage();
   EXPECT_TRUE(test::spinUntil([&] { return cards() == QStringLiteral("pick-topic"); }))
       << "no topic while the topics load: " << cards().toStdString();
-  server.releaseStalls();
-  ASSERT_TRUE(test::spinUntil([&] { return cards() == QStringLiteral("topic-media-pane"); }));
+  // Released on every pass: the request may reach the server after a release.
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return cards() == QStringLiteral("topic-media-pane");
+  }));
   EXPECT_TRUE(browser().topicMedia().has_value());
 
   // The medium of another topic than the one a reload selects closes.
