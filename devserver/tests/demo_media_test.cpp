@@ -39,18 +39,21 @@ TEST(SignedMediaTest, OnlyAGoodUnexpiredSignatureIsServed) {
 TEST(DevServerPaceTest, LargeBodiesComeAtThePace) {
   DevServer server;
   ASSERT_GT(server.start(0), 0);
-  server.setPace(1 << 20);
   server.script("GET", "/big", Reply::text(200, std::string(256 * 1024, 'x')));
   server.script("GET", "/small", Reply::text(200, std::string(1000, 'y')));
   httplib::Client c("127.0.0.1", server.port());
-  const auto t0 = std::chrono::steady_clock::now();
+  // Small bodies are not held back: at a byte a second this one would not
+  // come before the client gives up.
+  server.setPace(1);
   auto small = c.Get("/small");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->body.size(), 1000u);
+  server.setPace(1 << 20);
   const auto t1 = std::chrono::steady_clock::now();
   auto big = c.Get("/big");
   const auto t2 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(small && big);
+  ASSERT_TRUE(big);
   EXPECT_EQ(big->body.size(), 256u * 1024);
-  EXPECT_LT(t1 - t0, std::chrono::milliseconds(150));  // small bodies are not held back
   EXPECT_GE(t2 - t1, std::chrono::milliseconds(200));  // a quarter of a second at 1 MiB/s
 }
 

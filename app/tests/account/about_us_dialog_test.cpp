@@ -5,6 +5,7 @@
 #include "shared/components/style/elided_label.h"
 #include "student/flows/medium_page.h"
 #include "student/flows/promotions_flow.h"
+#include "support/answers.h"
 
 #include <QAbstractScrollArea>
 #include <QPushButton>
@@ -27,7 +28,7 @@ class AboutUsDialogTest : public test::AccountTest {
   }
   static void settle(AboutUsDialog& dialog) {
     test::spinUntil([&] { return !dialog.flow()->loading(); });
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(20));
+    test::settlePosted();
   }
   static void choose(AboutUsDialog& dialog, const char* pill, const char* label) {
     dialog.findChild<QWidget*>(QString::fromLatin1(pill))
@@ -88,16 +89,19 @@ TEST_F(AboutUsDialogTest, AnAnswerForFiltersNoLongerChosenIsDropped) {
     const bool slow = r.queryParam("media_type") == "AUDIO";
     Reply reply = Reply::json(200, std::string(R"({"promotions":[{"id":1,"media_type":"TEXT","title":")") +
                                        (slow ? "slow" : "fast") + R"("}]})");
-    if (slow) reply.delay = std::chrono::milliseconds(600);
+    if (slow) reply.fault = Reply::Fault::StallBody;  // held until the test releases it
     return reply;
   });
+  const test::AnswersTakenIn answers(server);
   AboutUsDialog dialog;
   settle(dialog);
   dialog.flow()->selectMedia(QStringLiteral("AUDIO"));
   dialog.flow()->selectMedia(QStringLiteral("TEXT"));
   settle(dialog);
   EXPECT_EQ(tiles(dialog), QStringList{QStringLiteral("fast")});
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(900));
+  server.releaseStalls();  // the audio answer comes last
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_EQ(tiles(dialog), QStringList{QStringLiteral("fast")});
   EXPECT_FALSE(dialog.flow()->loading());
 }

@@ -4,6 +4,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/billing_history_flow.h"
+#include "support/answers.h"
 #include "support/layout_check.h"
 
 #include <QComboBox>
@@ -40,7 +41,7 @@ class BillingScreenTest : public test::AccountTest {
   }
   // "<range> rows=<n> first previous next last" (each pager icon as + or -).
   static QString pager(BillingScreen& screen) {
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(20));  // the old body goes later
+    test::settlePosted();  // the old body goes later
     auto* range = screen.findChild<QLabel*>(QStringLiteral("range"));
     if (!range) return QStringLiteral("(no pager)");
     QString out = range->text() + QStringLiteral(" rows=") +
@@ -152,7 +153,7 @@ TEST_F(BillingScreenTest, FailedLoadsShowTheErrorBlockUntilTryAgainSucceeds) {
     server.clearScripts();
     server.script("GET", "/api/subscriptions", c.reply);
     auto screen = open();
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(20));
+    test::settlePosted();
     auto* retry = screen->findChild<BusyButton*>(QStringLiteral("try-again"));
     ASSERT_NE(retry, nullptr);
     EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("error-title"))->text().isEmpty());
@@ -178,8 +179,8 @@ TEST_F(BillingScreenTest, TitlesStayOverTheirColumnsAtEverySize) {
   for (const QSize size : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());
     screen->resize(size);
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(screen->size(), size);
+    EXPECT_TRUE(test::spinUntil([&] { return screen->size() == size; }));
+    test::settlePosted();
     auto* table = screen->findChild<QWidget*>(QStringLiteral("billing-table"));
     auto* row = screen->findChild<QWidget*>(QStringLiteral("billing-row"));
     ASSERT_TRUE(table && row);
@@ -203,7 +204,6 @@ TEST_F(BillingScreenTest, TitlesStayOverTheirColumnsAtEverySize) {
 TEST_F(BillingScreenTest, Screenshot) {
   auto screen = open();
   screen->show();
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
   shoot(screen.get(), QStringLiteral("billing_history"));
 }
 

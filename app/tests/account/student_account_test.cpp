@@ -6,6 +6,7 @@
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/account/page_header.h"
+#include "support/answers.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -137,7 +138,8 @@ TEST_F(StudentAccountTest, NarrowBodiesStackTheCardsAndTheCells) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     page.resize(c.width, 800);
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_TRUE(test::spinUntil([&] { return page.width() == c.width; }));
+    test::settlePosted();
     const auto top = [&](const char* name) {
       auto* w = page.findChild<QWidget*>(QString::fromLatin1(name));
       return w->mapTo(&page, QPoint(0, 0)).y();
@@ -153,17 +155,19 @@ TEST_F(StudentAccountTest, ALateAnswerForAnEarlierCardIsDropped) {
     const bool slow = r.queryParam("profile_id") == "p-1";
     Reply reply = Reply::json(200, std::string(R"({"subscriptions":[{"id":")") + (slow ? "slow" : "fast") +
                                        R"(","status":"active"}]})");
-    if (slow) reply.delay = std::chrono::milliseconds(600);
+    if (slow) reply.fault = Reply::Fault::StallBody;  // held until the test releases it
     return reply;
   });
+  const test::AnswersTakenIn answers(server);
   SubscriptionPanelFlow flow;
   flow.setProfile(QStringLiteral("p-1"));
   flow.setProfile(QStringLiteral("p-4"));
   test::spinUntil([&] { return flow.shown().has_value(); });
   ASSERT_TRUE(flow.shown());
   EXPECT_EQ(flow.shown()->id, QStringLiteral("fast"));
-  // Long enough for the slow answer to arrive.
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(900));
+  server.releaseStalls();  // the earlier card's answer comes last
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_EQ(flow.shown()->id, QStringLiteral("fast"));
 }
 
@@ -335,7 +339,6 @@ TEST_F(StudentAccountTest, Screenshot) {
   page.resize(1280, 800);
   page.show();
   settle(page.panel());
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
   shoot(&page, QStringLiteral("account_details"));
 }
 

@@ -4,6 +4,7 @@
 #include "people_fixture.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/table_text_field.h"
+#include "support/answers.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -68,7 +69,7 @@ TEST_F(AddPeopleTableTest, AnUntouchedRowStopsTheSubmit) {
   type(table, 0, QStringLiteral("password"), QStringLiteral("1234567"));
   server.clearRequests();
   QTest::mouseClick(table->submitButton(), Qt::LeftButton);
-  QTest::qWait(50);
+  ASSERT_TRUE(test::waitUntilQuiet());
   EXPECT_TRUE(bodiesTo("/api/students/quick-create").empty());
   EXPECT_EQ(table->cell(0, QStringLiteral("password"))->errorText(), validators::kMinLengthMessage);
   for (const char* key : {"first_name", "last_name", "student_number", "password"}) {

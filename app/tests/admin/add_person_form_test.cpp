@@ -5,6 +5,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/password_input.h"
 #include "shared/components/popup_form/popup_form.h"
+#include "support/answers.h"
 
 #include <QApplication>
 
@@ -74,7 +75,7 @@ TEST_F(AddPersonFormTest, FieldChecks) {
   }
   server.clearRequests();
   QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
-  QTest::qWait(50);
+  ASSERT_TRUE(test::waitUntilQuiet());
   EXPECT_TRUE(bodiesTo("/api/students/quick-create").empty());  // the checks stop it
 }
 

@@ -12,6 +12,7 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
+#include "support/answers.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -145,13 +146,15 @@ TEST_F(AdminAccountDetailsTest, ComposePlanName) {
 TEST_F(AdminAccountDetailsTest, PlanNameLoadsAfterADash) {
   signInAdmin();
   server.script("GET", "/api/subscription/show/:key", dev::Reply::json(500, R"({"message":"down"})"), 1);
+  const test::AnswersTakenIn answers(server);
   start();
   ASSERT_TRUE(test::spinUntil([&] { return qobject_cast<AdminAccountDetails*>(app->view().currentPage()); }));
   auto* page = qobject_cast<AdminAccountDetails*>(app->view().currentPage());
   // A failing server leaves the dash; the next visit loads the name.
   ASSERT_TRUE(test::spinUntil(
       [&] { return server.requests().back().path.rfind("/api/subscription/show/", 0) == 0; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_EQ(page->columnValue(QStringLiteral("Subscription Plan")), QStringLiteral("—"));
   page = open<AdminAccountDetails>(QStringLiteral("/account-details"));
   ASSERT_TRUE(page);
@@ -307,7 +310,7 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
                 dev::Reply::json(422, R"({"message":"Invalid","errors":{"email_address":["Taken."]}})"), 1);
   profile->submit();
   ASSERT_TRUE(test::spinUntil([&] { return !profile->submitButton()->isLoading(); }));
-  QTest::qWait(50);
+  test::settlePosted();
   EXPECT_EQ(message(profile->field(QStringLiteral("Email Address"))), QStringLiteral("Taken."));
   EXPECT_EQ(message(profile->field(QStringLiteral("First Name"))), QString());
   EXPECT_FALSE(SnackBar::of(&page)->current());
@@ -389,8 +392,8 @@ TEST_F(AdminAccountDetailsTest, WholeAtEveryWindowSize) {
   for (const QSize size : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());
     app->resize(size);
-    QTest::qWait(100);
-    EXPECT_EQ(app->size(), size);
+    EXPECT_TRUE(test::spinUntil([&] { return app->size() == size; }));
+    test::settlePosted();
     const auto problems = test::checkLayout(app.get());
     EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
     shoot(app.get(), QStringLiteral("admin-account-details-%1").arg(size.width()));

@@ -70,10 +70,7 @@ class AdminTest : public LearningServiceTest {
     return page;
   }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
-  static void shoot(QWidget* w, const QString& name) {
-    QTest::qWait(200);  // pending layouts and deletions settle first
-    test::shootChecked(w, name);
-  }
+  static void shoot(QWidget* w, const QString& name) { test::shootChecked(w, name); }
   template <typename T>
   static T* child(QWidget* in, const QString& name = {}) {
     return in->findChild<T*>(name);

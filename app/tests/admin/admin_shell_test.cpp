@@ -284,9 +284,13 @@ TEST_F(AdminShellTest, DrawerPasswordChangeSignsOutAndConfirmsOnTheWindow) {
   form->newPasswordField()->setText(QStringLiteral("admin12345"));
   form->confirmPasswordField()->setText(QStringLiteral("admin12345"));
   form->submit(dialog);
-  ASSERT_TRUE(
-      test::spinUntil([&] { return SnackBar::of(&window)->current() != nullptr; }, std::chrono::seconds(15)));
-  EXPECT_EQ(SnackBar::of(&window)->current()->message(), QStringLiteral("Your password has been changed."));
+  // The confirmation comes once the sign-out is done.
+  ASSERT_TRUE(test::spinUntil(
+      [&] {
+        const auto* snack = SnackBar::of(&window)->current();
+        return snack && snack->message() == QStringLiteral("Your password has been changed.");
+      },
+      std::chrono::seconds(15)));
   EXPECT_EQ(SnackBar::of(&window)->currentDuration(), std::chrono::seconds(20));
   EXPECT_FALSE(auth->isLoggedIn());
 }

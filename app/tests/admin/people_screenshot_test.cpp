@@ -5,6 +5,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/table_text_field.h"
 #include "shared/components/popup_form/popup_form.h"
+#include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/screenshot.h"
 
@@ -31,7 +32,7 @@ class PeopleScreenshotTest : public test::PeopleTest {
   }
   // The window with `over` drawn where it shows, as <build>/screenshots/<name>.png.
   void shootWith(QWidget* over, const QString& name) {
-    QTest::qWait(200);
+    test::settlePosted();
     QPixmap picture = app->grab();
     QPainter painter(&picture);
     painter.fillRect(picture.rect(), QColor(0, 0, 0, 90));

@@ -7,6 +7,7 @@
 #include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_dialog.h"
+#include "support/answers.h"
 #include "support/screenshot.h"
 
 #include <QLabel>
@@ -46,7 +47,7 @@ TEST_F(ContentDownloadScreensTest, LowDiskThenTryAgainWithSpace) {
   DownloadContent* page = openPage();
   const auto& flow = page->flow();
   ASSERT_TRUE(spinUntil([&] { return flow.step() == QStringLiteral("available-space"); }));
-  spinUntil([] { return false; }, std::chrono::milliseconds(50));
+  ASSERT_TRUE(waitUntilQuiet());
   EXPECT_EQ(rows(flow.stats()), (std::vector<std::string>{
                                     "Update content | Updating content from server | Ok",
                                     "Retrieve files | Retrieving all downloadable files | Ok",
@@ -92,7 +93,7 @@ TEST_F(ContentDownloadScreensTest, TheErrorStepShowsTheFailedResultsAndTriesAgai
   // Stats asked for while the failed results are open changes nothing yet.
   page->findChild<QPushButton*>(QStringLiteral("stats"))->click();
   EXPECT_EQ(page->findChild<AllStats*>()->table()->rowCount(), 2);
-  spinUntil([] { return false; }, std::chrono::milliseconds(100));
+  settleLayouts();
   screenshot(nullptr, QStringLiteral("download_content_page.png"));
 
   serve();
@@ -125,7 +126,7 @@ TEST_F(ContentDownloadScreensTest, ThePanelKeepsItsTopAsTheResultsOpenAndClose) 
   }
   shootChecked(page, QStringLiteral("download_content_page_results"));
   window->resize(900, 700);
-  settleLayouts();
+  settlePosted();
   EXPECT_TRUE(page->rect().contains(QRect(panel->pos(), panel->size())));
   shootChecked(page, QStringLiteral("download_content_page_results_900"));
 }
@@ -190,7 +191,7 @@ TEST_F(ContentDownloadScreensTest, DeleteFilesPage) {
   ASSERT_EQ(page->files()->list()->lessons().size(), 3u);
   EXPECT_EQ(page->files()->list()->lessons().front()->title, QStringLiteral("Leaves"));  // largest first
   page->files()->list()->setSelected(103, true);
-  spinUntil([] { return false; }, std::chrono::milliseconds(100));
+  settlePosted();
   screenshot(nullptr, QStringLiteral("delete_files_page.png"));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/files/safe_name.h"
 #include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
+#include "support/answers.h"
 #include "support/commit_hold.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
@@ -230,7 +231,8 @@ TEST_F(DownloadLayerTest, ProgressAndCompletionArriveOnTheCallersThreadInOrder) 
   clock.start();
   auto run = job();
   ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }, seconds(30)));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(100));  // anything late would land now
+  EXPECT_EQ(test::transfersOpen(), 0u);  // what the download thread sent before this has been posted
+  test::settlePosted();                  // and lands now
   EXPECT_TRUE(outcome->completed());
   EXPECT_FALSE(offThread);
   EXPECT_FALSE(progressAfterDone);

@@ -204,10 +204,12 @@ TEST_F(DownloadProgressScreenWidgetTest, MixedStatesWithDetailsOpen) {
                items[3]->request->progress() > 0.05;
       },
       std::chrono::seconds(20)));
-  spinUntil([] { return false; }, std::chrono::milliseconds(300));
-  ASSERT_EQ(screen->rows().size(), 5u);
   std::vector<std::string> lines;
-  for (auto* row : screen->rows()) lines.push_back(row->view().status.toStdString());
+  ASSERT_TRUE(spinUntil([&] {  // the rows follow the items at their own pace
+    lines.clear();
+    for (auto* row : screen->rows()) lines.push_back(row->view().status.toStdString());
+    return lines.size() == 5u && lines[0] == "Downloaded" && lines[3].rfind("Downloading ", 0) == 0;
+  }));
   EXPECT_EQ(lines[0], "Downloaded");                                     // Roots (audio)
   EXPECT_EQ(lines[2], "Something went wrong, please try again later.");  // the quiz's record: 404
   EXPECT_EQ(lines[3].rfind("Downloading ", 0), 0u) << lines[3];          // Roots (video), the fraction so far

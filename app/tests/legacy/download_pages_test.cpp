@@ -58,8 +58,9 @@ TEST_F(DownloadPages, TheDownloadPageLeavesToTheHomePageWhenThereIsNothingToGoBa
     } else {
       show(QStringLiteral("/download"));
     }
-    ASSERT_EQ(location(), QStringLiteral("/download"));
     if (row.failedFile) {
+      // A download with nothing failing may be over, and the page left, already.
+      ASSERT_EQ(location(), QStringLiteral("/download"));
       auto* page = this->page<DownloadContent>();
       ASSERT_NE(page, nullptr);
       ASSERT_TRUE(test::spinUntil([&] { return page->flow().step() == QStringLiteral("error"); },

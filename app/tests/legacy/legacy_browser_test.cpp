@@ -250,7 +250,7 @@ TEST_F(LegacyBrowser, Screenshots) {
   ASSERT_TRUE(test::await(LessonTrackingService().addLessonTrack(9103, QStringLiteral("history"))));
   ASSERT_TRUE(test::await(get<LessonTrackingProvider>().updateHistory()));
   show(QStringLiteral("/topic/311"));
-  spin(300);
+  spin();
   shoot(view.get(), QStringLiteral("legacy-shell-grid"));
 
   // The open account menu, drawn where it opens over the page.
@@ -271,7 +271,7 @@ TEST_F(LegacyBrowser, Screenshots) {
   // Number patterns has no lessons.
   ASSERT_NO_FATAL_FAILURE(loadDemoTree(313));
   show(QStringLiteral("/topic/313"));
-  spin(300);
+  spin();
   shoot(view.get(), QStringLiteral("legacy-zero-lessons"));
 
   // Grade 4's Science has no topics.
@@ -279,11 +279,11 @@ TEST_F(LegacyBrowser, Screenshots) {
   ASSERT_TRUE(test::await(get<SubjectProvider>().setActiveSubject(science)));
   ASSERT_TRUE(test::await(get<TopicProvider>().setTopic(nullptr)));
   show(QStringLiteral("/subject/0"));
-  spin(300);
+  spin();
   shoot(view.get(), QStringLiteral("legacy-zero-topics"));
 
   show(QStringLiteral("/error/contact-admin"));
-  spin(300);
+  spin();
   shoot(view.get(), QStringLiteral("legacy-contact-admin"));
 }
 

@@ -24,6 +24,7 @@
 #include "shared/components/style/theme.h"
 #include "student/legacy/legacy_context.h"
 #include "student/routes/app_router.h"
+#include "support/answers.h"
 #include "support/screenshot.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ class LegacyTest : public OlderFlowTest {
     view->resize(1280, 800);
     view->show();
     router->router().go(location);
-    spin();
+    settlePosted();  // what the page does next is the test's to wait for
   }
   // The shown one first: a page left for deletion can still be found.
   template <typename T>
@@ -110,11 +111,9 @@ class LegacyTest : public OlderFlowTest {
       if (w->isVisible()) return w;
     return all.isEmpty() ? nullptr : all.first();
   }
-  // A few turns of the event loop (coalesced rebuilds, deferred deletes).
-  static void spin(int ms = 50) {
-    QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  // Until what the last step set going is done: the worker pool idle, every
+  // request answered, coalesced rebuilds and deferred deletions handled.
+  static void spin() { ASSERT_TRUE(waitUntilQuiet(std::chrono::seconds(30))); }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
   static void shoot(QWidget* w, const QString& name) { test::shootChecked(w, name); }
 

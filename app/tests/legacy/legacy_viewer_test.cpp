@@ -47,16 +47,18 @@ class LegacyViewer : public test::LegacyTest {
         << "lesson " << lesson->id.value_or(-1);
     spin();
   }
-  // The lesson is the current one and its page is on screen.
+  // The lesson is the current one and its page is on screen (not the page of
+  // the lesson before, still shown until the new one replaces it).
   bool shows(qint64 lessonId) {
     const auto current = get<LessonProvider>().lesson();
     if (!current || current->id != lessonId) return false;
-    QWidget* shown = page<LessonShowScreen>();
-    if (!shown) shown = page<LessonViewScreen>();
-    return shown && shown->isVisible();
+    if (auto* shown = page<LessonShowScreen>())
+      return shown->isVisible() && shown->lesson() && shown->lesson()->id == lessonId;
+    QWidget* shell = page<LessonViewScreen>();
+    return shell && shell->isVisible();
   }
   // Until the page's PDF viewer has loaded its document and drawn every page,
-  // then a moment for the engine to put the pages on screen.
+  // and the engine has put the pages on screen.
   void waitForPdf(PDFViewer* pdf) {
     ASSERT_TRUE(pdf);
     ASSERT_TRUE(test::spinUntil([&] { return pdf->surface() && !pdf->surface()->url().isEmpty(); }, 30s));
@@ -71,7 +73,7 @@ class LegacyViewer : public test::LegacyTest {
         },
         30s));
     ASSERT_EQ(status, QStringLiteral("ready"));
-    spin(500);
+    ASSERT_TRUE(test::waitForFrames(*web));
   }
   // Every shown part of `page` lies inside the window.
   void expectInsideTheWindow(QWidget* page) {
@@ -197,7 +199,7 @@ TEST_F(LegacyViewer, LessonPagesFitTheWindow) {
     if (row.shell) {
       ASSERT_TRUE(test::await(get<LessonProvider>().setLesson(middle)));
       router->router().go(QStringLiteral("/lesson/show"));
-      spin(300);
+      spin();
       page = this->page<LessonViewScreen>();
     } else {
       openLesson(middle);
@@ -249,7 +251,7 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   shoot(view.get(), QStringLiteral("legacy-viewer-pdf-lesson"));
 
   button->click();
-  spin(300);
+  spin();
   EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());
   EXPECT_FALSE(screen->titleRow());
   EXPECT_FALSE(screen->footer());
@@ -259,11 +261,11 @@ TEST_F(LegacyViewer, PdfLessonShowsTheDocumentAndGoesFullScreenByItsButton) {
   EXPECT_EQ(button->geometry().topRight(), QPoint(pdf->width() - PDFViewer::kScrollBarWidth - 9, 8));
   // The offscreen screen is smaller than the window: picture it at the window's size.
   view->resize(1280, 800);
-  spin(500);
+  spin();
   shoot(view.get(), QStringLiteral("legacy-viewer-pdf-full-screen"));
 
   button->click();
-  spin(300);
+  spin();
   EXPECT_FALSE(get<FullScreenProvider>().isFullScreen());
   EXPECT_TRUE(screen->titleRow());
   EXPECT_TRUE(screen->footer());
@@ -320,12 +322,12 @@ TEST_F(LegacyViewer, FullScreenShowsOnlyTheViewerAndKeepsIt) {
   QWidget* viewer = screen->viewer();
   shoot(view.get(), QStringLiteral("legacy-viewer-video-lesson"));
   get<FullScreenProvider>().setFullScreen(true);
-  spin(100);
+  spin();
   EXPECT_FALSE(screen->titleRow());
   EXPECT_FALSE(screen->footer());
   EXPECT_EQ(screen->viewer(), viewer);  // the video is not made again
   get<FullScreenProvider>().setFullScreen(false);
-  spin(100);
+  spin();
   EXPECT_TRUE(screen->titleRow());
   EXPECT_TRUE(screen->footer());
   EXPECT_EQ(screen->viewer(), viewer);
@@ -350,7 +352,7 @@ TEST_F(LegacyViewer, ToggleNotesSwitchesTheViewerAndHidesTheNarration) {
   shoot(view.get(), QStringLiteral("legacy-viewer-audio-notes-lesson"));
   const QWidget* notesViewer = screen->viewer();
   screen->audioBar()->toggleNotes()->click();
-  spin(300);
+  spin();
   ASSERT_TRUE(screen->audioBar());
   EXPECT_FALSE(screen->audioBar()->player());
   EXPECT_NE(screen->viewer(), notesViewer);
@@ -370,7 +372,7 @@ TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
   // The button comes with the document, before the viewer page has loaded it.
   EXPECT_FALSE(one.fullScreenButton()->isVisibleTo(&one));
   QSignalSpy found(&one, &FileLookupWidget::lookedUp);
-  ASSERT_TRUE(found.wait(10000));
+  ASSERT_TRUE(found.wait(30000));
   ASSERT_TRUE(one.surface());
   EXPECT_TRUE(one.fullScreenButton()->isVisibleTo(&one));
   two.fullScreenButton()->click();

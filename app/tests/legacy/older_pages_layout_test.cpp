@@ -25,12 +25,12 @@ TEST_F(OlderPagesLayout, TopicPageHoldsAtEveryWindowSize) {
   signInDemo(user);
   ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
   show(QStringLiteral("/topic/311"));
-  spin(300);
+  spin();
   for (const QSize size : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());
     view->resize(size);
-    spin(200);
-    EXPECT_EQ(view->size(), size);
+    EXPECT_TRUE(test::spinUntil([&] { return view->size() == size; }));
+    spin();
     auto* main = page<student::legacy::MainWidget>();
     ASSERT_TRUE(main);
     auto* scroll = main->findChild<QScrollArea*>();

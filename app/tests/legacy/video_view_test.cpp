@@ -2,6 +2,7 @@
 
 #include "model/demo_video.h"
 #include "services/session_fixture.h"
+#include "support/answers.h"
 
 #include <QSignalSpy>
 #include <QSlider>
@@ -49,7 +50,7 @@ TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.2; }, 10000));
     EXPECT_TRUE(view.isPlaying());
     view.resize(640, 360);  // a resize does not load the source again
-    QTest::qWait(50);
+    test::settlePosted();
     EXPECT_EQ(view.loads(), 1);
     EXPECT_EQ(errors.count(), 0);
   }

@@ -5,6 +5,7 @@
 #include "shared/helpers/file_helper.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_files_widget.h"
+#include "support/answers.h"
 #include "support/screenshot.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ TEST_F(DeleteFilesListWidgetTest, SheetScreenshot) {
   sheet.show();
   ASSERT_TRUE(spinUntil([&] { return sheet.files()->list() != nullptr; }));
   sheet.files()->list()->setSelected(*classes->getAllLessons().front()->id, true);
-  spinUntil([] { return false; }, std::chrono::milliseconds(100));
+  settlePosted();
   const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
   QDir().mkpath(folder);
   EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/delete_files_sheet.png")));

@@ -7,6 +7,7 @@
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
+#include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/screenshot.h"
 
@@ -44,9 +45,7 @@ class DownloadJobDialogTest : public DownloadJobTest {
     job.preparing = job.paused = job.done = job.alreadyCached = job.diskLow = false;
     job.error.reset();
   }
-  static void settle() {
-    spinUntil([] { return false; }, std::chrono::milliseconds(30));
-  }
+  static void settle() { settlePosted(); }
   template <typename W>
   static W* child(QWidget* d, const char* name) {
     return d->findChild<W*>(QString::fromLatin1(name));

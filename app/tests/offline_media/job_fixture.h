@@ -24,11 +24,13 @@ class FakeDiskSpace : public DiskSpace {
   QCoro::Task<std::optional<Volume>> volumeOf(QString) override {
     ++asked;
     while (held) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    ++answered;
     co_return Volume{freeBytes, QStringLiteral("/dev/fake0")};
   }
   qint64 freeBytes = qint64(1) << 40;
   bool held = false;
   int asked = 0;
+  int answered = 0;
 };
 
 class DownloadJobTest : public SessionTest {

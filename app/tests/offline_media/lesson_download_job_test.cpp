@@ -1,6 +1,7 @@
 #include "services/offline_media/lesson_download_job.h"
 
 #include "job_fixture.h"
+#include "support/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,9 @@ TEST_F(LessonDownloadJobTest, PauseWhilePreparingHoldsTheTransfer) {
   ASSERT_TRUE(spinUntil([&] { return disk->asked == 1; }));
   job->pause();
   disk->held = false;
-  spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(spinUntil([&] { return disk->answered == 1; }));
+  ASSERT_TRUE(waitUntilQuiet());  // a transfer would have been asked for by now
+  EXPECT_EQ(transfersOpen(), 0u);
   EXPECT_FALSE(job->preparing);
   EXPECT_EQ(gets("/dl/"), 0);
   job->resume();

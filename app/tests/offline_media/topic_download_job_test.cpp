@@ -3,6 +3,7 @@
 #include "job_fixture.h"
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/media_resolver.h"
+#include "support/answers.h"
 #include "support/commit_hold.h"
 
 #include <gtest/gtest.h>
@@ -160,7 +161,8 @@ TEST_F(TopicDownloadJobTest, PauseKeepsTheBytesAndResumeAsksForTheRest) {
   ASSERT_TRUE(spinUntil([&] {
     return QFileInfo(downloads::FileTransfer::resumablePathFor(mediaPath(profile, "v"))).size() == 150000;
   }));
-  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(waitUntilQuiet());  // a second transfer would have been asked for by now
+  EXPECT_EQ(transfersOpen(), 0u);
   EXPECT_EQ(gets("/dl/"), 1);
   EXPECT_TRUE(mediaNames(profile).isEmpty());
 
@@ -286,11 +288,14 @@ TEST_F(TopicDownloadJobTest, PauseWhilePreparingHoldsTheFirstTransfer) {
   ASSERT_TRUE(spinUntil([&] { return disk->asked == 1; }));
   job->pause();
   job->resume();  // during the checks only the flags change
-  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(waitUntilQuiet());
+  EXPECT_EQ(transfersOpen(), 0u);
   EXPECT_EQ(gets("/dl/"), 0);
   job->pause();
   disk->held = false;
-  spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(spinUntil([&] { return disk->answered == disk->asked; }));
+  ASSERT_TRUE(waitUntilQuiet());
+  EXPECT_EQ(transfersOpen(), 0u);
   EXPECT_EQ(gets("/dl/"), 0);
   EXPECT_TRUE(job->paused);
   job->resume();
@@ -330,7 +335,8 @@ TEST_F(TopicDownloadJobTest, LowDiskStopsBeforeAnyTransfer) {
   EXPECT_EQ(job->shortBytes, 1400);
   EXPECT_EQ(job->diskPath, QStringLiteral("/dev/fake0"));
   job->resume();  // ignored while low on disk
-  spinUntil([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_TRUE(waitUntilQuiet());
+  EXPECT_EQ(transfersOpen(), 0u);
   EXPECT_EQ(gets("/dl/"), 0);
 
   disk->freeBytes = 1 << 20;

@@ -1,6 +1,7 @@
 #include "student/flows/checkout_payment.h"
 
 #include "payment_fixture.h"
+#include "support/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,8 @@ class CheckoutPaymentTest : public test::PaymentTest {
     return f;
   }
   static bool settled(const CheckoutPayment& f) { return !f.sending() && !f.confirming() && !f.rechecking(); }
-  // Lets answers still on their way arrive.
-  static void linger(std::chrono::milliseconds time = 150ms) {
-    test::spinUntil([] { return false; }, time);
-  }
+  // Until the answers still on their way have come and been handled.
+  static void linger() { ASSERT_TRUE(test::waitUntilQuiet()); }
   static QString titleOf(const std::optional<ErrorModel>& e) {
     return e ? e->title.value_or(QString()) : QString();
   }
@@ -102,7 +101,7 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
     auto f = flow(QStringLiteral("p-2"), c.checks == 1 ? 1s : 20ms);
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }, 10s));
-    linger(100ms);
+    linger();
     EXPECT_EQ(outcomes, std::vector<Outcome>{c.outcome});
     EXPECT_EQ(paid, 0);
     EXPECT_FALSE(f->confirming());
@@ -154,19 +153,20 @@ TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
     return held;
   });
   server.script("POST", "/api/subscriptions/:id/reconcile", status(R"({"state":"failed"})"));
+  const test::AnswersTakenIn answers(server);
   auto f = flow(QStringLiteral("p-2"), 100ms);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
   ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
   ASSERT_EQ(outcomes.back(), Outcome::TimedOut);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
   ASSERT_TRUE(test::spinUntil([&] { return f->confirming(); }));
-  // Released on every pass: an answer held after one release waits for the next.
-  test::spinUntil(
-      [&] {
-        server.releaseStalls();
-        return false;
-      },
-      800ms);
+  // Until the first payment's late answers have all been taken in. Released
+  // on every pass: an answer held after one release waits for the next.
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return answers.allTakenIn();
+  }));
+  test::settlePosted();
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(f->confirming());
   std::string first;
@@ -210,7 +210,7 @@ TEST_F(CheckoutPaymentTest, RecheckRacingAPollLetsTheServersFinalStateStand) {
     f->recheck();
     EXPECT_TRUE(f->rechecking());
     EXPECT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Ignored);
-    linger(900ms);
+    linger();
     EXPECT_EQ(paid, c.paid);
     EXPECT_EQ(titleOf(f->mpesaError()), c.title);
   }
@@ -246,7 +246,7 @@ TEST_F(CheckoutPaymentTest, PayNowAfterATimeOutReconcilesFirst) {
     EXPECT_FALSE(f->mpesaError());
     EXPECT_FALSE(f->canRecheck());
     ASSERT_TRUE(test::spinUntil([&] { return outcomes.size() == 2 || f->confirming(); }));
-    linger(50ms);
+    linger();
     EXPECT_EQ(creates().size(), c.creates);
     EXPECT_EQ(paid, c.paid);
     const auto reconciles = sent("POST", "/reconcile");
@@ -313,7 +313,7 @@ TEST_F(CheckoutPaymentTest, APaymentStillPendingBlocksNewPushesUntilTheServerSet
       ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     }
     ASSERT_TRUE(test::spinUntil([&] { return paid > 0 || f->confirming(); }));
-    linger(50ms);
+    linger();
     EXPECT_EQ(creates().size(), c.creates);
     EXPECT_EQ(paid, c.paid);
   }
@@ -346,7 +346,7 @@ TEST_F(CheckoutPaymentTest, WhatFailsBeforePollingIsShownWithoutRecheck) {
     auto f = flow();
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
-    linger(50ms);
+    linger();
     EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::Error});
     EXPECT_TRUE(settled(*f));
     ASSERT_TRUE(f->mpesaError());
@@ -372,7 +372,7 @@ TEST_F(CheckoutPaymentTest, LeavingStopsPollingAndLaterAnswersDoNothing) {
   ASSERT_TRUE(test::spinUntil([&] { return statusChecks() > 0; }));
   f->leave();
   const std::size_t checks = statusChecks();
-  linger(400ms);
+  linger();
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(outcomes.empty());
   EXPECT_LE(statusChecks(), checks + 1);  // one may have been on its way

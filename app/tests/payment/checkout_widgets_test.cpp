@@ -6,13 +6,16 @@
 #include "shared/helpers/error_model.h"
 #include "student/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
+#include "support/answers.h"
 #include "support/layout_check.h"
+#include "webview/web_test_util.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +28,6 @@ using dev::Reply;
 
 class CheckoutWidgetsTest : public test::PaymentTest {
  protected:
-  static void pause(std::chrono::milliseconds time) {
-    test::spinUntil([] { return false; }, time);
-  }
   // A page that moves on to an address nothing answers, as a hosted page
   // may after the payment.
   void scriptHostedPage() {
@@ -159,7 +159,7 @@ TEST_F(CheckoutWidgetsTest, TheCardErrorShowsItsTextsWholeAtEveryWidth) {
       tab.setState({false, std::nullopt, error});
       tab.resize(width, 560);
       tab.show();
-      pause(50ms);
+      test::settlePosted();
       auto* face = tab.findChild<QWidget*>(QStringLiteral("card-error"));
       ASSERT_TRUE(face && face->isVisible());
       auto* message = face->findChild<QLabel*>(QStringLiteral("error-message"));
@@ -223,14 +223,21 @@ TEST_F(CheckoutWidgetsTest, OnlyTheFirstLoadOfAnAddressCountsAsAFailure) {
   // The hosted page loads, then navigates somewhere that fails: not offered
   // as a reason to pay again.
   scriptHostedPage();
+  QSignalSpy ends(tab.surface(), &WebSurface::loadEnded);
   tab.setState({false, url("/hosted"), {}});
   ASSERT_TRUE(test::spinUntil([&] { return tab.loadedUrl().has_value(); }, 20s));
-  pause(1500ms);
+  ASSERT_TRUE(test::spinUntil([&] { return ends.count() >= 2; }, 20s));  // the page, then where it went
+  EXPECT_FALSE(ends.last().at(0).toBool());
+  test::settlePosted();
   EXPECT_FALSE(tab.shownError());
   EXPECT_EQ(hostedLoads(), 1u);
-  // The same address again loads nothing.
+  // The same address again loads nothing (a load starts as it is asked for).
+  auto* web = dynamic_cast<WebView*>(tab.surface());
+  ASSERT_TRUE(web);
+  QSignalSpy starts(web->page(), &QWebEnginePage::loadStarted);
   tab.setState({false, url("/hosted"), {}});
-  pause(100ms);
+  test::settlePosted();
+  EXPECT_EQ(starts.count(), 0);
   EXPECT_EQ(hostedLoads(), 1u);
 
   // A tab made anew while the address is known loads it at once.
@@ -262,13 +269,13 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   QTest::keyClicks(screen.mpesaTab()->phoneField()->input(), QStringLiteral("711110000"));
   press(screen.mpesaTab()->payButton());
   ASSERT_TRUE(test::spinUntil([&] { return screen.payment()->confirming(); }));
-  pause(100ms);
+  test::settlePosted();
   EXPECT_TRUE(screen.mpesaTab()->confirmingRow()->isVisible());
   SnackBar::hideCurrent(&screen);
   shoot(&screen, QStringLiteral("checkout_mpesa"));
 
   ASSERT_TRUE(test::spinUntil([&] { return screen.payment()->mpesaError().has_value(); }, 15s));
-  pause(100ms);
+  test::settlePosted();
   EXPECT_EQ(screen.mpesaTab()->errorBlock()->titleLabel()->text(), QStringLiteral("Payment failed"));
   auto* recheck = screen.findChild<QPushButton*>(QStringLiteral("recheck"));
   ASSERT_TRUE(recheck);
@@ -281,12 +288,12 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
 
   screen.tabs()->bar()->setCurrentIndex(1);
   ASSERT_TRUE(test::spinUntil([&] { return screen.cardTab()->loadedUrl().has_value(); }, 20s));
-  pause(800ms);
+  ASSERT_TRUE(test::waitForFrames(*dynamic_cast<WebView*>(screen.cardTab()->surface())));
   shoot(&screen, QStringLiteral("checkout_card"));
   // Back and forth: still one card checkout.
   screen.tabs()->bar()->setCurrentIndex(0);
   screen.tabs()->bar()->setCurrentIndex(1);
-  pause(100ms);
+  ASSERT_TRUE(test::waitUntilQuiet());
   std::size_t cards = 0;
   for (const auto& r : creates()) cards += bodyOf(r)["payment_method"] == "pesapal";
   EXPECT_EQ(cards, 1u);

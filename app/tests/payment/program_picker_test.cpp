@@ -124,7 +124,7 @@ TEST_F(ProgramPickerTest, LevelModeChoosesTheProgrammeThroughItsLevel) {
   f.selectLevel(orphan);
   EXPECT_FALSE(f.program());
   EXPECT_FALSE(f.canProceed());
-  test::spinUntil([] { return false; }, 50ms);
+  ASSERT_TRUE(test::waitUntilQuiet());
   EXPECT_TRUE(server.requests().empty());
 
   // A programme without its three codes offers no plan and asks for none.

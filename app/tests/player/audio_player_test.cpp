@@ -47,6 +47,15 @@ class AudioPlayer : public ::testing::Test {
     if (!MpvEngine::ensureInitialized()) GTEST_SKIP() << MpvEngine::errorString().toStdString();
   }
   static MpvAudioPlayer::Options silent() { return {QStringLiteral("null"), 20}; }
+  // Plays `wav` on a player of its own until it has played `span`: a player
+  // that was going to move by itself has had the time to by then, however
+  // busy the machine.
+  static bool letAnotherPlay(const QString& wav, MpvAudioPlayer::Duration span) {
+    MpvAudioPlayer other(silent());
+    other.setFile(wav);
+    other.play();
+    return spinUntil([&] { return other.position() >= span; }, 10s);
+  }
   TempFolder folder;
 };
 
@@ -60,7 +69,7 @@ TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
   player.setFile(wav);
   ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
   EXPECT_NEAR(static_cast<double>(player.duration().count()), 2000, 50);
-  spinUntil([] { return false; }, 300ms);
+  ASSERT_TRUE(letAnotherPlay(wav, 300ms));
   EXPECT_EQ(player.state(), State::Stopped);
   EXPECT_EQ(player.position(), 0ms);
 
@@ -98,9 +107,9 @@ TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
   ASSERT_TRUE(spinUntil([&] { return player.position() > 300ms; }, 10s));
   player.pause();
   EXPECT_EQ(player.state(), State::Paused);
-  spinUntil([] { return false; }, 200ms);
+  ASSERT_TRUE(letAnotherPlay(wav, 200ms));  // a position still on its way lands
   const auto held = player.position();
-  spinUntil([] { return false; }, 400ms);
+  ASSERT_TRUE(letAnotherPlay(wav, 400ms));
   EXPECT_LE(player.position() - held, 50ms);
   EXPECT_LT(held, 1500ms);
   player.stop();
@@ -170,7 +179,7 @@ TEST_F(AudioPlayer, DoesNothingOnceDisposed) {
   EXPECT_EQ(player.state(), State::Disposed);
   player.setFile(wav);
   player.play();
-  spinUntil([] { return false; }, 300ms);
+  ASSERT_TRUE(letAnotherPlay(wav, 300ms));
   EXPECT_EQ(player.state(), State::Disposed);
 }
 

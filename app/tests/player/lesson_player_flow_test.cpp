@@ -69,7 +69,7 @@ TEST_F(LessonPlayer, ReportsStayWithTheirLessonAndMarkCompletionOncePerLesson) {
     ASSERT_TRUE(test::spinUntil([&] { return positionReports().size() >= expected.size(); }));
     EXPECT_EQ(positionReports().mid(0, expected.size()), expected);
   }
-  QTest::qWait(150);
+  ASSERT_TRUE(test::waitUntilQuiet());
   EXPECT_EQ(positionReports(), expected);
 }
 
@@ -80,7 +80,7 @@ TEST_F(LessonPlayer, ReportWithoutPrimaryMediumIsDroppedAndStoresNothing) {
   LessonPlayerFlow flow(args);
   flow.reportProgress(QString(), 5, 10, true, QStringLiteral("seconds"));
   flow.switchToLesson(args.lessons[1]);
-  QTest::qWait(150);
+  ASSERT_TRUE(test::waitUntilQuiet());
   EXPECT_TRUE(flow.positions().empty());
   EXPECT_TRUE(positionReports().isEmpty());
 }
@@ -268,7 +268,7 @@ TEST_F(LessonPlayer, UnitAndLevelChangesReplaceThePlayerByTheBrowser) {
   opened.clear();
   flow.changeLevel(flow.args().level);
   flow.changeLevel(ProgramLevel{QStringLiteral("3"), {}, QStringLiteral("Empty"), std::nullopt});
-  QTest::qWait(300);
+  ASSERT_TRUE(test::waitUntilQuiet());  // the empty level's units answered
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(countOf("GET", "/api/lookups/units"), 1);  // none for the level shown
   flow.changeLevel(ProgramLevel{QStringLiteral("2"), {}, QStringLiteral("Grade 5"), std::nullopt});

@@ -18,6 +18,7 @@
 #include "student/screens/player/read_notes/read_notes_body.h"
 #include "student/screens/player/read_notes/read_notes_header.h"
 #include "student/screens/topics/components/topic_row.h"
+#include "support/answers.h"
 #include "webview/web_test_util.h"
 
 #include <QFileInfo>
@@ -40,7 +41,7 @@ using student::LessonPlayerScreen;
 
 using LessonPlayer = test::PlayerTest;
 
-void settle() { QTest::qWait(50); }
+void settle() { test::settlePosted(); }
 
 // What the window system sends for a double click: press, release, double click, release.
 void doubleClick(QWidget* w) {
@@ -158,7 +159,12 @@ TEST_F(LessonPlayer, DemoVideoProgressReachesTheServer) {
   ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") >= 1; }, 20s));
   EXPECT_TRUE(positionReports().front().startsWith(QStringLiteral("A:A-video ")))
       << positionReports().front().toStdString();
-  QTest::qWait(1500);  // a few frames
+  ASSERT_TRUE(test::spinUntil(
+      [&] {  // a second of frames
+        const auto at = test::evaluate(*web, QStringLiteral("m.currentTime"));
+        return at && at->toDouble() >= 1.0;
+      },
+      20s));
   test::evaluate(*web, QStringLiteral("m.pause(); true"));
   shoot(view.get(), QStringLiteral("player-video"));
 }
@@ -178,7 +184,7 @@ TEST_F(LessonPlayer, DoubleClickOnAChipOrATopicActsOnce) {
 
   doubleClick(screen->sidebar()->rows()[1]);
   ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->activeLesson().id == QStringLiteral("D"); }));
-  settle();
+  ASSERT_TRUE(test::waitUntilQuiet());  // what the second click set going is done
   EXPECT_EQ(countOf("GET", "/api/curriculum/topics/T2/lessons"), 1);
   EXPECT_TRUE(screen->sidebar()->rows()[1]->isActive());
 }
@@ -274,7 +280,7 @@ TEST_F(LessonPlayer, ReadAlongLessonPlaysItsNarrationBesideItsNotes) {
   settle();
   EXPECT_EQ(pane->body()->shown(), QStringLiteral("pdf"));
   EXPECT_EQ(header->notesToggle()->text(), QStringLiteral("Hide Notes"));
-  QTest::qWait(1500);  // the PDF viewer draws
+  ASSERT_TRUE(test::waitForPdfPage(*pane->findChild<WebView*>()));
   shoot(view.get(), QStringLiteral("player-read-along-notes"));
 
   // A tick of the narration reports under the read-along lesson.

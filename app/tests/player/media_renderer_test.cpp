@@ -7,11 +7,13 @@
 #include "services/offline_media/media_resolver.h"
 #include "services/pdf_js_assets.h"
 #include "student/flows/medium_page.h"
+#include "support/answers.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 #include "webview/web_test_util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QVBoxLayout>
@@ -119,8 +121,9 @@ class MediaRenderer : public test::DevServerTest {
   }
   // Until the renderer shows its `count`th loaded player page.
   bool waitForPage(student::MediaRenderer& r, int count = 1, std::chrono::milliseconds limit = 30s) {
-    const bool loaded = spinUntil([&] { return surface && surface->playerPages >= count; }, limit);
-    spinUntil([] { return false; }, 50ms);  // the load's last step runs after the signal
+    // The load's last step runs after the page's signal.
+    const bool loaded =
+        spinUntil([&] { return surface && surface->playerPages >= count && !r.loading(); }, limit);
     return loaded && r.view() == View::Page;
   }
   // A PDF note whose body the devserver holds until `releaseHeldNotes()`.
@@ -163,10 +166,30 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   ASSERT_TRUE(waitForPage(*renderer));
   ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s))
       << "the demo MP4 did not load its metadata (can the engine play H.264/AAC?)";
+  QElapsedTimer sincePlay;
+  sincePlay.start();
   js(QStringLiteral("m.muted = true; m.play(); true"));
   ASSERT_TRUE(spinUntil([&] { return !reports.isEmpty(); }, 20s));
-  spinUntil([] { return false; }, 2500ms);
-  EXPECT_EQ(reports.size(), 1) << "time updates within 5 s of a report post nothing";
+  // A second of playing (time updates), then a message of the test's own on
+  // the page's channel, behind any report the page posted meanwhile.
+  const double first = reports[0].position;
+  ASSERT_TRUE(spinUntil(
+      [&] {
+        const auto at = js(QStringLiteral("m.currentTime"));
+        return at && at->toDouble() >= first + 1.0;
+      },
+      20s));
+  int marks = 0;
+  QObject::connect(surface, &WebSurface::webMessageReceived, surface, [&](const QVariant& message) {
+    marks += message.toString().contains(QStringLiteral("test-mark")) ||
+             message.toMap().value(QStringLiteral("type")) == QStringLiteral("test-mark");
+  });
+  js(QStringLiteral("window.ovk.postMessage(JSON.stringify({type: 'test-mark'})); true"));
+  ASSERT_TRUE(spinUntil([&] { return marks == 1; }));
+  // The next report is due 5 s after the first, which came after the play.
+  if (sincePlay.elapsed() < 5000) {
+    EXPECT_EQ(reports.size(), 1) << "time updates within 5 s of a report post nothing";
+  }
   EXPECT_EQ(reports[0].mediaId, QStringLiteral("v-1"));
   EXPECT_EQ(reports[0].type, QStringLiteral("progress"));
   ASSERT_TRUE(reports[0].duration.has_value());
@@ -370,7 +393,7 @@ TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
   renderer->setMedia(
       medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
       MediaKind::video);
-  spinUntil([] { return false; }, 2000ms);
+  ASSERT_TRUE(spinUntil([&] { return !renderer->loading(); }, 30s));
   EXPECT_EQ(renderer->view(), View::Page) << renderer->errorText().toStdString();
   EXPECT_EQ(js(QStringLiteral("document.body.className"))->toString(), QStringLiteral("video"));
 }
@@ -393,7 +416,7 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
 
   renderer->setMedia(notes, MediaKind::notes);  // the host rebuilds with the same medium
   EXPECT_EQ(renderer->view(), View::Error);
-  spinUntil([] { return false; }, 500ms);
+  ASSERT_TRUE(spinUntil([&] { return !renderer->loading(); }, 20s));  // tried again, and failed again
   EXPECT_EQ(renderer->view(), View::Error);
 
   renderer->setMedia(
@@ -432,7 +455,8 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
   ASSERT_TRUE(waitForPage(*renderer));
   const QString shown = surface->lastHtml;
   renderer->setMedia(nothing, MediaKind::video);
-  spinUntil([] { return false; }, 300ms);
+  EXPECT_FALSE(renderer->loading());
+  test::settlePosted();
   EXPECT_EQ(renderer->view(), View::Page);
   EXPECT_EQ(surface->lastHtml, shown);
 
@@ -454,8 +478,8 @@ TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
   renderer->setMedia(
       medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
       MediaKind::audio);
-  renderer.reset();  // while the page loads
-  spinUntil([] { return false; }, 500ms);
+  renderer.reset();                     // while the page loads
+  ASSERT_TRUE(test::waitUntilQuiet());  // what the load left behind has run
   SUCCEED();
 }
 
@@ -475,7 +499,7 @@ TEST_F(MediaRenderer, SpeedMenuSetsTheRateAndLabel) {
   EXPECT_EQ(js(state)->toString(), QStringLiteral("false|false|true|1x|1|1"));
   js(QStringLiteral("speed.click(); true"));
   EXPECT_EQ(js(state)->toString(), QStringLiteral("true|true|false|1x|1|1"));
-  spinUntil([] { return false; }, 500ms);  // the engine paints the open menu
+  ASSERT_TRUE(test::waitForFrames(*surface->view));  // the engine paints the open menu
   renderer->grab().save(
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("media-audio-page.png")));
   js(QStringLiteral("speedMenu.querySelector('[data-speed=\"1.5\"]').click(); true"));

@@ -3,6 +3,7 @@
 #include "student/screens/player/lesson_player_screen.h"
 #include "student/screens/player/read_notes/read_notes_header.h"
 #include "student/screens/player/read_notes/read_notes_pane.h"
+#include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/screenshot.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void settle() { QTest::qWait(50); }
+void settle() { test::settlePosted(); }
 
 class ReadAlongLayout : public test::PlayerTest {
  protected:
@@ -50,8 +51,8 @@ void ReadAlongLayout::checkAtEverySize(bool withAudio, const QString& shown) {
   for (const QSize size : {QSize(900, 700), QSize(1280, 800), QSize(1920, 1080)}) {
     SCOPED_TRACE(size.width());
     view->resize(size);
+    EXPECT_TRUE(test::spinUntil([&] { return view->size() == size; }));
     settle();
-    EXPECT_EQ(view->size(), size);
     EXPECT_EQ(header->timeLabel()->text(), shown);
     test::shootChecked(view.get(), QStringLiteral("read-along-%1-%2")
                                        .arg(withAudio ? QStringLiteral("time") : QStringLiteral("error"))
@@ -74,6 +75,7 @@ TEST_F(ReadAlongLayout, CyclingTheSpeedOrPlayingLeavesTheControlsInPlace) {
   auto* player = players.back().data();
   player->loaded(754000ms);
   view->resize(900, 700);
+  ASSERT_TRUE(test::spinUntil([&] { return view->size() == QSize(900, 700); }));
   settle();
   auto* header = screen->readNotesPane()->header();
   const int time = header->timeLabel()->x();

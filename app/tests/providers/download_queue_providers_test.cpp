@@ -2,6 +2,7 @@
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
 #include "providers/queue_fixture.h"
+#include "support/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,8 @@ TEST_F(DownloadQueueProvidersTest, APauseStopsAnEnqueueStillInFlight) {
   EXPECT_EQ(video->request->state(), downloads::DownloadState::Paused);
   EXPECT_EQ(video->status, false);
   EXPECT_EQ(video->error, QStringLiteral("Paused"));
-  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  settlePosted();  // a start would be on its way to the download thread
+  EXPECT_EQ(transfersOpen(), 0u);
   EXPECT_EQ(getsOf(4), 0);
   EXPECT_FALSE(QFile::exists(localPath(4)));
 }

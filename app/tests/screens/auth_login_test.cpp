@@ -3,6 +3,7 @@
 #include "shared/components/alert/alert.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
+#include "support/answers.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -140,7 +141,8 @@ TEST_F(LoginTest, FieldsStandTheCardsGapApartAndStayWhenAMessageShows) {
 
 TEST_F(LoginTest, BusyPageIgnoresSecondPressAndCancel) {
   router->go(QStringLiteral("/authenticate"));
-  test::await(router->push(QStringLiteral("/login")), 50ms);
+  auto login = router->push(QStringLiteral("/login"));  // ends when the page is left
+  ASSERT_TRUE(test::spinUntil([&] { return router->location() == QStringLiteral("/login"); }));
   ASSERT_EQ(router->location(), QStringLiteral("/login"));
   server.script("POST", "/api/login", delayed(401, R"({"message":"no"})", 300ms), 1);
   signIn(QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"));
@@ -166,12 +168,23 @@ class SlowStoreSession : public AppSignInSession {
             {4, QStringLiteral("bare@ovk.test"), std::nullopt}};
   }
   QCoro::Task<std::optional<QString>> storedPassword(qint64 id) override {
+    ++asked;
     QTimer timer;
     timer.start(id == 1 ? 200 : 20);  // the first answer comes last
     co_await timer;
+    ++answered;
     if (id == 4) co_return std::nullopt;
     co_return QStringLiteral("secret-%1").arg(id);
   }
+  // Until every password asked for has been given, and taken in.
+  bool allAnswered() const {
+    const bool all = test::spinUntil([this] { return answered == asked; });
+    test::settlePosted();
+    return all;
+  }
+
+  int asked = 0;
+  int answered = 0;
 };
 
 TEST_F(LoginTest, RememberedAccountsFillTheFields) {
@@ -186,7 +199,7 @@ TEST_F(LoginTest, RememberedAccountsFillTheFields) {
   page->identifierField()->setText(QString());
   page->openAccountsMenu();
   page->chooseAccount(1);
-  test::spinUntil([] { return false; }, 300ms);
+  ASSERT_TRUE(slow->allAnswered());  // the first account's comes last
   EXPECT_EQ(page->identifierField()->text(), QStringLiteral("second@ovk.test"));
   EXPECT_EQ(page->passwordField()->text(), QStringLiteral("secret-2"));
 
@@ -197,7 +210,7 @@ TEST_F(LoginTest, RememberedAccountsFillTheFields) {
   page->identifierField()->setText(QString());
   page->openAccountsMenu();
   page->chooseAccount(3);
-  test::spinUntil([] { return false; }, 100ms);
+  ASSERT_TRUE(slow->allAnswered());
   EXPECT_EQ(page->identifierField()->text(), QStringLiteral("bare@ovk.test"));
   EXPECT_EQ(page->passwordField()->text(), QString());
 }
@@ -207,7 +220,8 @@ TEST_F(LoginTest, RememberedAccountsFillTheFields) {
 // through the window, as the user's do, so the open menu sees them first.
 TEST_F(LoginTest, RememberedAccountsMenuClosesAndLeavesThePageWorking) {
   router->go(QStringLiteral("/authenticate"));
-  test::await(router->push(QStringLiteral("/login")), 50ms);
+  auto login = router->push(QStringLiteral("/login"));  // ends when the page is left
+  ASSERT_TRUE(test::spinUntil([&] { return router->location() == QStringLiteral("/login"); }));
   auto slow = std::make_shared<SlowStoreSession>(auth.get());
   page = std::make_unique<LoginWidget>(slow, navigation());
   page->resize(900, 700);

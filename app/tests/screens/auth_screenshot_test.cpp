@@ -6,6 +6,7 @@
 #include "screens/authenticate/sign_up/sign_up.h"
 #include "screens/authenticate/welcome.h"
 #include "screens/errors_pages/general.h"
+#include "support/answers.h"
 #include "support/screenshot.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ class ScreenshotTest : public test::AuthPageTest {
     std::unique_ptr<QWidget> root(framed ? new Authenticate(page) : page);
     root->resize(1280, 800);
     root->show();
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::waitUntilQuiet());  // what the page loads as it shows
     test::shootChecked(root.get(), name);
   }
 };

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "services/school_test_session.h"
 #include "services/session_fixture.h"
+#include "support/answers.h"
 
 namespace ovk {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(AuthServiceTest, SignInFailsWhenTheSessionCannotBeKept) {
   EXPECT_EQ(result.error().code, 10061);
   store->fail = nullptr;
   EXPECT_FALSE(stored("auth_user")) << "no half session left behind";
-  test::spinUntil([] { return false; }, 100ms);
+  ASSERT_TRUE(test::waitForWorkers());  // an offline entry would be hashed there
   EXPECT_FALSE(hasOfflineEntries());
 }
 
@@ -283,7 +284,7 @@ TEST_F(AuthServiceTest, SignOutClearsLocallyWhateverTheServerSays) {
 
   server.clearRequests();
   EXPECT_TRUE(run(AuthService().logout())) << "nothing stored";
-  test::spinUntil([] { return false; }, 100ms);
+  ASSERT_TRUE(test::waitForNoRequestOpen());
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -291,7 +292,7 @@ TEST_F(AuthServiceTest, QuickSignOutAfterSignInLeavesNoOfflineEntry) {
   ASSERT_TRUE(login("admin@ovk.test", "admin123").succeeded());
   // The offline cache is still being written in the background.
   EXPECT_TRUE(run(AuthService().logout()));
-  test::spinUntil([] { return false; }, 300ms);
+  ASSERT_TRUE(test::waitForWorkers());  // the password hashed, the entries written or not
   EXPECT_FALSE(hasOfflineEntries());
   EXPECT_FALSE(stored("access_token"));
 }

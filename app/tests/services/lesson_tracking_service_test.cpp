@@ -3,6 +3,7 @@
 #include "models/lesson_tracking.h"
 #include "older_flow_fixture.h"
 #include "services/session_access.h"
+#include "support/answers.h"
 
 #include <gtest/gtest.h>
 
@@ -184,9 +185,10 @@ TEST_F(LessonTrackingServiceTest, TracksAddedWhileASyncIsOutSurviveIt) {
   ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() == 1; }));
   auto secondRun = run(service(), second);  // waits for the first one
 
-  add(7, "history");  // new while the reply is on its way
-  add(6, "history");  // changed meanwhile: the local one is newer
-  test::spinUntil([] { return false; }, 200ms);
+  add(7, "history");                    // new while the reply is on its way
+  add(6, "history");                    // changed meanwhile: the local one is newer
+  ASSERT_TRUE(test::waitForWorkers());  // the second has read what it would send
+  EXPECT_EQ(test::requestsOpen(), 1u);
   EXPECT_EQ(server.requests().size(), 1u);
   server.releaseStalls();
   ASSERT_TRUE(test::spinUntil([&] { return first.has_value(); }, 15s));

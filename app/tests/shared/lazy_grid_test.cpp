@@ -1,5 +1,6 @@
 #include "shared/components/lazy_grid.h"
 
+#include "support/answers.h"
 #include "support/test_env.h"
 
 #include <QLabel>
@@ -16,12 +17,6 @@ QWidget* item(std::size_t index, QWidget* parent) {
   w->setFixedHeight(static_cast<int>(40 + index % 3 * 10));
   w->setProperty("index", static_cast<qulonglong>(index));
   return w;
-}
-
-void settle() {
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(20));
 }
 
 // The made items lie in index order, row by row, without overlapping.
@@ -60,7 +55,7 @@ TEST(LazyGrid, LongListsMakeOnlyTheRowsNearTheViewAndReachTheirEnd) {
     grid.reset(100000, item);
     grid.resize(900, 700);
     grid.show();
-    settle();
+    test::settlePosted();
     EXPECT_EQ(header->y(), row.shape.margins.top());
     EXPECT_GT(grid.madeItems().size(), 0u);
     EXPECT_LE(grid.madeItems().size(), 60u);
@@ -70,7 +65,7 @@ TEST(LazyGrid, LongListsMakeOnlyTheRowsNearTheViewAndReachTheirEnd) {
     QScrollBar* bar = grid.verticalScrollBar();
     ASSERT_TRUE(test::spinUntil([&] {
       bar->setValue(bar->maximum());
-      settle();
+      test::settlePosted();
       return grid.madeItems().count(99999) > 0 && bar->value() == bar->maximum();
     }));
     EXPECT_LE(grid.madeItems().size(), 60u);
@@ -83,10 +78,10 @@ TEST(LazyGrid, LongListsMakeOnlyTheRowsNearTheViewAndReachTheirEnd) {
     // A new list of the same items keeps the place; a short one fits from the top.
     const std::size_t first = grid.madeItems().begin()->first;
     grid.reset(100000, item);
-    settle();
+    test::settlePosted();
     EXPECT_EQ(grid.madeItems().begin()->first, first);
     grid.reset(3, item);
-    settle();
+    test::settlePosted();
     EXPECT_EQ(grid.madeItems().size(), 3u);
     EXPECT_EQ(bar->value(), 0);
   }

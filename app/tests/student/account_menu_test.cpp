@@ -5,6 +5,7 @@
 #include "student/routes/app_router.h"
 #include "student/shared/components/app_bar/components/account_dropdown.h"
 #include "student_fixture.h"
+#include "support/answers.h"
 #include "support/frame_check.h"
 
 #include <QApplication>
@@ -179,7 +180,7 @@ TEST_F(AccountMenu, AFailingServerWithoutStoredCardsLeavesOutTheProfiles) {
   AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kWhite),
                            30);
   ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") == 1; }));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(test::waitUntilQuiet());
   std::unique_ptr<QMenu> menu(button.makeMenu());
   QStringList shown;
   for (QAction* a : menu->actions()) shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -200,7 +201,7 @@ TEST_F(AccountMenu, ScreenshotOfTheOpenMenu) {
   ASSERT_TRUE(test::spinUntil([&] { return button.cards().cards().size() == 3; }));
   std::unique_ptr<QMenu> menu(button.makeMenu());
   menu->popup(button.mapToGlobal(QPoint(0, 40)));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(test::spinUntil([&] { return menu->isVisible(); }));
   shoot(menu.get(), QStringLiteral("account_menu"));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/router/router.h"
 #include "student/routes/route_args.h"
 #include "student/routes/student_context.h"
+#include "support/answers.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -56,18 +57,13 @@ class EntryPagesTest : public AccountTest {
     AccountTest::TearDown();
   }
   student::StudentContext context() { return student::StudentContext{auth, pages.get()}; }
-  // Lets queued rebuilds and deferred deletions run. They are posted first:
-  // a bare timed spin may end before it ran anything on a busy machine.
   // The message of the window's plain snack bar, or "" when none is shown.
   static QString plainSnack(QWidget* anyWidget) {
     const auto* plain = SnackBar::of(anyWidget)->currentPlain();
     return plain ? plain->message() : QString();
   }
-  static void settle() {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    spinUntil([] { return false; }, std::chrono::milliseconds(30));
-  }
+  // Lets queued rebuilds and deferred deletions run.
+  static void settle() { settlePosted(); }
   // The name of the route shown now.
   QString shownRoute() const { return pages->current().name; }
   const student::LessonPlayerArgs* pushedArgs() const {

@@ -110,7 +110,7 @@ TEST_F(HistoryScreen, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
   settle();
   ASSERT_EQ(screen->flow()->entries().size(), 1u);
   EXPECT_EQ(screen->flow()->entries()[0].id, QStringLiteral("h2"));
-  spinUntil([] { return false; }, std::chrono::milliseconds(100));
+  ASSERT_TRUE(waitUntilQuiet());
   EXPECT_TRUE(server.requests().empty());
 
   removeCard(screen.get(), 0);
@@ -200,7 +200,7 @@ TEST_F(HistoryScreen, AnswersAfterThePageWentReachNoPlayer) {
   press(screen->findChild<QWidget*>(QStringLiteral("open-lesson")));
   EXPECT_TRUE(screen->opening()->busy());
   screen.reset();
-  spinUntil([] { return false; }, std::chrono::milliseconds(400));
+  ASSERT_TRUE(waitUntilQuiet());  // the topics answered or let go
   EXPECT_EQ(shownRoute(), QStringLiteral("home"));
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_NE(w->objectName(), QStringLiteral("opening-ring"));

@@ -6,6 +6,7 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student_fixture.h"
+#include "support/answers.h"
 #include "support/frame_check.h"
 
 #include <QAbstractScrollArea>
@@ -172,7 +173,7 @@ TEST_F(ProfileChooser, ServerFailures) {
     open();
     ASSERT_TRUE(test::spinUntil(
         [&] { return requestsTo("/api/profiles/cards") > 0 && !screen->flow().state().loading; }));
-    test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_EQ(shown(), QString::fromUtf8(c.shown));
     if (QString::fromUtf8(c.shown) == QLatin1String("error-body")) {
       const QStringList t = texts();
@@ -320,16 +321,18 @@ TEST_F(ProfileChooser, AnAnswerStartedBeforeAReloadIsDropped) {
   signIn();
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
-  dev::Reply slow = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-slow","name":"Slow"}}]})");
-  slow.delay = std::chrono::milliseconds(600);
-  server.script("GET", "/api/profiles/cards", slow, 1);
+  server.script("GET", "/api/profiles/cards",
+                test::heldAnswer(R"({"cards":[{"profile":{"id":"p-slow","name":"Slow"}}]})"), 1);
+  const test::AnswersTakenIn answers(server);
   server.script("GET", "/api/profiles/cards",
                 dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-new","name":"New"}}]})"));
   screen->flow().refreshFromNetwork();
   test::spinUntil([&] { return requestsTo("/api/profiles/cards") >= 2; });
   screen->reload();
   ASSERT_TRUE(waitShown("p-new"));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(900));
+  server.releaseStalls();  // the first refresh's answer comes last
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_EQ(shown(), QStringLiteral("p-new"));
 }
 
@@ -461,7 +464,7 @@ TEST_F(ProfileChooser, Screenshots) {
   signIn();
   open();
   ASSERT_TRUE(waitShown("p-1,p-2,p-4"));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(test::waitUntilQuiet());
   shoot(screen.get(), QStringLiteral("chooser_cards"));
 
   press(tile("p-1"));
@@ -469,7 +472,7 @@ TEST_F(ProfileChooser, Screenshots) {
   ASSERT_NE(enter, nullptr);
   enterDigits(enter->pinRow(), "0000");
   ASSERT_TRUE(test::spinUntil([&] { return enter->errorLabel()->isVisibleTo(enter) && !enter->busy(); }));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(test::waitUntilQuiet());
   shoot(enter, QStringLiteral("enter_pin_error"));
   press(enter->cancelButton());
   screen.reset();
@@ -479,7 +482,7 @@ TEST_F(ProfileChooser, Screenshots) {
   goOffline(true);
   open();
   ASSERT_TRUE(waitShown("p-1"));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_TRUE(test::waitUntilQuiet());
   shoot(screen.get(), QStringLiteral("chooser_offline"));
   screen.reset();
 
@@ -488,7 +491,7 @@ TEST_F(ProfileChooser, Screenshots) {
   server.script("GET", "/api/profiles/cards", dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
   open();
   ASSERT_TRUE(waitShown("error-body"));
-  test::spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  ASSERT_TRUE(test::waitUntilQuiet());
   shoot(screen.get(), QStringLiteral("chooser_error"));
 }
 

@@ -1,6 +1,7 @@
 #include "curriculum_fixture.h"
 #include "student/screens/home/components/home_header.h"
 #include "student/screens/home/student_homepage_screen.h"
+#include "support/answers.h"
 
 #include <QPushButton>
 
@@ -173,15 +174,10 @@ TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
 }
 
 TEST_F(StudentHome, AnswersOfLoadsStartedBeforeAReloadAreDropped) {
-  // The first units answer is slow and names a unit the second does not.
-  server.script(
-      "GET", kUnits,
-      [](const dev::RecordedRequest&) {
-        dev::Reply old = dev::Reply::json(200, R"({"units":[{"id":9,"name":"Old unit"}]})");
-        old.delay = milliseconds(600);
-        return old;
-      },
-      1);
+  // The first units answer is held until the second has been shown, and
+  // names a unit the second does not.
+  server.script("GET", kUnits, test::heldAnswer(R"({"units":[{"id":9,"name":"Old unit"}]})"), 1);
+  const test::AnswersTakenIn answers(server);
   open();
   home().toggleLevelsMenu();
   ASSERT_TRUE(waitColumn("levels-column", "Grade 4,Grade 5"));
@@ -191,8 +187,9 @@ TEST_F(StudentHome, AnswersOfLoadsStartedBeforeAReloadAreDropped) {
   ASSERT_TRUE(waitColumn("levels-column", "Grade 4,Grade 5"));
   click(levelRow("1"));
   ASSERT_TRUE(waitColumn("units-column", "Mathematics,Science,English"));
-  // Well after the old answer arrived, the fresh list stands.
-  QTest::qWait(800);
+  server.releaseStalls();  // the old answer comes last
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_EQ(column("units-column"), QStringLiteral("Mathematics,Science,English"));
 }
 
@@ -206,7 +203,7 @@ TEST_F(StudentHome, UnitAndContinueOpenOnePageEach) {
   doubleClick(unitRow("24"));
   EXPECT_FALSE(home().menuOpen());
   ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("topic-lessons"); }));
-  QTest::qWait(100);
+  ASSERT_TRUE(test::waitUntilQuiet());  // what a second click set going is done
   EXPECT_EQ(depth(), before + 1);
   const auto* args = topArgs<TopicLessonsArgs>();
   ASSERT_NE(args, nullptr);
@@ -239,7 +236,7 @@ TEST_F(StudentHome, ContinueOpensThePlayerWhileTheLessonIsFoundElseTheBrowser) {
     const std::size_t before = depth();
     doubleClick(go);
     ASSERT_TRUE(test::spinUntil([&] { return topName() == QString::fromLatin1(row.route); }));
-    QTest::qWait(150);
+    ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_EQ(depth(), before + 1) << "one page for a double click";
     if (const auto* player = topArgs<LessonPlayerArgs>()) {
       EXPECT_EQ(player->lesson.id, QStringLiteral("2111"));

@@ -6,6 +6,8 @@
 #include "student/screens/topics/components/topic_row.h"
 #include "student/screens/topics/components/unit_dropdown.h"
 #include "student/screens/topics/topic_lessons_screen.h"
+#include "support/answers.h"
+#include "webview/web_test_util.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -16,8 +18,6 @@
 
 namespace ovk::student::curriculum {
 namespace {
-
-using std::chrono::milliseconds;
 
 catalogue::Lesson lessonWith(std::initializer_list<const char*> types) {
   catalogue::Lesson lesson;
@@ -179,7 +179,7 @@ TEST_F(TopicBrowser, AFilterHidesCardsButTheWholeListGoesToThePlayerOnce) {
   const std::size_t before = depth();
   doubleClick(card("2112"));
   ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("lesson-player"); }));
-  QTest::qWait(100);
+  ASSERT_TRUE(test::waitUntilQuiet());  // what a second click set going is done
   EXPECT_EQ(depth(), before + 1);
   const auto* args = topArgs<LessonPlayerArgs>();
   ASSERT_NE(args, nullptr);
@@ -268,7 +268,7 @@ TEST_F(TopicBrowser, LongListsMakeRowsAndCardsOnlyNearTheView) {
     return test::spinUntil([&] {
       QScrollBar* bar = page->findChild<QAbstractScrollArea*>(QString::fromLatin1(list))->verticalScrollBar();
       bar->setValue(bar->maximum());
-      QTest::qWait(10);
+      test::settlePosted();
       return there() && bar->value() == bar->maximum();
     });
   };
@@ -302,13 +302,15 @@ TEST_F(TopicBrowser, LongListsMakeRowsAndCardsOnlyNearTheView) {
 }
 
 TEST_F(TopicBrowser, ASlowAnswerForAnEarlierUnitIsDropped) {
-  dev::Reply slow = dev::Reply::json(200, R"({"topics":[{"id":77,"name":"Stale topic"}]})");
-  slow.delay = milliseconds(700);
-  server.script("GET", "/api/curriculum/units/1/topics", slow);
+  server.script("GET", "/api/curriculum/units/1/topics",
+                test::heldAnswer(R"({"topics":[{"id":77,"name":"Stale topic"}]})"));
+  const test::AnswersTakenIn answers(server);
   open();
   browser().selectUnit(unit("21", "English"));
   ASSERT_TRUE(test::spinUntil([&] { return selected() == QStringLiteral("214"); }));
-  QTest::qWait(900);
+  server.releaseStalls();  // the earlier unit's answer comes last
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_EQ(selected(), QStringLiteral("214"));
   EXPECT_EQ(browser().topics().size(), 3u);
   EXPECT_EQ(lessonRequests("77"), 0u);
@@ -322,17 +324,20 @@ TEST_F(TopicBrowser, AReloadKeepsAnOpenMediumOnlyUnderItsOwnTopic) {
   ASSERT_EQ(cards(), QStringLiteral("topic-media-pane"));
   auto* pane = page->findChild<TopicMediaPane*>();
   ASSERT_TRUE(test::spinUntil([&] { return pane->loadedMediaId().has_value(); }, std::chrono::seconds(30)));
-  QTest::qWait(500);  // the viewer draws its first page
+  ASSERT_TRUE(test::waitForPdfPage(*pane->findChild<WebView*>()));
   shoot(page.get(), QStringLiteral("topic-browser-notes"));
-  // A slower answer keeps the topics loading long enough to look.
-  dev::Reply slow =
-      dev::Reply::json(200, R"({"topics":[{"id":211,"name":"Decimals"},{"id":212,"name":"Length"}]})");
-  slow.delay = milliseconds(1000);
-  server.script("GET", "/api/curriculum/units/1/topics", slow, 1);
+  // A held answer keeps the topics loading while the test looks.
+  server.script("GET", "/api/curriculum/units/1/topics",
+                test::heldAnswer(R"({"topics":[{"id":211,"name":"Decimals"},{"id":212,"name":"Length"}]})"),
+                1);
   browser().reloadPage();
   EXPECT_TRUE(test::spinUntil([&] { return cards() == QStringLiteral("pick-topic"); }))
       << "no topic while the topics load: " << cards().toStdString();
-  ASSERT_TRUE(test::spinUntil([&] { return cards() == QStringLiteral("topic-media-pane"); }));
+  // Released on every pass: the request may reach the server after a release.
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return cards() == QStringLiteral("topic-media-pane");
+  }));
   EXPECT_TRUE(browser().topicMedia().has_value());
 
   // The medium of another topic than the one a reload selects closes.
@@ -355,7 +360,7 @@ TEST_F(TopicBrowser, ALevelChangeReplacesThePageWithTheLevelsFirstUnit) {
   const std::size_t before = depth();
   server.script("GET", "/api/lookups/units", dev::Reply::json(200, R"({"units":[]})"), 1);
   browser().onLevelChanged(level("2", "Grade 5"));
-  QTest::qWait(300);
+  ASSERT_TRUE(test::waitUntilQuiet());  // the empty units answered
   EXPECT_EQ(topName(), QStringLiteral("home")) << "a level without units changes nothing";
   browser().onLevelChanged(level("2", "Grade 5"));
   ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("topic-lessons"); }));

@@ -1,11 +1,14 @@
 #include "support/answers.h"
 
+#include "platform/downloads/download_thread.h"
 #include "platform/http/http_client.h"
 #include "platform/scope/app_env.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThreadPool>
 
 namespace ovk::test {
 
@@ -14,6 +17,61 @@ dev::Reply heldAnswer(std::string body, int status) {
   reply.fault = dev::Reply::Fault::StallBody;
   reply.faultAfter = 0;
   return reply;
+}
+
+void settlePosted() {
+  for (int pass = 0; pass < 10; ++pass) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+}
+
+bool waitForWorkers(std::chrono::milliseconds limit) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  // What a finished task posts back may start the next one.
+  do {
+    if (!spinUntil([&] { return pool->activeThreadCount() == 0; }, limit)) return false;
+    settlePosted();
+  } while (pool->activeThreadCount() != 0);
+  return true;
+}
+
+std::size_t requestsOpen() {
+  // The manager is the parent of every reply it makes.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return static_cast<std::size_t>(AppEnv::get<http::HttpClient>()
+                                      .manager()
+                                      .findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)
+                                      .size());
+}
+
+std::size_t transfersOpen() {
+  downloads::DownloadThread* thread = downloads::DownloadThread::get();
+  if (!thread) return 0;
+  std::size_t open = 0;
+  QMetaObject::invokeMethod(
+      thread->root(),
+      [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // replies let go
+        open = static_cast<std::size_t>(
+            thread->manager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).size());
+      },
+      Qt::BlockingQueuedConnection);
+  return open;
+}
+
+bool waitForNoRequestOpen(std::chrono::milliseconds limit) {
+  return spinUntil([] { return requestsOpen() == 0; }, limit);
+}
+
+bool waitUntilQuiet(std::chrono::milliseconds limit) {
+  // An answer taken in may set off more work, and that work more requests.
+  do {
+    if (!waitForWorkers(limit) || !waitForNoRequestOpen(limit)) return false;
+    settlePosted();
+  } while (requestsOpen() != 0 || QThreadPool::globalInstance()->activeThreadCount() != 0);
+  return true;
 }
 
 AnswersTakenIn::AnswersTakenIn(const dev::DevServer& server)
@@ -27,9 +85,12 @@ AnswersTakenIn::AnswersTakenIn(const dev::DevServer& server)
 
 AnswersTakenIn::~AnswersTakenIn() { QObject::disconnect(_finished); }
 
+bool AnswersTakenIn::allTakenIn(std::size_t stillHeld) const {
+  return _answers + stillHeld >= _server.requests().size() - _requestsBefore;
+}
+
 bool AnswersTakenIn::waitForAll(std::size_t stillHeld, std::chrono::milliseconds limit) const {
-  return spinUntil([&] { return _answers + stillHeld >= _server.requests().size() - _requestsBefore; },
-                   limit);
+  return spinUntil([&] { return allTakenIn(stillHeld); }, limit);
 }
 
 }  // namespace ovk::test

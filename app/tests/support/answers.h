@@ -1,9 +1,9 @@
 #pragma once
 
-// Waits until every request the devserver has taken in since a point has had
-// its answer taken in by the app's HTTP client, and handled. A test that holds
-// an answer back (a stalled reply), releases it and asserts that it changed
-// nothing waits here instead of waiting a fixed time.
+// The points a test waits for instead of a fixed time: posted events
+// handled, the worker pool idle, the app's requests answered. A test that
+// holds an answer back (a stalled reply), releases it and asserts that it
+// changed nothing waits until every answer was taken in.
 
 #include "dev_server.h"
 
@@ -19,6 +19,35 @@ namespace ovk::test {
 // `DevServer::releaseStalls()`.
 dev::Reply heldAnswer(std::string body, int status = 200);
 
+// Handles the events posted so far and those they post in turn (queued
+// calls, coalesced layouts, one level a pass, and deferred deletions), without
+// waiting for any that are still to come.
+void settlePosted();
+
+// Runs the event loop until the shared worker pool is idle and what its work
+// posted back has been handled: the point after which work sent off the UI
+// thread has had its effect. True when the pool went idle within `limit`.
+[[nodiscard]] bool waitForWorkers(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// How many requests the app's HTTP client holds now: sent, their replies not
+// yet let go (a let-go reply is deleted later; those are counted out).
+std::size_t requestsOpen();
+
+// How many transfers the download thread holds open, asked once the calls
+// queued to it so far have run (0 when it has not started).
+std::size_t transfersOpen();
+
+// Runs the event loop until the app's HTTP client holds no request any more
+// (each answered, failed or cancelled, and let go): by then the server has
+// recorded every request the app made. A test that asserts that a request
+// was not sent waits here for the point after which it would have been.
+[[nodiscard]] bool waitForNoRequestOpen(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Runs the event loop until nothing the app has set going is left: the worker
+// pool idle, posted events handled and no request open. A request the app
+// was about to make has been recorded by the server by then.
+[[nodiscard]] bool waitUntilQuiet(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
 class AnswersTakenIn {
  public:
   explicit AnswersTakenIn(const dev::DevServer& server);  // counts from now on
@@ -31,6 +60,8 @@ class AnswersTakenIn {
   // began, but the `stillHeld` answers the server is holding.
   [[nodiscard]] bool waitForAll(std::size_t stillHeld = 0,
                                 std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // The same question, asked once without waiting.
+  [[nodiscard]] bool allTakenIn(std::size_t stillHeld = 0) const;
 
  private:
   const dev::DevServer& _server;

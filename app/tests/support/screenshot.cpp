@@ -1,5 +1,6 @@
 #include "support/screenshot.h"
 
+#include "support/answers.h"
 #include "support/layout_check.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,7 @@ void savePicture(const QPixmap& picture, const QString& name) {
   EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << qPrintable(name);
 }
 
-void settleLayouts() {
-  for (int pass = 0; pass < 10; ++pass) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
+void settleLayouts() { settlePosted(); }
 
 void shootChecked(QWidget* w, const QString& name) {
   settleLayouts();

@@ -22,6 +22,34 @@ inline std::optional<QVariant> evaluate(WebView& view, const QString& script,
   return **value;
 }
 
+// Until the page in `view` has drawn `frames` more frames: what it changed
+// before is on the screen by then.
+inline bool waitForFrames(WebView& view, int frames = 2,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+  evaluate(view, QStringLiteral("window.ovkFrames = 0; requestAnimationFrame(function next() {"
+                                "  if (++window.ovkFrames < %1) requestAnimationFrame(next); }); true")
+                     .arg(frames));
+  return spinUntil(
+      [&] {
+        const auto drawn = evaluate(view, QStringLiteral("window.ovkFrames"));
+        return drawn && drawn->toInt() >= frames;
+      },
+      limit);
+}
+
+// Until the PDF viewer in `view` has drawn its first page, and that is on the
+// screen.
+inline bool waitForPdfPage(WebView& view, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  return spinUntil(
+             [&] {
+               const auto rendered =
+                   evaluate(view, QStringLiteral("window.viewerState ? window.viewerState.rendered : 0"));
+               return rendered && rendered->toInt() >= 1;
+             },
+             limit) &&
+         waitForFrames(view);
+}
+
 // A valid PDF of `pages` blank pages, each with one filled square.
 inline QByteArray makePdf(int pages) {
   QByteArray out = "%PDF-1.4\n";

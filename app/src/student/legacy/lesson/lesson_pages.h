@@ -180,6 +180,7 @@ class LessonShowScreen final : public QWidget {
 
   LessonShowScreen(LegacyContext context, std::shared_ptr<persisted::Lesson> lesson,
                    AudioPlayerMaker makePlayer, QWidget* parent = nullptr);
+  const std::shared_ptr<persisted::Lesson>& lesson() const { return _lesson; }
   LessonFileViewerWidget* viewer() const { return _viewer; }
   QWidget* titleRow() const { return _titleRow; }
   AudioPlayerBar* audioBar() const { return _audioBar; }

@@ -49,6 +49,8 @@ class MediaRenderer : public QWidget {
   enum class View { Loading, NoMedium, Error, Page };
   View view() const;
   QString errorText() const;
+  // A load is on its way: its page or its error is not shown yet.
+  bool loading() const { return _loading.has_value(); }
 
  private:
   using LoadResult = std::optional<QString>;  // an error text, or nothing when it went well
