@@ -1,8 +1,11 @@
 #include "json/json.h"
 
+#include "json/list_items.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ovk::json {
 
@@ -40,57 +43,128 @@ QString realText(double d) {
   return QString::fromStdString(out);
 }
 
-// Counts nesting without building anything and stops at the first
-// container past kMaxDepth. (nlohmann's parser callback would do it in one
-// pass, but its parser turns quadratic on long arrays.)
-class DepthCheck final : public nlohmann::json_sax<Json> {
+// Builds the document in one pass, the nesting counted as it goes: past
+// kMaxDepth it stops before building deeper (copying, comparing and writing
+// a document recurse once per level). The items of a ListItems list go to
+// its reader one at a time instead of into the document.
+class Builder final {
  public:
-  bool tooDeep() const { return _tooDeep; }
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
 
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return open(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(); }
-  bool end_array() override { return close(); }
-  // Malformed text is reported by the parse that follows.
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+  explicit Builder(const ListItems* list) : _list(list) {}
+
+  Json& root() { return _root; }
+  bool tooDeep() const { return _tooDeep; }
+  const std::string& error() const { return _error; }
+
+  bool null() { return put(nullptr); }
+  bool boolean(bool value) { return put(value); }
+  bool number_integer(number_integer_t value) { return put(value); }
+  bool number_unsigned(number_unsigned_t value) { return put(value); }
+  bool number_float(number_float_t value, const string_t&) { return put(value); }
+  bool string(string_t& value) { return put(std::move(value)); }
+  bool binary(binary_t& value) { return put(Json::binary(std::move(value))); }
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool key(string_t& name) {
+    Json& object = *_open.back();
+    // A later value under the same name replaces the earlier one (the list's too).
+    _listNext = _list != nullptr && _open.size() == 1 && name == _list->key;
+    if (_listNext) _list->restart();
+    _slot = &object[std::move(name)];
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) {
+    const bool listed = std::exchange(_listNext, false);
+    if (!open(Json::array())) return false;
+    if (listed) _listAt = _open.size();
+    return true;
+  }
+  bool end_array() {
+    if (_open.size() == _listAt) _listAt = 0;
+    return close();
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    _error = e.what();
     return false;
   }
 
  private:
-  bool open() {
-    _tooDeep = ++_depth > kMaxDepth;
-    return !_tooDeep;
+  // Where a new value goes: the root, the list's next item, the next slot
+  // of the open array, or the object's slot its key made.
+  Json* place(Json&& value) {
+    if (_open.empty()) {
+      _root = std::move(value);
+      return &_root;
+    }
+    if (_open.size() == _listAt) {
+      _item = std::move(value);
+      return &_item;
+    }
+    Json& container = *_open.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return &container.back();
+    }
+    *_slot = std::move(value);
+    return _slot;
   }
-  bool close() {
-    --_depth;
+  bool put(Json&& value) {
+    _listNext = false;
+    const Json* at = place(std::move(value));
+    if (at == &_item) give();
     return true;
   }
+  bool open(Json&& container) {
+    _listNext = _listNext && container.is_array();
+    if (_open.size() >= static_cast<std::size_t>(kMaxDepth)) {
+      _tooDeep = true;
+      return false;
+    }
+    _open.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    const Json* closed = _open.back();
+    _open.pop_back();
+    if (closed == &_item) give();
+    return true;
+  }
+  void give() {
+    _list->item(_item);
+    _item = nullptr;
+  }
 
-  int _depth = 0;
+  const ListItems* _list;
+  Json _root;
+  Json _item;
+  std::vector<Json*> _open;  // the containers being filled, outermost first
+  Json* _slot = nullptr;
+  bool _listNext = false;   // the value after the list's key at the top
+  std::size_t _listAt = 0;  // while the list is open: its depth
   bool _tooDeep = false;
+  std::string _error;
 };
+
+Json parseWith(std::string_view text, const ListItems* list) {
+  Builder builder(list);
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    if (builder.tooDeep())
+      throw ParseError("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    throw ParseError("malformed JSON: " + builder.error());
+  }
+  return std::move(builder.root());
+}
 
 }  // namespace
 
-Json parse(std::string_view text) {
-  DepthCheck depth;
-  if (!Json::sax_parse(text.begin(), text.end(), &depth) && depth.tooDeep()) {
-    throw ParseError("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
-  }
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    throw ParseError(std::string("malformed JSON: ") + e.what());
-  }
-}
+Json parse(std::string_view text) { return parseWith(text, nullptr); }
+
+Json parse(std::string_view text, const ListItems& list) { return parseWith(text, &list); }
 
 Json parse(const QByteArray& text) { return parse(std::string_view(text.constData(), size_t(text.size()))); }
 

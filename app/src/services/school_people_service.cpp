@@ -29,16 +29,6 @@ Person personFrom(const SchoolPeopleKind& kind, const Json& body) {
 }
 
 template <typename Person>
-typename SchoolPeopleService<Person>::Page pageOf(const Json& body) {
-  const Paginated paging = Paginated::fromJson(body);
-  std::vector<Person> people;
-  for (const auto& item : service::pageItems(body, "list reply")) {
-    people.push_back(Person::fromJson(json::requireObject(item, "list item")));
-  }
-  return {std::move(people), paging};
-}
-
-template <typename Person>
 QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> listOf(SchoolPeopleKind kind,
                                                                             SessionAccess session, int page) {
   using Page = typename SchoolPeopleService<Person>::Page;
@@ -47,10 +37,19 @@ QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> listOf(Scho
   auto request =
       service::pagedGet(kind.listPath % http::segment(admin.value().schoolId) % QLatin1Char('/'), page);
   request.bearer(admin.value().bearer);
-  // A page is as long as the server makes it: it is read off the interface thread.
+  // A page is as long as the server makes it: it is read off the interface
+  // thread, each person as the reply's text comes to them.
   service::ReplyRule rule = service::statusModelRule();
   rule.readOffThread = true;
-  co_return co_await service::fetch<Page>(std::move(request), std::move(rule), &pageOf<Person>);
+  const auto person = [](const Json& item) {
+    return std::optional<Person>(Person::fromJson(json::requireObject(item, "list item")));
+  };
+  const auto read = [](const Json& body, std::vector<Person>&& people) {
+    const Paginated paging = Paginated::fromJson(body);
+    (void)service::pageItems(body, "list reply");
+    return Page{std::move(people), paging};
+  };
+  co_return co_await service::fetchWithList<Page>(std::move(request), std::move(rule), "data", person, read);
 }
 
 template <typename Person>

@@ -1,5 +1,7 @@
 #include "services/service_support.h"
 
+#include "json/list_items.h"
+#include "platform/http/list_body.h"
 #include "services/token_service.h"
 #include "session/session_end.h"
 #include "shared/helpers/url_helper.h"
@@ -65,8 +67,9 @@ QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request,
   co_return Failed{std::move(refused)};
 }
 
-ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule) {
-  ResultError<json::Json> body = response.json();
+ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule,
+                                   const json::ListItems* list) {
+  ResultError<json::Json> body = list ? http::jsonWithList(response, *list) : response.json();
   if (body.succeeded()) return body;
   if (rule.bodyOptional) return Succeed<json::Json>{nullptr};
   return Failed{reported(body.error(), rule)};

@@ -7,6 +7,7 @@
 // ParseError all become the rule's ErrorModel; nothing is thrown.
 
 #include "json/json.h"
+#include "json/list_items.h"
 #include "platform/http/http_client.h"
 #include "services/session_access.h"
 #include "shared/helpers/error_helper.h"
@@ -15,6 +16,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -95,8 +97,10 @@ QCoro::Task<ResultError<json::Json>> fetchBody(http::HttpRequest request, ReplyR
 
 // Sends the request; gives the reply of an accepted status, else the rule's model.
 QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule);
-// The decoded body of an accepted reply as fetchBody gives it.
-ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule);
+// The decoded body of an accepted reply as fetchBody gives it; with `list`,
+// that list's items are handed over as json::parse tells.
+ResultError<json::Json> decodeBody(const http::HttpResponse& response, const ReplyRule& rule,
+                                   const json::ListItems* list = nullptr);
 // Runs `work` on a worker thread and resumes on the calling thread when it is done.
 QCoro::Task<void> onWorkerThread(std::function<void()> work);
 
@@ -126,17 +130,76 @@ ResultError<T> readReply(const http::HttpResponse& response, const ReplyRule& ru
   }
 }
 
-template <typename T, typename Reader>
-QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Reader read) {
+// Sends the request; an accepted reply goes to `readResponse` (with the
+// rule), on a worker thread under readOffThread.
+template <typename T, typename ResponseReader>
+QCoro::Task<ResultError<T>> fetchAndRead(http::HttpRequest request, ReplyRule rule,
+                                         ResponseReader readResponse) {
   const ReplyRule kept = rule;
   const ResultError<http::HttpResponse> reply = co_await exchange(std::move(request), std::move(rule));
   if (!reply.succeeded()) co_return reply.failed();
-  if (!kept.readOffThread) co_return readReply<T>(reply.value(), kept, read);
+  if (!kept.readOffThread) co_return readResponse(reply.value(), kept);
   // The frame outlives the work: it waits for it.
   std::optional<ResultError<T>> result;
-  std::function<void()> work = [&] { result.emplace(readReply<T>(reply.value(), kept, read)); };
+  std::function<void()> work = [&] { result.emplace(readResponse(reply.value(), kept)); };
   co_await onWorkerThread(std::move(work));
   co_return std::move(*result);
+}
+
+template <typename T, typename Reader>
+QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Reader read) {
+  return fetchAndRead<T>(std::move(request), std::move(rule),
+                         [read](const http::HttpResponse& response, const ReplyRule& kept) mutable {
+                           return readReply<T>(response, kept, read);
+                         });
+}
+
+// As readReply, but the items of the list under `key` become records as
+// they are read, so a reply never stands whole as a document beside them:
+// `record` makes an item's record, or nothing for an item it skips; `read`
+// gets the rest of the body (an empty list in the list's place) and the
+// records. A ParseError of `read` comes first, then the first one of
+// `record`, as when the body is read in order.
+template <typename T, typename Record, typename Reader>
+ResultError<T> readListReply(const http::HttpResponse& response, const ReplyRule& rule, std::string_view key,
+                             Record& record, Reader& read) {
+  using Item = typename std::invoke_result_t<Record&, const json::Json&>::value_type;
+  std::vector<Item> records;
+  std::exception_ptr refused;
+  const json::ListItems list{key,
+                             [&](const json::Json& item) {
+                               if (refused) return;
+                               try {
+                                 if (std::optional<Item> made = record(item))
+                                   records.push_back(std::move(*made));
+                               } catch (const std::exception&) {
+                                 refused = std::current_exception();
+                               }
+                             },
+                             [&] {
+                               records.clear();
+                               refused = nullptr;
+                             }};
+  const ResultError<json::Json> body = decodeBody(response, rule, &list);
+  if (!body.succeeded()) return body.failed();
+  try {
+    T value = read(body.value(), std::move(records));
+    if (refused) std::rethrow_exception(refused);
+    return Succeed<T>{std::move(value)};
+  } catch (const std::exception& e) {
+    return Failed{reported(formatFailure(e), rule)};
+  }
+}
+
+// Sends the request; an accepted reply is read by readListReply.
+template <typename T, typename Record, typename Reader>
+QCoro::Task<ResultError<T>> fetchWithList(http::HttpRequest request, ReplyRule rule, std::string key,
+                                          Record record, Reader read) {
+  return fetchAndRead<T>(std::move(request), std::move(rule),
+                         [key = std::move(key), record, read](const http::HttpResponse& response,
+                                                              const ReplyRule& kept) mutable {
+                           return readListReply<T>(response, kept, key, record, read);
+                         });
 }
 
 // The same after the session rule: the request goes out with the bearer
@@ -162,10 +225,29 @@ const json::Json& pageItems(const json::Json& body, std::string_view what);
 // Reads the list under `key` of an object reply: missing or null is empty,
 // items that are not objects are skipped, the reply's order is kept.
 template <typename T, typename Record>
-auto listReader(std::string_view key, Record fromJson) {
-  return [listKey = std::string(key), fromJson](const json::Json& body) {
-    return json::listUnder<T>(body, listKey, fromJson);
+QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, std::string_view key,
+                                                   Record fromJson, ReplyRule rule = ReplyRule()) {
+  const auto record = [fromJson](const json::Json& item) -> std::optional<T> {
+    if (!item.is_object()) return std::nullopt;
+    return fromJson(item);
   };
+  // The list's place holds an empty list: this checks the reply's shape alone.
+  const auto read = [listKey = std::string(key), fromJson](const json::Json& body, std::vector<T>&& records) {
+    (void)json::listUnder<T>(body, listKey, fromJson);
+    return std::move(records);
+  };
+  return fetchWithList<std::vector<T>>(std::move(request), std::move(rule), std::string(key), record, read);
+}
+
+template <typename T, typename Record>
+QCoro::Task<ResultError<std::vector<T>>> fetchList(SessionAccess session, TokenRule tokens,
+                                                   http::HttpRequest request, std::string_view key,
+                                                   Record fromJson, ReplyRule rule = ReplyRule()) {
+  const std::string listKey(key);  // before the first wait: the caller's text may go
+  const ResultError<http::HttpRequest> sent =
+      co_await authorise(std::move(session), tokens, std::move(request));
+  if (!sent.succeeded()) co_return sent.failed();
+  co_return co_await fetchList<T>(sent.value(), listKey, std::move(fromJson), std::move(rule));
 }
 
 // The rule of a list as long as the server makes it (a learner's history, a
@@ -174,20 +256,6 @@ inline ReplyRule longListRule() {
   ReplyRule rule;
   rule.readOffThread = true;
   return rule;
-}
-
-template <typename T, typename Record>
-QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, std::string_view key,
-                                                   Record fromJson, ReplyRule rule = ReplyRule()) {
-  return fetch<std::vector<T>>(std::move(request), std::move(rule), listReader<T>(key, fromJson));
-}
-
-template <typename T, typename Record>
-QCoro::Task<ResultError<std::vector<T>>> fetchList(SessionAccess session, TokenRule tokens,
-                                                   http::HttpRequest request, std::string_view key,
-                                                   Record fromJson, ReplyRule rule = ReplyRule()) {
-  return fetch<std::vector<T>>(std::move(session), tokens, std::move(request), std::move(rule),
-                               listReader<T>(key, fromJson));
 }
 
 }  // namespace ovk::service

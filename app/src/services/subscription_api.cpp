@@ -118,10 +118,9 @@ QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> SubscriptionApi::li
     std::optional<QString> profileId) const {
   auto request = http::HttpRequest::get(QStringLiteral("/api/subscriptions"));
   if (profileId) request.query(QStringLiteral("profile_id"), *profileId);
-  const auto read =
-      service::listReader<SubscriptionListEntry>("subscriptions", &SubscriptionListEntry::fromJson);
-  co_return co_await service::fetch<std::vector<SubscriptionListEntry>>(
-      _session, TokenRule::Required, std::move(request), replyRule(), read);
+  co_return co_await service::fetchList<SubscriptionListEntry>(_session, TokenRule::Required,
+                                                               std::move(request), "subscriptions",
+                                                               &SubscriptionListEntry::fromJson, replyRule());
 }
 
 QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGroupPrices(
@@ -134,9 +133,8 @@ QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGrou
   if (certificationCode && !certificationCode->isEmpty())
     request.query(QStringLiteral("certification_code"), *certificationCode);
   if (!programCode.isEmpty()) request.query(QStringLiteral("program_code"), programCode);
-  const auto read = service::listReader<GroupPriceOption>("prices", &GroupPriceOption::fromJson);
-  co_return co_await service::fetch<std::vector<GroupPriceOption>>(_session, TokenRule::Required,
-                                                                   std::move(request), replyRule(), read);
+  co_return co_await service::fetchList<GroupPriceOption>(_session, TokenRule::Required, std::move(request),
+                                                          "prices", &GroupPriceOption::fromJson, replyRule());
 }
 
 QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QString suggestedName) const {

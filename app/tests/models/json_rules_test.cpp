@@ -1,4 +1,5 @@
 #include "json/json.h"
+#include "json/list_items.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,46 @@ TEST(JsonRules, ListsSkipItemsThatAreNotObjects) {
   EXPECT_THROW(ids(R"({"items":{"id":1}})"), json::ParseError);
   EXPECT_THROW(ids(R"([{"id":1}])"), json::ParseError);
   EXPECT_THROW(json::parse(std::string_view("{oops")), json::ParseError);
+}
+
+// A list read item by item gives its items in order, whatever their kind,
+// and leaves an empty list in the document; only the top-level object's list
+// counts, and a later value under its name replaces it. Text that fails as a
+// whole fails so with a list too.
+TEST(JsonRules, AListIsHandedOverItemByItem) {
+  struct Case {
+    std::string text;
+    std::string items;  // the items that count, as JSON text, each followed by ';'
+    const char* rest;   // the document given back, else nullptr for a ParseError
+  };
+  const std::string deep = std::string(json::kMaxDepth - 2, '[') + std::string(json::kMaxDepth - 2, ']');
+  const Case cases[] = {
+      {R"({"a":1,"items":[{"id":1},2,[3,[4]],null,{"id":{"x":[5]}}],"b":{"items":[6]}})",
+       R"({"id":1};2;[3,[4]];null;{"id":{"x":[5]}};)", R"({"a":1,"items":[],"b":{"items":[6]}})"},
+      {R"({"items":[]})", "", R"({"items":[]})"},
+      {R"({"items":null})", "", R"({"items":null})"},
+      {R"({"items":{"id":1}})", "", R"({"items":{"id":1}})"},
+      {R"([{"items":[1]}])", "", R"([{"items":[1]}])"},
+      {R"({"items":[1],"items":[2,3]})", "2;3;", R"({"items":[]})"},
+      {R"({"items":[1],"items":"none"})", "", R"({"items":"none"})"},
+      {R"({"items":[)" + deep + "]}", deep + ";", R"({"items":[]})"},
+      {R"({"items":[[)" + deep + "]]}", "", nullptr},
+      {R"({"items":[{"id":1},{"id":)", "", nullptr},
+      {R"({"items":[1]} x)", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    std::string items;
+    const json::ListItems list{"items", [&](const json::Json& item) { items += item.dump() + ';'; },
+                               [&] { items.clear(); }};
+    if (c.rest == nullptr) {
+      EXPECT_THROW(json::parse(c.text, list), json::ParseError);
+      EXPECT_THROW(json::parse(c.text), json::ParseError);
+      continue;
+    }
+    EXPECT_EQ(json::parse(c.text, list).dump(), c.rest);
+    EXPECT_EQ(items, c.items);
+  }
 }
 
 TEST(JsonRules, OptionalBodyKeysAreLeftOutWhenEmpty) {

@@ -153,6 +153,11 @@ TEST_F(ReplyRuleTest, ALongListReadsOffTheInterfaceThreadAsOnIt) {
       {"no list but an object", Reply::json(200, R"({"items":{"id":"a"}})"), "10061 failure"},
       {"no JSON", Reply::text(200, "<html>", "text/html"), "10061 failure"},
       {"an item the reader refuses", Reply::json(200, R"({"items":[{"id":"a"},{"id":7}]})"), "10061 failure"},
+      // The list is read as its text comes, yet the reply still counts as a whole.
+      {"a later list in its place", Reply::json(200, R"({"items":[{"id":7}],"items":[{"id":"a"}]})"), "ok a"},
+      {"a later null in its place", Reply::json(200, R"({"items":[{"id":"a"}],"items":null})"), "ok "},
+      {"text cut after the items", Reply::json(200, R"({"items":[{"id":"a"},{"id":7}],)"), "10061 failure"},
+      {"a list under another object", Reply::json(200, R"({"page":{"items":[{"id":"a"}]}})"), "ok "},
       {"refused", Reply::json(500, R"({"m":1})"), "10061 json"},
   };
   for (const auto& c : cases) {

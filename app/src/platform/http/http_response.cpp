@@ -1,6 +1,8 @@
 #include "platform/http/http_response.h"
 
 #include "json/json.h"
+#include "json/list_items.h"
+#include "platform/http/list_body.h"
 
 #include <QStringDecoder>
 
@@ -38,9 +40,11 @@ QByteArray utf8Body(const HttpResponse& response) {
   return utf8 ? response.bytes : response.text().toUtf8();
 }
 
-ResultError<nlohmann::ordered_json> parseBody(const QByteArray& utf8, int status) {
+ResultError<nlohmann::ordered_json> parseBody(const QByteArray& utf8, int status,
+                                              const json::ListItems* list) {
   try {
-    return Succeed<nlohmann::ordered_json>{json::parse(utf8)};
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    return Succeed<nlohmann::ordered_json>{list ? json::parse(text, *list) : json::parse(text)};
   } catch (const json::ParseError& e) {
     return Failed{
         ErrorHelper::failure(Failure::format(QStringLiteral("reply body (status %1) is not JSON: %2")
@@ -49,7 +53,23 @@ ResultError<nlohmann::ordered_json> parseBody(const QByteArray& utf8, int status
   }
 }
 
+ResultError<nlohmann::ordered_json> jsonBody(const HttpResponse& response, const json::ListItems* list) {
+  const QByteArray utf8 = utf8Body(response);
+  auto parsed = parseBody(utf8, response.status, list);
+  if (parsed.succeeded()) return parsed;
+  // Text decoding reads broken UTF-8 as replacement characters, and a body
+  // keeps that reading: only such a body is parsed a second time.
+  const QByteArray repaired = QString::fromUtf8(utf8).toUtf8();
+  if (repaired == utf8) return parsed;
+  if (list) list->restart();
+  return parseBody(repaired, response.status, list);
+}
+
 }  // namespace
+
+ResultError<nlohmann::ordered_json> jsonWithList(const HttpResponse& response, const json::ListItems& list) {
+  return jsonBody(response, &list);
+}
 
 std::optional<QByteArray> HttpResponse::header(const QByteArray& name) const {
   for (const auto& h : headers) {
@@ -65,15 +85,7 @@ QString HttpResponse::text() const {
   return QString::fromLatin1(bytes);
 }
 
-ResultError<nlohmann::ordered_json> HttpResponse::json() const {
-  const QByteArray utf8 = utf8Body(*this);
-  auto parsed = parseBody(utf8, status);
-  if (parsed.succeeded()) return parsed;
-  // Text decoding reads broken UTF-8 as replacement characters, and a body
-  // keeps that reading: only such a body is parsed a second time.
-  const QByteArray repaired = QString::fromUtf8(utf8).toUtf8();
-  return repaired == utf8 ? parsed : parseBody(repaired, status);
-}
+ResultError<nlohmann::ordered_json> HttpResponse::json() const { return jsonBody(*this, nullptr); }
 
 ResultError<nlohmann::ordered_json> HttpResponse::jsonObject() const {
   auto value = json();

@@ -1,0 +1,28 @@
+#pragma once
+
+// JSON text with a list of any length in it, read item by item.
+
+#include "json/json.h"
+
+#include <functional>
+#include <string_view>
+
+namespace ovk::json {
+
+// A list that parse() hands over item by item: each item of the list under
+// `key` of the top-level object goes to `item` as soon as it is read and is
+// dropped after, so a long list never stands whole as a document beside the
+// records made of it; the document keeps an empty list in its place. Each
+// `key` of the top-level object first calls `restart`: the items given
+// before no longer count (a later value under a name replaces the earlier
+// one). Neither may throw.
+struct ListItems {
+  std::string_view key;
+  std::function<void(const Json& item)> item;
+  std::function<void()> restart;
+};
+
+// As parse(text), with the items of `list` handed over.
+Json parse(std::string_view text, const ListItems& list);
+
+}  // namespace ovk::json
