@@ -1,9 +1,9 @@
 #include "shared/components/checkout/checkout_widgets.h"
 
+#include "errors/error_model.h"
 #include "payment_fixture.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/helpers/error_model.h"
 #include "student/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "support/layout_check.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/lookups/program_option.h"
 #include "models/lookups/subscription_plan_lookup.h"
 #include "models/subscription_api_records.h"
 #include "services/profile_service.h"
 #include "services/subscription_api.h"
-#include "shared/helpers/error_model.h"
 
 #include <QObject>
 #include <QString>

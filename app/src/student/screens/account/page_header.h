@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/profile_card.h"
 #include "shared/components/style/theme.h"
-#include "shared/helpers/error_model.h"
 #include "student/routes/student_context.h"
 
 #include <QWidget>
