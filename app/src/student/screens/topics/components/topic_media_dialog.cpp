@@ -6,10 +6,10 @@
 #include "services/offline_media/media_resolver.h"
 #include "services/pdf_js_assets.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
-#include "student/screens/account/page_header.h"
 #include "student/screens/topics/components/icon_badge.h"
 
 #include <QFileInfo>
