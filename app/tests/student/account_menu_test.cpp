@@ -1,8 +1,8 @@
-#include "shared/components/account_menu_button.h"
+#include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/progress_bar.h"
 #include "student/flows/account_menu_model.h"
 #include "student/routes/app_router.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
+#include "student/shared/components/account_menu_button.h"
 #include "student_fixture.h"
 #include "support/frame_check.h"
 

@@ -1,8 +1,8 @@
 #include "student/screens/account/page_header.h"
 
-#include "shared/components/account_menu_button.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/theme.h"
+#include "student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
