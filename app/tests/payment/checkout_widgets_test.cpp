@@ -4,7 +4,7 @@
 #include "payment_fixture.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "support/layout_check.h"
 
@@ -250,7 +250,7 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   // Nothing typed: the plain snack bar, nothing sent.
   press(screen.mpesaTab()->payButton());
   ASSERT_TRUE(SnackBar::of(&screen)->currentPlain());
-  EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), student::CheckoutPayment::kEmptyPhone);
+  EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), CheckoutPayment::kEmptyPhone);
   shoot(&screen, QStringLiteral("checkout_plain_snack"));
   EXPECT_TRUE(creates().empty());
 

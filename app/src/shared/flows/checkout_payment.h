@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace ovk::student {
+namespace ovk {
 
 // The student checkout's payments without widgets: the mobile-money push with
 // its status polling and Recheck, and the start of the card checkout. The
@@ -166,4 +166,4 @@ class CheckoutPayment final : public QObject {
   std::optional<ErrorModel> _cardError;
 };
 
-}  // namespace ovk::student
+}  // namespace ovk
