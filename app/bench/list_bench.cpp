@@ -28,7 +28,7 @@
 #include "student/flows/history_flow.h"
 #include "student/flows/profile_landing_flow.h"
 #include "student/flows/promotions_flow.h"
-#include "student/routes/route_args.h"
+#include "student/route_args.h"
 #include "student/routes/student_context.h"
 #include "student/screens/bookmarks/bookmarks_screen.h"
 #include "student/screens/history/history_screen.h"
