@@ -22,20 +22,20 @@
 #include "services/auth_service.h"
 #include "services/connectivity_service.h"
 #include "services/offline_media/offline_cache.h"
-#include "shared/components/account_menu_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/bookmarks_flow.h"
 #include "student/flows/history_flow.h"
 #include "student/flows/profile_landing_flow.h"
 #include "student/flows/promotions_flow.h"
-#include "student/routes/route_args.h"
+#include "student/route_args.h"
 #include "student/routes/student_context.h"
 #include "student/screens/bookmarks/bookmarks_screen.h"
 #include "student/screens/history/history_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/topics/topic_lessons_screen.h"
+#include "student/shared/components/account_menu_button.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/user.h"
 #include "platform/scope/notifier.h"
 #include "services/app_storage_service.h"
 #include "services/auth_service.h"
-#include "shared/helpers/error_model.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "platform/scope/notifier.h"
 #include "providers/download_error.h"
 #include "providers/downloadable.h"
-#include "shared/helpers/error_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QVariantMap>

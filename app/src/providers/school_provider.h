@@ -1,9 +1,9 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/school.h"
 #include "platform/scope/notifier.h"
 #include "services/school_service.h"
-#include "shared/helpers/error_model.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/token.h"
 #include "models/user.h"
 #include "services/app_storage_service.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/bookmark_entry.h"
 #include "services/session_access.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 

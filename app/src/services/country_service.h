@@ -1,7 +1,7 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/country.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/lookups/lookups.h"
 #include "services/session_access.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 

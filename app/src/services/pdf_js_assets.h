@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/helpers/result_error.h"
+#include "errors/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/history_entry.h"
 #include "models/last_activity.h"
 #include "services/session_access.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 

@@ -3,10 +3,10 @@
 // The students and teachers of the administrator's school: one
 // implementation over their differences (paths, reply keys, CSV columns).
 
+#include "errors/result_error.h"
 #include "models/paginated.h"
 #include "services/session_access.h"
 #include "shared/helpers/csv_decoder.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/paginated.h"
 #include "models/school.h"
 #include "models/transaction.h"
 #include "services/session_access.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 

@@ -6,12 +6,12 @@
 // No reply, a refused status, a body that is no JSON and a reader's
 // ParseError all become the rule's ErrorModel; nothing is thrown.
 
+#include "errors/error_helper.h"
+#include "errors/result_error.h"
 #include "json/json.h"
 #include "json/list_items.h"
 #include "platform/http/http_client.h"
 #include "services/session_access.h"
-#include "shared/helpers/error_helper.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

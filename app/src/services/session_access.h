@@ -6,11 +6,11 @@
 // school administrator's calls, the school id) through the functions below;
 // tests give their own functions.
 
+#include "errors/error_helper.h"
+#include "errors/result_error.h"
 #include "models/token.h"
 #include "models/user.h"
 #include "platform/http/http_request.h"
-#include "shared/helpers/error_helper.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/helpers/error_model.h"
+#include "errors/error_model.h"
 
 #include <QObject>
 

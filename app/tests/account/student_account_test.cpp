@@ -2,10 +2,10 @@
 #include "services/token_service.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/account_details.h"
-#include "student/screens/account/page_header.h"
 #include "support/answers.h"
 
 #include <QFile>

@@ -7,12 +7,12 @@
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
 #include "session/app_sign_in_session.h"
+#include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/inputs/password_input.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "legacy_fixture.h"
+#include "shared/components/app_bar/account_dropdown.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "student/screens/downloads/delete_files_screen.h"
 #include "student/screens/downloads/download_content.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
 #include "student/shared/components/downloads/delete_files_widget.h"
 
 #include <QLabel>
@@ -12,8 +12,6 @@
 
 namespace ovk {
 namespace {
-
-using student::legacy::AppBarWidget;
 
 // The older download pages as the student router shows them.
 class DownloadPages : public test::LegacyTest {

@@ -2,13 +2,13 @@
 #include "models/lesson.h"
 #include "models/subscription.h"
 #include "services/lesson_tracking_service.h"
+#include "shared/components/app_bar/account_dropdown.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/progress_bar.h"
 #include "student/legacy/grid_widget.h"
 #include "student/legacy/student_app_sidebar.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,10 +1,10 @@
+#include "errors/error_model.h"
 #include "legacy_fixture.h"
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
+#include "shared/components/app_bar/account_dropdown.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/helpers/error_model.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
 #include "student/shared/components/downloads/download_buttons.h"
 
 #include <QLabel>
@@ -15,8 +15,6 @@
 
 namespace ovk {
 namespace {
-
-using student::legacy::AppBarWidget;
 
 const QDateTime kNow(QDate(2026, 3, 1), QTime(9, 0));
 

@@ -1,4 +1,4 @@
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 
 #include "payment_fixture.h"
 #include "support/answers.h"

@@ -1,10 +1,10 @@
 #include "shared/components/checkout/checkout_widgets.h"
 
+#include "errors/error_model.h"
 #include "payment_fixture.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/helpers/error_model.h"
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
@@ -257,7 +257,7 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   // Nothing typed: the plain snack bar, nothing sent.
   press(screen.mpesaTab()->payButton());
   ASSERT_TRUE(SnackBar::of(&screen)->currentPlain());
-  EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), student::CheckoutPayment::kEmptyPhone);
+  EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), CheckoutPayment::kEmptyPhone);
   shoot(&screen, QStringLiteral("checkout_plain_snack"));
   EXPECT_TRUE(creates().empty());
 

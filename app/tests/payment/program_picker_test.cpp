@@ -1,7 +1,7 @@
 #include "payment_fixture.h"
 #include "platform/router/router_view.h"
 #include "shared/components/checkout/picker_kit.h"
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 #include "student/flows/program_picker_flow.h"
 #include "student/routes/app_router.h"
 #include "student/screens/payment/checkout_screen.h"

@@ -1,10 +1,10 @@
 #include "auth_fixture.h"
-#include "platform/phone/phone_input.h"
 #include "screens/authenticate/sign_up/sign_up.h"
 #include "shared/components/alert/alert.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/dropdown_input.h"
 #include "shared/components/inputs/form_input.h"
+#include "shared/components/inputs/phone_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 
 namespace ovk {

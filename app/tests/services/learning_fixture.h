@@ -5,9 +5,9 @@
 // a result, so one table row can state what an operation gave.
 
 #include "demo_model.h"
+#include "errors/result_error.h"
 #include "services/app_storage_service.h"
 #include "session_fixture.h"
-#include "shared/helpers/result_error.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,4 +1,5 @@
 #include "platform/phone/phone_numbers.h"
+#include "shared/form/phone_validators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Every label, tooltip and row that shows a server's or a file's text, fed a
 // name that carries tags, a link and a local image: each shows it as it reads.
 
-#include "platform/phone/phone_input.h"
 #include "platform/router/router_view.h"
 #include "providers/downloadable.h"
 #include "services/offline_media/lesson_download_job.h"
 #include "services/profile_service.h"
 #include "shared/components/inputs/dropdown_input.h"
 #include "shared/components/inputs/form_input.h"
+#include "shared/components/inputs/phone_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/elided_label.h"
 #include "student/entry_pages_fixture.h"

@@ -1,7 +1,7 @@
 #include "student/screens/bookmarks/bookmarks_screen.h"
 
 #include "entry_pages_fixture.h"
-#include "shared/helpers/error_model.h"
+#include "errors/error_model.h"
 #include "student/flows/bookmarks_flow.h"
 #include "student/flows/lesson_opening.h"
 #include "student/shared/components/entry_page_parts.h"

@@ -6,8 +6,8 @@
 
 #include "model/curriculum_demo.h"
 #include "platform/router/router.h"
+#include "student/route_args.h"
 #include "student/routes/app_router.h"
-#include "student/routes/route_args.h"
 #include "student/routes/student_context.h"
 #include "student_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "account/account_fixture.h"
 #include "platform/router/router.h"
-#include "student/routes/route_args.h"
+#include "student/route_args.h"
 #include "student/routes/student_context.h"
 #include "support/answers.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "json/iso_date.h"
 #include "models/paginated.h"
 #include "models/subscription.h"
 #include "models/transaction.h"
 #include "services/school_service.h"
-#include "shared/helpers/error_model.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/error_model.h"
+#include "errors/result_error.h"
 #include "shared/form/laravel_errors.h"
-#include "shared/helpers/error_model.h"
-#include "shared/helpers/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

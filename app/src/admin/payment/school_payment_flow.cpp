@@ -2,7 +2,7 @@
 
 #include "services/auth_service.h"
 #include "services/subscription_api.h"
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 
 #include <QPointer>
 
@@ -72,7 +72,7 @@ ErrorModel SchoolPaymentFlow::cardUnavailable() {
       QStringLiteral("No redirect URL came back from the gateway. Try M-Pesa instead."));
 }
 
-ErrorModel SchoolPaymentFlow::noSubscriptionId() { return student::CheckoutPayment::notStarted(); }
+ErrorModel SchoolPaymentFlow::noSubscriptionId() { return CheckoutPayment::notStarted(); }
 
 QStringList SchoolPaymentFlow::liveAttempts() const {
   QStringList out;
@@ -158,7 +158,7 @@ void SchoolPaymentFlow::onReconciledBeforePush(const ResultError<SubscriptionSta
     succeed(*_unsettledPush);
     return;
   }
-  _mpesaError = status.succeeded() ? student::CheckoutPayment::lastPaymentUnconfirmed() : status.error();
+  _mpesaError = status.succeeded() ? CheckoutPayment::lastPaymentUnconfirmed() : status.error();
   Q_EMIT changed();
 }
 
@@ -178,10 +178,10 @@ void SchoolPaymentFlow::onRecheck(const ResultError<SubscriptionStatus>& status)
     succeed(*_unsettledPush);
     return;
   } else if (status.value().isFailed()) {
-    _mpesaError = student::CheckoutPayment::paymentFailed(status.value().transactionStatus);
+    _mpesaError = CheckoutPayment::paymentFailed(status.value().transactionStatus);
     settleFailed(*_unsettledPush);
   } else {
-    _mpesaError = student::CheckoutPayment::stillPending();
+    _mpesaError = CheckoutPayment::stillPending();
   }
   Q_EMIT changed();
 }
@@ -282,7 +282,7 @@ void SchoolPaymentFlow::tick() {
     // The budget is spent: whatever is still confirming has timed out.
     cancelChecks();
     if (!_attempts.empty()) {
-      if (_confirming) _mpesaError = student::CheckoutPayment::confirmationTimedOut();
+      if (_confirming) _mpesaError = CheckoutPayment::confirmationTimedOut();
       _confirming = false;
       _unsettledPush = _lastPush;
       finish(Outcome::TimedOut);
@@ -316,7 +316,7 @@ void SchoolPaymentFlow::onStatus(quint64 panel, const QString& subscriptionId,
   }
   cancelChecks();
   _confirming = false;
-  _mpesaError = student::CheckoutPayment::paymentFailed(status.value().transactionStatus);
+  _mpesaError = CheckoutPayment::paymentFailed(status.value().transactionStatus);
   finish(Outcome::Failed);
 }
 

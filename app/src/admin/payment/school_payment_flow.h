@@ -2,10 +2,10 @@
 
 #include "admin/payment/payment_scheduler.h"
 #include "admin/payment/school_plan_choice.h"
+#include "errors/error_model.h"
+#include "errors/result_error.h"
 #include "models/subscription_api_records.h"
 #include "models/user.h"
-#include "shared/helpers/error_model.h"
-#include "shared/helpers/result_error.h"
 
 #include <QObject>
 #include <QString>

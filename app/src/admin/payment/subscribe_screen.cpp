@@ -6,10 +6,10 @@
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
-#include "student/screens/account/page_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +24,6 @@
 namespace ovk::admin {
 
 namespace {
-
-using student::kBlack87;
-using student::pageText;
 
 constexpr double kRightGround = 0.35;
 constexpr int kStackedLeftHeight = 360;
@@ -206,7 +203,7 @@ class CheckoutPanel final : public QWidget {
     page->addWidget(ground, 1);
     auto* groundLayout = new QVBoxLayout(ground);
     groundLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = student::clearScrollArea(ground);
+    auto* scroll = clearScrollArea(ground);
     groundLayout->addWidget(scroll);
     const CheckoutCard placed = placeCheckoutCard(scroll, kPanelCardWidth);
     QFrame* card = placed.card;

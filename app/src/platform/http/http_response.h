@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/helpers/error_helper.h"
-#include "shared/helpers/result_error.h"
+#include "errors/error_helper.h"
+#include "errors/result_error.h"
 
 #include <QByteArray>
 #include <QList>

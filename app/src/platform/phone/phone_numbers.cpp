@@ -76,22 +76,4 @@ bool PhoneNumbers::isValidMobile(const QString& region, const QString& national)
   return type == PhoneNumberUtil::MOBILE || type == PhoneNumberUtil::FIXED_LINE_OR_MOBILE;
 }
 
-namespace validators {
-
-Validator phoneRequired() {
-  return [](const QString& national) -> std::optional<QString> {
-    if (national.trimmed().isEmpty()) return kPhoneRequiredMessage;
-    return std::nullopt;
-  };
-}
-
-Validator validMobile(std::function<QString()> region) {
-  return [region = std::move(region)](const QString& national) -> std::optional<QString> {
-    if (national.trimmed().isEmpty()) return std::nullopt;
-    if (!PhoneNumbers::isValidMobile(region(), national)) return kInvalidMobileMessage;
-    return std::nullopt;
-  };
-}
-
-}  // namespace validators
 }  // namespace ovk

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shared/form/validators.h"
-
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace ovk {
 
@@ -29,15 +29,4 @@ class PhoneNumbers {
   static bool isValidMobile(const QString& region, const QString& national);
 };
 
-namespace validators {
-
-inline const QString kPhoneRequiredMessage = QStringLiteral("This field cannot be empty");
-inline const QString kInvalidMobileMessage = QStringLiteral("Invalid mobile phone number");
-
-// Fails when the national part is empty after trimming.
-Validator phoneRequired();
-// Fails on a non-empty national part that is not a valid mobile number of `region()`.
-Validator validMobile(std::function<QString()> region);
-
-}  // namespace validators
 }  // namespace ovk

@@ -1,6 +1,6 @@
 #include "shared/helpers/csv_decoder.h"
 
-#include "shared/helpers/error_helper.h"
+#include "errors/error_helper.h"
 
 #include <QByteArrayView>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/subscription_api_records.h"
 #include "services/subscription_api.h"
-#include "shared/helpers/error_model.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "platform/scope/notifier.h"
 #include "providers/downloadable.h"
-#include "shared/helpers/error_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/helpers/error_model.h"
-#include "shared/helpers/result_error.h"
+#include "errors/error_model.h"
+#include "errors/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "services/offline_media/media_resolver.h"
-#include "shared/helpers/result_error.h"
 #include "student/flows/media_messages.h"
 
 #include <QCoro/QCoroTask>

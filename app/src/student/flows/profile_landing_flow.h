@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/profile_card.h"
 #include "services/profile_service.h"
-#include "shared/helpers/error_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

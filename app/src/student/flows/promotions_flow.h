@@ -1,8 +1,8 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/promotion.h"
 #include "services/promotions_service.h"
-#include "shared/helpers/error_model.h"
 
 #include <QObject>
 #include <QString>

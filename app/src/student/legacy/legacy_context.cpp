@@ -2,11 +2,29 @@
 
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
+#include "services/class_service.h"
+#include "student/shared/components/downloads/download_buttons.h"
+#include "student/shared/components/downloads/download_scope.h"
 
 namespace ovk::student::legacy {
 
 bool LegacyContext::hasDownloadQueues() const {
   return find<DownloadProvider>() != nullptr && find<LessonDownloadProvider>() != nullptr;
+}
+
+LegacyContext::operator AppBarContext() const {
+  AppBarContext bar{student.auth, student.router, scope, {}, []() -> AppBarContext::ClassesTask {
+                      const ClassService service;
+                      co_return co_await service.getClassesWithSubjects();
+                    }};
+  if (scope && hasDownloadQueues()) {
+    bar.downloadButton = [scope = scope](QObject* owner, std::function<void()> changed) -> QWidget* {
+      if (!scope) return nullptr;
+      new QueueWatch(*scope, owner, std::move(changed));
+      return new DownloadAppBarButton(*scope);
+    };
+  }
+  return bar;
 }
 
 void LegacyContext::pushNamed(const QString& name, const QMap<QString, QString>& params,

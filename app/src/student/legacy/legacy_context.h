@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/scope/app_scope.h"
+#include "platform/scope/rebuild.h"
+#include "shared/components/app_bar/app_bar_context.h"
 #include "student/routes/student_context.h"
 
 #include <QPointer>
-#include <QTimer>
-
-#include <functional>
 
 namespace ovk::student::legacy {
 
@@ -26,31 +25,9 @@ struct LegacyContext {
   bool hasDownloadQueues() const;
   // Pushes the named route with its path parameters, not waiting for it.
   void pushNamed(const QString& name, const QMap<QString, QString>& params, std::any extra = {}) const;
-};
-
-// Runs `rebuild` once on the next event-loop turn however often it is asked
-// in between, so a page never rebuilds inside a notification.
-class Rebuild final : public QObject {
- public:
-  Rebuild(QObject* owner, std::function<void()> rebuild) : QObject(owner), _rebuild(std::move(rebuild)) {}
-
-  void request() {
-    if (_pending) return;
-    _pending = true;
-    QTimer::singleShot(0, this, [this] {
-      _pending = false;
-      _rebuild();
-    });
-  }
-  // Requests a rebuild whenever `notifier` changes (nothing when it is null).
-  template <typename N>
-  void follow(N* notifier) {
-    if (notifier) connect(notifier, &N::changed, this, &Rebuild::request);
-  }
-
- private:
-  std::function<void()> _rebuild;
-  bool _pending = false;
+  // The older pages hand their context to the shared app bar as it is: the
+  // bar gets the download queue's button where the queues are there.
+  operator AppBarContext() const;  // NOLINT: implicit by design
 };
 
 }  // namespace ovk::student::legacy

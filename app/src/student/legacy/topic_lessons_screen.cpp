@@ -5,12 +5,12 @@
 #include "models/topic.h"
 #include "providers/lesson_provider.h"
 #include "providers/topic_provider.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
 #include "student/legacy/grid_widget.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -21,13 +21,13 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace ovk {
+class AppBarWidget;
 struct FileModel;
 struct Quizz;
 }  // namespace ovk
 
 namespace ovk::student::legacy {
 
-class AppBarWidget;
 class GridWidget;
 
 // "Oops! No lessons available." under a cloud, at the top of the page.

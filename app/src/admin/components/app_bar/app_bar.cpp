@@ -2,9 +2,9 @@
 
 #include "platform/clock/clock.h"
 #include "providers/auth_provider.h"
+#include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -35,14 +35,14 @@ AppBarWidget::AppBarWidget(QWidget* title, AdminContext context, QWidget* parent
   _days->setFont(theme::font(theme::text::kLead));
   _days->setAlignment(Qt::AlignCenter);
 
-  student::AccountDropdown::Look look;
+  AccountDropdown::Look look;
   look.color = theme::color(theme::kNavy);
   look.iconSize = 40;
   look.fontSize = 18;
   look.fontWeight = 300;
   look.backgroundColor = theme::color(theme::kAdminBarGrey);
   look.offsetY = 61;
-  _dropdown = new student::AccountDropdown(
+  _dropdown = new AccountDropdown(
       menuItems(), [this](const QVariant& v) { onMenuChoice(v); }, look);
 
   auto* row = new QHBoxLayout(this);

@@ -9,7 +9,7 @@
 class QLabel;
 class QToolButton;
 
-namespace ovk::student {
+namespace ovk {
 class AccountDropdown;
 }
 
@@ -35,7 +35,7 @@ class AppBarWidget : public QFrame {
 
   QLabel* daysLabel() const { return _days; }
   QToolButton* backButton() const { return _back; }
-  student::AccountDropdown* accountDropdown() const { return _dropdown; }
+  AccountDropdown* accountDropdown() const { return _dropdown; }
 
  private:
   void scheduleSync();
@@ -45,7 +45,7 @@ class AppBarWidget : public QFrame {
   QColor _daysColor;
   QToolButton* _back;
   QLabel* _days;
-  student::AccountDropdown* _dropdown;
+  AccountDropdown* _dropdown;
   bool _scheduled = false;
 };
 

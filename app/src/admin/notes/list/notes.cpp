@@ -1,9 +1,10 @@
 #include "admin/notes/list/notes.h"
 
 #include "admin/components/data_table.h"
+#include "services/class_service.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,12 +37,14 @@ NotesList::NotesList(const AdminContext& context, QWidget* parent) : QWidget(par
   title->setFont(theme::textFont(20, QFont::Medium));
   title->setStyleSheet(theme::textSheet(theme::kNavy));
   // The student bar, in the reverse of its student colours.
-  student::legacy::AppBarLook look;
+  ovk::AppBarLook look;
   look.backgroundColor = theme::color(theme::kWhite);
   look.foregroundColor = theme::color(theme::kNavy);
-  auto* bar = new student::legacy::AppBarWidget(
-      title, student::legacy::LegacyContext{student::StudentContext{context.auth, context.router}, nullptr},
-      look);
+  AppBarContext barContext{context.auth, context.router, nullptr, {}, []() -> AppBarContext::ClassesTask {
+                             const ClassService service;
+                             co_return co_await service.getClassesWithSubjects();
+                           }};
+  auto* bar = new ovk::AppBarWidget(title, std::move(barContext), look);
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

@@ -1,10 +1,10 @@
 #include "shared/components/checkout/chooser_panels.h"
 
 #include "shared/components/checkout/picker_kit.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
 #include "shared/flows/program_steps.h"
-#include "student/screens/account/page_header.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -126,8 +126,7 @@ ChooserRightPanel chooserRightPanel(const std::function<QWidget*(QWidget* panel)
   auto* cardColumn = new QVBoxLayout(card);
   cardColumn->setContentsMargins(24, 24, 24, 24);
   cardColumn->setSpacing(16);
-  cardColumn->addWidget(
-      student::pageText(QStringLiteral("Choose subscription plan"), kCardHeading, student::kBlack87, card));
+  cardColumn->addWidget(pageText(QStringLiteral("Choose subscription plan"), kCardHeading, kBlack87, card));
   column->addWidget(card, 0, Qt::AlignHCenter);
   column->addStretch(2);
   return {panel, card, cardColumn};

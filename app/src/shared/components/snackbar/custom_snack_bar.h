@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/helpers/custom_snack_bar_type.h"
-#include "shared/helpers/error_model.h"
+#include "errors/custom_snack_bar_type.h"
+#include "errors/error_model.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -6,10 +6,10 @@
 #include "providers/lesson_provider.h"
 #include "providers/lesson_tracking_provider.h"
 #include "providers/topic_provider.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
 #include "student/shared/components/downloads/download_buttons.h"
 
 #include <QHBoxLayout>

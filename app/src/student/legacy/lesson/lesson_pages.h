@@ -15,14 +15,13 @@
 
 namespace ovk {
 
+class AppBarWidget;
 struct FileModel;
 namespace persisted {
 struct Lesson;
 }
 
 namespace student::legacy {
-
-class AppBarWidget;
 
 // Navy text at a size on at most three lines, the last cut with an ellipsis
 // when the text does not fit; the whole text is its tooltip.

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "models/profile_card.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/error_model.h"
+#include "shared/components/page_parts.h"
 #include "student/routes/student_context.h"
 
 #include <QWidget>
@@ -11,27 +10,8 @@
 #include <optional>
 
 class QHBoxLayout;
-class QLabel;
-class QScrollArea;
-
-namespace ovk {
-class BusyButton;
-}
 
 namespace ovk::student {
-
-// Pieces both account pages draw with.
-inline constexpr QRgb kBlack87 = theme::withAlpha(theme::kBlack, 222);
-inline constexpr theme::TextStyle kPageHeading{24, QFont::Bold};
-// A plain-text label in `style` and `color`.
-QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent);
-// A frameless scroll area that lets the ground show through.
-QScrollArea* clearScrollArea(QWidget* parent);
-// A navy ring spinning on its own, for a part that is loading.
-BusyButton* loadingRing(const QString& name, QWidget* parent);
-// A list that failed to load: an error icon, the model's title (red) and
-// message (grey) and "Try again" running `onRetry`.
-QWidget* loadErrorView(const ErrorModel& error, std::function<void()> onRetry, QWidget* parent);
 
 // The navy bar over the account, billing and history pages: the logo, with
 // a card "<days> Days to go" (red at 7 or fewer) and, when `onRenew` is

@@ -1,8 +1,8 @@
 #include "student/screens/downloads/delete_files_screen.h"
 
+#include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
-#include "student/shared/components/app_bar/app_bar_widget.h"
 #include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/download_scope.h"
 
@@ -22,7 +22,7 @@ DeleteFilesScreen::DeleteFilesScreen(student::legacy::LegacyContext context, QWi
   title->setFont(theme::textFont(16, QFont::Light));
   title->setStyleSheet(theme::textSheet(theme::kWhite));
   AppScope* scope = context.scope;
-  _bar = new student::legacy::AppBarWidget(title, std::move(context), {}, this);
+  _bar = new ovk::AppBarWidget(title, std::move(context), {}, this);
   column->addWidget(_bar);
   auto* ground = new TiledBackground(TiledBackground::kPageOpacity, this);
   auto* inside = new QVBoxLayout(ground);

@@ -6,11 +6,8 @@
 
 namespace ovk {
 
-class DeleteFilesWidget;
-
-namespace student::legacy {
 class AppBarWidget;
-}
+class DeleteFilesWidget;
 
 // The page "/files/delete": the list of downloaded lesson files, to free
 // disk space outside a download, under the student app bar titled
@@ -22,10 +19,10 @@ class DeleteFilesScreen final : public QWidget {
  public:
   explicit DeleteFilesScreen(student::legacy::LegacyContext context, QWidget* parent = nullptr);
   DeleteFilesWidget* files() const { return _files; }
-  student::legacy::AppBarWidget* appBar() const { return _bar; }
+  AppBarWidget* appBar() const { return _bar; }
 
  private:
-  student::legacy::AppBarWidget* _bar;
+  AppBarWidget* _bar;
   DeleteFilesWidget* _files;
 };
 

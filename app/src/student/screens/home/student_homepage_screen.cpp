@@ -3,11 +3,11 @@
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
-#include "student/routes/route_args.h"
-#include "student/screens/account/page_header.h"
+#include "student/route_args.h"
 #include "student/screens/home/components/home_header.h"
 #include "student/screens/home/components/page_parts.h"
 

@@ -1,7 +1,6 @@
 #include "student/screens/landing/profile_landing_screen.h"
 
 #include "constants/api_constants.h"
-#include "shared/components/account_menu_button.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
@@ -14,6 +13,7 @@
 #include "shared/components/tiled_background.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/landing/components/progress_ring.h"
+#include "student/shared/components/account_menu_button.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 #include "student/screens/account/page_header.h"
 
 #include <QHBoxLayout>

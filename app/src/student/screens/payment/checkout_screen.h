@@ -1,19 +1,18 @@
 #pragma once
 
-#include "student/routes/route_args.h"
+#include "student/route_args.h"
 #include "student/routes/student_context.h"
 
 #include <QWidget>
 
 namespace ovk {
 class CheckoutMpesaTab;
+class CheckoutPayment;
 class CheckoutPesapalTab;
 class CheckoutTabs;
 }  // namespace ovk
 
 namespace ovk::student {
-
-class CheckoutPayment;
 
 // "/checkout": the chosen plan with its price and the two ways to pay, the
 // mobile-money push with its confirmation and the card checkout page. A

@@ -4,11 +4,11 @@
 #include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/loaders/spinner.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/program_picker_flow.h"
-#include "student/routes/route_args.h"
-#include "student/screens/account/page_header.h"
+#include "student/route_args.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/routes/route_args.h"
+#include "student/route_args.h"
 #include "student/routes/student_context.h"
 #include "student/screens/player/read_notes/read_notes_pane.h"
 

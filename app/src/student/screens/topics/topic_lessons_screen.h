@@ -5,7 +5,7 @@
 #include "models/lookups/program_option.h"
 #include "models/lookups/topic.h"
 #include "models/lookups/unit.h"
-#include "student/routes/route_args.h"
+#include "student/route_args.h"
 #include "student/routes/student_context.h"
 
 #include <QWidget>

@@ -2,12 +2,12 @@
 
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/tiled_background.h"
 #include "student/flows/entry_list_flow.h"
 #include "student/flows/lesson_opening.h"
-#include "student/screens/account/page_header.h"
 #include "student/shared/components/opening_ring.h"
 
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "student/shared/components/opening_ring.h"
 
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/lesson_opening.h"
-#include "student/screens/account/page_header.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "student/screens/home/components/home_header.h"
 
-#include "shared/components/account_menu_button.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
+#include "student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,11 +3,11 @@
 #include "platform/webview/web_surface.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/medium_page.h"
 #include "student/flows/promotions_flow.h"
-#include "student/screens/account/page_header.h"
 
 #include <QFrame>
 #include <QLabel>

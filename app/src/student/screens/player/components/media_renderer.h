@@ -1,7 +1,7 @@
 #pragma once
 
+#include "errors/result_error.h"
 #include "models/lookups/lesson_media.h"
-#include "shared/helpers/result_error.h"
 #include "student/flows/media_messages.h"
 
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 #include "student/screens/player/components/player_header.h"
 
-#include "shared/components/account_menu_button.h"
 #include "shared/components/app_reload_button.h"
 #include "student/flows/lesson_player_flow.h"
 #include "student/screens/player/components/player_widgets.h"
+#include "student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,10 +3,10 @@
 #include "platform/scope/app_env.h"
 #include "services/offline_media/media_resolver.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
-#include "student/screens/account/page_header.h"
 #include "student/screens/topics/components/icon_badge.h"
 #include "student/shared/components/medium_view.h"
 

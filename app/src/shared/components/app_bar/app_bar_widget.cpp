@@ -1,23 +1,21 @@
-#include "student/shared/components/app_bar/app_bar_widget.h"
+#include "shared/components/app_bar/app_bar_widget.h"
 
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
+#include "platform/scope/rebuild.h"
 #include "providers/auth_provider.h"
 #include "providers/class_provider.h"
 #include "providers/download_provider.h"
 #include "providers/full_screen_provider.h"
 #include "providers/lesson_download_provider.h"
-#include "services/class_service.h"
 #include "session/app_sign_in_session.h"
+#include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
-#include "student/shared/components/app_bar/components/account_dropdown.h"
-#include "student/shared/components/downloads/download_buttons.h"
-#include "student/shared/components/downloads/download_scope.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -26,7 +24,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace ovk::student::legacy {
+namespace ovk {
 
 namespace {
 
@@ -58,7 +56,7 @@ QDialog* refreshingDialog(QWidget* window) {
 }
 
 // The downloads count as paused when either queue is.
-bool downloadsPaused(const LegacyContext& context) {
+bool downloadsPaused(const AppBarContext& context) {
   auto* subjects = context.find<DownloadProvider>();
   auto* lessons = context.find<LessonDownloadProvider>();
   return (subjects && subjects->paused()) || (lessons && lessons->paused());
@@ -66,7 +64,7 @@ bool downloadsPaused(const LegacyContext& context) {
 
 }  // namespace
 
-AppBarWidget::AppBarWidget(QWidget* title, LegacyContext context, Look look, QWidget* parent)
+AppBarWidget::AppBarWidget(QWidget* title, AppBarContext context, Look look, QWidget* parent)
     : QFrame(parent),
       _context(std::move(context)),
       _look(look),
@@ -85,14 +83,14 @@ AppBarWidget::AppBarWidget(QWidget* title, LegacyContext context, Look look, QWi
   _renew->setMinimumHeight(36);
   _renew->setCursor(Qt::PointingHandCursor);
   _renew->setStyleSheet(theme::filledButtonSheet(theme::kGreen, theme::kWhite, QStringLiteral("0 16px")));
-  connect(_renew, &QPushButton::clicked, this, [this] { _context.student.go(QStringLiteral("/payment")); });
+  connect(_renew, &QPushButton::clicked, this, [this] { _context.go(QStringLiteral("/payment")); });
 
   _refresh = textAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), _look.foregroundColor);
   _refresh->setObjectName(QStringLiteral("refresh-content"));
   connect(_refresh, &QPushButton::clicked, this, &AppBarWidget::refreshContent);
   _home = textAction(QStringLiteral("home"), QStringLiteral("Home"), _look.foregroundColor);
   _home->setObjectName(QStringLiteral("go-home"));
-  connect(_home, &QPushButton::clicked, this, [this] { _context.student.go(QStringLiteral("/")); });
+  connect(_home, &QPushButton::clicked, this, [this] { _context.go(QStringLiteral("/")); });
 
   AccountDropdown::Look menuLook;
   menuLook.color = _look.foregroundColor;
@@ -120,9 +118,10 @@ AppBarWidget::AppBarWidget(QWidget* title, LegacyContext context, Look look, QWi
   row->addSpacing(kRightMargin);
   _actions = new QHBoxLayout;
   _actions->setSpacing(4);
-  if (_context.scope && _context.hasDownloadQueues()) {
-    _download = new DownloadAppBarButton(*_context.scope);
-    _actions->addWidget(_download);
+  auto* rebuild = new Rebuild(this, [this] { sync(); });
+  if (_context.downloadButton) {
+    _download = _context.downloadButton(this, [rebuild] { rebuild->request(); });
+    if (_download) _actions->addWidget(_download);
   }
   _actions->addWidget(_refresh);
   _actions->addWidget(_home);
@@ -132,16 +131,13 @@ AppBarWidget::AppBarWidget(QWidget* title, LegacyContext context, Look look, QWi
   row->addLayout(_actions);
   row->addSpacing(kRightMargin);
 
-  auto* rebuild = new Rebuild(this, [this] { sync(); });
-  rebuild->follow(_context.student.auth.data());
+  rebuild->follow(_context.auth.data());
   rebuild->follow(_context.find<FullScreenProvider>());
-  if (_context.scope && _context.hasDownloadQueues())
-    new QueueWatch(*_context.scope, this, [rebuild] { rebuild->request(); });
   sync();
 }
 
 std::optional<QString> AppBarWidget::subDaysText() {
-  const std::optional<User> user = _context.student.auth ? _context.student.auth->user() : std::nullopt;
+  const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
   if (!user || !user->subscription) return std::nullopt;
   const int days = daysToGo(user->subscription->expiryDate, Clock::current());
   if (days <= 5) _daysColor = theme::color(theme::kRed);
@@ -176,12 +172,12 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
       if (!auth) co_return;
       const bool done = co_await auth->logout();
       (void)done;
-      if (bar) bar->_context.student.go(QStringLiteral("/"));
-    }(self, _context.student.auth);
+      if (bar) bar->_context.go(QStringLiteral("/"));
+    }(self, _context.auth);
   } else if (choice == QStringLiteral("profile") || choice == QStringLiteral("bookmarks") ||
              choice == QStringLiteral("history") || choice == QStringLiteral("billing")) {
     // Without a profile card these routes show their own fallback.
-    if (_context.student.router) _context.student.router->goNamed(choice);
+    if (_context.router) _context.router->goNamed(choice);
   } else if (choice == QStringLiteral("downloads_toggle")) {
     // Read once: the first queue's change must not turn the second the other way.
     const bool resume = downloadsPaused(_context);
@@ -198,7 +194,7 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
 }
 
 void AppBarWidget::changePassword() {
-  QPointer<AuthProvider> auth = _context.student.auth;
+  QPointer<AuthProvider> auth = _context.auth;
   // The page goes with the sign-out; the window stays and shows the result.
   QPointer<QWidget> host = window();
   PopupForm* dialog = ResetPasswordForm::dialog(
@@ -219,17 +215,16 @@ void AppBarWidget::changePassword() {
 }
 
 void AppBarWidget::refreshContent() {
-  if (_refreshDialog) return;
+  if (_refreshDialog || !_context.fetchClasses) return;
   QPointer<QDialog> dialog = refreshingDialog(window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   _refreshDialog = dialog;
   QPointer<AppBarWidget> self = this;
   QPointer<ClassProvider> classes = _context.find<ClassProvider>();
-  [](QPointer<AppBarWidget> bar, QPointer<ClassProvider> classes,
-     QPointer<QDialog> dialog) -> QCoro::Task<void> {
-    const ClassService service;
-    const auto result = co_await service.getClassesWithSubjects();
+  [](QPointer<AppBarWidget> bar, QPointer<ClassProvider> classes, QPointer<QDialog> dialog,
+     std::function<AppBarContext::ClassesTask()> fetch) -> QCoro::Task<void> {
+    const auto result = co_await fetch();
     if (bar && result.succeeded()) {
       if (classes) co_await classes->updateClasses(result.value());
       if (bar) {
@@ -244,7 +239,7 @@ void AppBarWidget::refreshContent() {
     }
     // Closed even when the page went away meanwhile: nobody else would.
     if (dialog) dialog->close();
-  }(self, classes, dialog);
+  }(self, classes, dialog, _context.fetchClasses);
 }
 
 void AppBarWidget::sync() {
@@ -261,4 +256,4 @@ void AppBarWidget::sync() {
   _dropdown->setItems(menuItems());
 }
 
-}  // namespace ovk::student::legacy
+}  // namespace ovk

@@ -1,6 +1,7 @@
-#include "shared/components/account_menu_button.h"
+#include "student/shared/components/account_menu_button.h"
 
 #include "session/app_sign_in_session.h"
+#include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
@@ -130,12 +131,6 @@ LazyGrid* profileList(std::optional<ProfileCard> card, std::shared_ptr<const std
 }
 
 }  // namespace
-
-QString accountButtonSheet(const QColor& color, int iconSize) {
-  return theme::iconButtonSheet(2, std::nullopt, iconSize / 2 + 2) +
-         QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
-             .arg(theme::css(theme::withAlpha(color.rgba(), 40)));
-}
 
 AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card,
                                      QColor color, int iconSize, QWidget* parent)

@@ -1,7 +1,7 @@
-#include "platform/phone/phone_input.h"
+#include "shared/components/inputs/phone_input.h"
 
-#include "platform/phone/country_sheet.h"
 #include "platform/phone/phone_numbers.h"
+#include "shared/components/inputs/country_sheet.h"
 #include "shared/components/style/theme.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/helpers/custom_snack_bar_type.h"
+#include "errors/custom_snack_bar_type.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shared/helpers/error_helper.h"
+#include "errors/error_helper.h"
 
 namespace ovk {
 

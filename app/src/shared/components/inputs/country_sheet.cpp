@@ -1,4 +1,4 @@
-#include "platform/phone/country_sheet.h"
+#include "shared/components/inputs/country_sheet.h"
 
 #include "platform/phone/phone_numbers.h"
 #include "shared/components/style/theme.h"

@@ -13,12 +13,6 @@ class QMenu;
 
 namespace ovk {
 
-// The look of the account buttons of the headers and app bars: a bare
-// `color` icon of `iconSize` with a faint tint of its colour behind it under
-// the pointer. The style's own raised hover panel would be a light box that
-// hides a white icon.
-QString accountButtonSheet(const QColor& color, int iconSize);
-
 // The account menu of the student page headers: "My profile", the account's
 // profiles to switch to (through the chooser), billing, bookmarks and
 // history of the page's profile, "Change password" and "Sign out". Without a

@@ -1,4 +1,4 @@
-#include "shared/helpers/error_model.h"
+#include "errors/error_model.h"
 
 namespace ovk {
 namespace {

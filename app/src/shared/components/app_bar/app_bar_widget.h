@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/legacy/legacy_context.h"
+#include "shared/components/app_bar/app_bar_context.h"
 
 #include <QColor>
 #include <QDialog>
@@ -14,14 +14,8 @@ class QLabel;
 class QPushButton;
 
 namespace ovk {
-class DownloadAppBarButton;
-}
 
-namespace ovk::student {
 class AccountDropdown;
-}
-
-namespace ovk::student::legacy {
 
 // The bar's colours: its and its menu's background, and its icons' and texts'.
 struct AppBarLook {
@@ -44,7 +38,7 @@ class AppBarWidget final : public QFrame {
   using Look = AppBarLook;
 
   // `title` may be null (the lesson pages have none).
-  AppBarWidget(QWidget* title, LegacyContext context, Look look = {}, QWidget* parent = nullptr);
+  AppBarWidget(QWidget* title, AppBarContext context, Look look = {}, QWidget* parent = nullptr);
 
   // "<n> Days to Go" for the user's subscription, or none without a user or
   // a subscription; moves the colour and the renew button to their warnings.
@@ -63,7 +57,7 @@ class AppBarWidget final : public QFrame {
   QPushButton* homeButton() const { return _home; }
   AccountDropdown* accountDropdown() const { return _dropdown; }
   // The download queue's button; null without the queues.
-  DownloadAppBarButton* downloadButton() const { return _download; }
+  QWidget* downloadButton() const { return _download; }
   // The refresh's dialog while it is open.
   QDialog* refreshDialog() const { return _refreshDialog; }
 
@@ -71,7 +65,7 @@ class AppBarWidget final : public QFrame {
   void sync();
   void changePassword();
 
-  LegacyContext _context;
+  AppBarContext _context;
   Look _look;
   QColor _daysColor;
   bool _showRenew = false;
@@ -81,8 +75,8 @@ class AppBarWidget final : public QFrame {
   QPushButton* _home;
   QHBoxLayout* _actions;
   AccountDropdown* _dropdown;
-  DownloadAppBarButton* _download = nullptr;
+  QWidget* _download = nullptr;
   QPointer<QDialog> _refreshDialog;
 };
 
-}  // namespace ovk::student::legacy
+}  // namespace ovk

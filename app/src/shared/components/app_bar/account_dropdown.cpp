@@ -1,12 +1,17 @@
-#include "student/shared/components/app_bar/components/account_dropdown.h"
+#include "shared/components/app_bar/account_dropdown.h"
 
-#include "shared/components/account_menu_button.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/theme.h"
 
 #include <QMenu>
 
-namespace ovk::student {
+namespace ovk {
+
+QString accountButtonSheet(const QColor& color, int iconSize) {
+  return theme::iconButtonSheet(2, std::nullopt, iconSize / 2 + 2) +
+         QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
+             .arg(theme::css(theme::withAlpha(color.rgba(), 40)));
+}
 
 AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected,
                                  Look look, QWidget* parent)
@@ -50,4 +55,4 @@ QMenu* AccountDropdown::makeMenu() {
   return menu;
 }
 
-}  // namespace ovk::student
+}  // namespace ovk

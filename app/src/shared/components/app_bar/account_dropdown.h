@@ -9,7 +9,13 @@
 
 class QMenu;
 
-namespace ovk::student {
+namespace ovk {
+
+// The look of the account buttons of the headers and app bars: a bare
+// `color` icon of `iconSize` with a faint tint of its colour behind it under
+// the pointer. The style's own raised hover panel would be a light box that
+// hides a white icon.
+QString accountButtonSheet(const QColor& color, int iconSize);
 
 // The account popup of the app bars: an account icon whose menu lists the
 // caller's entries, each a map of "name" (its text), "enable" (whether it
@@ -43,4 +49,4 @@ class AccountDropdown : public QToolButton {
   Look _look;
 };
 
-}  // namespace ovk::student
+}  // namespace ovk

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "errors/error_model.h"
 #include "models/lookups/program_option.h"
 #include "models/lookups/subscription_plan_lookup.h"
 #include "models/subscription_api_records.h"
 #include "services/profile_service.h"
 #include "services/subscription_api.h"
-#include "shared/helpers/error_model.h"
 
 #include <QObject>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace ovk::student {
+namespace ovk {
 
 // The student checkout's payments without widgets: the mobile-money push with
 // its status polling and Recheck, and the start of the card checkout. The
@@ -166,4 +166,4 @@ class CheckoutPayment final : public QObject {
   std::optional<ErrorModel> _cardError;
 };
 
-}  // namespace ovk::student
+}  // namespace ovk

@@ -1,4 +1,4 @@
-#include "student/flows/checkout_payment.h"
+#include "shared/flows/checkout_payment.h"
 
 #include "shared/helpers/continue_with.h"
 
@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-namespace ovk::student {
+namespace ovk {
 
 namespace {
 
@@ -330,4 +330,4 @@ void CheckoutPayment::retryCard(const QString& phoneDigits) {
   startCardCheckout(phoneDigits);
 }
 
-}  // namespace ovk::student
+}  // namespace ovk

@@ -1,0 +1,60 @@
+#include "shared/components/page_parts.h"
+
+#include "shared/components/buttons/busy_button.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ovk {
+
+QLabel* pageText(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(theme::font(style));
+  label->setStyleSheet(theme::textSheet(color));
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+QScrollArea* clearScrollArea(QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  return scroll;
+}
+
+BusyButton* loadingRing(const QString& name, QWidget* parent) {
+  auto* ring = new BusyButton(BusyButton::Look{QString(), 12, theme::color(theme::kTransparent),
+                                               theme::color(theme::kNavy), theme::color(theme::kTransparent)},
+                              parent);
+  ring->setObjectName(name);
+  ring->setLoading(true);
+  return ring;
+}
+
+QWidget* loadErrorView(const ErrorModel& error, std::function<void()> onRetry, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setSpacing(10);
+  auto* icon = new QLabel(box);
+  icon->setPixmap(theme::iconPixmap(QStringLiteral("error_outline"), theme::color(theme::kRed), 48));
+  column->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* title = pageText(error.title.value_or(QString()), theme::text::kErrorHeading, theme::kRed, box);
+  title->setObjectName(QStringLiteral("error-title"));
+  column->addWidget(title, 0, Qt::AlignHCenter);
+  auto* message = pageText(error.message.value_or(QString()), theme::text::kBody, theme::kBlackMedium, box);
+  message->setObjectName(QStringLiteral("error-message"));
+  message->setAlignment(Qt::AlignCenter);
+  message->setWordWrap(true);
+  column->addWidget(message);
+  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite, 40,
+                                 theme::text::kButton.pixelSize, box);
+  retry->setObjectName(QStringLiteral("try-again"));
+  retry->setLeadingIcon(QStringLiteral("refresh"), 18);
+  QObject::connect(retry, &BusyButton::triggered, box, std::move(onRetry));
+  column->addWidget(retry, 0, Qt::AlignHCenter);
+  return box;
+}
+
+}  // namespace ovk
