@@ -1,6 +1,5 @@
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/lazy_grid.h"
-#include "student/shared/components/account_menu_button.h"
 #include "shared/components/progress_bar.h"
 #include "student/flows/account_menu_model.h"
 #include "student/routes/app_router.h"

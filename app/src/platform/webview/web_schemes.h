@@ -1,14 +1,11 @@
 #pragma once
 
+#include "constants/settings.h"
+
 #include <QString>
 #include <QUrl>
 
 namespace ovk {
-
-// The scheme under which the web view serves local folders. Qt WebEngine
-// does not let an application answer https itself, so the https addresses
-// of the virtual hosts are carried over to this scheme.
-inline constexpr char kLocalWebScheme[] = "ovk-local";
 
 // Registers the local scheme with Qt WebEngine, once; must run before the
 // first web profile is made, when Qt locks its schemes. The first web view

@@ -1,7 +1,6 @@
 #include "student/flows/medium_page.h"
 
 #include "constants/settings.h"
-#include "platform/webview/web_schemes.h"
 #include "services/pdf_js_assets.h"
 
 #include <QFileInfo>
