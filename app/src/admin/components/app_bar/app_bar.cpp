@@ -6,7 +6,6 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -67,15 +66,9 @@ QString AppBarWidget::subDaysText() {
 }
 
 QList<QVariantMap> AppBarWidget::menuItems() const {
-  QString version = QCoreApplication::applicationVersion();
-  if (version.isEmpty()) version = QStringLiteral("Unknown");
-  const auto item = [](const QString& name, bool enable, const QString& value) {
-    return QVariantMap{
-        {QStringLiteral("name"), name}, {QStringLiteral("enable"), enable}, {QStringLiteral("value"), value}};
-  };
+  const auto item = &AccountDropdown::entry;
   return {item(QStringLiteral("Account Details"), true, QStringLiteral("account")),
-          item(QStringLiteral("Logout"), true, QStringLiteral("logout")),
-          item(QStringLiteral("Version : ") + version, false, QString())};
+          item(QStringLiteral("Logout"), true, QStringLiteral("logout")), AccountDropdown::versionEntry()};
 }
 
 void AppBarWidget::onMenuChoice(const QVariant& value) {

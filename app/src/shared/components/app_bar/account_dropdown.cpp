@@ -3,6 +3,7 @@
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/theme.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace ovk {
@@ -31,6 +32,17 @@ AccountDropdown::AccountDropdown(QList<QVariantMap> items, std::function<void(co
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(menuPosition(this, QPoint(0, _look.offsetY), menu->sizeHint()));
   });
+}
+
+QVariantMap AccountDropdown::entry(const QString& name, bool enable, const QString& value) {
+  return QVariantMap{
+      {QStringLiteral("name"), name}, {QStringLiteral("enable"), enable}, {QStringLiteral("value"), value}};
+}
+
+QVariantMap AccountDropdown::versionEntry() {
+  QString version = QCoreApplication::applicationVersion();
+  if (version.isEmpty()) version = QStringLiteral("Unknown");
+  return entry(QStringLiteral("Version : ") + version, false, QString());
 }
 
 QMenu* AccountDropdown::makeMenu() {

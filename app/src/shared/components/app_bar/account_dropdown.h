@@ -38,6 +38,11 @@ class AccountDropdown : public QToolButton {
   AccountDropdown(QList<QVariantMap> items, std::function<void(const QVariant&)> onSelected, Look look,
                   QWidget* parent = nullptr);
 
+  // One entry of the menu, and the last one every app bar ends with: the
+  // application's version, which cannot be chosen.
+  static QVariantMap entry(const QString& name, bool enable, const QString& value);
+  static QVariantMap versionEntry();
+
   // The entries of every menu opened from now on.
   void setItems(QList<QVariantMap> items) { _items = std::move(items); }
   // A new menu of the entries (what a press opens).

@@ -17,7 +17,6 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -146,12 +145,7 @@ std::optional<QString> AppBarWidget::subDaysText() {
 }
 
 QList<QVariantMap> AppBarWidget::menuItems() const {
-  QString version = QCoreApplication::applicationVersion();
-  if (version.isEmpty()) version = QStringLiteral("Unknown");
-  const auto item = [](const QString& name, bool enable, const QString& value) {
-    return QVariantMap{
-        {QStringLiteral("name"), name}, {QStringLiteral("enable"), enable}, {QStringLiteral("value"), value}};
-  };
+  const auto item = &AccountDropdown::entry;
   const QString downloads =
       downloadsPaused(_context) ? QStringLiteral("Resume downloads") : QStringLiteral("Pause downloads");
   return {item(QStringLiteral("My Profile"), true, QStringLiteral("profile")),
@@ -161,7 +155,7 @@ QList<QVariantMap> AppBarWidget::menuItems() const {
           item(QStringLiteral("Reset Password"), true, QStringLiteral("password")),
           item(downloads, true, QStringLiteral("downloads_toggle")),
           item(QStringLiteral("Logout"), true, QStringLiteral("logout")),
-          item(QStringLiteral("Version : ") + version, false, QString())};
+          AccountDropdown::versionEntry()};
 }
 
 void AppBarWidget::onMenuChoice(const QVariant& value) {
