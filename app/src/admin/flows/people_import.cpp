@@ -2,8 +2,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace ovk::admin {
 
 namespace {
@@ -19,14 +17,20 @@ bool outcomeUnknown(const ErrorModel& error) {
 PeopleImport::PeopleImport(Send send, Exists exists, QObject* parent)
     : QObject(parent), _send(std::move(send)), _exists(std::move(exists)) {}
 
-void PeopleImport::setRows(std::vector<bool> ready, BodyOf bodyOf) {
+PeopleImport::Rows::Rows(const std::vector<bool>& ready) : states(ready.size()) {
+  int skipped = 0;
+  for (std::size_t i = 0; i < ready.size(); ++i) {
+    states[i] = ready[i] ? State::Ready : State::Skipped;
+    skipped += !ready[i];
+  }
+  counts[static_cast<std::size_t>(State::Skipped)] = skipped;
+  counts[static_cast<std::size_t>(State::Ready)] = static_cast<int>(ready.size()) - skipped;
+}
+
+void PeopleImport::setRows(Rows rows, BodyOf bodyOf) {
   ++_batch;
-  _states.assign(ready.size(), State::Ready);
-  _counts = {};
-  for (std::size_t i = 0; i < ready.size(); ++i) _states[i] = ready[i] ? State::Ready : State::Skipped;
-  _counts[static_cast<std::size_t>(State::Skipped)] =
-      static_cast<int>(std::count(ready.begin(), ready.end(), false));
-  _counts[static_cast<std::size_t>(State::Ready)] = static_cast<int>(ready.size()) - count(State::Skipped);
+  _states = std::move(rows.states);
+  _counts = rows.counts;
   _bodyOf = std::move(bodyOf);
   _outcomes.clear();
   _running = false;
@@ -41,7 +45,7 @@ void PeopleImport::setBodies(std::vector<QString> bodies) {
   std::vector<bool> ready;
   ready.reserve(bodies.size());
   for (const QString& b : bodies) ready.push_back(!b.isEmpty());
-  setRows(std::move(ready), [bodies = std::move(bodies)](std::size_t row) { return bodies[row]; });
+  setRows(Rows(ready), [bodies = std::move(bodies)](std::size_t row) { return bodies[row]; });
 }
 
 QString PeopleImport::reason(std::size_t row) const {

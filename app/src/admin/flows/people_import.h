@@ -43,10 +43,19 @@ class PeopleImport : public QObject {
   using Exists = std::function<QCoro::Task<ResultError<bool>>(QString body)>;
   using BodyOf = std::function<QString(std::size_t row)>;
 
+  // The states of a new batch and their counts: `ready[i]` tells whether
+  // row i is sent or skipped. Built apart, so that a file of a million rows
+  // is counted off the UI thread.
+  struct Rows {
+    explicit Rows(const std::vector<bool>& ready);
+    std::vector<State> states;
+    std::array<int, kStates> counts{};
+  };
+
   PeopleImport(Send send, Exists exists, QObject* parent = nullptr);
 
-  // A new batch: `ready[i]` tells whether row i is sent or skipped.
-  void setRows(std::vector<bool> ready, BodyOf bodyOf);
+  // A new batch.
+  void setRows(Rows rows, BodyOf bodyOf);
   // A new batch of bodies, each sent; an empty body is skipped.
   void setBodies(std::vector<QString> bodies);
 

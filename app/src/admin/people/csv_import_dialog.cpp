@@ -1,5 +1,6 @@
 #include "admin/people/csv_import_dialog.h"
 
+#include "services/service_support.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
@@ -77,6 +78,17 @@ QString describe(const ErrorModel& error) {
   const QString title = error.title.value_or(QString());
   const QString message = error.message.value_or(QString());
   return message.isEmpty() ? title : title + QLatin1Char(' ') + message;
+}
+
+// The first few rows that will not be sent, by line; the rest counted.
+QString skippedText(const CsvFile& file, int skipped) {
+  QStringList lines;
+  for (std::size_t i = 0; i < file.people() && lines.size() < CsvImportPanel::kListedSkipped; ++i) {
+    if (const auto why = file.skipReason(i)) lines << QStringLiteral("Line %1: %2").arg(file.line(i)).arg(*why);
+  }
+  if (skipped > lines.size())
+    lines << QStringLiteral("…and %1 more lines that will not be sent.").arg(skipped - lines.size());
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -172,6 +184,18 @@ void CsvImportPanel::pickFile() {
   sync();
   [](QPointer<CsvImportPanel> panel, PeopleApi api) -> QCoro::Task<void> {
     std::optional<ResultError<CsvFile>> read = co_await api.readCsv();
+    std::shared_ptr<const CsvFile> file;
+    std::optional<PeopleImport::Rows> rows;
+    QString skipped;
+    if (read && *read) {
+      file = std::make_shared<const CsvFile>(std::move(*read).value());
+      // A file of a million rows is counted and searched for its skipped
+      // rows off the UI thread as well.
+      co_await service::onWorkerThread([&] {
+        rows.emplace(file->ready);
+        skipped = skippedText(*file, rows->counts[static_cast<std::size_t>(PeopleImport::State::Skipped)]);
+      });
+    }
     if (!panel) co_return;
     panel->_reading = false;
     Q_EMIT panel->busyChanged(false);
@@ -186,17 +210,15 @@ void CsvImportPanel::pickFile() {
       co_return;
     }
     panel->_createdBefore += panel->_import.created();
-    auto file = std::make_shared<const CsvFile>(std::move(*read).value());
     panel->_file = file;
     panel->_fileName = QFileInfo(file->path).fileName();
     panel->showMessage({});
-    panel->_import.setRows(file->ready, [file](std::size_t i) { return file->body(i); });
-    panel->fillPreview();
-    panel->sync();
+    panel->_import.setRows(std::move(*rows), [file](std::size_t i) { return file->body(i); });
+    panel->fillPreview(skipped);
   }(this, _side.api);
 }
 
-void CsvImportPanel::fillPreview() {
+void CsvImportPanel::fillPreview(const QString& skipped) {
   const std::size_t shown = std::min<std::size_t>(_file->people(), kPreviewRows);
   _rows->setRowCount(static_cast<int>(shown));
   const int cells = _rows->columnCount() - 2;
@@ -214,18 +236,8 @@ void CsvImportPanel::fillPreview() {
     _rows->setItem(row, cells + 1, new QTableWidgetItem);
   }
 
-  // The first few rows that will not be sent, by line; the rest counted.
-  QStringList skippedLines;
-  const int skipped = _import.count(PeopleImport::State::Skipped);
-  for (std::size_t i = 0; i < _file->people() && skippedLines.size() < kListedSkipped; ++i) {
-    if (const auto why = _file->skipReason(i))
-      skippedLines << QStringLiteral("Line %1: %2").arg(_file->line(i)).arg(*why);
-  }
-  if (skipped > skippedLines.size())
-    skippedLines
-        << QStringLiteral("…and %1 more lines that will not be sent.").arg(skipped - skippedLines.size());
-  _skipped->setText(skippedLines.join(QLatin1Char('\n')));
-  _skipped->setVisible(!skippedLines.isEmpty());
+  _skipped->setText(skipped);
+  _skipped->setVisible(!skipped.isEmpty());
   sync();
   _rows->resizeColumnsToContents();
   _rows->resizeRowsToContents();

@@ -65,7 +65,8 @@ class CsvImportPanel : public QWidget {
 
  private:
   void sync();
-  void fillPreview();
+  // The first rows of the new file and the text of its skipped rows.
+  void fillPreview(const QString& skipped);
   void showMessage(const QStringList& lines);
 
   PeopleSide _side;
