@@ -84,7 +84,8 @@ QString describe(const ErrorModel& error) {
 QString skippedText(const CsvFile& file, int skipped) {
   QStringList lines;
   for (std::size_t i = 0; i < file.people() && lines.size() < CsvImportPanel::kListedSkipped; ++i) {
-    if (const auto why = file.skipReason(i)) lines << QStringLiteral("Line %1: %2").arg(file.line(i)).arg(*why);
+    if (const auto why = file.skipReason(i))
+      lines << QStringLiteral("Line %1: %2").arg(file.line(i)).arg(*why);
   }
   if (skipped > lines.size())
     lines << QStringLiteral("…and %1 more lines that will not be sent.").arg(skipped - lines.size());
