@@ -23,6 +23,7 @@
 #include "services/auth_service.h"
 #include "shared/components/inputs/table_text_field.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -109,16 +110,15 @@ std::string studentBody(int run, int i) {
 // Runs an event loop until `done`, as the app's own loop runs: it sleeps
 // while no event is due and deletes what was left for later (a bare
 // processEvents loop does neither: it polls without rest, and every reply
-// object of the run would stay alive to its end).
+// object of the run would stay alive to its end). `done` is asked each time
+// the loop is about to sleep, so the wait adds no wake-up of its own.
 template <typename Done>
 void spinUntil(Done done) {
   if (done()) return;
   QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
     if (done()) loop.quit();
   });
-  check.start(2);
   loop.exec();
 }
 
