@@ -192,10 +192,11 @@ void CsvImportPanel::pickFile() {
       file = std::make_shared<const CsvFile>(std::move(*read).value());
       // A file of a million rows is counted and searched for its skipped
       // rows off the UI thread as well.
-      co_await service::onWorkerThread([&] {
+      std::function<void()> work = [&] {
         rows.emplace(file->ready);
         skipped = skippedText(*file, rows->counts[static_cast<std::size_t>(PeopleImport::State::Skipped)]);
-      });
+      };
+      co_await service::onWorkerThread(std::move(work));
     }
     if (!panel) co_return;
     panel->_reading = false;
