@@ -5,10 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+class QFrame;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace ovk {
@@ -17,10 +18,12 @@ class ActionButton;
 class AppScope;
 class DownloadProgressWidget;
 class DownloadQueueProvider;
+class LazyGrid;
+struct Downloadable;
 
 // What the two queues' progress screens share: the overall status, the
-// buttons that pause, retry, hide or close, and on request one row per
-// queued file. Rebuilt on the next turn after its queue notifies; its
+// buttons that pause, retry, hide or close, and on request a row per queued
+// file, made only near the view. Rebuilt on the next turn after its queue notifies; its
 // dialog closes on closeRequested.
 class QueueProgressScreen : public QWidget {
   Q_OBJECT
@@ -29,7 +32,8 @@ class QueueProgressScreen : public QWidget {
  public:
   bool detailsShown() const { return _showDetails; }
   const student::ProgressScreenView& view() const { return _view; }
-  const std::vector<DownloadProgressWidget*>& rows() const { return _rows; }
+  // The rows made now, in the queue's order (only those near the view).
+  std::vector<DownloadProgressWidget*> rows() const;
   // Draws the queue's current state now.
   void sync();
 
@@ -63,9 +67,9 @@ class QueueProgressScreen : public QWidget {
   QPushButton* _closeText;
   ActionButton* _closeRaised;
   ActionButton* _cancel;
-  QScrollArea* _detailsPanel;
-  QVBoxLayout* _rowsLayout;
-  std::vector<DownloadProgressWidget*> _rows;
+  QFrame* _detailsPanel;
+  LazyGrid* _rowsList;
+  std::vector<std::shared_ptr<Downloadable>> _shownItems;  // what the rows are made from
 };
 
 // The subject queue's screen.
