@@ -1,15 +1,14 @@
 #include "downloads/queue_scope_fixture.h"
-#include "shared/components/lazy_grid.h"
 #include "student/flows/download_progress_model.h"
 #include "student/shared/components/downloads/download_buttons.h"
 #include "student/shared/components/downloads/download_dialog.h"
 #include "student/shared/components/downloads/download_progress_widget.h"
 #include "student/shared/components/downloads/progress_screen.h"
 #include "support/layout_check.h"
-#include "support/long_list.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -180,41 +179,6 @@ TEST(DownloadProgressScreenTest, StatusAndButtonsByQueueState) {
 
 class DownloadProgressScreenWidgetTest : public QueueScopeTest {};
 
-// A progress screen over a queue of the test's.
-class ScreenOf final : public QueueProgressScreen {
- public:
-  ScreenOf(AppScope& scope, DownloadQueueProvider& queue)
-      : QueueProgressScreen(scope, nullptr), _queue(queue) {
-    sync();
-  }
-
- protected:
-  DownloadQueueProvider* queue() const override { return &_queue; }
-  bool waitForContent() const override { return false; }
-  void hidden() override {}
-
- private:
-  DownloadQueueProvider& _queue;
-};
-
-// A queue of 100,000 failed files: its details make only the rows in view,
-// stay within their height and reach the last file.
-TEST_F(DownloadProgressScreenWidgetTest, DetailsOfALongQueueMakeOnlyTheRowsInView) {
-  constexpr std::size_t kCount = 100000;
-  ItemsQueue queue;
-  queue.set(std::vector<std::pair<std::optional<bool>, qint64>>(kCount, {false, 10}));
-  for (std::size_t i = 0; i < kCount; ++i) queue.items()[i]->name = QStringLiteral("File %1").arg(i);
-  ScreenOf screen(*scope, queue);
-  screen.resize(600, 700);
-  screen.show();
-  screen.findChild<QPushButton*>(QStringLiteral("detailsToggle"))->click();
-  auto* rows = screen.findChild<LazyGrid*>(QStringLiteral("detailsRows"));
-  ASSERT_TRUE(rows);
-  ASSERT_TRUE(showsOnlyRowsNearTheView(*rows, kCount));
-  EXPECT_LE(screen.findChild<QWidget*>(QStringLiteral("details"))->height(), 350);
-  EXPECT_EQ(screen.rows().back()->item(), queue.items().back());
-}
-
 TEST_F(DownloadProgressScreenWidgetTest, MixedStatesWithDetailsOpen) {
   addFile(4, "roots.mp4", 6 << 20, "Video");
   addFile(7, "stems.mp4", 6 << 20, "Video");
@@ -283,7 +247,7 @@ TEST_F(DownloadProgressScreenWidgetTest, DetailsOfAFailedQueueShowEveryRowAtOnce
   screen->findChild<QPushButton*>(QStringLiteral("detailsToggle"))->click();
   QCoreApplication::processEvents();
   ASSERT_EQ(screen->rows().size(), subjectQueue().items().size());
-  auto* panel = screen->findChild<QWidget*>(QStringLiteral("details"));
+  auto* panel = screen->findChild<QScrollArea*>(QStringLiteral("details"));
   ASSERT_TRUE(panel);
   int rowsHeight = 0;
   for (auto* row : screen->rows()) {

@@ -4,7 +4,6 @@
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
 #include "shared/components/buttons/busy_button.h"
-#include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/download_progress_views.h"
 #include "student/shared/components/downloads/download_progress_widget.h"
@@ -15,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,17 +82,20 @@ QueueProgressScreen::QueueProgressScreen(AppScope& scope, QWidget* parent) : QWi
     buttons->addWidget(w);
   column->addLayout(buttons);
 
-  _detailsPanel = new QFrame(this);
+  _detailsPanel = new QScrollArea(this);
   _detailsPanel->setObjectName(QStringLiteral("details"));
-  _detailsPanel->setStyleSheet(theme::panelSheet(QStringLiteral("details"), theme::kNavy, 8));
-  auto* panel = new QVBoxLayout(_detailsPanel);
-  panel->setContentsMargins(0, 0, 0, 0);
-  // Rows made only near the view: a queue of any number of files opens its details at once.
-  LazyGrid::Shape shape;
-  shape.margins = QMargins(0, 4, 0, 4);
-  _rowsList = new LazyGrid(std::move(shape), _detailsPanel);
-  _rowsList->setObjectName(QStringLiteral("detailsRows"));
-  panel->addWidget(_rowsList);
+  _detailsPanel->setWidgetResizable(true);
+  _detailsPanel->setFrameShape(QFrame::NoFrame);
+  _detailsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* rowsHost = new QFrame();
+  rowsHost->setObjectName(QStringLiteral("detailsRows"));
+  rowsHost->setStyleSheet(theme::panelSheet(QStringLiteral("detailsRows"), theme::kNavy, 8));
+  _rowsLayout = new QVBoxLayout(rowsHost);
+  _rowsLayout->setContentsMargins(0, 4, 0, 4);
+  _rowsLayout->setSpacing(0);
+  _rowsLayout->addStretch(1);
+  _detailsPanel->setWidget(rowsHost);
+  _detailsPanel->viewport()->setAutoFillBackground(false);
   column->addWidget(_detailsPanel);
 
   connect(_details, &QPushButton::clicked, this, [this] {
@@ -177,37 +180,34 @@ void QueueProgressScreen::sync() {
   syncRows();
 }
 
-std::vector<DownloadProgressWidget*> QueueProgressScreen::rows() const {
-  std::vector<DownloadProgressWidget*> made;
-  for (const auto& [index, widget] : _rowsList->madeItems())
-    made.push_back(static_cast<DownloadProgressWidget*>(widget));
-  return made;
-}
-
 void QueueProgressScreen::syncRows() {
   DownloadQueueProvider* q = queue();
   const bool open = _showDetails && q && !q->items().empty();
   _detailsPanel->setVisible(open);
   // Closed details let their rows go, so reopened ones start afresh.
-  const std::vector<std::shared_ptr<Downloadable>> none;
-  const std::vector<std::shared_ptr<Downloadable>>& items = open ? q->items() : none;
-  if (items != _shownItems) {
-    _shownItems = items;
-    _rowsList->reset(_shownItems.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
-      if (index >= _shownItems.size()) return nullptr;
-      auto* row = new DownloadProgressWidget(_shownItems[index], parent);
-      row->onRetry = [this](qint64 id) {
-        if (auto* queue = this->queue()) {
-          [](QPointer<DownloadQueueProvider> p, qint64 i) -> QCoro::Task<void> {
-            if (p) co_await p->retryDownload(i);
-          }(queue, id);
-        }
-      };
-      return row;
-    });
-  } else {
-    for (auto* row : rows()) row->sync();
+  bool same = open && _rows.size() == q->items().size();
+  for (std::size_t i = 0; same && i < _rows.size(); ++i) same = _rows[i]->item() == q->items()[i];
+  if (!same) {
+    for (auto* row : _rows) row->deleteLater();
+    _rows.clear();
+    if (open) {
+      for (const auto& item : q->items()) {
+        auto* row = new DownloadProgressWidget(item, _rowsLayout->parentWidget());
+        row->onRetry = [this](qint64 id) {
+          if (auto* queue = this->queue()) {
+            [](QPointer<DownloadQueueProvider> p, qint64 i) -> QCoro::Task<void> {
+              if (p) co_await p->retryDownload(i);
+            }(queue, id);
+          }
+        };
+        _rowsLayout->insertWidget(_rowsLayout->count() - 1, row);
+        // At once, not on the layout's next turn: the panel's height is taken from its rows below.
+        row->show();
+        _rows.push_back(row);
+      }
+    }
   }
+  for (auto* row : _rows) row->sync();
   fitDetails();
 }
 
@@ -220,10 +220,11 @@ void QueueProgressScreen::resizeEvent(QResizeEvent* event) {
 // lines), up to kDetailsMaxHeight; beyond that it scrolls.
 void QueueProgressScreen::fitDetails() {
   if (!_detailsPanel->isVisibleTo(this)) return;
-  // As wide as the screen: a panel just shown has not been laid out yet.
-  const int rowsHeight = _rowsList->heightFor(contentsRect().width(), kDetailsMaxHeight);
-  _rowsList->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
-                                                                       : Qt::ScrollBarAlwaysOff);
+  QWidget* rows = _detailsPanel->widget();
+  const int width = _detailsPanel->width();
+  const int rowsHeight = rows->hasHeightForWidth() ? rows->heightForWidth(width) : rows->sizeHint().height();
+  _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
+                                                                           : Qt::ScrollBarAlwaysOff);
   _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
 }
 

@@ -5,11 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
 #include <vector>
 
-class QFrame;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ovk {
@@ -18,12 +17,10 @@ class ActionButton;
 class AppScope;
 class DownloadProgressWidget;
 class DownloadQueueProvider;
-class LazyGrid;
-struct Downloadable;
 
 // What the two queues' progress screens share: the overall status, the
-// buttons that pause, retry, hide or close, and on request a row per queued
-// file, made only near the view. Rebuilt on the next turn after its queue notifies; its
+// buttons that pause, retry, hide or close, and on request one row per
+// queued file. Rebuilt on the next turn after its queue notifies; its
 // dialog closes on closeRequested.
 class QueueProgressScreen : public QWidget {
   Q_OBJECT
@@ -32,8 +29,7 @@ class QueueProgressScreen : public QWidget {
  public:
   bool detailsShown() const { return _showDetails; }
   const student::ProgressScreenView& view() const { return _view; }
-  // The rows made now, in the queue's order (only those near the view).
-  std::vector<DownloadProgressWidget*> rows() const;
+  const std::vector<DownloadProgressWidget*>& rows() const { return _rows; }
   // Draws the queue's current state now.
   void sync();
 
@@ -67,9 +63,9 @@ class QueueProgressScreen : public QWidget {
   QPushButton* _closeText;
   ActionButton* _closeRaised;
   ActionButton* _cancel;
-  QFrame* _detailsPanel;
-  LazyGrid* _rowsList;
-  std::vector<std::shared_ptr<Downloadable>> _shownItems;  // what the rows are made from
+  QScrollArea* _detailsPanel;
+  QVBoxLayout* _rowsLayout;
+  std::vector<DownloadProgressWidget*> _rows;
 };
 
 // The subject queue's screen.
