@@ -4,16 +4,19 @@
 #include "services/lesson_tracking_service.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/app_bar/app_bar_widget.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
 #include "student/legacy/grid_widget.h"
 #include "student/legacy/student_app_sidebar.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
+#include "support/long_list.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +183,9 @@ TEST_F(LegacyBrowser, AClassWithoutSubjectsShowsNoTopics) {
   ASSERT_TRUE(test::await(get<ClassProvider>().updateClasses(list)));
 
   StudentAppSidebar sidebar(context());
+  // Shown: the topic rows are made for the view they fill.
+  sidebar.resize(StudentAppSidebar::kWidth, 700);
+  sidebar.show();
   spin();
   EXPECT_EQ(sidebar.classes()->title()->text(), QStringLiteral("Grade 4"));
   EXPECT_EQ(sidebar.topics()->rows().size(), 4);
@@ -202,6 +208,52 @@ TEST_F(LegacyBrowser, AClassWithoutSubjectsShowsNoTopics) {
   menu->actions().at(1)->trigger();
   ASSERT_TRUE(test::spinUntil([&] { return sidebar.topics()->rows().size() == 1; }));
   EXPECT_EQ(sidebar.subjects()->selector()->currentText(), QStringLiteral("Science and Technology"));
+}
+
+// A subject of 100,000 topics and a topic of 100,000 lessons: the drawer's
+// topic list and the lesson grid make only what is near their view and
+// reach their last entry.
+TEST_F(LegacyBrowser, LongTopicListsAndLessonGridsMakeOnlyWhatIsInView) {
+  signInDemo();
+  constexpr std::size_t kCount = 100000;
+  auto subject = std::make_shared<Subject>();
+  subject->id = 5;
+  subject->topics = std::vector<std::shared_ptr<persisted::Topic>>{};
+  LessonList lessons;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    auto topic = std::make_shared<persisted::Topic>();
+    topic->id = static_cast<qint64>(i);
+    topic->title = QStringLiteral("Topic %1").arg(i);
+    subject->topics->push_back(topic);
+    auto lesson = lessonWith(static_cast<qint64>(i));
+    lesson->title = QStringLiteral("Lesson %1").arg(i);
+    lessons.push_back(lesson);
+  }
+  auto classModel = std::make_shared<ClassModel>();
+  classModel->id = 9;
+  classModel->subjects = std::vector<std::shared_ptr<Subject>>{subject};
+  ASSERT_TRUE(test::await(get<ClassProvider>().setClass(classModel)));
+  ASSERT_TRUE(test::await(get<SubjectProvider>().setActiveSubject(subject)));
+
+  TopicDrawerTile topics(context());
+  GridWidget grid(lessons, context());
+  struct Row {
+    const char* name;
+    QWidget* shown;
+    LazyGrid* list;
+  };
+  const Row rows[] = {{"the topic list", &topics, topics.list()}, {"the lesson grid", &grid, grid.list()}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.shown->resize(StudentAppSidebar::kWidth, 700);
+    row.shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.shown));
+    EXPECT_TRUE(test::showsOnlyRowsNearTheView(*row.list, kCount));
+    row.shown->hide();
+  }
+  EXPECT_EQ(topics.rows().back()->findChild<QLabel*>(QStringLiteral("topic-title"))->text(),
+            QStringLiteral("Topic 99999"));
+  EXPECT_EQ(grid.tiles().back()->title(), QStringLiteral("Lesson 99999"));
 }
 
 TEST_F(LegacyBrowser, TileColoursFollowHoverAndTheVisitMarkTakenFirst) {

@@ -3,8 +3,8 @@
 #include "student/legacy/topic_lessons_screen.h"
 #include "support/layout_check.h"
 
+#include <QAbstractScrollArea>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST_F(OlderPagesLayout, TopicPageHoldsAtEveryWindowSize) {
     spin();
     auto* main = page<student::legacy::MainWidget>();
     ASSERT_TRUE(main);
-    auto* scroll = main->findChild<QScrollArea*>();
+    auto* scroll = main->findChild<QAbstractScrollArea*>();
     ASSERT_TRUE(scroll);
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     auto* syllabus = page<QPushButton>(QStringLiteral("document-syllabus"));

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,34 @@ TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
   LessonList page({}, std::nullopt);  // the page: the total alone
   EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("selectedTotal"))->text(),
             FileFormatter::readableFileSize(0) + QLatin1Char(' '));
+}
+
+// 100,000 downloaded lessons: the table reads its rows as it shows them, with
+// no widget or item per lesson, sorts them all and checks the last one.
+TEST(DeleteFilesListTest, ALongListShowsWithoutAWidgetPerLesson) {
+  constexpr int kCount = 100000;
+  LessonList::Lessons lessons;
+  for (int i = 0; i < kCount; ++i) lessons.push_back(lesson(i, "lesson", "X", 1000.0 + i));
+  LessonList list(std::move(lessons), std::nullopt);
+  list.resize(900, 600);
+  list.show();
+  auto* table = list.findChild<QTableView*>(QStringLiteral("lessonFiles"));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->model()->rowCount(), kCount);
+  EXPECT_LE(list.findChildren<QWidget*>().size(), 40);
+  EXPECT_EQ(list.lessons().front()->id, kCount - 1);  // the largest first
+  table->scrollToBottom();
+  QCoreApplication::processEvents();
+  const QModelIndex last = table->model()->index(kCount - 1, 0);
+  EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(last)));
+  EXPECT_EQ(last.data().toString(), QStringLiteral("lesson"));
+  ASSERT_TRUE(table->model()->setData(last, static_cast<int>(Qt::Checked), Qt::CheckStateRole));
+  EXPECT_EQ(list.selectedIds(), std::vector<qint64>{0});
+  EXPECT_EQ(list.findChild<QLabel*>(QStringLiteral("selectedTotal"))->text(),
+            FileFormatter::readableFileSize(1000) + QLatin1Char(' '));
+  list.setAllSelected(true);
+  EXPECT_EQ(list.selectedIds().size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(last.data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 class DeleteFilesListWidgetTest : public OlderFlowTest {

@@ -1,6 +1,7 @@
 #include "payment_fixture.h"
 #include "platform/router/router_view.h"
 #include "shared/components/checkout/picker_kit.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/flows/checkout_payment.h"
 #include "student/flows/program_picker_flow.h"
 #include "student/routes/app_router.h"
@@ -8,12 +9,14 @@
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/payment/program_picker_screen.h"
 #include "support/answers.h"
+#include "support/long_list.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace ovk::student {
 namespace {
@@ -218,6 +221,36 @@ TEST_F(ProgramPickerTest, TopicsAreFetchedOncePerUnitEvenWhenTheFetchFails) {
   EXPECT_EQ(f.topicsOf(maths.id)->size(), 1u);
   EXPECT_TRUE(f.topicsOf(english.id)->empty());
   EXPECT_EQ(sent("GET", "/api/lookups/topics").size(), 2u);
+}
+
+// A level of 100,000 units, the last one opened on its 100,000 topics: the
+// table makes only the rows in its view and reaches the last of each.
+TEST_F(ProgramPickerTest, LongUnitAndTopicTablesMakeOnlyTheRowsInView) {
+  constexpr std::size_t kCount = 100000;
+  const auto body = [](const char* key) {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < kCount; ++i)
+      list.push_back({{"id", i}, {"name", "Entry " + std::to_string(i)}});
+    return nlohmann::json{{key, list}}.dump();
+  };
+  server.script("GET", "/api/lookups/units", Reply::json(200, body("units")));
+  server.script("GET", "/api/lookups/topics", Reply::json(200, body("topics")));
+  AppRouter app(auth, defaultStudentPages(auth));
+  ProgramPickerScreen screen(StudentContext{auth, &app.router()}, QStringLiteral("p-2"));
+  screen.resize(1280, 800);
+  screen.show();
+  ProgramPickerFlow& f = *screen.flow();
+  ASSERT_NO_FATAL_FAILURE(toFormTwo(f));
+  auto* table = screen.findChild<LazyGrid*>(QStringLiteral("units-body"));
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(test::spinUntil([&] { return table->count() == kCount; }));
+  ASSERT_TRUE(test::showsOnlyRowsNearTheView(*table, kCount));
+  QWidget* lastUnit = table->madeItems().at(kCount - 1);
+  EXPECT_EQ(lastUnit->property("unitId").toString(), QString::number(kCount - 1));
+  lastUnit->findChild<QPushButton*>(QStringLiteral("unit-toggle"))->click();
+  ASSERT_TRUE(test::spinUntil([&] { return table->count() == 2 * kCount; }));
+  ASSERT_TRUE(test::showsOnlyRowsNearTheView(*table, 2 * kCount));
+  EXPECT_EQ(table->madeItems().at(2 * kCount - 1)->objectName(), QStringLiteral("topic-row"));
 }
 
 TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {

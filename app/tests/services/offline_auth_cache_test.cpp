@@ -87,8 +87,9 @@ TEST_F(OfflineAuthCacheTest, ReadsCardsLeniently) {
     EXPECT_EQ(test::await(OfflineAuthCache::instance()->readCards()).value().size(), count);
   }
   store->entries.insert(QStringLiteral("offline.auth.cards"), QString::fromLatin1(cases[0].first));
-  const auto cards = test::await(OfflineAuthCache::instance()->readCards()).value();
-  ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(cards)));
+  auto cards = test::await(OfflineAuthCache::instance()->readCards()).value();
+  ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(
+      std::make_shared<const std::vector<ProfileCard>>(std::move(cards)))));
   const auto again = test::await(OfflineAuthCache::instance()->readCards()).value();
   ASSERT_EQ(again.size(), 2u);
   EXPECT_EQ(again[1].profile.id, QStringLiteral("p-2"));
@@ -101,7 +102,7 @@ TEST_F(OfflineAuthCacheTest, KeepsTheNewestCardsAndNoneAfterASignOut) {
   const auto cards = [](int count, const char* id) {
     ProfileCard card;
     card.profile.id = QString::fromLatin1(id);
-    return std::vector<ProfileCard>(static_cast<std::size_t>(count), card);
+    return std::make_shared<const std::vector<ProfileCard>>(static_cast<std::size_t>(count), card);
   };
   const auto storedIds = [] {
     QStringList ids;

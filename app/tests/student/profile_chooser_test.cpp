@@ -45,7 +45,8 @@ class ProfileChooser : public test::StudentTest {
     return *screen;
   }
   void storeCards(std::vector<ProfileCard> cards) {
-    ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(std::move(cards))));
+    ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(
+        std::make_shared<const std::vector<ProfileCard>>(std::move(cards)))));
   }
   // The profile ids of the tiles shown, or what the body is.
   QString shown() const {

@@ -1,9 +1,13 @@
 #include "curriculum_fixture.h"
+#include "shared/components/lazy_grid.h"
 #include "student/screens/home/components/home_header.h"
 #include "student/screens/home/student_homepage_screen.h"
 #include "support/answers.h"
+#include "support/long_list.h"
 
 #include <QPushButton>
+
+#include <nlohmann/json.hpp>
 
 namespace ovk::student {
 namespace {
@@ -28,9 +32,9 @@ class StudentHome : public test::CurriculumTest {
     for (QObject* child : column->children()) {
       auto* w = qobject_cast<QWidget*>(child);
       if (!w || w->isHidden()) continue;
-      if (w->objectName().endsWith(QLatin1String("-row")))
-        out << texts(w).join(u' ');
-      else if (!w->objectName().isEmpty())
+      if (auto* list = qobject_cast<LazyGrid*>(w)) {
+        for (const auto& [index, row] : list->madeItems()) out << texts(row).join(u' ');
+      } else if (!w->objectName().isEmpty())
         out << w->objectName();
       else if (w->findChild<QWidget*>(QStringLiteral("levels-loading")) ||
                w->findChild<QWidget*>(QStringLiteral("units-loading")))
@@ -171,6 +175,44 @@ TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
   home().toggleLevelsMenu();
   EXPECT_EQ(column("levels-column"), QStringLiteral("no-levels"));
   EXPECT_EQ(requestsTo(kLevels), 0u);
+}
+
+// A programme of 100,000 levels whose last level has 100,000 units: each
+// column makes only the rows in its view, and the last of each is reached and
+// taken.
+TEST_F(StudentHome, LongLevelAndUnitColumnsMakeOnlyTheRowsInView) {
+  constexpr int kCount = 100000;
+  const auto body = [](const char* key) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < kCount; ++i) list.push_back({{"id", i}, {"name", "Entry " + std::to_string(i)}});
+    return nlohmann::json{{key, list}}.dump();
+  };
+  server.script("GET", kLevels, dev::Reply::json(200, body("program_levels")));
+  server.script("GET", kUnits, dev::Reply::json(200, body("units")));
+  open();
+  home().toggleLevelsMenu();
+  const std::string last = std::to_string(kCount - 1);
+  struct Row {
+    const char* column;
+    const char* list;
+  };
+  const Row rows[] = {{"levels-column", "levels-list"}, {"units-column", "units-list"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.column);
+    LazyGrid* list = nullptr;
+    ASSERT_TRUE(test::spinUntil([&] {
+      list = named<LazyGrid>(menu(), QString::fromLatin1(row.list));
+      return list && list->isVisible() && list->count() == static_cast<std::size_t>(kCount);
+    }));
+    EXPECT_LE(list->height(), LevelsMegaMenu::kUnitsMaxHeight);
+    ASSERT_TRUE(test::showsOnlyRowsNearTheView(*list, kCount));
+    click(list->madeItems().at(kCount - 1));
+  }
+  ASSERT_TRUE(test::spinUntil([&] { return topName() == QStringLiteral("topic-lessons"); }));
+  const auto* args = topArgs<TopicLessonsArgs>();
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->level.id.toStdString(), last);
+  EXPECT_EQ(args->unit.id.toStdString(), last);
 }
 
 TEST_F(StudentHome, AnswersOfLoadsStartedBeforeAReloadAreDropped) {

@@ -1,4 +1,5 @@
 #include "curriculum_fixture.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
 #include "student/screens/topics/components/level_menu_button.h"
 #include "student/screens/topics/components/topic_download_button.h"
@@ -7,14 +8,18 @@
 #include "student/screens/topics/components/unit_dropdown.h"
 #include "student/screens/topics/topic_lessons_screen.h"
 #include "support/answers.h"
+#include "support/long_list.h"
 #include "webview/web_test_util.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 namespace ovk::student::curriculum {
 namespace {
@@ -454,26 +459,33 @@ TEST_F(TopicBrowser, UnitDropdownDrawsOnlyItsArrowInTheArrowArea) {
   EXPECT_EQ(darkElsewhere, 0);
 }
 
-TEST_F(TopicBrowser, LevelMenuChecksAndDisablesTheCurrentLevel) {
+// The entries of an open level menu, in order.
+std::vector<QWidget*> levelEntries(QMenu& menu) {
+  std::vector<QWidget*> entries;
+  if (auto* list = menu.findChild<LazyGrid*>(QStringLiteral("level-list")))
+    for (const auto& [index, entry] : list->madeItems()) entries.push_back(entry);
+  return entries;
+}
+
+TEST_F(TopicBrowser, LevelMenuChecksTheCurrentLevelAndChoosesOnlyAnother) {
   std::vector<QString> chosen;
   LevelMenuButton button([&](const ProgramLevel& l) { chosen.push_back(l.id); });
   EXPECT_EQ(button.toolTip(), QStringLiteral("Change level"));
   button.setLevels({level("1", "Grade 4"), level("2", "Grade 5")}, QStringLiteral("1"));
-  std::unique_ptr<QMenu> menu(button.makeMenu());
-  const auto actions = menu->actions();
-  ASSERT_EQ(actions.size(), 2);
-  EXPECT_EQ(actions[0]->text(), QStringLiteral("Grade 4"));
-  EXPECT_FALSE(actions[0]->isEnabled());
-  EXPECT_TRUE(actions[1]->isEnabled());
-  EXPECT_FALSE(actions[0]->icon().isNull());
-  EXPECT_FALSE(actions[1]->icon().isNull()) << "an empty space keeps the names in line";
-  // Drawn as shown: the disabled entry's check mark is navy, not greyed.
+  QPointer<QMenu> menu(button.makeMenu());
   menu->popup(QPoint(0, 0));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+  std::vector<QWidget*> entries;
+  ASSERT_TRUE(test::spinUntil([&] { return (entries = levelEntries(*menu)).size() == 2; }));
+  QStringList names;
+  for (QWidget* entry : entries) names << texts(entry).join(u' ');
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Grade 4"), QStringLiteral("Grade 5")}));
+  // Drawn as shown: the current entry's check mark is navy; the other's place is empty.
   const QImage shot = menu->grab().toImage();
   // Navy's blue stands well above its red, also where the mark's edges are
   // smoothed; a greyed mark has none.
-  const auto navyPixels = [&](const QRect& area) {
+  const auto navyPixels = [&](QWidget* entry) {
+    const QRect area(entry->mapTo(menu.data(), QPoint(0, 0)), QSize(30, entry->height()));
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x) {
@@ -482,12 +494,68 @@ TEST_F(TopicBrowser, LevelMenuChecksAndDisablesTheCurrentLevel) {
       }
     return n;
   };
-  const QRect current = menu->actionGeometry(actions[0]);
-  // The mark sits before the name, in the row's first 30 pixels.
-  EXPECT_GT(navyPixels(QRect(current.left(), current.top(), 30, current.height())), 10);
-  menu->hide();
-  actions[1]->trigger();
+  EXPECT_GT(navyPixels(entries[0]), 10);
+  EXPECT_EQ(navyPixels(entries[1]), 0);
+  // The entries' names line up whether a mark is before them or not.
+  const auto nameLeft = [&](QWidget* entry) {
+    return entry->findChild<QWidget*>(QStringLiteral("level-name"))->mapTo(menu.data(), QPoint(0, 0)).x();
+  };
+  EXPECT_EQ(nameLeft(entries[0]), nameLeft(entries[1]));
+
+  QTest::mouseClick(entries[0], Qt::LeftButton);  // the current level: nothing
+  EXPECT_TRUE(chosen.empty());
+  EXPECT_TRUE(menu && menu->isVisible());
+  QTest::mouseClick(entries[1], Qt::LeftButton);
   EXPECT_EQ(chosen, std::vector<QString>{QStringLiteral("2")});
+  EXPECT_TRUE(!menu || !menu->isVisible());
+}
+
+// A programme of 100,000 levels and a level of 100,000 units: the open list
+// makes only what it shows, reaches the last entry and chooses it.
+TEST_F(TopicBrowser, LongLevelAndUnitListsShowOnlyTheRowsInView) {
+  constexpr int kCount = 100000;
+  std::vector<ProgramLevel> levels;
+  std::vector<Unit> units;
+  for (int i = 0; i < kCount; ++i) {
+    levels.push_back(level(QString::number(i).toLatin1().constData(), "Level"));
+    units.push_back(unit(QString::number(i).toLatin1().constData(), "Unit"));
+  }
+  const QString last = QString::number(kCount - 1);
+  {
+    SCOPED_TRACE("the level menu");
+    QString chosen;
+    LevelMenuButton button([&](const ProgramLevel& l) { chosen = l.id; });
+    button.setLevels(levels, QStringLiteral("0"));
+    QPointer<QMenu> menu(button.makeMenu());
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+    auto* list = menu->findChild<LazyGrid*>(QStringLiteral("level-list"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(test::showsOnlyRowsNearTheView(*list, kCount));
+    QTest::mouseClick(list->madeItems().at(kCount - 1), Qt::LeftButton);
+    EXPECT_EQ(chosen, last);
+  }
+  {
+    SCOPED_TRACE("the unit list");
+    QString chosen;
+    UnitDropdown box([&](const Unit& u) { chosen = u.id; });
+    box.setUnits(units, units[0]);
+    box.resize(260, 40);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_EQ(box.count(), kCount);
+    box.showPopup();
+    QAbstractItemView* view = box.view();
+    ASSERT_TRUE(test::spinUntil([&] { return view->isVisible(); }));
+    // A model read as the rows show: no widget for an entry.
+    EXPECT_LE(view->window()->findChildren<QWidget*>().size(), 20);
+    view->scrollToBottom();
+    const QModelIndex end = box.model()->index(kCount - 1, 0);
+    EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(end)));
+    Q_EMIT box.activated(kCount - 1);
+    EXPECT_EQ(chosen, last);
+    box.hidePopup();
+  }
 }
 
 }  // namespace

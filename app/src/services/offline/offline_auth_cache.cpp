@@ -29,10 +29,15 @@ std::vector<ProfileCard> cardsOf(const QString& text) {
   return cards;
 }
 
+// Written card by card: a long list never stands whole as a document.
 QString textOf(const std::vector<ProfileCard>& cards) {
-  json::Json list = json::Json::array();
-  for (const auto& card : cards) list.push_back(card.toJson());
-  return QString::fromStdString(list.dump());
+  std::string text = "[";
+  for (const auto& card : cards) {
+    if (text.size() > 1) text += ',';
+    text += card.toJson().dump();
+  }
+  text += ']';
+  return QString::fromStdString(text);
 }
 
 // Counts the calls of storeCards (UI thread only): only the newest writes.
@@ -99,13 +104,13 @@ QCoro::Task<std::vector<ProfileCard>> OfflineAuthCache::readCards() {
   co_return cards;
 }
 
-QCoro::Task<void> OfflineAuthCache::storeCards(std::vector<ProfileCard> cards) {
+QCoro::Task<void> OfflineAuthCache::storeCards(std::shared_ptr<const std::vector<ProfileCard>> cards) {
   const quint64 generation = SessionGeneration::current();
   const quint64 mine = ++cardStores;
   QString text;
   std::function<void()> work = [&] {
-    text = textOf(cards);
-    cards = {};  // their strings are freed there too
+    text = cards ? textOf(*cards) : QStringLiteral("[]");
+    cards.reset();  // should this be the last holder, the cards are freed there too
   };
   co_await service::onWorkerThread(std::move(work));
   // Checked and queued in one step, as the login's entries are.

@@ -36,8 +36,9 @@ class OfflineAuthCache {
   QCoro::Task<void> storeLogin(QString identifier, QString password, Token token, User user);
   // The cards, of any number, are read and written out off the UI thread.
   QCoro::Task<std::vector<ProfileCard>> readCards();
-  // Writes the cards unless a later call or a sign-out has come since.
-  QCoro::Task<void> storeCards(std::vector<ProfileCard> cards);
+  // Writes the cards unless a later call or a sign-out has come since. They
+  // are shared, not copied: the caller may go on showing them.
+  QCoro::Task<void> storeCards(std::shared_ptr<const std::vector<ProfileCard>> cards);
   // Removes every "offline.auth." entry this cache writes and every
   // "offline.auth.pin." one; the session entries stay.
   QCoro::Task<void> clear();

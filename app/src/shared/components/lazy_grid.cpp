@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace ovk {
 
@@ -75,10 +76,12 @@ void LazyGrid::startAt(Position position) {
 
 int LazyGrid::columns() const { return frame().columns; }
 
-LazyGrid::Frame LazyGrid::frame() const {
+LazyGrid::Frame LazyGrid::frame() const { return frame(viewport()->width()); }
+
+LazyGrid::Frame LazyGrid::frame(int viewWidth) const {
   Frame f;
   f.left = _shape.margins.left();
-  f.width = std::max(0, viewport()->width() - _shape.margins.left() - _shape.margins.right());
+  f.width = std::max(0, viewWidth - _shape.margins.left() - _shape.margins.right());
   if (_shape.maxWidth > 0 && f.width > _shape.maxWidth) {
     const int side = (f.width - _shape.maxWidth) / 2;
     f.left += side;
@@ -93,6 +96,38 @@ LazyGrid::Frame LazyGrid::frame() const {
     f.itemWidth = std::max(1, (f.width - (f.columns - 1) * gap) / f.columns);
   }
   return f;
+}
+
+int LazyGrid::heightFor(int width, int limit) const {
+  const Frame f = frame(width);
+  qint64 height = _shape.margins.top() + _shape.margins.bottom();
+  if (_header) height += measure(_header, f.width) + (_count > 0 ? _shape.headerGap : 0);
+  if (_footer) height += measure(_footer, f.width) + (_count > 0 ? _shape.footerGap : 0);
+  const int rows = rowCount(f.columns);
+  const auto per = static_cast<std::size_t>(f.columns);
+  for (int r = 0; r < rows && height <= limit; ++r) {
+    if (r > 0) height += _shape.rowGap;
+    if (_shape.rowHeight > 0) {
+      height += _shape.rowHeight;
+      continue;
+    }
+    int tallest = 0;
+    const std::size_t from = static_cast<std::size_t>(r) * per;
+    for (std::size_t index = from; index < std::min(_count, from + per); ++index) {
+      const auto made = _made.find(index);
+      if (made != _made.end()) {
+        tallest = std::max(tallest, measure(made->second, f.itemWidth));
+      } else if (_make) {
+        // Hidden in the view and polished, so it measures with the view's font and style sheet.
+        const std::unique_ptr<QWidget> widget(_make(index, viewport()));
+        if (!widget) continue;
+        widget->ensurePolished();
+        tallest = std::max(tallest, measure(widget.get(), f.itemWidth));
+      }
+    }
+    height += tallest;
+  }
+  return static_cast<int>(std::min<qint64>(height, static_cast<qint64>(limit) + 1));
 }
 
 int LazyGrid::rowCount(int columns) const {

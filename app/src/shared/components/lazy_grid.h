@@ -61,6 +61,11 @@ class LazyGrid final : public QAbstractScrollArea {
   void startAt(Position position);
 
   std::size_t count() const { return _count; }
+  // How high everything would be in a view `width` wide, rows measured one
+  // by one (made for it when not made) only until the height passes `limit`:
+  // above `limit` means "more than fits". For a list as high as its rows up
+  // to a limit; its cost follows the limit, not the list.
+  [[nodiscard]] int heightFor(int width, int limit) const;
   // Columns at the current width.
   int columns() const;
   // The item widgets made now, by index.
@@ -80,6 +85,7 @@ class LazyGrid final : public QAbstractScrollArea {
     int itemWidth = 0;
   };
   Frame frame() const;
+  Frame frame(int viewWidth) const;
   int rowCount(int columns) const;
   int rowHeight(int row) const;
   int measure(QWidget* widget, int width) const;

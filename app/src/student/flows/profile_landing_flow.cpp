@@ -94,7 +94,8 @@ QCoro::Task<void> ProfileLandingFlow::bootstrap() {
     cards = co_await withOfflineContent(std::move(cards));
     if (!self || self->_generation != generation) co_return;
   }
-  self->setState(CardsState{std::move(cards), false, std::nullopt});
+  self->setState(
+      CardsState{std::make_shared<const std::vector<ProfileCard>>(std::move(cards)), false, std::nullopt});
   self->refreshFromNetwork();
 }
 
@@ -104,12 +105,15 @@ void ProfileLandingFlow::refreshFromNetwork() {
     auto result = co_await profiles->getCards();
     if (!self || self->_generation != generation) co_return;
     if (result.succeeded()) {
-      std::vector<ProfileCard> cards = std::move(result).value();
+      auto cards = std::make_shared<const std::vector<ProfileCard>>(std::move(result).value());
       // Not awaited: the list is shown whatever the store does.
       OfflineAuthCache::instance()->storeCards(cards);
       self->setState(CardsState{std::move(cards), false, std::nullopt});
-    } else if (self->_state.cards.empty()) {
-      self->setState(CardsState{{}, false, result.error()});
+    } else if (self->_state.cards->empty()) {
+      CardsState failed;
+      failed.loading = false;
+      failed.error = result.error();
+      self->setState(std::move(failed));
     }
   }(this, _profiles, _generation);
 }

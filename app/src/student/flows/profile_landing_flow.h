@@ -14,9 +14,10 @@
 
 namespace ovk::student {
 
-// What the chooser's body shows; replaced as a whole on every change.
+// What the chooser's body shows; replaced as a whole on every change. The
+// cards are shared with whatever else reads them (the store writing them).
 struct CardsState {
-  std::vector<ProfileCard> cards;
+  std::shared_ptr<const std::vector<ProfileCard>> cards = std::make_shared<const std::vector<ProfileCard>>();
   bool loading = true;
   std::optional<ErrorModel> error;
 };

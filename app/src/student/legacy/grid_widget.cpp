@@ -3,12 +3,14 @@
 #include "models/lesson.h"
 #include "providers/lesson_provider.h"
 #include "providers/lesson_tracking_provider.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
 namespace ovk::student::legacy {
 
@@ -151,62 +153,59 @@ void LessonTileWidget::paintEvent(QPaintEvent*) {
 GridWidget::GridWidget(LessonList lessons, LegacyContext context, QWidget* parent)
     : QWidget(parent), _lessons(std::move(lessons)), _context(std::move(context)) {
   setObjectName(QStringLiteral("lesson-grid"));
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
+  // Each tile is a cell of the width less 8 on either side, 8 above and below.
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(kMargin, kMargin, kMargin, kMargin);
+  shape.columnGap = 2 * kMargin;
+  shape.rowGap = 2 * kMargin;
+  shape.rowHeight = LessonTileWidget::kRowHeight + 2 * LessonTileWidget::kPadding;
+  shape.columns = [](int width) { return columnsFor(width + 2 * kMargin); };
+  _list = new LazyGrid(std::move(shape), this);
+  _list->setObjectName(QStringLiteral("lesson-tiles"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_list);
+  _list->reset(_lessons.size(),
+               [this](std::size_t index, QWidget* parent) { return makeTile(index, parent); });
   auto* rebuild = new Rebuild(this, [this] { build(); });
   rebuild->follow(_context.find<LessonProvider>());
-  build();
+}
+
+QList<LessonTileWidget*> GridWidget::tiles() const {
+  QList<LessonTileWidget*> made;
+  for (const auto& [index, widget] : _list->madeItems())
+    made.push_back(static_cast<LessonTileWidget*>(widget));
+  return made;
+}
+
+GridWidget::TileData GridWidget::dataOf(std::size_t index) const {
+  auto* tracking = _context.find<LessonTrackingProvider>();
+  const auto& lesson = _lessons[index];
+  TileData data;
+  data.title = lesson && lesson->title ? *lesson->title : QString();
+  data.type = lesson ? fileTypeOf(*lesson) : std::nullopt;
+  data.visited = tracking && lesson && tracking->lessonHistoryExists(lesson->id.value_or(0));
+  data.open = [context = _context, lesson] {
+    context.pushNamed(QStringLiteral("lesson-show-page"), {}, lesson);
+  };
+  return data;
+}
+
+LessonTileWidget* GridWidget::makeTile(std::size_t index, QWidget* parent) const {
+  if (index >= _lessons.size()) return nullptr;
+  TileData data = dataOf(index);
+  return new LessonTileWidget(std::move(data.title), data.type, data.visited, std::move(data.open), parent);
 }
 
 void GridWidget::build() {
-  auto* tracking = _context.find<LessonTrackingProvider>();
-  while (_tiles.size() > static_cast<qsizetype>(_lessons.size())) delete _tiles.takeLast();
-  for (std::size_t i = 0; i < _lessons.size(); ++i) {
-    const auto& lesson = _lessons[i];
-    const QString title = lesson && lesson->title ? *lesson->title : QString();
-    const std::optional<qint64> type = lesson ? fileTypeOf(*lesson) : std::nullopt;
-    const bool visited = tracking && lesson && tracking->lessonHistoryExists(lesson->id.value_or(0));
-    const LegacyContext context = _context;
-    auto open = [context, lesson] { context.pushNamed(QStringLiteral("lesson-show-page"), {}, lesson); };
-    if (static_cast<qsizetype>(i) < _tiles.size()) {
-      _tiles[static_cast<qsizetype>(i)]->update(title, type, visited, std::move(open));
-    } else {
-      auto* tile = new LessonTileWidget(title, type, visited, std::move(open), this);
-      tile->show();
-      _tiles.push_back(tile);
-    }
-  }
-  updateGeometry();
-  place();
-}
-
-int GridWidget::columnsFor(int width) const { return std::max(1, width / kTileWidth); }
-
-int GridWidget::heightForWidth(int width) const {
-  const int columns = columnsFor(width);
-  const int rows = (static_cast<int>(_tiles.size()) + columns - 1) / columns;
-  const int tileHeight = LessonTileWidget::kRowHeight + 2 * LessonTileWidget::kPadding;
-  return rows * (tileHeight + 2 * kMargin);
-}
-
-QSize GridWidget::sizeHint() const { return {3 * kTileWidth, heightForWidth(3 * kTileWidth)}; }
-
-void GridWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  place();
-}
-
-void GridWidget::place() {
-  const int columns = columnsFor(width());
-  const int cellWidth = width() / columns;
-  const int tileHeight = LessonTileWidget::kRowHeight + 2 * LessonTileWidget::kPadding;
-  for (qsizetype i = 0; i < _tiles.size(); ++i) {
-    const int column = static_cast<int>(i) % columns;
-    const int row = static_cast<int>(i) / columns;
-    _tiles[i]->setGeometry(column * cellWidth + kMargin, row * (tileHeight + 2 * kMargin) + kMargin,
-                           cellWidth - 2 * kMargin, tileHeight);
+  // The tiles made take their lessons anew; the others are made from them as they come into view.
+  for (const auto& [index, widget] : _list->madeItems()) {
+    TileData data = dataOf(index);
+    static_cast<LessonTileWidget*>(widget)->update(std::move(data.title), data.type, data.visited,
+                                                   std::move(data.open));
   }
 }
+
+int GridWidget::columnsFor(int width) { return std::max(1, width / kTileWidth); }
 
 }  // namespace ovk::student::legacy

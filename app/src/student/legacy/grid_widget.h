@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace ovk {
+class LazyGrid;
+}
+
 namespace ovk::student::legacy {
 
 // One lesson of the grid: a red disc with the icon of its file type and the
@@ -58,9 +62,10 @@ class LessonTileWidget final : public QWidget {
   QVariantAnimation _fade;
 };
 
-// The lessons as a grid of tiles about 300 wide, 8 around each. Follows the
-// lesson state: on each change the tiles take the lessons anew in place, so
-// a tile keeps its colours.
+// The lessons as a scrolling grid of tiles about 300 wide, 8 around each,
+// made only near the view, so a topic of any number of lessons shows at
+// once. Follows the lesson state: on each change the tiles made take their
+// lessons anew in place, so a tile keeps its colours.
 class GridWidget final : public QWidget {
   Q_OBJECT
 
@@ -70,23 +75,26 @@ class GridWidget final : public QWidget {
 
   GridWidget(LessonList lessons, LegacyContext context, QWidget* parent = nullptr);
 
-  QList<LessonTileWidget*> tiles() const { return _tiles; }
-  int columnsFor(int width) const;
-
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
+  // The tiles made now, in the lessons' order.
+  QList<LessonTileWidget*> tiles() const;
+  LazyGrid* list() const { return _list; }
+  static int columnsFor(int width);
 
  private:
   void build();
-  void place();
+  LessonTileWidget* makeTile(std::size_t index, QWidget* parent) const;
+  // What the tile of a lesson shows; `open` goes to its viewer.
+  struct TileData {
+    QString title;
+    std::optional<qint64> type;
+    bool visited = false;
+    std::function<void()> open;
+  };
+  TileData dataOf(std::size_t index) const;
 
   LessonList _lessons;
   LegacyContext _context;
-  QList<LessonTileWidget*> _tiles;
+  LazyGrid* _list;
 };
 
 }  // namespace ovk::student::legacy

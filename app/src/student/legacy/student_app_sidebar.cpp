@@ -9,6 +9,7 @@
 #include "providers/subject_provider.h"
 #include "providers/subtopic_provider.h"
 #include "providers/topic_provider.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
@@ -32,20 +33,25 @@ constexpr int kGap = 10;
 constexpr int kRowHeight = 48;
 constexpr int kTopicBarHeight = 5;
 
-// A scrolling part of the drawer: transparent, with a white thumb.
-QScrollArea* scrollPart(QWidget* content, QScrollArea* area = nullptr) {
-  if (area == nullptr) area = new QScrollArea;
+// The drawer's scrolling parts: transparent, with a white thumb.
+QString scrollSheet() {
+  return QStringLiteral(
+             "QAbstractScrollArea { background: transparent; }"
+             "QScrollBar:vertical { background: transparent; width: 8px; }"
+             "QScrollBar::handle:vertical { background: %1; border-radius: 4px; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+      .arg(theme::css(theme::kWhite));
+}
+
+QScrollArea* scrollPart(QWidget* content) {
+  auto* area = new QScrollArea;
   area->setWidget(content);
   area->setWidgetResizable(true);
   area->setFrameShape(QFrame::NoFrame);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
-  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                     "QScrollBar:vertical { background: transparent; width: 8px; }"
-                                     "QScrollBar::handle:vertical { background: %1; border-radius: 4px; }"
-                                     "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-                          .arg(theme::css(theme::kWhite)));
+  area->setStyleSheet(scrollSheet());
   return area;
 }
 
@@ -257,14 +263,15 @@ void TopicRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 TopicDrawerTile::TopicDrawerTile(LegacyContext context, QWidget* parent)
-    : QScrollArea(parent), _context(std::move(context)) {
+    : QFrame(parent), _context(std::move(context)) {
   setObjectName(QStringLiteral("topic-list"));
-  _list = new QWidget;
-  _rows = new QVBoxLayout(_list);
-  _rows->setContentsMargins(0, 0, 0, 0);
-  _rows->setSpacing(0);
-  _rows->addStretch(1);
-  scrollPart(_list, this);
+  // Rows made only near the view: a subject of any number of topics shows at once.
+  _list = new LazyGrid(LazyGrid::Shape{}, this);
+  _list->setObjectName(QStringLiteral("topic-rows"));
+  _list->setStyleSheet(scrollSheet());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_list);
 
   auto* rebuild = new Rebuild(this, [this] { sync(); });
   rebuild->follow(_context.find<ClassProvider>());
@@ -275,40 +282,47 @@ TopicDrawerTile::TopicDrawerTile(LegacyContext context, QWidget* parent)
 }
 
 QList<TopicRow*> TopicDrawerTile::rows() const {
-  return _list->findChildren<TopicRow*>(QString(), Qt::FindDirectChildrenOnly);
+  QList<TopicRow*> made;
+  for (const auto& [index, widget] : _list->madeItems()) made.push_back(static_cast<TopicRow*>(widget));
+  return made;
 }
 
 void TopicDrawerTile::sync() {
-  for (TopicRow* row : rows()) row->deleteLater();
-  auto* topics = _context.find<TopicProvider>();
-  auto* tracking = _context.find<LessonTrackingProvider>();
+  _topics.clear();
   const auto subject = subjectShown(_context.find<ClassProvider>(), _context.find<SubjectProvider>());
-  if (!subject || !subject->topics) return;
-  const auto active = topics ? topics->activeTopic() : nullptr;
-  int at = 0;
-  for (const auto& topic : *subject->topics) {
-    if (!topic) continue;
-    const double progress = tracking ? topicProgress(*topic, *tracking) : 0.0;
-    const bool isActive = active && active->id == topic->id;
-    auto* row = new TopicRow(nameOr(topic->title), progress, isActive, _list);
-    _rows->insertWidget(at++, row);
-    QPointer<TopicDrawerTile> self = this;
-    connect(row, &TopicRow::tapped, this, [self, topic] {
-      if (!self) return;
-      QPointer<SubtopicProvider> sub = self->_context.find<SubtopicProvider>();
-      QPointer<TopicProvider> t = self->_context.find<TopicProvider>();
-      [](QPointer<TopicDrawerTile> self, QPointer<SubtopicProvider> sub, QPointer<TopicProvider> t,
-         std::shared_ptr<persisted::Topic> topic) -> QCoro::Task<void> {
-        if (sub) co_await sub->setSubtopic();
-        if (t) co_await t->setTopic(topic);
-        if (!self) co_return;
-        const QMap<QString, QString> params{
-            {QStringLiteral("topicId"), QString::number(topic->id.value_or(0))}};
-        if (self->_context.student.router)
-          self->_context.student.router->goNamed(QStringLiteral("topic"), params);
-      }(self, sub, t, topic);
-    });
+  if (subject && subject->topics) {
+    for (const auto& topic : *subject->topics)
+      if (topic) _topics.push_back(topic);
   }
+  auto* topics = _context.find<TopicProvider>();
+  _active = topics ? topics->activeTopic() : nullptr;
+  _list->reset(_topics.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    return index < _topics.size() ? makeRow(_topics[index], parent) : nullptr;
+  });
+}
+
+TopicRow* TopicDrawerTile::makeRow(const std::shared_ptr<persisted::Topic>& topic, QWidget* parent) {
+  auto* tracking = _context.find<LessonTrackingProvider>();
+  const double progress = tracking ? topicProgress(*topic, *tracking) : 0.0;
+  const bool isActive = _active && _active->id == topic->id;
+  auto* row = new TopicRow(nameOr(topic->title), progress, isActive, parent);
+  QPointer<TopicDrawerTile> self = this;
+  connect(row, &TopicRow::tapped, this, [self, topic] {
+    if (!self) return;
+    QPointer<SubtopicProvider> sub = self->_context.find<SubtopicProvider>();
+    QPointer<TopicProvider> t = self->_context.find<TopicProvider>();
+    [](QPointer<TopicDrawerTile> self, QPointer<SubtopicProvider> sub, QPointer<TopicProvider> t,
+       std::shared_ptr<persisted::Topic> topic) -> QCoro::Task<void> {
+      if (sub) co_await sub->setSubtopic();
+      if (t) co_await t->setTopic(topic);
+      if (!self) co_return;
+      const QMap<QString, QString> params{
+          {QStringLiteral("topicId"), QString::number(topic->id.value_or(0))}};
+      if (self->_context.student.router)
+        self->_context.student.router->goNamed(QStringLiteral("topic"), params);
+    }(self, sub, t, topic);
+  });
+  return row;
 }
 
 // ---- Drawer ----

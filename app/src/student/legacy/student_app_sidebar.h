@@ -7,15 +7,22 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <memory>
+#include <vector>
+
 class QLabel;
 class QMenu;
 
 class QVBoxLayout;
 
 namespace ovk {
+class LazyGrid;
 class ProgressBar;
 class SubjectDownloadButton;
 struct Subject;
+namespace persisted {
+struct Topic;
+}
 }  // namespace ovk
 
 namespace ovk::student::legacy {
@@ -97,21 +104,26 @@ class TopicRow final : public QFrame {
   ProgressBar* _bar;
 };
 
-// The active subject's topics, each a TopicRow.
-class TopicDrawerTile final : public QScrollArea {
+// The active subject's topics, each a TopicRow made only while near the
+// view, so a subject of any number of topics shows at once.
+class TopicDrawerTile final : public QFrame {
   Q_OBJECT
 
  public:
   explicit TopicDrawerTile(LegacyContext context, QWidget* parent = nullptr);
 
+  // The rows made now, in the topics' order.
   QList<TopicRow*> rows() const;
+  LazyGrid* list() const { return _list; }
 
  private:
   void sync();
+  TopicRow* makeRow(const std::shared_ptr<persisted::Topic>& topic, QWidget* parent);
 
   LegacyContext _context;
-  QWidget* _list;
-  QVBoxLayout* _rows;
+  LazyGrid* _list;
+  std::vector<std::shared_ptr<persisted::Topic>> _topics;  // the subject's, without empty entries
+  std::shared_ptr<persisted::Topic> _active;
 };
 
 // The older flow's drawer: the class tile and the subject drop-down above,

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ovk::student::legacy {
@@ -215,8 +214,9 @@ LessonsContainer::LessonsContainer(LessonList lessons, LegacyContext context, QW
 MainWidget::MainWidget(std::shared_ptr<persisted::Topic> topic, LegacyContext context, QWidget* parent)
     : QWidget(parent), _topic(std::move(topic)), _context(std::move(context)) {
   setObjectName(QStringLiteral("lessons-main"));
-  auto* content = new QWidget;
-  _column = new QVBoxLayout(content);
+  // The sort bar stays above the lessons; the grid scrolls its tiles itself,
+  // making only those near the view.
+  _column = new QVBoxLayout(this);
   _column->setContentsMargins(10, 0, 10, 0);
   _column->setSpacing(0);
   _sortBar = new LessonsSortBar(
@@ -228,16 +228,6 @@ MainWidget::MainWidget(std::shared_ptr<persisted::Topic> topic, LegacyContext co
       _context);
   _column->addWidget(_sortBar);
   _column->addStretch(1);
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(content);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  scroll->viewport()->setAutoFillBackground(false);
-  content->setAutoFillBackground(false);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(scroll);
   showLessons();
 }
 
@@ -251,9 +241,11 @@ void MainWidget::showLessons() {
   _zero = nullptr;
   _gap = nullptr;
   LessonList lessons = getLessons();
+  // The lessons take the room below the bar; the empty page keeps to the top.
+  _column->setStretch(_column->count() - 1, lessons.empty() ? 1 : 0);
   if (!lessons.empty()) {
     _container = new LessonsContainer(std::move(lessons), _context);
-    _column->insertWidget(1, _container);
+    _column->insertWidget(1, _container, 1);
     return;
   }
   _gap = new QWidget;

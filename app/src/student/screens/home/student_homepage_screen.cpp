@@ -3,6 +3,7 @@
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -101,6 +101,26 @@ void refill(QWidget* column, const std::function<void(QVBoxLayout*)>& fill) {
   showLayoutItems(layout);
 }
 
+// Where the shown list named `name` in `column` stands, if one is shown.
+std::optional<LazyGrid::Position> shownPosition(const QWidget* column, const QString& name) {
+  for (const LazyGrid* list : column->findChildren<LazyGrid*>(name))
+    if (!list->isHidden()) return list->position();
+  return std::nullopt;
+}
+
+// A column's rows, made only near the view so that a list of any length
+// opens at once: as high as its rows at `width` up to `limit`, beyond which
+// they scroll, from `from` when given.
+LazyGrid* rowList(const QString& name, std::size_t count, LazyGrid::Maker make, int width, int limit,
+                  std::optional<LazyGrid::Position> from, QWidget* parent) {
+  auto* list = new LazyGrid(LazyGrid::Shape{}, parent);
+  list->setObjectName(name);
+  list->reset(count, std::move(make));
+  list->setFixedSize(width, std::min(list->heightFor(width, limit), limit));
+  if (from) list->startAt(*from);
+  return list;
+}
+
 QWidget* centredRing(const QString& name, QWidget* parent) {
   auto* box = new QWidget(parent);
   auto* layout = new QHBoxLayout(box);
@@ -131,62 +151,65 @@ LevelsMegaMenu::LevelsMegaMenu(std::function<void(const ProgramLevel&)> onLevel,
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(1, 6, 1, 6);
   row->setSpacing(0);
-  _levelsColumn = new QWidget(this);
-  _levelsColumn->setObjectName(QStringLiteral("levels-column"));
-  _levelsColumn->setFixedWidth(kLevelsWidth);
-  auto* levels = new QVBoxLayout(_levelsColumn);
-  levels->setContentsMargins(0, 0, 0, 0);
-  levels->setSpacing(0);
-  row->addWidget(_levelsColumn, 0, Qt::AlignTop);
-
-  auto* scroll = clearScrollArea(this);
-  scroll->setObjectName(QStringLiteral("units-scroll"));
-  scroll->setFixedWidth(kUnitsWidth);
-  scroll->setMaximumHeight(kUnitsMaxHeight);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _unitsColumn = new QWidget(scroll);
-  _unitsColumn->setObjectName(QStringLiteral("units-column"));
-  auto* units = new QVBoxLayout(_unitsColumn);
-  units->setContentsMargins(0, 0, 0, 0);
-  units->setSpacing(0);
-  scroll->setWidget(_unitsColumn);
-  row->addWidget(scroll, 0, Qt::AlignTop);
+  const auto column = [&](const char* name, int width) {
+    auto* column = new QWidget(this);
+    column->setObjectName(QString::fromLatin1(name));
+    column->setFixedWidth(width);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    row->addWidget(column, 0, Qt::AlignTop);
+    return column;
+  };
+  _levelsColumn = column("levels-column", kLevelsWidth);
+  _unitsColumn = column("units-column", kUnitsWidth);
 }
 
 void LevelsMegaMenu::sync(const State& state) {
+  // A list shown again for the same level keeps its place (a level chosen far down, say).
+  const QString levels = QStringLiteral("levels-list"), units = QStringLiteral("units-list");
+  const std::optional<LazyGrid::Position> levelsAt = shownPosition(_levelsColumn, levels);
+  const bool sameLevel = _state.selected && state.selected && _state.selected->id == state.selected->id;
+  const std::optional<LazyGrid::Position> unitsAt =
+      sameLevel ? shownPosition(_unitsColumn, units) : std::nullopt;
+  _state = state;
   refill(_levelsColumn, [&](QVBoxLayout* layout) {
-    if (state.levelsLoading) {
+    if (_state.levelsLoading) {
       layout->addWidget(centredRing(QStringLiteral("levels-loading"), _levelsColumn));
-    } else if (state.levels.empty()) {
+    } else if (_state.levels.empty()) {
       layout->addWidget(
           menuNote(QStringLiteral("No levels yet"), QStringLiteral("no-levels"), _levelsColumn));
     } else {
-      for (const ProgramLevel& level : state.levels) {
-        const bool selected = state.selected && state.selected->id == level.id;
-        layout->addWidget(levelRow(
-            level, selected, [this, level] { _onLevel(level); }, _levelsColumn));
-      }
+      const LazyGrid::Maker make = [this](std::size_t index, QWidget* parent) -> QWidget* {
+        if (index >= _state.levels.size()) return nullptr;
+        const ProgramLevel& level = _state.levels[index];
+        const bool selected = _state.selected && _state.selected->id == level.id;
+        return levelRow(
+            level, selected, [this, level] { _onLevel(level); }, parent);
+      };
+      layout->addWidget(rowList(levels, _state.levels.size(), make, kLevelsWidth, kUnitsMaxHeight, levelsAt,
+                                _levelsColumn));
     }
   });
-  QWidget* scroll = _unitsColumn->parentWidget()->parentWidget();
-  scroll->setVisible(state.selected.has_value());
-  if (state.selected) {
+  _unitsColumn->setVisible(_state.selected.has_value());
+  if (_state.selected) {
     refill(_unitsColumn, [&](QVBoxLayout* layout) {
-      if (state.unitsLoading) {
+      if (_state.unitsLoading) {
         layout->addWidget(centredRing(QStringLiteral("units-loading"), _unitsColumn));
-      } else if (state.units.empty()) {
+      } else if (_state.units.empty()) {
         layout->addWidget(
             menuNote(QStringLiteral("No units in this level"), QStringLiteral("no-units"), _unitsColumn));
       } else {
-        for (const Unit& unit : state.units)
-          layout->addWidget(unitRow(
-              unit, [this, unit] { _onUnit(unit); }, _unitsColumn));
+        const LazyGrid::Maker make = [this](std::size_t index, QWidget* parent) -> QWidget* {
+          if (index >= _state.units.size()) return nullptr;
+          const Unit& unit = _state.units[index];
+          return unitRow(
+              unit, [this, unit] { _onUnit(unit); }, parent);
+        };
+        layout->addWidget(
+            rowList(units, _state.units.size(), make, kUnitsWidth, kUnitsMaxHeight, unitsAt, _unitsColumn));
       }
-      layout->addStretch(1);
     });
-    // The scroll area is as tall as its rows, up to its limit.
-    _unitsColumn->layout()->activate();
-    scroll->setFixedHeight(std::min(kUnitsMaxHeight, _unitsColumn->layout()->sizeHint().height()));
   }
   adjustSize();
 }

@@ -120,6 +120,7 @@ class LevelsMegaMenu final : public QFrame {
  private:
   std::function<void(const ProgramLevel&)> _onLevel;
   std::function<void(const Unit&)> _onUnit;
+  State _state;  // what the columns' rows are made from
   QWidget* _levelsColumn;
   QWidget* _unitsColumn;
 };

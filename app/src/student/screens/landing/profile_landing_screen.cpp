@@ -421,7 +421,7 @@ void ProfileLandingScreen::rebuildBody() {
           }(_context.auth);
         },
         _body);
-  } else if (state.cards.empty()) {
+  } else if (state.cards->empty()) {
     auto* scroll = new QScrollArea(_body);
     scroll->setObjectName(QStringLiteral("cards-body"));
     scroll->setWidgetResizable(true);
@@ -465,8 +465,8 @@ void ProfileLandingScreen::rebuildBody() {
       row->addWidget(addProfileButton([this] { addProfile(); }, footer), 0, Qt::AlignHCenter);
       grid->setFooter(footer);
     }
-    grid->reset(state.cards.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
-      const std::vector<ProfileCard>& cards = _flow->state().cards;
+    grid->reset(state.cards->size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+      const std::vector<ProfileCard>& cards = *_flow->state().cards;
       if (index >= cards.size()) return nullptr;
       const ProfileCard& card = cards[index];
       return new ProfileCardTile(

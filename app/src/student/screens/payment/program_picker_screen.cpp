@@ -3,6 +3,7 @@
 #include "shared/components/app_reload_button.h"
 #include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/loaders/spinner.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
@@ -15,8 +16,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -147,12 +146,22 @@ QWidget* ProgramPickerScreen::leftPanel() {
   tableColumn->setContentsMargins(0, 6, 0, 0);
   tableColumn->setSpacing(0);
   tableColumn->addWidget(headerRow(table));
-  _unitsScroll = new QScrollArea(table);
-  _unitsScroll->setWidgetResizable(true);
-  _unitsScroll->setFrameShape(QFrame::NoFrame);
-  _unitsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _unitsScroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
-  tableColumn->addWidget(_unitsScroll, 1);
+  _unitsWait = new QWidget(table);
+  auto* wait = new QVBoxLayout(_unitsWait);
+  wait->setContentsMargins(0, 0, 0, 0);
+  auto* spinner = new Spinner(theme::color(theme::kWhite), 28, 3, _unitsWait);
+  spinner->setObjectName(QStringLiteral("units-loading"));
+  wait->addStretch(1);
+  wait->addWidget(spinner, 0, Qt::AlignCenter);
+  wait->addStretch(1);
+  tableColumn->addWidget(_unitsWait, 1);
+  // Rows made only near the view: a programme of any number of units and
+  // topics shows at once.
+  LazyGrid::Shape shape;
+  shape.rowHeight = kRowHeight;
+  _unitsList = new LazyGrid(std::move(shape), table);
+  _unitsList->setObjectName(QStringLiteral("units-body"));
+  tableColumn->addWidget(_unitsList, 1);
   column->addWidget(table, 1);
 
   auto* about = new PillButton(QStringLiteral("About us"), theme::kRed, theme::kRed, panel);
@@ -220,87 +229,90 @@ void ProgramPickerScreen::sync() {
 }
 
 void ProgramPickerScreen::syncUnits() {
-  const int scrolled = _unitsScroll->verticalScrollBar()->value();
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("units-body"));
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
   const ProgramPickerFlow& f = *_flow;
+  _unitsWait->setVisible(f.loadingUnits());
+  _unitsList->setVisible(!f.loadingUnits());
+  _lines.clear();
   if (f.loadingUnits()) {
-    auto* spinner = new Spinner(theme::color(theme::kWhite), 28, 3, body);
-    spinner->setObjectName(QStringLiteral("units-loading"));
-    column->addStretch(1);
-    column->addWidget(spinner, 0, Qt::AlignCenter);
-    column->addStretch(1);
-  } else if (f.units().empty()) {
-    for (int i = 0; i < kEmptyRows; ++i) {
+    _unitsList->reset(0, {});
+    return;
+  }
+  if (f.units().empty()) {
+    _unitsList->reset(kEmptyRows, [](std::size_t index, QWidget* parent) -> QWidget* {
       std::array<QWidget*, 6> cells{};
       for (auto& cell : cells) cell = mediaCell(0, "");
-      auto* row = tableRow(elidedName(QString(), 0), cells, i % 2 == 1, body);
+      auto* row = tableRow(elidedName(QString(), 0), cells, index % 2 == 1, parent);
       row->setObjectName(QStringLiteral("empty-row"));
-      row->setFixedHeight(kRowHeight);
-      column->addWidget(row);
-    }
-    column->addStretch(1);
-  } else {
-    int index = 0;
-    for (const Unit& unit : f.units()) {
-      const bool expanded = f.isExpanded(unit.id);
-      auto* outline = new QWidget;
-      auto* outlineRow = new QHBoxLayout(outline);
-      outlineRow->setContentsMargins(0, 0, 0, 0);
-      outlineRow->setSpacing(6);
-      auto* chevron = new QLabel(outline);
-      chevron->setStyleSheet(QStringLiteral("border: none;"));
-      chevron->setPixmap(
-          theme::iconPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("chevron_right"),
-                            theme::color(theme::kWhite), 18));
-      outlineRow->addWidget(chevron);
-      auto* name = elidedName(unit.name, 0);
-      name->setObjectName(QStringLiteral("unit-name"));
-      outlineRow->addWidget(name, 1);
-      auto* row = tableRow(outline, mediaCells(unit.mediaSummary), index % 2 == 1, body);
-      row->setObjectName(QStringLiteral("unit-row"));
-      row->setProperty("unitId", unit.id);
-      row->setFixedHeight(kRowHeight);
-      row->setCursor(Qt::PointingHandCursor);
-      // A flat button over the row takes the press.
-      auto* hit = new QPushButton(row);
-      hit->setObjectName(QStringLiteral("unit-toggle"));
-      hit->setFlat(true);
-      hit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
-      hit->setCursor(Qt::PointingHandCursor);
-      const Unit tapped = unit;
-      connect(hit, &QPushButton::clicked, this, [this, tapped] { _flow->toggleUnit(tapped); });
-      hit->setGeometry(0, 0, 4000, kRowHeight);
-      column->addWidget(row);
-      if (expanded) {
-        if (f.isLoadingTopics(unit.id)) {
-          auto* wait = new QWidget(body);
-          wait->setObjectName(QStringLiteral("topics-loading"));
-          wait->setFixedHeight(kRowHeight);
-          auto* waitRow = new QHBoxLayout(wait);
-          waitRow->addWidget(new Spinner(theme::color(theme::kWhite), 16, 2, wait), 0, Qt::AlignCenter);
-          column->addWidget(wait);
-        } else if (const auto* topics = f.topicsOf(unit.id)) {
-          for (const auto& topic : *topics) {
-            auto* topicName = elidedName(topic.name, 30);
-            topicName->setObjectName(QStringLiteral("topic-name"));
-            auto* topicRow = tableRow(topicName, mediaCells(topic.mediaSummary), index % 2 == 1, body);
-            topicRow->setObjectName(QStringLiteral("topic-row"));
-            topicRow->setFixedHeight(kRowHeight);
-            column->addWidget(topicRow);
-          }
-        }
-      }
-      ++index;
-    }
-    column->addStretch(1);
+      return row;
+    });
+    return;
   }
-  _unitsBody = body;
-  _unitsScroll->setWidget(body);  // the old body is deleted by the scroll area
-  _unitsScroll->verticalScrollBar()->setValue(scrolled);
+  // A line per unit, then per topic of an expanded one (or its wait).
+  for (std::size_t u = 0; u < f.units().size(); ++u) {
+    _lines.push_back({u, Line::kUnit});
+    const QString& id = f.units()[u].id;
+    if (!f.isExpanded(id)) continue;
+    if (f.isLoadingTopics(id)) {
+      _lines.push_back({u, Line::kWait});
+    } else if (const auto* topics = f.topicsOf(id)) {
+      for (std::size_t t = 0; t < topics->size(); ++t) _lines.push_back({u, t});
+    }
+  }
+  _unitsList->reset(_lines.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    return index < _lines.size() ? lineRow(_lines[index], parent) : nullptr;
+  });
+}
+
+QWidget* ProgramPickerScreen::lineRow(const Line& line, QWidget* parent) {
+  const ProgramPickerFlow& f = *_flow;
+  if (line.unit >= f.units().size()) return nullptr;
+  const Unit& unit = f.units()[line.unit];
+  const bool shaded = line.unit % 2 == 1;
+  if (line.topic == Line::kWait) {
+    auto* wait = new QWidget(parent);
+    wait->setObjectName(QStringLiteral("topics-loading"));
+    auto* waitRow = new QHBoxLayout(wait);
+    waitRow->addWidget(new Spinner(theme::color(theme::kWhite), 16, 2, wait), 0, Qt::AlignCenter);
+    return wait;
+  }
+  if (line.topic != Line::kUnit) {
+    const auto* topics = f.topicsOf(unit.id);
+    if (!topics || line.topic >= topics->size()) return nullptr;
+    const catalogue::Topic& topic = (*topics)[line.topic];
+    auto* topicName = elidedName(topic.name, 30);
+    topicName->setObjectName(QStringLiteral("topic-name"));
+    auto* topicRow = tableRow(topicName, mediaCells(topic.mediaSummary), shaded, parent);
+    topicRow->setObjectName(QStringLiteral("topic-row"));
+    return topicRow;
+  }
+  const bool expanded = f.isExpanded(unit.id);
+  auto* outline = new QWidget;
+  auto* outlineRow = new QHBoxLayout(outline);
+  outlineRow->setContentsMargins(0, 0, 0, 0);
+  outlineRow->setSpacing(6);
+  auto* chevron = new QLabel(outline);
+  chevron->setStyleSheet(QStringLiteral("border: none;"));
+  chevron->setPixmap(
+      theme::iconPixmap(expanded ? QStringLiteral("expand_less") : QStringLiteral("chevron_right"),
+                        theme::color(theme::kWhite), 18));
+  outlineRow->addWidget(chevron);
+  auto* name = elidedName(unit.name, 0);
+  name->setObjectName(QStringLiteral("unit-name"));
+  outlineRow->addWidget(name, 1);
+  auto* row = tableRow(outline, mediaCells(unit.mediaSummary), shaded, parent);
+  row->setObjectName(QStringLiteral("unit-row"));
+  row->setProperty("unitId", unit.id);
+  row->setCursor(Qt::PointingHandCursor);
+  // A flat button over the row takes the press.
+  auto* hit = new QPushButton(row);
+  hit->setObjectName(QStringLiteral("unit-toggle"));
+  hit->setFlat(true);
+  hit->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+  hit->setCursor(Qt::PointingHandCursor);
+  const Unit tapped = unit;
+  connect(hit, &QPushButton::clicked, this, [this, tapped] { _flow->toggleUnit(tapped); });
+  hit->setGeometry(0, 0, 4000, kRowHeight);
+  return row;
 }
 
 void ProgramPickerScreen::openAboutUs() {

@@ -7,13 +7,14 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace ovk {
 class ChooserPage;
+class LazyGrid;
 class PickerDropdown;
 class PillButton;
 }  // namespace ovk
@@ -57,8 +58,18 @@ class ProgramPickerScreen final : public QWidget {
   CataloguePickers _pickers;
   PickerDropdown* _planPicker = nullptr;
   PillButton* _next = nullptr;
-  QScrollArea* _unitsScroll = nullptr;
-  QWidget* _unitsBody = nullptr;
+  // A row of the units table: a unit, one of its topics, or its topics' wait.
+  struct Line {
+    static constexpr std::size_t kUnit = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kWait = static_cast<std::size_t>(-2);
+    std::size_t unit = 0;
+    std::size_t topic = kUnit;
+  };
+  QWidget* lineRow(const Line& line, QWidget* parent);
+
+  QWidget* _unitsWait = nullptr;
+  LazyGrid* _unitsList = nullptr;
+  std::vector<Line> _lines;
   bool _scheduled = false;
 };
 

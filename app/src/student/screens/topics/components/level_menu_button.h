@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QMenu;
@@ -15,6 +16,7 @@ namespace ovk::student {
 // programme's levels in order, 48 high each, a navy check mark before the
 // current level (an empty space of the same width before the others). The
 // current level's entry is disabled; choosing another calls `onChosen`.
+// The entries are made only as they scroll into view.
 class LevelMenuButton final : public QToolButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(LevelMenuButton)
@@ -23,14 +25,16 @@ class LevelMenuButton final : public QToolButton {
   LevelMenuButton(std::function<void(const ProgramLevel&)> onChosen, QWidget* parent = nullptr);
 
   void setLevels(std::vector<ProgramLevel> levels, QString currentLevelId);
-  const std::vector<ProgramLevel>& levels() const { return _levels; }
+  const std::vector<ProgramLevel>& levels() const { return *_levels; }
 
   // A new menu of the current entries (what a press opens).
   QMenu* makeMenu();
 
  private:
   std::function<void(const ProgramLevel&)> _onChosen;
-  std::vector<ProgramLevel> _levels;
+  // Shared with the open menu's entries.
+  std::shared_ptr<const std::vector<ProgramLevel>> _levels =
+      std::make_shared<const std::vector<ProgramLevel>>();
   QString _currentId;
 };
 

@@ -5,6 +5,8 @@
 #include "shared/components/style/theme.h"
 
 #include <QAbstractItemView>
+#include <QAbstractListModel>
+#include <QListView>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -17,11 +19,41 @@ constexpr int kArrowSize = 24;
 
 }  // namespace
 
+// The entries as the box's model: names and plain tooltips read on demand,
+// so a level of any number of units costs what the open list shows.
+class UnitDropdown::Entries final : public QAbstractListModel {
+ public:
+  explicit Entries(QObject* parent) : QAbstractListModel(parent) {}
+
+  void set(std::vector<Unit> units) {
+    beginResetModel();
+    _units = std::move(units);
+    endResetModel();
+  }
+  const std::vector<Unit>& units() const { return _units; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(_units.size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= static_cast<int>(_units.size())) return {};
+    const QString& name = _units[static_cast<std::size_t>(index.row())].name;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return name;
+    if (role == Qt::ToolTipRole) return plainToolTip(name);
+    return {};
+  }
+
+ private:
+  std::vector<Unit> _units;
+};
+
 UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* parent)
     : QComboBox(parent),
       _onChanged(std::move(onChanged)),
-      _arrow(new IconLabel(QStringLiteral("arrow_drop_down"), theme::color(theme::kNavy), kArrowSize, this)) {
+      _arrow(new IconLabel(QStringLiteral("arrow_drop_down"), theme::color(theme::kNavy), kArrowSize, this)),
+      _entries(new Entries(this)) {
   setObjectName(QStringLiteral("unit-dropdown"));
+  setModel(_entries);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setMinimumContentsLength(8);
@@ -42,10 +74,13 @@ UnitDropdown::UnitDropdown(std::function<void(const Unit&)> onChanged, QWidget* 
                     .arg(kArrowSize + 10));
   _arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
   view()->setTextElideMode(Qt::ElideRight);
+  // One row height for all: the open list lays out only the rows it shows.
+  if (auto* list = qobject_cast<QListView*>(view())) list->setUniformItemSizes(true);
   connect(this, &QComboBox::activated, this, [this](int index) {
-    if (index < 0 || index >= static_cast<int>(_entries.size()) || !_onChanged) return;
+    const std::vector<Unit>& units = _entries->units();
+    if (index < 0 || index >= static_cast<int>(units.size()) || !_onChanged) return;
     // A copy: the handler re-syncs the entries.
-    const Unit chosen = _entries[static_cast<size_t>(index)];
+    const Unit chosen = units[static_cast<size_t>(index)];
     _onChanged(chosen);
   });
 }
@@ -54,6 +89,8 @@ void UnitDropdown::resizeEvent(QResizeEvent* event) {
   QComboBox::resizeEvent(event);
   _arrow->move(width() - 8 - _arrow->width(), (height() - _arrow->height()) / 2);
 }
+
+const std::vector<Unit>& UnitDropdown::entries() const { return _entries->units(); }
 
 std::vector<Unit> UnitDropdown::entriesFor(const std::vector<Unit>& units, const Unit& active) {
   std::vector<Unit> out;
@@ -66,16 +103,13 @@ std::vector<Unit> UnitDropdown::entriesFor(const std::vector<Unit>& units, const
 
 void UnitDropdown::setUnits(const std::vector<Unit>& units, const Unit& active) {
   const QSignalBlocker quiet(this);
-  _entries = entriesFor(units, active);
-  clear();
-  int shown = -1;
-  for (size_t i = 0; i < _entries.size(); ++i) {
-    addItem(_entries[i].name);
-    setItemData(static_cast<int>(i), plainToolTip(_entries[i].name), Qt::ToolTipRole);
-    // The first entry with the active id is the one shown.
-    if (shown < 0 && _entries[i].id == active.id) shown = static_cast<int>(i);
-  }
-  setCurrentIndex(shown);
+  std::vector<Unit> entries = entriesFor(units, active);
+  // The first entry with the active id is the one shown.
+  const auto shown =
+      std::find_if(entries.begin(), entries.end(), [&](const Unit& u) { return u.id == active.id; });
+  const int index = shown == entries.end() ? -1 : static_cast<int>(shown - entries.begin());
+  _entries->set(std::move(entries));
+  setCurrentIndex(index);
 }
 
 }  // namespace ovk::student

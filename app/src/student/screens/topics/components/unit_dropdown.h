@@ -15,7 +15,8 @@ namespace ovk::student {
 // active one shown. When the list lacks the active unit (still loading, or
 // a failed request) the active unit is put first, so the box never shows
 // another unit than the one on the page. Only a user's choice of another
-// entry reaches `onChanged`.
+// entry reaches `onChanged`. The entries are a model that the open list
+// reads as it shows rows, so a level of any number of units opens at once.
 class UnitDropdown final : public QComboBox {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(UnitDropdown)
@@ -25,7 +26,7 @@ class UnitDropdown final : public QComboBox {
 
   // Re-syncs the entries and the shown one without calling `onChanged`.
   void setUnits(const std::vector<Unit>& units, const Unit& active);
-  const std::vector<Unit>& entries() const { return _entries; }
+  const std::vector<Unit>& entries() const;
 
   // The entries shown for `units` with `active`.
   static std::vector<Unit> entriesFor(const std::vector<Unit>& units, const Unit& active);
@@ -34,9 +35,11 @@ class UnitDropdown final : public QComboBox {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class Entries;
+
   std::function<void(const Unit&)> _onChanged;
   QLabel* _arrow;
-  std::vector<Unit> _entries;
+  Entries* _entries;
 };
 
 }  // namespace ovk::student

@@ -7,19 +7,86 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace ovk {
+
+// The table's rows read from the list's lessons as the view shows them, so
+// any number of downloaded lessons opens at once: Name (with the check
+// mark), Class and Size.
+class LessonList::Rows final : public QAbstractTableModel {
+ public:
+  explicit Rows(LessonList* list) : QAbstractTableModel(list), _list(list) {}
+
+  // After the lessons or their order changed.
+  void refresh() {
+    beginResetModel();
+    endResetModel();
+  }
+  // After check marks changed.
+  void marksChanged() {
+    if (!_list->_lessons.empty())
+      Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+  }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(_list->_lessons.size());
+  }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : 3;
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const std::array<QString, 3> kTitles{QStringLiteral("Name"), QStringLiteral("Class"),
+                                                QStringLiteral("Size")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 2) return {};
+    return kTitles[static_cast<std::size_t>(section)];
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return index.column() == 0 ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsEnabled;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const auto& l = _list->_lessons[static_cast<std::size_t>(index.row())];
+    if (role == Qt::CheckStateRole && index.column() == 0) {
+      const auto on = _list->_selected.find(l->id.value_or(0));
+      return static_cast<int>(on != _list->_selected.end() && on->second ? Qt::Checked : Qt::Unchecked);
+    }
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+      case 0:
+        return l->title.value_or(QString());
+      case 1:
+        return l->className.value_or(QString());
+      default:
+        return FileFormatter::readableFileSize(l->localSize.value_or(0));
+    }
+  }
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= rowCount())
+      return false;
+    const auto& l = _list->_lessons[static_cast<std::size_t>(index.row())];
+    _list->_selected[l->id.value_or(0)] = value.toInt() == Qt::Checked;
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    _list->updateTotal();
+    return true;
+  }
+
+ private:
+  LessonList* _list;
+};
 
 HeaderWidget::HeaderWidget(std::optional<qint64> spaceNeeded, QWidget* parent)
     : QWidget(parent), _spaceNeeded(spaceNeeded) {
@@ -65,12 +132,11 @@ LessonList::LessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidg
   _selectAll = new QCheckBox(QStringLiteral("Select all"), this);
   _selectAll->setObjectName(QStringLiteral("selectAll"));
   column->addWidget(_selectAll);
-  connect(_selectAll, &QCheckBox::toggled, this, [this](bool on) {
-    if (!_filling) setAllSelected(on);
-  });
-  _table = new QTableWidget(0, 3, this);
-  _table->setHorizontalHeaderLabels(
-      {QStringLiteral("Name"), QStringLiteral("Class"), QStringLiteral("Size")});
+  connect(_selectAll, &QCheckBox::toggled, this, [this](bool on) { setAllSelected(on); });
+  _rows = new Rows(this);
+  _table = new QTableView(this);
+  _table->setObjectName(QStringLiteral("lessonFiles"));
+  _table->setModel(_rows);
   _table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   _table->horizontalHeader()->setSortIndicatorShown(true);
   _table->verticalHeader()->hide();
@@ -78,11 +144,6 @@ LessonList::LessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidg
   _table->setSelectionMode(QAbstractItemView::NoSelection);
   column->addWidget(_table, 1);
   connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &LessonList::sortBy);
-  connect(_table, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-    if (_filling || item->column() != 0) return;
-    _selected[item->data(Qt::UserRole).toLongLong()] = item->checkState() == Qt::Checked;
-    updateTotal();
-  });
   sortRows();
 }
 
@@ -116,33 +177,22 @@ void LessonList::sortRows() {
 }
 
 void LessonList::fillTable() {
-  _filling = true;
-  _table->setRowCount(static_cast<int>(_lessons.size()));
-  for (int r = 0; r < static_cast<int>(_lessons.size()); ++r) {
-    const auto& l = _lessons[static_cast<size_t>(r)];
-    const qint64 id = l->id.value_or(0);
-    auto* name = new QTableWidgetItem(l->title.value_or(QString()));
-    name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    name->setCheckState(_selected[id] ? Qt::Checked : Qt::Unchecked);
-    name->setData(Qt::UserRole, id);
-    _table->setItem(r, 0, name);
-    _table->setItem(r, 1, new QTableWidgetItem(l->className.value_or(QString())));
-    _table->setItem(r, 2, new QTableWidgetItem(FileFormatter::readableFileSize(l->localSize.value_or(0))));
-  }
+  _rows->refresh();
   _table->horizontalHeader()->setSortIndicator(_sortColumn,
                                                _sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
-  _filling = false;
   updateTotal();
 }
 
 void LessonList::setAllSelected(bool selected) {
   for (auto& [id, on] : _selected) on = selected;
-  fillTable();
+  _rows->marksChanged();
+  updateTotal();
 }
 
 void LessonList::setSelected(qint64 lessonId, bool selected) {
   _selected[lessonId] = selected;
-  fillTable();
+  _rows->marksChanged();
+  updateTotal();
 }
 
 std::vector<qint64> LessonList::selectedIds() const {

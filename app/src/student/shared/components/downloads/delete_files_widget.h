@@ -13,7 +13,7 @@
 
 class QCheckBox;
 class QLabel;
-class QTableWidget;
+class QTableView;
 class QVBoxLayout;
 
 namespace ovk {
@@ -40,7 +40,8 @@ class HeaderWidget final : public QWidget {
 };
 
 // The lessons with downloaded files in a table of Name, Class and Size with
-// check boxes; sorted by size, largest first, until a header is clicked.
+// check boxes; sorted by size, largest first, until a header is clicked. The
+// table reads its rows from the lessons as it shows them.
 class LessonList final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(LessonList)
@@ -63,6 +64,8 @@ class LessonList final : public QWidget {
   void setDeleting(bool deleting);
 
  private:
+  class Rows;
+
   void sortRows();
   void fillTable();
   void updateTotal();
@@ -74,8 +77,8 @@ class LessonList final : public QWidget {
   bool _ascending[3] = {true, true, false};  // last direction of Name, Class, Size
   HeaderWidget* _header;
   QCheckBox* _selectAll;
-  QTableWidget* _table;
-  bool _filling = false;
+  Rows* _rows;
+  QTableView* _table;
 };
 
 // Loads the lessons with downloaded files from the class tree and lists
