@@ -68,7 +68,9 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
       static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
   WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
   FrameHelper::Scan scan;
-  const std::uint64_t end = indexKeys(pool, scan);
+  // Both passes read through one buffer.
+  BufferedFileReader reader(*_file, kLoadChunk);
+  const std::uint64_t end = indexKeys(pool, reader, scan);
   // A damaged tail is copied aside (and synced) while the values load.
   std::future<void> tailKept;
   if (end < size) {
@@ -76,7 +78,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
   }
   keystore.beginLoad(_durable.size());
-  loadValues(pool, arena ? &*arena : nullptr, end, keystore);
+  reader.rewind();
+  _durable.markTextFrames(end);
+  loadValues(pool, reader, arena ? &*arena : nullptr, end, keystore);
+  _durable.dropTextFrames();
   {
     std::optional<LoadArena::Use> use;
     if (arena) use.emplace(*arena);
@@ -126,8 +131,8 @@ struct StorageBackendVm::KeyPiece {
 // The workers scan one piece while this thread enters the keys of the one
 // before into the durable index, in file order. The first damaged frame ends
 // the good frames; an undecodable key before it fails the open.
-std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, FrameHelper::Scan& scan) {
-  BufferedFileReader reader(*_file, kLoadChunk);
+std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& reader,
+                                          FrameHelper::Scan& scan) {
   KeyPiece pieces[2];
   KeyPiece* scanning = &pieces[0];
   KeyPiece* ready = nullptr;
@@ -218,11 +223,11 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
     }
   }
   if (piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset) {
-    // Sized once from the first piece instead of growing step by step: half
-    // of the frames it foretells are taken as live, which a file whose
-    // garbage ran that high still fits; more live keys cost one growth.
+    // Sized once from the frames the first piece foretells instead of
+    // growing step by step.
     const std::uint64_t frames = _durable.size() + static_cast<std::uint64_t>(scan.garbage);
-    _durable.reserve(static_cast<std::size_t>(frames * (_writeOffset / piece.bytes) / 2));
+    _durable.reserveForLoad(
+        static_cast<std::size_t>((frames * _writeOffset + piece.bytes - 1) / piece.bytes));
   }
   end = piece.base + piece.bytes;
   return piece.badLength;
@@ -231,7 +236,8 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 // The live values are decoded in parts on the workers while this thread
 // inserts the previous piece's values; the first error in file order fails
 // the open, as one pass would.
-void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore) {
+void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, LoadArena* arena,
+                                  std::uint64_t end, Keystore& keystore) {
   struct Piece {
     std::vector<KeyIndex::Entry> entries;      // a slot per frame, made here and kept for the next piece
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
@@ -252,7 +258,6 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
     piece.runs.clear();
     piece.errors.clear();
   };
-  BufferedFileReader values(*_file, kLoadChunk);
   std::vector<std::uint32_t> starts;
   const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
   for (std::uint64_t at = 0; at < end;) {

@@ -80,7 +80,7 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
   liveStarts.reserve(starts.size());
   std::size_t total = 0;
   for (const std::uint32_t at : starts) {
-    if (!live.holds(KeyIndex::Entry::loadedKey(bytes.data() + at), base + at)) continue;
+    if (!live.isLatest(KeyIndex::Entry::loadedKey(bytes.data() + at), base + at)) continue;
     total += le::load32(bytes.data() + at) - 4;
     liveStarts.push_back(at);
   }

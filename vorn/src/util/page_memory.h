@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -14,6 +15,11 @@ namespace vorn::pages {
 // machines. From 2 MiB on, in huge pages where the system has them. Throws
 // std::bad_alloc.
 void* map(std::size_t bytes, std::size_t alignment = 0);
+// Grows memory from map(bytes) to newBytes, its contents kept and the rest
+// zeroed; the old pages move where the system can, instead of being copied
+// and zeroed again. Returns where it now is. Throws std::bad_alloc (p then
+// stays as it was).
+void* grow(void* p, std::size_t bytes, std::size_t newBytes);
 // With the bytes and alignment given to map(); discarded: how much of it
 // went back through discard() already.
 void unmap(void* p, std::size_t bytes, std::size_t alignment = 0, std::size_t discarded = 0) noexcept;
@@ -57,6 +63,19 @@ class ZeroedArray {
       _mapped = other._mapped;
     }
     return *this;
+  }
+
+  // Keeps the elements; the new ones are zero.
+  void grow(std::size_t n) {
+    if (n <= _size) return;
+    if (!_mapped || n * sizeof(T) < kMapFrom) {
+      ZeroedArray grown(n);
+      std::copy(begin(), end(), grown.begin());
+      *this = std::move(grown);
+      return;
+    }
+    _data = static_cast<T*>(pages::grow(_data, _size * sizeof(T), n * sizeof(T)));
+    _size = n;
   }
 
   std::size_t size() const { return _size; }
