@@ -32,6 +32,8 @@ class DurableIndex {
   // still fits; more cost one growth), text keys as all live, since their
   // table reads every text again to grow.
   void reserveForLoad(std::size_t frames);
+  // Room for n text keys.
+  void reserveTexts(std::size_t n) { reserveSplit(0, n); }
   // Both return whether the key had an entry.
   bool set(const Key& key, std::uint64_t offset, std::uint32_t length);
   bool erase(const Key& key);

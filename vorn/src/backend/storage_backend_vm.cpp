@@ -205,6 +205,18 @@ bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reade
 
 // Enters a scanned piece's keys; returns true when the good frames end in it.
 bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end) {
+  // The index is sized once from what the first piece foretells instead of
+  // growing step by step.
+  const bool first = piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset;
+  const auto foretold = [&](std::uint64_t n) {
+    return static_cast<std::size_t>((n * _writeOffset + piece.bytes - 1) / piece.bytes);
+  };
+  if (first) {
+    // Text keys before they go in: their table reads every text again to grow.
+    const auto texts =
+        std::count_if(piece.keys.begin(), piece.keys.end(), [](const Key& k) { return k.isString(); });
+    if (texts > 0) _durable.reserveTexts(foretold(static_cast<std::uint64_t>(texts)));
+  }
   for (std::size_t part = 0; part < piece.stops.size(); ++part) {
     const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
     for (std::size_t i = part * kFramesPerPart; i < std::min(to, piece.stops[part]); ++i) {
@@ -222,13 +234,7 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
       return true;
     }
   }
-  if (piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset) {
-    // Sized once from the frames the first piece foretells instead of
-    // growing step by step.
-    const std::uint64_t frames = _durable.size() + static_cast<std::uint64_t>(scan.garbage);
-    _durable.reserveForLoad(
-        static_cast<std::size_t>((frames * _writeOffset + piece.bytes - 1) / piece.bytes));
-  }
+  if (first) _durable.reserveForLoad(foretold(_durable.size() + static_cast<std::uint64_t>(scan.garbage)));
   end = piece.base + piece.bytes;
   return piece.badLength;
 }
@@ -251,7 +257,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
         auto run = std::span(piece.entries).subspan(part * kFramesPerPart, piece.runs[part].count);
-        keystore.insertLoaded(run, std::move(piece.runs[part].bytes), _registry, piece.runs[part].sorted);
+        keystore.insertLoaded(run, piece.runs[part].unsorted, std::move(piece.runs[part].bytes), _registry);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
     });

@@ -107,7 +107,9 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     next += length - 4;
   }
   // Runs out of key order are sorted once, all together, when the load ends.
-  out.sorted = sorted;
+  if (sorted) return;
+  out.unsorted.reserve(out.count);
+  for (const auto& entry : slots.first(out.count)) out.unsorted.push_back(Keystore::loadedKeyOf(entry));
 }
 
 }  // namespace vorn

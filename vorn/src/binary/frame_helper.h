@@ -47,8 +47,10 @@ class FrameHelper {
   // pointing into bytes, the frames without their CRCs.
   struct LoadedRun {
     std::size_t count = 0;  // entries written at the start of the slots given
-    bool sorted = true;     // whether they are in key order
-    LoadedBytes bytes;      // from the arena while one is in use
+    // Empty when they are in key order, else every entry's
+    // Keystore::loadedKeyOf(), made while its bytes are at hand.
+    std::vector<Keystore::LoadedKey> unsorted;
+    LoadedBytes bytes;  // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, their entries into slots (one
