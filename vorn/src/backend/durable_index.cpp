@@ -235,7 +235,7 @@ std::uint32_t DurableIndex::keepText(std::string_view text) {
 void DurableIndex::rehashTexts(std::size_t buckets) {
   ZeroedArray<TextEntry> old = std::move(_texts);
   ZeroedArray<std::uint8_t> oldTags = std::move(_tags);
-  std::vector<std::uint8_t> oldBytes;
+  PageVector<std::uint8_t> oldBytes;
   const bool repack = _deadTextBytes > _textBytes.size() / 2;
   if (repack) {
     oldBytes = std::move(_textBytes);
@@ -243,7 +243,7 @@ void DurableIndex::rehashTexts(std::size_t buckets) {
     _textBytes.reserve(oldBytes.size() - _deadTextBytes);
     _deadTextBytes = 0;
   }
-  const std::vector<std::uint8_t>& from = repack ? oldBytes : _textBytes;
+  const PageVector<std::uint8_t>& from = repack ? oldBytes : _textBytes;
   _texts = ZeroedArray<TextEntry>(buckets);
   _tags = ZeroedArray<std::uint8_t>(buckets);
   for (std::size_t j = 0; j < old.size(); ++j) {

@@ -101,7 +101,7 @@ class DurableIndex {
   ZeroedArray<TextEntry> _texts;  // size a power of two, at most 80% full
   ZeroedArray<std::uint8_t> _tags;
   std::size_t _textCount = 0;
-  std::vector<std::uint8_t> _textBytes;
+  PageVector<std::uint8_t> _textBytes;
   ZeroedArray<std::uint64_t> _textFrames;
   std::size_t _deadTextBytes = 0;  // of erased keys, until the texts are packed again
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace vorn::pages {
 
@@ -103,5 +104,35 @@ class ZeroedArray {
   std::size_t _size = 0;
   bool _mapped = false;
 };
+
+// For the large vectors of a load: from kFrom bytes on, their memory comes
+// through pages::map (faulted in at once, given back to the system when
+// freed) instead of the heap.
+template <class T>
+struct PageAllocator {
+  using value_type = T;
+  static constexpr std::size_t kFrom = std::size_t{64} << 10;
+  PageAllocator() = default;
+  template <class U>
+  PageAllocator(const PageAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    return static_cast<T*>(bytes >= kFrom ? pages::map(bytes, alignof(T)) : ::operator new(bytes));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kFrom) {
+      pages::unmap(p, bytes, alignof(T));
+    } else {
+      ::operator delete(p);
+    }
+  }
+  template <class U>
+  friend bool operator==(const PageAllocator&, const PageAllocator<U>&) {
+    return true;
+  }
+};
+template <class T>
+using PageVector = std::vector<T, PageAllocator<T>>;
 
 }  // namespace vorn
