@@ -67,11 +67,11 @@ class Keystore {
   // Loading a file: expects about `live` values.
   void beginLoad(std::size_t live);
   // Takes in a run of loaded live values, none of whose keys is in the index or an earlier run: sorted by
-  // key, or else with every entry's loadedKeyOf() in unsorted. Its entries point into bytes, which the
-  // keystore keeps until it goes (also after their keys changed: the bytes of a file's values are a fraction
-  // of the objects they decode to). Their values decode with registry when read. The auto-increment counter
-  // learns the largest key from addLoadedGarbage().
-  void insertLoaded(std::span<Index::Entry> run, std::span<const LoadedKey> unsorted, LoadedBytes bytes,
+  // key and already in index blocks, or else each entry's loadedKeyOf() in no order. Its entries point into
+  // bytes, which the keystore keeps until it goes (also after their keys changed: the bytes of a file's
+  // values are a fraction of the objects they decode to). Their values decode with registry when read. The
+  // auto-increment counter learns the largest key from addLoadedGarbage().
+  void insertLoaded(std::vector<Index::Block> sorted, std::span<const LoadedKey> unsorted, LoadedBytes bytes,
                     const TypeRegistry* registry);
   // Puts the loaded runs in key order into the index, in full blocks.
   // decodeInArena: the box is a large one, whose records decoded on their

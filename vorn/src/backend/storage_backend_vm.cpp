@@ -251,13 +251,14 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
-    // The index's blocks come from the arena too; nothing is decoded here.
+    // What the index allocates comes from the arena too; nothing is decoded
+    // here, and the workers made the blocks.
     std::optional<LoadArena::Use> use;
     if (arena) use.emplace(*arena);
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
-        auto run = std::span(piece.entries).subspan(part * kFramesPerPart, piece.runs[part].count);
-        keystore.insertLoaded(run, piece.runs[part].unsorted, std::move(piece.runs[part].bytes), _registry);
+        auto& run = piece.runs[part];
+        keystore.insertLoaded(std::move(run.sorted), run.unsorted, std::move(run.bytes), _registry);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
     });

@@ -153,30 +153,27 @@ void Keystore::sortLoaded(Loading& frames) {
   });
 }
 
-void Keystore::insertLoaded(std::span<Index::Entry> run, std::span<const LoadedKey> unsorted,
+void Keystore::insertLoaded(std::vector<Index::Block> sorted, std::span<const LoadedKey> unsorted,
                             LoadedBytes bytes, const TypeRegistry* registry) {
   _registry = registry;
   if (bytes) _loadedBytes.push_back(std::move(bytes));
-  if (run.empty()) return;
-  if (unsorted.empty() && _loading.empty() &&
-      (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
-    // In key order so far (integer keys as a box grows): the run becomes
-    // blocks as it is (made at their size: the arena reuses no space).
-    for (std::size_t from = 0; from < run.size(); from += Index::kBlockMax) {
-      const auto chunk = run.subspan(from, std::min(Index::kBlockMax, run.size() - from));
-      _index.addRun(
-          Index::Block(std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end())));
-    }
+  if (sorted.empty() && unsorted.empty()) return;
+  if (!sorted.empty() && _loading.empty() &&
+      (_index.empty() || compareKeys(_index.back().key(), sorted.front().front().key()) < 0)) {
+    // In key order so far (integer keys as a box grows): the blocks go in
+    // as they are.
+    for (auto& block : sorted) _index.addRun(std::move(block));
     return;
   }
   // One sort at the end costs less than merging run by run into the index,
   // which also leaves its blocks half full.
   // A loaded entry is its bytes and nothing else yet: only those are kept.
-  if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + run.size()));
-  if (!unsorted.empty()) {
-    _loading.insert(_loading.end(), unsorted.begin(), unsorted.end());
-  } else {
-    for (const auto& entry : run) _loading.push_back(loadedKeyOf(entry));
+  std::size_t count = unsorted.size();
+  for (const auto& block : sorted) count += block.size();
+  if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + count));
+  _loading.insert(_loading.end(), unsorted.begin(), unsorted.end());
+  for (const auto& block : sorted) {
+    for (const auto& entry : block) _loading.push_back(loadedKeyOf(entry));
   }
 }
 

@@ -23,6 +23,15 @@ namespace {
 
 // Fresh zeroed pages at a multiple of alignment, not faulted in yet.
 void* mapAligned(std::size_t bytes, std::size_t alignment) noexcept {
+  // Systems that align large mappings to huge pages give an aligned one at
+  // once; unmapping a part of a mapping costs every thread of the process
+  // a flush of its address translations.
+  if (alignment > pageSize() && bytes % alignment == 0) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    if ((reinterpret_cast<std::uintptr_t>(p) & (alignment - 1)) == 0) return p;
+    ::munmap(p, bytes);
+  }
   // One alignment more than asked, then only the aligned part kept.
   const std::size_t extra = alignment > pageSize() ? alignment : 0;
   void* raw = ::mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
