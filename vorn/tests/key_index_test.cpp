@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vorn {
@@ -153,6 +154,24 @@ TEST(ZeroedArrayTest, SmallAndMappedArraysStartZeroedAndMove) {
     ZeroedArray<std::uint64_t> b = std::move(a);
     EXPECT_TRUE(a.empty());
     EXPECT_EQ(b[n - 1], 7u);
+  }
+}
+
+TEST(ZeroedArrayTest, GrowingKeepsTheElementsAndZeroesTheRest) {
+  // Within the heap, from the heap to mapped pages, and mapped to larger
+  // (huge) pages.
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {16, 1000}, {1000, std::size_t{1} << 18}, {std::size_t{1} << 18, (std::size_t{3} << 20) + 5}};
+  for (const auto& [from, to] : cases) {
+    ZeroedArray<std::uint32_t> a(from);
+    for (std::size_t i = 0; i < from; ++i) a[i] = static_cast<std::uint32_t>(i + 1);
+    a.grow(to);
+    ASSERT_EQ(a.size(), to);
+    for (std::size_t i = 0; i < from; ++i) ASSERT_EQ(a[i], i + 1) << from << " to " << to;
+    EXPECT_TRUE(std::all_of(a.begin() + from, a.end(), [](std::uint32_t v) { return v == 0; }));
+    a[to - 1] = 9;  // the new end is writable
+    a.grow(from);   // never shrinks
+    EXPECT_EQ(a.size(), to);
   }
 }
 

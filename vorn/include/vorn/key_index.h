@@ -57,6 +57,8 @@ class KeyIndex {
     Entry() = default;
     explicit Entry(FramePtr written) : frame(std::move(written)) { integer = integerOf(key()); }
     explicit Entry(const std::uint8_t* bytes) : loaded(bytes) { integer = integerOf(key()); }
+    // A loaded frame whose key's integer (or kText) is known already.
+    Entry(const std::uint8_t* bytes, std::int64_t knownInteger) : integer(knownInteger), loaded(bytes) {}
 
     // An integer key, or kText: lookups of integer keys compare it alone,
     // without reaching for the frame or the bytes.

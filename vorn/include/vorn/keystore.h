@@ -53,15 +53,26 @@ class Keystore {
   // errors before the index changes.
   FramePtr insert(const FramePtr& frame, bool notify = true);
 
+  // A loaded frame waiting to be sorted in, with its key as a number made
+  // once: the integer, or a text's first bytes (those sort after every
+  // integer). Sorting on it, few comparisons reach into the frames' bytes,
+  // which lie all over memory.
+  struct LoadedKey {
+    std::uint64_t rank;
+    const std::uint8_t* frame;
+    bool text;
+  };
+  static LoadedKey loadedKeyOf(const Index::Entry& entry);
+
   // Loading a file: expects about `live` values.
   void beginLoad(std::size_t live);
-  // Takes in a run of loaded live values (sorted by key unless told
-  // otherwise), none of whose keys is in the index or an earlier run. Its entries point into bytes, which the
-  // keystore keeps until it goes (also after their keys changed: the bytes of a file's values are a fraction
-  // of the objects they decode to). Their values decode with registry when read. The auto-increment counter
-  // learns the largest key from addLoadedGarbage().
-  void insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry,
-                    bool sorted = true);
+  // Takes in a run of loaded live values, none of whose keys is in the index or an earlier run: sorted by
+  // key and already in index blocks, or else each entry's loadedKeyOf() in no order. Its entries point into
+  // bytes, which the keystore keeps until it goes (also after their keys changed: the bytes of a file's
+  // values are a fraction of the objects they decode to). Their values decode with registry when read. The
+  // auto-increment counter learns the largest key from addLoadedGarbage().
+  void insertLoaded(std::vector<Index::Block> sorted, std::span<const LoadedKey> unsorted, LoadedBytes bytes,
+                    const TypeRegistry* registry);
   // Puts the loaded runs in key order into the index, in full blocks.
   // decodeInArena: the box is a large one, whose records decoded on their
   // first read take their memory from an arena of the keystore's own (its
@@ -130,9 +141,9 @@ class Keystore {
     return std::span(_transactions).subspan(_queuedBegin, _queuedEnd - _queuedBegin);
   }
 
-  // Loaded frames' bytes, from the arena while one is in use.
-  using Loading = std::vector<const std::uint8_t*, LoadAllocator<const std::uint8_t*>>;
-  static std::vector<std::uint32_t> keyOrder(const Loading& frames);
+  // From the arena while one is in use.
+  using Loading = std::vector<LoadedKey, LoadAllocator<LoadedKey>>;
+  static void sortLoaded(Loading& frames);
 
   BoxBase* _box;
   Index _index;

@@ -53,6 +53,11 @@ class LoadArena {
   static void* allocate(std::size_t bytes, std::size_t alignment);
   // Frees memory from allocate(), wherever it came from.
   static void release(void* p) noexcept;
+  // Memory larger than kLargest whose size is known when it is freed, as a
+  // vector's: its pages come from the system, faulted in at once, and go
+  // back to it when freed.
+  static void* allocateLarge(std::size_t bytes);
+  static void releaseLarge(void* p, std::size_t bytes) noexcept;
   static bool active();
 
  private:
@@ -67,8 +72,16 @@ struct LoadAllocator {
   LoadAllocator() = default;
   template <class U>
   LoadAllocator(const LoadAllocator<U>&) {}  // NOLINT: rebinding
-  T* allocate(std::size_t n) { return static_cast<T*>(LoadArena::allocate(n * sizeof(T), alignof(T))); }
-  void deallocate(T* p, std::size_t) noexcept { LoadArena::release(p); }
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes > LoadArena::kLargest) return static_cast<T*>(LoadArena::allocateLarge(bytes));
+    return static_cast<T*>(LoadArena::allocate(bytes, alignof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes > LoadArena::kLargest) return LoadArena::releaseLarge(p, bytes);
+    LoadArena::release(p);
+  }
   template <class U>
   friend bool operator==(const LoadAllocator&, const LoadAllocator<U>&) {
     return true;

@@ -18,14 +18,14 @@ std::size_t BufferedFileReader::loadBytes(std::size_t n) {
   std::size_t unconsumed = _loaded - _cursor;
   if (unconsumed >= n) return unconsumed;
   if (_buffer.size() < n) {
-    std::vector<std::uint8_t> bigger(n);
-    std::memcpy(bigger.data(), _buffer.data() + _cursor, unconsumed);
-    _buffer.swap(bigger);
+    ZeroedArray<std::uint8_t> bigger(n);
+    std::memcpy(bigger.begin(), _buffer.begin() + _cursor, unconsumed);
+    _buffer = std::move(bigger);
   } else if (_cursor > 0) {
-    std::memmove(_buffer.data(), _buffer.data() + _cursor, unconsumed);
+    std::memmove(_buffer.begin(), _buffer.begin() + _cursor, unconsumed);
   }
   _cursor = 0;
-  std::size_t read = _file.readAt(_fileOffset, _buffer.data() + unconsumed, _buffer.size() - unconsumed);
+  std::size_t read = _file.readAt(_fileOffset, _buffer.begin() + unconsumed, _buffer.size() - unconsumed);
   _loaded = unconsumed + read;
   _fileOffset += read;
   return _loaded;
@@ -40,8 +40,15 @@ void BufferedFileReader::skipBytes(std::uint64_t n) {
   }
 }
 
+void BufferedFileReader::rewind() {
+  _cursor = 0;
+  if (_fileOffset == _loaded) return;
+  _fileOffset = 0;
+  _loaded = 0;
+}
+
 std::span<const std::uint8_t> BufferedFileReader::viewBytes(std::size_t n) {
-  std::span<const std::uint8_t> view(_buffer.data() + _cursor, std::min(n, _loaded - _cursor));
+  std::span<const std::uint8_t> view(_buffer.begin() + _cursor, std::min(n, _loaded - _cursor));
   _cursor += view.size();
   return view;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/page_memory.h"
+
 #include <vorn/file_system.h>
 
 #include <cstddef>
@@ -25,15 +27,19 @@ class BufferedFileReader {
   // Passes over the next n bytes without reading those not loaded yet.
   void skipBytes(std::uint64_t n);
   // Every loaded byte not yet consumed.
-  std::span<const std::uint8_t> loaded() const { return {_buffer.data() + _cursor, _loaded - _cursor}; }
+  std::span<const std::uint8_t> loaded() const { return {_buffer.begin() + _cursor, _loaded - _cursor}; }
   // The next n loaded bytes; n must not exceed what loadBytes reported.
   std::span<const std::uint8_t> viewBytes(std::size_t n);
+  // Starts again at the file's first byte; what is still loaded from there
+  // is not read again.
+  void rewind();
   // The file offset of the next unconsumed byte.
   std::uint64_t position() const { return _fileOffset - (_loaded - _cursor); }
 
  private:
   io::RandomAccessFile& _file;
-  std::vector<std::uint8_t> _buffer;
+  // A large one comes straight from the system's pages and goes back to it.
+  ZeroedArray<std::uint8_t> _buffer;
   std::size_t _loaded = 0;
   std::size_t _cursor = 0;
   std::uint64_t _fileOffset = 0;

@@ -55,12 +55,8 @@ bool DurableIndex::growDense(std::uint32_t key) {
   // Only just past the end, and with most keys below it taken.
   if (size == 0 || key >= size + size / 2 + 64 || _denseCount < size / 2) return false;
   const std::size_t grown = std::max<std::size_t>(std::size_t{key} + 1, size + size / 4 + 64);
-  ZeroedArray<std::uint64_t> offsets(grown);
-  ZeroedArray<std::uint32_t> lengths(grown);
-  std::copy(_denseOffsets.begin(), _denseOffsets.end(), offsets.begin());
-  std::copy(_denseLengths.begin(), _denseLengths.end(), lengths.begin());
-  _denseOffsets = std::move(offsets);
-  _denseLengths = std::move(lengths);
+  _denseOffsets.grow(grown);
+  _denseLengths.grow(grown);
   // Hashed keys that the arrays now cover move in.
   if (_intCount > 0) {
     ZeroedArray<IntEntry> old = std::move(_ints);
@@ -83,7 +79,16 @@ bool DurableIndex::growDense(std::uint32_t key) {
 void DurableIndex::reserve(std::size_t n) {
   // Shared out as the keys so far are.
   const std::size_t texts = size() == 0 ? 0 : n * _textCount / size();
-  const std::size_t ints = n - texts;
+  reserveSplit(n - texts, texts);
+}
+
+void DurableIndex::reserveForLoad(std::size_t frames) {
+  const std::size_t texts = size() == 0 ? 0 : frames * _textCount / size();
+  reserveSplit((frames - texts) / 2, texts);
+  if (_textCount > 0 && texts > _textCount) _textBytes.reserve(_textBytes.size() * (texts / _textCount + 1));
+}
+
+void DurableIndex::reserveSplit(std::size_t ints, std::size_t texts) {
   tryDense(ints);
   if (!_denseLengths.empty()) {
     if (ints > _denseLengths.size()) growDense(static_cast<std::uint32_t>(ints - 1));
@@ -172,6 +177,22 @@ bool DurableIndex::holds(KeyView key, std::uint64_t offset) const {
   return e.length != 0 && e.offset == offset;
 }
 
+bool DurableIndex::isLatest(KeyView key, std::uint64_t frameOffset) const {
+  if (key.isInt || _textFrames.empty()) return holds(key, frameOffset);
+  const std::uint64_t bit = frameOffset / 8;
+  return (_textFrames[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+void DurableIndex::markTextFrames(std::uint64_t bytes) {
+  if (_textCount == 0) return;
+  _textFrames = ZeroedArray<std::uint64_t>(bytes / 8 / 64 + 1);
+  for (std::size_t i = 0; i < _texts.size(); ++i) {
+    if (_tags[i] == 0) continue;
+    const std::uint64_t bit = _texts[i].offset / 8;
+    _textFrames[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+}
+
 std::vector<DurableIndex::Ref> DurableIndex::refs() {
   std::vector<Ref> out;
   out.reserve(size());
@@ -214,7 +235,7 @@ std::uint32_t DurableIndex::keepText(std::string_view text) {
 void DurableIndex::rehashTexts(std::size_t buckets) {
   ZeroedArray<TextEntry> old = std::move(_texts);
   ZeroedArray<std::uint8_t> oldTags = std::move(_tags);
-  std::vector<std::uint8_t> oldBytes;
+  PageVector<std::uint8_t> oldBytes;
   const bool repack = _deadTextBytes > _textBytes.size() / 2;
   if (repack) {
     oldBytes = std::move(_textBytes);
@@ -222,7 +243,7 @@ void DurableIndex::rehashTexts(std::size_t buckets) {
     _textBytes.reserve(oldBytes.size() - _deadTextBytes);
     _deadTextBytes = 0;
   }
-  const std::vector<std::uint8_t>& from = repack ? oldBytes : _textBytes;
+  const PageVector<std::uint8_t>& from = repack ? oldBytes : _textBytes;
   _texts = ZeroedArray<TextEntry>(buckets);
   _tags = ZeroedArray<std::uint8_t>(buckets);
   for (std::size_t j = 0; j < old.size(); ++j) {

@@ -27,11 +27,25 @@ class DurableIndex {
   };
 
   void reserve(std::size_t n);
+  // Loading a file of about `frames` frames, told from its first ones:
+  // integer keys are taken as half live (a file whose garbage ran that high
+  // still fits; more cost one growth), text keys as all live, since their
+  // table reads every text again to grow.
+  void reserveForLoad(std::size_t frames);
+  // Room for n text keys.
+  void reserveTexts(std::size_t n) { reserveSplit(0, n); }
   // Both return whether the key had an entry.
   bool set(const Key& key, std::uint64_t offset, std::uint32_t length);
   bool erase(const Key& key);
   // Whether the key's entry is the frame at this offset.
   bool holds(KeyView key, std::uint64_t offset) const;
+  // A loaded file's frame at frameOffset, whose key is key: whether it is the
+  // key's entry. After markTextFrames(), text keys need no hashing for it.
+  bool isLatest(KeyView key, std::uint64_t frameOffset) const;
+  // Marks where the text keys' entries lie in the first `bytes` of the file,
+  // one bit per 8 bytes (no frame is shorter), until dropTextFrames().
+  void markTextFrames(std::uint64_t bytes);
+  void dropTextFrames() { _textFrames = {}; }
   std::size_t size() const { return _denseCount + _intCount + _textCount; }
   std::vector<Ref> refs();
 
@@ -48,6 +62,7 @@ class DurableIndex {
     std::uint32_t text = 0;  // where in _textBytes: its byte count, then its bytes
   };
 
+  void reserveSplit(std::size_t ints, std::size_t texts);
   std::size_t home(std::uint32_t key) const;
   // The key's entry, or a free one where it would go.
   std::size_t find(std::uint32_t key) const;
@@ -86,7 +101,8 @@ class DurableIndex {
   ZeroedArray<TextEntry> _texts;  // size a power of two, at most 80% full
   ZeroedArray<std::uint8_t> _tags;
   std::size_t _textCount = 0;
-  std::vector<std::uint8_t> _textBytes;
+  PageVector<std::uint8_t> _textBytes;
+  ZeroedArray<std::uint64_t> _textFrames;
   std::size_t _deadTextBytes = 0;  // of erased keys, until the texts are packed again
 };
 

@@ -68,7 +68,9 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
       static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
   WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
   FrameHelper::Scan scan;
-  const std::uint64_t end = indexKeys(pool, scan);
+  // Both passes read through one buffer.
+  BufferedFileReader reader(*_file, kLoadChunk);
+  const std::uint64_t end = indexKeys(pool, reader, scan);
   // A damaged tail is copied aside (and synced) while the values load.
   std::future<void> tailKept;
   if (end < size) {
@@ -76,7 +78,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
   }
   keystore.beginLoad(_durable.size());
-  loadValues(pool, arena ? &*arena : nullptr, end, keystore);
+  reader.rewind();
+  _durable.markTextFrames(end);
+  loadValues(pool, reader, arena ? &*arena : nullptr, end, keystore);
+  _durable.dropTextFrames();
   {
     std::optional<LoadArena::Use> use;
     if (arena) use.emplace(*arena);
@@ -126,8 +131,8 @@ struct StorageBackendVm::KeyPiece {
 // The workers scan one piece while this thread enters the keys of the one
 // before into the durable index, in file order. The first damaged frame ends
 // the good frames; an undecodable key before it fails the open.
-std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, FrameHelper::Scan& scan) {
-  BufferedFileReader reader(*_file, kLoadChunk);
+std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& reader,
+                                          FrameHelper::Scan& scan) {
   KeyPiece pieces[2];
   KeyPiece* scanning = &pieces[0];
   KeyPiece* ready = nullptr;
@@ -200,6 +205,18 @@ bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reade
 
 // Enters a scanned piece's keys; returns true when the good frames end in it.
 bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end) {
+  // The index is sized once from what the first piece foretells instead of
+  // growing step by step.
+  const bool first = piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset;
+  const auto foretold = [&](std::uint64_t n) {
+    return static_cast<std::size_t>((n * _writeOffset + piece.bytes - 1) / piece.bytes);
+  };
+  if (first) {
+    // Text keys before they go in: their table reads every text again to grow.
+    const auto texts =
+        std::count_if(piece.keys.begin(), piece.keys.end(), [](const Key& k) { return k.isString(); });
+    if (texts > 0) _durable.reserveTexts(foretold(static_cast<std::uint64_t>(texts)));
+  }
   for (std::size_t part = 0; part < piece.stops.size(); ++part) {
     const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
     for (std::size_t i = part * kFramesPerPart; i < std::min(to, piece.stops[part]); ++i) {
@@ -217,13 +234,7 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
       return true;
     }
   }
-  if (piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset) {
-    // Sized once from the first piece instead of growing step by step: half
-    // of the frames it foretells are taken as live, which a file whose
-    // garbage ran that high still fits; more live keys cost one growth.
-    const std::uint64_t frames = _durable.size() + static_cast<std::uint64_t>(scan.garbage);
-    _durable.reserve(static_cast<std::size_t>(frames * (_writeOffset / piece.bytes) / 2));
-  }
+  if (first) _durable.reserveForLoad(foretold(_durable.size() + static_cast<std::uint64_t>(scan.garbage)));
   end = piece.base + piece.bytes;
   return piece.badLength;
 }
@@ -231,7 +242,8 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 // The live values are decoded in parts on the workers while this thread
 // inserts the previous piece's values; the first error in file order fails
 // the open, as one pass would.
-void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore) {
+void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, LoadArena* arena,
+                                  std::uint64_t end, Keystore& keystore) {
   struct Piece {
     std::vector<KeyIndex::Entry> entries;      // a slot per frame, made here and kept for the next piece
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
@@ -239,20 +251,20 @@ void StorageBackendVm::loadValues(WorkerPool& pool, LoadArena* arena, std::uint6
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
-    // The index's blocks come from the arena too; nothing is decoded here.
+    // What the index allocates comes from the arena too; nothing is decoded
+    // here, and the workers made the blocks.
     std::optional<LoadArena::Use> use;
     if (arena) use.emplace(*arena);
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
-        auto run = std::span(piece.entries).subspan(part * kFramesPerPart, piece.runs[part].count);
-        keystore.insertLoaded(run, std::move(piece.runs[part].bytes), _registry, piece.runs[part].sorted);
+        auto& run = piece.runs[part];
+        keystore.insertLoaded(std::move(run.sorted), run.unsorted, std::move(run.bytes), _registry);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
     });
     piece.runs.clear();
     piece.errors.clear();
   };
-  BufferedFileReader values(*_file, kLoadChunk);
   std::vector<std::uint32_t> starts;
   const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
   for (std::uint64_t at = 0; at < end;) {

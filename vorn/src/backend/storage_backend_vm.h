@@ -79,11 +79,12 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   // into the durable index and returns where the good frames end; the second
   // decodes only the live values into the keystore.
   struct KeyPiece;
-  std::uint64_t indexKeys(WorkerPool& pool, FrameHelper::Scan& scan);
+  std::uint64_t indexKeys(WorkerPool& pool, BufferedFileReader& reader, FrameHelper::Scan& scan);
   bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece);
   bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end);
   // arena: where the values' bytes come from, or null for the heap.
-  void loadValues(WorkerPool& pool, LoadArena* arena, std::uint64_t end, Keystore& keystore);
+  void loadValues(WorkerPool& pool, BufferedFileReader& reader, LoadArena* arena, std::uint64_t end,
+                  Keystore& keystore);
   // The whole frames at the start of bytes: their starts go to starts, and
   // the bytes they take are returned. badLength: the next frame's length is
   // one no frame can have.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace vorn {
@@ -80,7 +81,7 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
   liveStarts.reserve(starts.size());
   std::size_t total = 0;
   for (const std::uint32_t at : starts) {
-    if (!live.holds(KeyIndex::Entry::loadedKey(bytes.data() + at), base + at)) continue;
+    if (!live.isLatest(KeyIndex::Entry::loadedKey(bytes.data() + at), base + at)) continue;
     total += le::load32(bytes.data() + at) - 4;
     liveStarts.push_back(at);
   }
@@ -106,8 +107,21 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     slots[out.count++] = KeyIndex::Entry(next);
     next += length - 4;
   }
+  const auto run = slots.first(out.count);
+  if (sorted) {
+    // Blocks made at their size: the arena reuses no space.
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
+    out.sorted.reserve((run.size() + KeyIndex::kBlockMax - 1) / KeyIndex::kBlockMax);
+    for (std::size_t from = 0; from < run.size(); from += KeyIndex::kBlockMax) {
+      const auto chunk = run.subspan(from, std::min(KeyIndex::kBlockMax, run.size() - from));
+      out.sorted.emplace_back(std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+    }
+    return;
+  }
   // Runs out of key order are sorted once, all together, when the load ends.
-  out.sorted = sorted;
+  out.unsorted.reserve(run.size());
+  for (const auto& entry : run) out.unsorted.push_back(Keystore::loadedKeyOf(entry));
 }
 
 }  // namespace vorn

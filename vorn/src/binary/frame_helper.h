@@ -47,8 +47,12 @@ class FrameHelper {
   // pointing into bytes, the frames without their CRCs.
   struct LoadedRun {
     std::size_t count = 0;  // entries written at the start of the slots given
-    bool sorted = true;     // whether they are in key order
-    LoadedBytes bytes;      // from the arena while one is in use
+    // In key order: the entries moved into index blocks; else every
+    // entry's Keystore::loadedKeyOf(). Either made while the bytes are at
+    // hand, on the thread that decoded them.
+    std::vector<KeyIndex::Block> sorted;
+    std::vector<Keystore::LoadedKey> unsorted;
+    LoadedBytes bytes;  // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, their entries into slots (one

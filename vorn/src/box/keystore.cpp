@@ -139,53 +139,42 @@ std::uint64_t textRank(std::string_view text) {
 
 }  // namespace
 
-// Sorts on a key made once per entry (the integer, or the text's first
-// bytes), so that few comparisons reach into the frames' bytes, which lie
-// all over memory. Returns the frames' places in key order.
-std::vector<std::uint32_t> Keystore::keyOrder(const Loading& frames) {
-  struct Order {
-    std::uint64_t rank;
-    std::uint32_t text;  // 0 for an integer key: those come first
-    std::uint32_t at;
-  };
-  std::vector<Order> order(frames.size());
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const KeyView key = Index::Entry::loadedKey(frames[i]);
-    order[i] = key.isInt ? Order{static_cast<std::uint64_t>(key.integer), 0, static_cast<std::uint32_t>(i)}
-                         : Order{textRank(key.text), 1, static_cast<std::uint32_t>(i)};
-  }
-  std::sort(order.begin(), order.end(), [&](const Order& a, const Order& b) {
-    if (a.text != b.text) return a.text < b.text;
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.text &&
-           compareKeys(Index::Entry::loadedKey(frames[a.at]), Index::Entry::loadedKey(frames[b.at])) < 0;
-  });
-  std::vector<std::uint32_t> places(order.size());
-  for (std::size_t i = 0; i < order.size(); ++i) places[i] = order[i].at;
-  return places;
+Keystore::LoadedKey Keystore::loadedKeyOf(const Index::Entry& entry) {
+  if (entry.integer != Index::Entry::kText)
+    return {static_cast<std::uint64_t>(entry.integer), entry.loaded, false};
+  return {textRank(Index::Entry::loadedKey(entry.loaded).text), entry.loaded, true};
 }
 
-void Keystore::insertLoaded(std::span<Index::Entry> run, LoadedBytes bytes, const TypeRegistry* registry,
-                            bool sorted) {
+void Keystore::sortLoaded(Loading& frames) {
+  std::sort(frames.begin(), frames.end(), [](const LoadedKey& a, const LoadedKey& b) {
+    if (a.text != b.text) return b.text;
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.text && compareKeys(Index::Entry::loadedKey(a.frame), Index::Entry::loadedKey(b.frame)) < 0;
+  });
+}
+
+void Keystore::insertLoaded(std::vector<Index::Block> sorted, std::span<const LoadedKey> unsorted,
+                            LoadedBytes bytes, const TypeRegistry* registry) {
   _registry = registry;
   if (bytes) _loadedBytes.push_back(std::move(bytes));
-  if (run.empty()) return;
-  if (sorted && _loading.empty() &&
-      (_index.empty() || compareKeys(_index.back().key(), run.front().key()) < 0)) {
-    // In key order so far (integer keys as a box grows): the run becomes
-    // blocks as it is (made at their size: the arena reuses no space).
-    for (std::size_t from = 0; from < run.size(); from += Index::kBlockMax) {
-      const auto chunk = run.subspan(from, std::min(Index::kBlockMax, run.size() - from));
-      _index.addRun(
-          Index::Block(std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end())));
-    }
+  if (sorted.empty() && unsorted.empty()) return;
+  if (!sorted.empty() && _loading.empty() &&
+      (_index.empty() || compareKeys(_index.back().key(), sorted.front().front().key()) < 0)) {
+    // In key order so far (integer keys as a box grows): the blocks go in
+    // as they are.
+    for (auto& block : sorted) _index.addRun(std::move(block));
     return;
   }
   // One sort at the end costs less than merging run by run into the index,
   // which also leaves its blocks half full.
   // A loaded entry is its bytes and nothing else yet: only those are kept.
-  if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + run.size()));
-  for (const auto& entry : run) _loading.push_back(entry.loaded);
+  std::size_t count = unsorted.size();
+  for (const auto& block : sorted) count += block.size();
+  if (_loading.empty()) _loading.reserve(std::max(_expectedLive, _index.size() + count));
+  _loading.insert(_loading.end(), unsorted.begin(), unsorted.end());
+  for (const auto& block : sorted) {
+    for (const auto& entry : block) _loading.push_back(loadedKeyOf(entry));
+  }
 }
 
 void Keystore::endLoad(bool decodeInArena) {
@@ -194,15 +183,18 @@ void Keystore::endLoad(bool decodeInArena) {
   // While a file loads the index holds loaded entries only.
   Loading all = std::move(_loading);
   _loading = {};
-  for (const auto& entry : _index) all.push_back(entry.loaded);
-  const std::vector<std::uint32_t> order = keyOrder(all);
+  for (const auto& entry : _index) all.push_back(loadedKeyOf(entry));
+  sortLoaded(all);
   // Straight into blocks of the index, in key order.
   _index = Index();
-  for (std::size_t from = 0; from < order.size(); from += Index::kBlockMax) {
-    const std::size_t to = std::min(order.size(), from + Index::kBlockMax);
+  for (std::size_t from = 0; from < all.size(); from += Index::kBlockMax) {
+    const std::size_t to = std::min(all.size(), from + Index::kBlockMax);
     Index::Block block;
     block.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i) block.emplace_back(all[order[i]]);
+    for (std::size_t i = from; i < to; ++i) {
+      const LoadedKey& key = all[i];
+      block.emplace_back(key.frame, key.text ? Index::Entry::kText : static_cast<std::int64_t>(key.rank));
+    }
     _index.addRun(std::move(block));
   }
 }

@@ -16,6 +16,15 @@ void* mapPages(std::size_t bytes, std::size_t alignment, bool) noexcept {
   return p;
 }
 
+void* growPages(void* p, std::size_t oldBytes, std::size_t oldAlignment, std::size_t newBytes,
+                std::size_t newAlignment, bool huge) noexcept {
+  void* grown = mapPages(newBytes, newAlignment, huge);
+  if (!grown) return nullptr;
+  std::memcpy(grown, p, oldBytes);
+  unmapPages(p, oldBytes, oldAlignment);
+  return grown;
+}
+
 void unmapPages(void* p, std::size_t, std::size_t alignment) noexcept {
   ::operator delete(p, std::align_val_t(alignment));
 }

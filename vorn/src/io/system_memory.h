@@ -22,6 +22,13 @@ std::size_t pageSize();
 // faulted in ahead where the system can; huge pages where `huge` and the
 // system has them. Null when there is no memory.
 void* mapPages(std::size_t bytes, std::size_t alignment, bool huge) noexcept;
+// Grows what mapPages() gave (oldBytes, oldAlignment) to newBytes at a
+// multiple of newAlignment, its contents kept and the rest zeroed and faulted
+// in ahead. Where the system can, the old pages move rather than being
+// copied and zeroed again. Null when there is no memory (the old memory then
+// stays as it was).
+void* growPages(void* p, std::size_t oldBytes, std::size_t oldAlignment, std::size_t newBytes,
+                std::size_t newAlignment, bool huge) noexcept;
 // Frees what mapPages() gave, with the same bytes and alignment.
 void unmapPages(void* p, std::size_t bytes, std::size_t alignment) noexcept;
 // Gives the whole pages within [p, p + bytes), whose contents are no longer

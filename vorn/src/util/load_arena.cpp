@@ -164,6 +164,10 @@ void* LoadArena::allocate(std::size_t bytes, std::size_t alignment) {
   return reinterpret_cast<void*>(at);
 }
 
+void* LoadArena::allocateLarge(std::size_t bytes) { return pages::map(bytes); }
+
+void LoadArena::releaseLarge(void* p, std::size_t bytes) noexcept { pages::unmap(p, bytes); }
+
 void LoadArena::release(void* p) noexcept {
   if (!p) return;
   if (!inBlock(p)) return ::operator delete(p);

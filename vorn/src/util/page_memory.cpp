@@ -25,6 +25,12 @@ std::size_t alignmentFor(std::size_t bytes, std::size_t alignment) {
   if (bytes >= kHugePage && alignment < kHugePage) alignment = kHugePage;
   return alignment;
 }
+void count(std::size_t added) {
+  const std::size_t now = gMapped.fetch_add(added) + added;
+  std::size_t peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+  }
+}
 }  // namespace
 
 std::size_t mappedBytes() { return gMapped.load(); }
@@ -37,11 +43,19 @@ void* map(std::size_t bytes, std::size_t alignment) {
   bytes = pageRounded(bytes);
   void* p = io::mapPages(bytes, alignment, huge);
   if (!p) throw std::bad_alloc();
-  const std::size_t now = gMapped.fetch_add(bytes) + bytes;
-  std::size_t peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
+  count(bytes);
   return p;
+}
+
+void* grow(void* p, std::size_t bytes, std::size_t newBytes) {
+  const std::size_t oldAlignment = alignmentFor(bytes, 0);
+  const std::size_t newAlignment = alignmentFor(newBytes, 0);
+  bytes = pageRounded(bytes);
+  newBytes = pageRounded(newBytes);
+  void* grown = io::growPages(p, bytes, oldAlignment, newBytes, newAlignment, newBytes >= kHugePage);
+  if (!grown) throw std::bad_alloc();
+  count(newBytes - bytes);
+  return grown;
 }
 
 void unmap(void* p, std::size_t bytes, std::size_t alignment, std::size_t discarded) noexcept {

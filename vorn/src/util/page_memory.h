@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace vorn::pages {
 
@@ -14,6 +16,11 @@ namespace vorn::pages {
 // machines. From 2 MiB on, in huge pages where the system has them. Throws
 // std::bad_alloc.
 void* map(std::size_t bytes, std::size_t alignment = 0);
+// Grows memory from map(bytes) to newBytes, its contents kept and the rest
+// zeroed; the old pages move where the system can, instead of being copied
+// and zeroed again. Returns where it now is. Throws std::bad_alloc (p then
+// stays as it was).
+void* grow(void* p, std::size_t bytes, std::size_t newBytes);
 // With the bytes and alignment given to map(); discarded: how much of it
 // went back through discard() already.
 void unmap(void* p, std::size_t bytes, std::size_t alignment = 0, std::size_t discarded = 0) noexcept;
@@ -59,6 +66,19 @@ class ZeroedArray {
     return *this;
   }
 
+  // Keeps the elements; the new ones are zero.
+  void grow(std::size_t n) {
+    if (n <= _size) return;
+    if (!_mapped || n * sizeof(T) < kMapFrom) {
+      ZeroedArray grown(n);
+      std::copy(begin(), end(), grown.begin());
+      *this = std::move(grown);
+      return;
+    }
+    _data = static_cast<T*>(pages::grow(_data, _size * sizeof(T), n * sizeof(T)));
+    _size = n;
+  }
+
   std::size_t size() const { return _size; }
   bool empty() const { return _size == 0; }
   T& operator[](std::size_t i) { return _data[i]; }
@@ -84,5 +104,35 @@ class ZeroedArray {
   std::size_t _size = 0;
   bool _mapped = false;
 };
+
+// For the large vectors of a load: from kFrom bytes on, their memory comes
+// through pages::map (faulted in at once, given back to the system when
+// freed) instead of the heap.
+template <class T>
+struct PageAllocator {
+  using value_type = T;
+  static constexpr std::size_t kFrom = std::size_t{64} << 10;
+  PageAllocator() = default;
+  template <class U>
+  PageAllocator(const PageAllocator<U>&) {}  // NOLINT: rebinding
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    return static_cast<T*>(bytes >= kFrom ? pages::map(bytes, alignof(T)) : ::operator new(bytes));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes >= kFrom) {
+      pages::unmap(p, bytes, alignof(T));
+    } else {
+      ::operator delete(p);
+    }
+  }
+  template <class U>
+  friend bool operator==(const PageAllocator&, const PageAllocator<U>&) {
+    return true;
+  }
+};
+template <class T>
+using PageVector = std::vector<T, PageAllocator<T>>;
 
 }  // namespace vorn
