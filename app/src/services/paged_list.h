@@ -5,6 +5,8 @@
 #include "models/paginated.h"
 #include "services/service_support.h"
 
+#include <QThreadPool>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +32,14 @@ QCoro::Task<ResultError<std::pair<std::vector<Record>, Paginated>>> fetchPage(ht
     return Page{std::move(records), paging};
   };
   return fetchWithList<Page>(std::move(request), std::move(rule), "data", item, read);
+}
+
+// Frees the records of a page no longer shown on a worker thread: a long
+// page takes a while to free, and the interface thread must not wait for it.
+template <typename Records>
+void releaseOffThread(Records records) {
+  if (records.empty()) return;
+  QThreadPool::globalInstance()->start([records = std::move(records)]() mutable { Records().swap(records); });
 }
 
 }  // namespace ovk::service
