@@ -71,9 +71,10 @@ QCoro::Task<ResultError<std::pair<std::vector<Row>, Paginated>>> peopleListPage(
   const ResultError<http::HttpRequest> request =
       co_await peopleListRequest(std::move(listPath), std::move(session), page);
   if (!request.succeeded()) co_return request.failed();
-  co_return co_await service::fetchPage<Row>(request.value(), "list reply", [row](const json::Json& item) {
+  const auto made = [row](const json::Json& item) {
     return row(Person::fromJson(json::requireObject(item, "list item")));
-  });
+  };
+  co_return co_await service::fetchPage<Row>(request.value(), "list reply", made);
 }
 
 template <typename Person>

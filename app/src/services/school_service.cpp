@@ -36,9 +36,10 @@ QCoro::Task<ResultError<SchoolService::TransactionPage>> SchoolService::transact
       QStringLiteral("/api/school/billing/") % http::segment(admin.value().schoolId) % QLatin1Char('/'),
       page);
   request.bearer(admin.value().bearer);
-  co_return co_await service::fetchPage<Transaction>(
-      std::move(request), "billing reply",
-      [](const Json& item) { return Transaction::fromJson(json::requireObject(item, "transaction")); });
+  const auto transaction = [](const Json& item) {
+    return Transaction::fromJson(json::requireObject(item, "transaction"));
+  };
+  co_return co_await service::fetchPage<Transaction>(std::move(request), "billing reply", transaction);
 }
 
 }  // namespace ovk

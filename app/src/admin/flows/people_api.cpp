@@ -36,7 +36,8 @@ PeopleRow rowOf(const Teacher& t) {
 // is read, off the interface thread, and its record goes at once.
 template <typename Person>
 QCoro::Task<ResultError<PeoplePage>> listVia(SchoolPeopleService<Person> service, int page) {
-  co_return co_await service.template listAs<PeopleRow>(page, [](const Person& p) { return rowOf(p); });
+  const auto row = [](const Person& p) { return rowOf(p); };
+  co_return co_await service.template listAs<PeopleRow>(page, row);
 }
 
 template <typename Person>
