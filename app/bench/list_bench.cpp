@@ -1,9 +1,10 @@
-// The learner's lists and the school's people lists with long replies: for
+// The learner's lists and the school's people and billing lists with long replies: for
 // each list, the time from opening its page until its first rows show and
 // from its reply's arrival until then, how much memory that adds, and how
 // late the UI thread ever ran meanwhile and while the list is scrolled
 // through to its end. The replies come from a devserver in a child process
 // (its copies of the bodies are not counted). Prints the targets after the run.
+#include "admin/billing/list/billing.h"
 #include "admin/people/people_list.h"
 #include "admin/people/people_table.h"
 #include "constants/api_constants.h"
@@ -37,6 +38,7 @@
 #include "student/screens/topics/topic_lessons_screen.h"
 #include "student/shared/components/account_menu_button.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,6 +124,28 @@ std::string cardsBody(int n) {
   return Json{{"cards", list}}.dump();
 }
 
+// A school's transactions as the billing list's server sends them, one page holding all.
+std::string billingBody(int n) {
+  Json list = Json::array();
+  for (int i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    Json t{{"id", i},
+           {"code", "TX-" + k},
+           {"plan_name", "School monthly plan"},
+           {"amount", 12000},
+           {"amount_received", 12000},
+           {"mpesa_receipt_no", "QK" + k + "AB"},
+           {"phone_no", "254700000003"},
+           {"status", i % 7 ? "success" : "failed"},
+           {"payment_method", "mpesa"},
+           {"currency", "KES"},
+           {"created_at", "2026-11-23T03:15:00Z"}};
+    if (i % 50 == 0) t["subscription"] = {{"id", "sub-" + k}, {"subscription_plan", {{"name", "Monthly"}}}};
+    list.push_back(std::move(t));
+  }
+  return Json{{"data", list}, {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", n}}}}.dump();
+}
+
 std::string adminToken;
 // Set by the parent while the cards page is measured: every other page's
 // account menu asks for the cards too, and gets an account's few.
@@ -159,6 +183,7 @@ int startServerChild() {
     server.script("GET", "/api/students/quick-list/:id/",
                   dev::Reply::json(200, bench::peopleBody(kLong, true)));
     server.script("GET", "/api/school/teachers/:id/", dev::Reply::json(200, bench::peopleBody(kLong, false)));
+    server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, billingBody(kLong)));
     std::string issued;
     {
       std::lock_guard lock(server.modelMutex());
@@ -349,15 +374,25 @@ Opened open(const std::string& list, int n) {
               return table->isVisible() && table->rowCount() == n ? table : nullptr;
             }};
   }
+  if (list == "billing") {
+    auto page = std::make_unique<admin::BillingList>(admin::AdminContext{});
+    auto* table = page->findChild<QAbstractItemView*>(QStringLiteral("billing-table"));
+    return {std::move(page), QStringLiteral("/school/billing/"), [table, n]() -> QAbstractScrollArea* {
+              return table && table->isVisible() && table->model()->rowCount() == n ? table : nullptr;
+            }};
+  }
   // The stored cards (none here) show first; the server's reply brings the cards.
   auto page = std::make_unique<student::ProfileLandingScreen>(context);
   auto shown = shownGrid(page.get(), QStringLiteral("cards-body"));
   return {std::move(page), QStringLiteral("/api/profiles/cards"), shown};
 }
 
+// A grid's item widgets, or the widgets a table puts in its cells.
 int itemWidgets(QAbstractScrollArea* list) {
-  auto* grid = qobject_cast<LazyGrid*>(list);
-  return grid ? static_cast<int>(grid->madeItems().size()) : 0;
+  if (auto* grid = qobject_cast<LazyGrid*>(list)) return static_cast<int>(grid->madeItems().size());
+  if (auto* table = qobject_cast<QAbstractItemView*>(list))
+    return static_cast<int>(table->viewport()->findChildren<QWidget*>().size());
+  return 0;
 }
 
 void spinFor(int ms) {
@@ -445,8 +480,8 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
   results[list + " " + std::to_string(n)] = figures;
 }
 
-const char* const kLists[] = {"history",    "bookmarks", "topics",   "lessons",
-                              "promotions", "cards",     "students", "teachers"};
+const char* const kLists[] = {"history", "bookmarks", "topics",   "lessons", "promotions",
+                              "cards",   "students",  "teachers", "billing"};
 
 void printTargets() {
   std::printf(

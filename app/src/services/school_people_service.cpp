@@ -29,30 +29,6 @@ Person personFrom(const SchoolPeopleKind& kind, const Json& body) {
 }
 
 template <typename Person>
-QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> listOf(SchoolPeopleKind kind,
-                                                                            SessionAccess session, int page) {
-  using Page = typename SchoolPeopleService<Person>::Page;
-  const ResultError<AdminSession> admin = co_await adminSession(session);
-  if (!admin.succeeded()) co_return admin.failed();
-  auto request =
-      service::pagedGet(kind.listPath % http::segment(admin.value().schoolId) % QLatin1Char('/'), page);
-  request.bearer(admin.value().bearer);
-  // A page is as long as the server makes it: it is read off the interface
-  // thread, each person as the reply's text comes to them.
-  service::ReplyRule rule = service::statusModelRule();
-  rule.readOffThread = true;
-  const auto person = [](const Json& item) {
-    return std::optional<Person>(Person::fromJson(json::requireObject(item, "list item")));
-  };
-  const auto read = [](const Json& body, std::vector<Person>&& people) {
-    const Paginated paging = Paginated::fromJson(body);
-    (void)service::pageItems(body, "list reply");
-    return Page{std::move(people), paging};
-  };
-  co_return co_await service::fetchWithList<Page>(std::move(request), std::move(rule), "data", person, read);
-}
-
-template <typename Person>
 QCoro::Task<ResultError<Person>> createOne(SchoolPeopleKind kind, SessionAccess session, QString jsonText) {
   const auto read = [kind](const Json& body) { return personFrom<Person>(kind, body); };
   co_return co_await service::fetch<Person>(std::move(session), TokenRule::Stored,
@@ -224,10 +200,19 @@ template <typename Person>
 SchoolPeopleService<Person>::SchoolPeopleService(SchoolPeopleKind kind, SessionAccess session)
     : _kind(std::move(kind)), _session(std::move(session)) {}
 
+QCoro::Task<ResultError<http::HttpRequest>> peopleListRequest(QString listPath, SessionAccess session,
+                                                              int page) {
+  const ResultError<AdminSession> admin = co_await adminSession(std::move(session));
+  if (!admin.succeeded()) co_return admin.failed();
+  auto request = service::pagedGet(listPath % http::segment(admin.value().schoolId) % QLatin1Char('/'), page);
+  request.bearer(admin.value().bearer);
+  co_return Succeed<http::HttpRequest>{std::move(request)};
+}
+
 template <typename Person>
 QCoro::Task<ResultError<typename SchoolPeopleService<Person>::Page>> SchoolPeopleService<Person>::list(
     int page) const {
-  return listOf<Person>(_kind, _session, page);
+  return listAs<Person>(page, [](Person person) { return person; });
 }
 
 template <typename Person>

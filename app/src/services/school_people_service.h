@@ -5,6 +5,7 @@
 
 #include "errors/result_error.h"
 #include "models/paginated.h"
+#include "services/paged_list.h"
 #include "services/session_access.h"
 #include "shared/helpers/csv_decoder.h"
 
@@ -57,6 +58,25 @@ struct CsvFile {
 // A CSV file's columns: the table page's headers without "#" and the last, empty one.
 QStringList csvColumnsOf(const QStringList& tableHeaders);
 
+// The GET of one page of people (`listPath` of a SchoolPeopleKind) with the
+// administrator's bearer, or why it cannot go out.
+QCoro::Task<ResultError<http::HttpRequest>> peopleListRequest(QString listPath, SessionAccess session,
+                                                              int page);
+
+// That page's people, each made a Row by `row` as soon as it is read.
+template <typename Person, typename Row, typename MakeRow>
+QCoro::Task<ResultError<std::pair<std::vector<Row>, Paginated>>> peopleListPage(QString listPath,
+                                                                                SessionAccess session,
+                                                                                int page, MakeRow row) {
+  const ResultError<http::HttpRequest> request =
+      co_await peopleListRequest(std::move(listPath), std::move(session), page);
+  if (!request.succeeded()) co_return request.failed();
+  const auto made = [row](const json::Json& item) {
+    return row(Person::fromJson(json::requireObject(item, "list item")));
+  };
+  co_return co_await service::fetchPage<Row>(request.value(), "list reply", made);
+}
+
 template <typename Person>
 class SchoolPeopleService final {
  public:
@@ -66,6 +86,12 @@ class SchoolPeopleService final {
   SchoolPeopleService(SchoolPeopleKind kind, SessionAccess session);
 
   QCoro::Task<ResultError<Page>> list(int page) const;
+  // As list, each person made a Row by `row` (Row(Person)) as soon as it is
+  // read: a long page holds its rows alone, never its records beside them.
+  template <typename Row, typename MakeRow>
+  QCoro::Task<ResultError<std::pair<std::vector<Row>, Paginated>>> listAs(int page, MakeRow row) const {
+    return peopleListPage<Person, Row>(_kind.listPath, _session, page, std::move(row));
+  }
   // Sends the JSON text unchanged.
   QCoro::Task<ResultError<Person>> create(QString jsonText) const;
   // One after another; the first failure ends it (those created stay).

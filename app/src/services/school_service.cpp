@@ -1,20 +1,11 @@
 #include "services/school_service.h"
 
-#include "services/service_support.h"
+#include "services/paged_list.h"
 
 namespace ovk {
 namespace {
 
 using json::Json;
-
-SchoolService::TransactionPage transactionsOf(const Json& body) {
-  const Paginated paging = Paginated::fromJson(body);
-  std::vector<Transaction> items;
-  for (const auto& item : service::pageItems(body, "billing reply")) {
-    items.push_back(Transaction::fromJson(json::requireObject(item, "transaction")));
-  }
-  return {std::move(items), paging};
-}
 
 }  // namespace
 
@@ -45,8 +36,10 @@ QCoro::Task<ResultError<SchoolService::TransactionPage>> SchoolService::transact
       QStringLiteral("/api/school/billing/") % http::segment(admin.value().schoolId) % QLatin1Char('/'),
       page);
   request.bearer(admin.value().bearer);
-  co_return co_await service::fetch<TransactionPage>(std::move(request), service::statusModelRule(),
-                                                     &transactionsOf);
+  const auto transaction = [](const Json& item) {
+    return Transaction::fromJson(json::requireObject(item, "transaction"));
+  };
+  co_return co_await service::fetchPage<Transaction>(std::move(request), "billing reply", transaction);
 }
 
 }  // namespace ovk

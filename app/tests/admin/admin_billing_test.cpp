@@ -1,18 +1,35 @@
 #include "admin/billing/list/billing.h"
+#include "admin/billing/list/billing_table.h"
 #include "admin/components/page_number_bar.h"
 #include "admin_fixture.h"
 #include "json/json.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 
-#include <QPushButton>
-#include <QTableWidget>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 namespace ovk::admin {
 namespace {
 
-class AdminBillingTest : public test::AdminTest {};
+class AdminBillingTest : public test::AdminTest {
+ protected:
+  // The rows whose item is the link to the account details.
+  static std::vector<int> linkRows(BillingList* list) {
+    std::vector<int> rows;
+    for (int r = 0; r < list->table()->rowCount(); ++r)
+      if (list->table()->model()->index(r, 1).data(BillingTableModel::ActiveRole).toBool()) rows.push_back(r);
+    return rows;
+  }
+  static QString cell(BillingList* list, int row, int column) {
+    return list->table()->model()->index(row, column).data().toString();
+  }
+  // Clicks the link of `row` as a user would, once the row is in view.
+  static void clickLink(BillingList* list, int row) {
+    list->table()->scrollTo(list->table()->model()->index(row, 1));
+    QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, list->table()->linkRect(row).center());
+  }
+};
 
 TEST_F(AdminBillingTest, Cells) {
   Subscription current;
@@ -65,10 +82,10 @@ TEST_F(AdminBillingTest, TwoDemoPagesWithTheActiveRow) {
   ASSERT_TRUE(test::await(list->getData(2), std::chrono::seconds(10)));
   EXPECT_EQ(list->table()->rowCount(), 3);
   EXPECT_EQ(list->pageBar()->current(), 2);
-  auto* active = list->table()->findChild<QPushButton*>(QStringLiteral("billing-active"));
-  ASSERT_TRUE(active);
-  EXPECT_EQ(active->text(), QStringLiteral(" Subscription Active"));
-  QTest::mouseClick(active, Qt::LeftButton);
+  ASSERT_EQ(linkRows(list), std::vector<int>{2});
+  EXPECT_EQ(cell(list, 2, 1), QStringLiteral(" Subscription Active"));
+  EXPECT_TRUE(list->table()->linkRect(1).isEmpty());
+  clickLink(list, 2);
   EXPECT_EQ(router().location(), QStringLiteral("/account-details"));
 }
 
@@ -125,6 +142,43 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
   ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
   EXPECT_EQ(list->pages().page(), 2);
   EXPECT_EQ(list->table()->rowCount(), 3);
+}
+
+// A server may put any number of transactions on a page: they show through
+// the view, no widget of their own, each active one's link still working.
+TEST_F(AdminBillingTest, TenThousandTransactionsMakeNoWidgetsOfTheirOwn) {
+  signInAdmin();
+  start();
+  auto* list = open<BillingList>(QStringLiteral("/billings"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 15 && !list->pages().loading(); }));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  // Every thousandth pays for the school's running subscription.
+  const auto page = [](int rows) {
+    std::string body = R"({"data":[)";
+    for (int i = 1; i <= rows; ++i) {
+      if (i > 1) body += ',';
+      body += R"({"code":"TX-)" + std::to_string(i) + R"(","status":"success","amount":)" +
+              std::to_string(i) + (i % 1000 == 0 ? R"(,"subscription":{"id":"sub-s1"})" : "") + "}";
+    }
+    return body + R"(],"meta":{"current_page":1,"last_page":1}})";
+  };
+  qsizetype widgets[2] = {};
+  for (const int rows : {1000, 10000}) {
+    SCOPED_TRACE(rows);
+    server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, page(rows)), 1);
+    ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(30)));
+    ASSERT_EQ(list->table()->rowCount(), rows);
+    list->table()->scrollToBottom();
+    QCoreApplication::processEvents();
+    widgets[rows == 10000] = QApplication::allWidgets().size();
+    EXPECT_EQ(cell(list, rows - 1, 0), QStringLiteral("TX-%1").arg(rows));
+    EXPECT_EQ(linkRows(list).size(), static_cast<std::size_t>(rows / 1000));
+  }
+  EXPECT_EQ(widgets[1], widgets[0]);
+  EXPECT_EQ(cell(list, 9999, 2), QStringLiteral("KES 10,000"));
+  clickLink(list, 9999);
+  EXPECT_EQ(router().location(), QStringLiteral("/account-details"));
 }
 
 }  // namespace

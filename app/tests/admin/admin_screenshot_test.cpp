@@ -1,10 +1,11 @@
 #include "admin/billing/list/billing.h"
+#include "admin/billing/list/billing_table.h"
 #include "admin/home/home.h"
 #include "admin/notes/list/notes.h"
 #include "admin/setting/account_details.h"
 #include "admin_fixture.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ TEST_F(AdminScreenshotTest, DemoPages) {
 
   auto* notes = open<NotesList>(QStringLiteral("/notes"));
   ASSERT_TRUE(notes);
-  EXPECT_EQ(notes->table()->rowCount(), 2);
-  EXPECT_EQ(notes->table()->item(1, 0)->text(), QStringLiteral("Decimals.pdf"));
+  EXPECT_EQ(notes->table()->model()->rowCount(), 2);
+  EXPECT_EQ(notes->table()->model()->index(1, 0).data().toString(), QStringLiteral("Decimals.pdf"));
   shoot(app.get(), QStringLiteral("admin-notes"));
 }
 

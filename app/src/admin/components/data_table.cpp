@@ -3,7 +3,7 @@
 #include "shared/components/style/theme.h"
 
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace ovk::admin {
 
@@ -18,13 +18,6 @@ void styleDataTable(QTableView* table, const QString& objectName) {
   table->setSelectionMode(QAbstractItemView::NoSelection);
   table->setShowGrid(false);
   table->setFont(theme::font(theme::text::kBody));
-}
-
-QTableWidget* dataTable(const QString& objectName, const QStringList& headers, int rows) {
-  auto* table = new QTableWidget(rows, static_cast<int>(headers.size()));
-  table->setHorizontalHeaderLabels(headers);
-  styleDataTable(table, objectName);
-  return table;
 }
 
 }  // namespace ovk::admin

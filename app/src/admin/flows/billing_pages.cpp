@@ -1,8 +1,11 @@
 #include "admin/flows/billing_pages.h"
 
+#include "services/paged_list.h"
 #include "shared/helpers/number_extension.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace ovk::admin {
 
@@ -23,8 +26,9 @@ QCoro::Task<void> BillingPages::load(int page) {
   if (!self || self->_latest != mine) co_return;
   self->_loading = false;
   if (result.succeeded()) {
-    auto [rows, paging] = result.value();
-    self->_transactions = std::move(rows);
+    // Moved, not copied: a page may hold any number of transactions.
+    auto [rows, paging] = std::move(result).value();
+    service::releaseOffThread(std::exchange(self->_transactions, std::move(rows)));
     self->_page = paging.currentPage ? static_cast<int>(*paging.currentPage) : page;
     self->_paginated = std::move(paging);
   } else {

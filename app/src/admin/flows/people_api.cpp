@@ -32,22 +32,12 @@ PeopleRow rowOf(const Teacher& t) {
 
 // The coroutines hold their own copy of the service.
 
+// A page may hold any number of people: each becomes its row as the reply
+// is read, off the interface thread, and its record goes at once.
 template <typename Person>
 QCoro::Task<ResultError<PeoplePage>> listVia(SchoolPeopleService<Person> service, int page) {
-  std::optional<ResultError<typename SchoolPeopleService<Person>::Page>> result = co_await service.list(page);
-  if (!*result) co_return result->failed();
-  const Paginated paging = result->value().second;
-  // A page may hold any number of people: their rows are made, and the
-  // records dropped, off the interface thread.
-  std::vector<PeopleRow> rows;
-  std::function<void()> work = [&] {
-    const auto& people = result->value().first;
-    rows.reserve(people.size());
-    for (const Person& p : people) rows.push_back(rowOf(p));
-    result.reset();
-  };
-  co_await service::onWorkerThread(std::move(work));
-  co_return Succeed<PeoplePage>{{std::move(rows), paging}};
+  const auto row = [](const Person& p) { return rowOf(p); };
+  co_return co_await service.template listAs<PeopleRow>(page, row);
 }
 
 template <typename Person>

@@ -1,8 +1,11 @@
 #include "admin/flows/people_pages.h"
 
+#include "services/paged_list.h"
+
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace ovk::admin {
 
@@ -58,7 +61,7 @@ QCoro::Task<void> PeoplePages::load(int page) {
   self->_loading = false;
   if (result.succeeded()) {
     auto [rows, paging] = std::move(result).value();
-    self->_rows = std::move(rows);
+    service::releaseOffThread(std::exchange(self->_rows, std::move(rows)));
     self->_page = paging.currentPage ? static_cast<int>(*paging.currentPage) : page;
     self->_paginated = std::move(paging);
     // The switches of the rows just loaded wait for nothing.

@@ -1,5 +1,6 @@
 #include "admin/people/people_table.h"
 
+#include "admin/components/cell_button.h"
 #include "admin/components/data_table.h"
 #include "admin/flows/people_pages.h"
 #include "admin/people/status_switch.h"
@@ -8,74 +9,10 @@
 #include "shared/helpers/url_helper.h"
 
 #include <QHeaderView>
-#include <QMouseEvent>
-#include <QPainter>
 
 #include <algorithm>
 
 namespace ovk::admin {
-
-namespace {
-
-constexpr int kIconSize = 22;
-
-// A row's delete button: the red delete icon in the middle of its cell, the
-// whole cell taking the click.
-class DeleteButtonDelegate final : public QStyledItemDelegate {
-  Q_OBJECT
-
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem cell = option;
-    initStyleOption(&cell, index);
-    cell.text.clear();
-    const QWidget* widget = option.widget;
-    if (widget) widget->style()->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-    const qreal ratio = widget ? widget->devicePixelRatioF() : 1.0;
-    QRect icon(QPoint(0, 0), QSize(kIconSize, kIconSize));
-    icon.moveCenter(option.rect.center());
-    painter->drawPixmap(
-        icon, theme::iconPixmap(QStringLiteral("delete"), theme::color(theme::kRed), kIconSize, ratio));
-  }
-
- Q_SIGNALS:
-  void clicked(const QModelIndex& index);
-
- protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
-        _pressed = index;
-        return true;
-      case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const bool click = mouse->button() == Qt::LeftButton && _pressed == index &&
-                           option.rect.contains(mouse->position().toPoint());
-        _pressed = QPersistentModelIndex();
-        if (click) Q_EMIT clicked(index);
-        return click;
-      }
-      case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
-        Q_EMIT clicked(index);
-        return true;
-      }
-      default:
-        return false;
-    }
-  }
-
- private:
-  QPersistentModelIndex _pressed;
-};
-
-}  // namespace
 
 PeopleTableModel::PeopleTableModel(QStringList headers, PeoplePages* pages, QObject* parent)
     : QAbstractTableModel(parent), _headers(std::move(headers)), _pages(pages) {
@@ -142,18 +79,19 @@ PeopleTableView::PeopleTableView(PeopleTableModel* model, QWidget* parent)
   setColumnWidth(model->deleteColumn(), 60);
   // Scrolled by pixels, so that the last row ends flush with the view.
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setMouseTracking(true);
+  pointAtCellButtons(this);
   connect(model, &QAbstractItemModel::modelReset, this, &QWidget::updateGeometry);
   connect(model, &QAbstractItemModel::rowsRemoved, this, &QWidget::updateGeometry);
 
   auto* status =
       new StatusSwitchDelegate(PeopleTableModel::StatusRole, PeopleTableModel::StatusEnabledRole, this);
   setItemDelegateForColumn(model->statusColumn(), status);
-  connect(status, &StatusSwitchDelegate::toggled, this,
+  connect(status, &CellButtonDelegate::clicked, this,
           [this](const QModelIndex& index) { Q_EMIT statusToggled(index.row()); });
-  auto* remove = new DeleteButtonDelegate(this);
+  // A row's delete button: the red delete icon in the middle of its cell.
+  auto* remove = new IconCellDelegate(QStringLiteral("delete"), theme::kRed, 22, Qt::AlignCenter, this);
   setItemDelegateForColumn(model->deleteColumn(), remove);
-  connect(remove, &DeleteButtonDelegate::clicked, this,
+  connect(remove, &CellButtonDelegate::clicked, this,
           [this](const QModelIndex& index) { Q_EMIT deleteClicked(index.row()); });
 }
 
@@ -171,22 +109,4 @@ QSize PeopleTableView::minimumSizeHint() const {
           2 * frameWidth() + horizontalHeader()->sizeHint().height() + rows * kRowHeight};
 }
 
-void PeopleTableView::mouseMoveEvent(QMouseEvent* event) {
-  QTableView::mouseMoveEvent(event);
-  const QPoint at = event->position().toPoint();
-  const int row = rowAt(at.y());
-  const bool onControl = row >= 0 && (deleteRect(row).contains(at) || switchRect(row).contains(at));
-  if (onControl)
-    viewport()->setCursor(Qt::PointingHandCursor);
-  else
-    viewport()->unsetCursor();
-}
-
-void PeopleTableView::leaveEvent(QEvent* event) {
-  QTableView::leaveEvent(event);
-  viewport()->unsetCursor();
-}
-
 }  // namespace ovk::admin
-
-#include "people_table.moc"

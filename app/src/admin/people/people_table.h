@@ -64,10 +64,6 @@ class PeopleTableView final : public QTableView {
   void statusToggled(int row);
   void deleteClicked(int row);
 
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
-
  private:
   PeopleTableModel* _model;
 };

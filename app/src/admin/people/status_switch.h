@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QModelIndex>
-#include <QStyledItemDelegate>
+#include "admin/components/cell_button.h"
 
 namespace ovk::admin {
 
 // A person's active/inactive switch as a table cell paints it: a navy track
 // when on, grey when off, its white thumb marked with a check or a cross;
-// dimmed when it takes no press. No widget per row: the view asks the
-// delegate to paint the rows it shows.
-class StatusSwitchDelegate final : public QStyledItemDelegate {
+// dimmed when it takes no press. Its click comes as clicked().
+class StatusSwitchDelegate final : public CellButtonDelegate {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(StatusSwitchDelegate)
 
@@ -24,21 +22,14 @@ class StatusSwitchDelegate final : public QStyledItemDelegate {
   static void paintSwitch(QPainter& painter, const QRect& area, bool on, bool enabled,
                           qreal devicePixelRatio);
 
+  QRect buttonRect(const QRect& cell, const QModelIndex&) const override { return switchRect(cell); }
+  bool takesClick(const QModelIndex& index) const override { return index.data(_enabledRole).toBool(); }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
- Q_SIGNALS:
-  // A click on the switch (or the space key on its cell) while it takes one.
-  void toggled(const QModelIndex& index);
-
- protected:
-  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override;
 
  private:
   int _onRole;
   int _enabledRole;
-  QPersistentModelIndex _pressed;
 };
 
 }  // namespace ovk::admin

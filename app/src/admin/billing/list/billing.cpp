@@ -1,6 +1,6 @@
 #include "admin/billing/list/billing.h"
 
-#include "admin/components/data_table.h"
+#include "admin/billing/list/billing_table.h"
 #include "admin/components/main_screen.h"
 #include "admin/components/page_number_bar.h"
 #include "models/school.h"
@@ -8,14 +8,10 @@
 #include "shared/components/loaders/default.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/i10n/app_locales.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -44,7 +40,11 @@ BillingList::BillingList(AdminContext context, QWidget* parent)
   _list = new QWidget;
   auto* list = new QVBoxLayout(_list);
   list->setContentsMargins(0, 0, 0, 0);
-  _table = dataTable(QStringLiteral("billing-table"), AppLocales::billingHeaders());
+  _model = new BillingTableModel(&_pages, this);
+  _table = new BillingTableView(_model);
+  connect(_table, &BillingTableView::linkClicked, this, [router = _context.router] {
+    if (router) router->pushNamed(QStringLiteral("accountDetails"));
+  });
   list->addWidget(_table, 1);
 
   _empty = new QWidget;
@@ -109,32 +109,10 @@ void BillingList::sync() {
   _body->setCurrentIndex(_pages.loading() ? 0 : 1);
   const std::optional<User>& user = _context.auth ? _context.auth->user() : std::optional<User>();
   const Subscription* current = user && user->school ? user->school->subscription.get() : nullptr;
-  const auto& rows = _pages.transactions();
-  _table->setVisible(!rows.empty());
-  _empty->setVisible(rows.empty());
-  _table->setRowCount(static_cast<int>(rows.size()));
-  QPointer<router::Router> router = _context.router;
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    const BillingRow row = billingRow(rows[r], current);
-    _table->setItem(r, 0, new QTableWidgetItem(row.code));
-    if (row.active) {
-      // The link shows the text; the item under it stays empty.
-      _table->setItem(r, 1, new QTableWidgetItem);
-      auto* link = new QPushButton(row.itemName);
-      link->setObjectName(QStringLiteral("billing-active"));
-      link->setCursor(Qt::PointingHandCursor);
-      link->setStyleSheet(theme::textButtonSheet(theme::kGreen, theme::withAlpha(theme::kGreen, 30)));
-      connect(link, &QPushButton::clicked, this, [router] {
-        if (router) router->pushNamed(QStringLiteral("accountDetails"));
-      });
-      _table->setCellWidget(r, 1, link);
-    } else {
-      _table->removeCellWidget(r, 1);
-      _table->setItem(r, 1, new QTableWidgetItem(row.itemName));
-    }
-    _table->setItem(r, 2, new QTableWidgetItem(row.amount));
-    _table->setItem(r, 3, new QTableWidgetItem(row.dateCreated));
-  }
+  _model->refresh(current ? std::optional<Subscription>(*current) : std::nullopt);
+  const bool none = _pages.transactions().empty();
+  _table->setVisible(!none);
+  _empty->setVisible(none);
   _bar->showPaging(_pages.paginated(), _pages.lastPage(), _pages.page());
 }
 

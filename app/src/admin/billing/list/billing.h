@@ -6,14 +6,16 @@
 #include <QWidget>
 
 class QStackedWidget;
-class QTableWidget;
-class QVBoxLayout;
 
 namespace ovk::admin {
 
+class BillingTableModel;
+class BillingTableView;
 class PageNumberBar;
 
 // The school's billing transactions, fifteen a page, with a page-number bar.
+// The table is a view over the page's transactions, so a long reply costs no
+// more widgets than a short one.
 class BillingList final : public QWidget {
   Q_OBJECT
 
@@ -21,7 +23,7 @@ class BillingList final : public QWidget {
   explicit BillingList(AdminContext context, QWidget* parent = nullptr);
 
   BillingPages& pages() { return _pages; }
-  QTableWidget* table() const { return _table; }
+  BillingTableView* table() const { return _table; }
   PageNumberBar* pageBar() const { return _bar; }
   // Loads page p, then marks it in the bar.
   QCoro::Task<void> getData(int page);
@@ -36,7 +38,8 @@ class BillingList final : public QWidget {
   BillingPages _pages;
   QStackedWidget* _body;
   QWidget* _list;
-  QTableWidget* _table;
+  BillingTableModel* _model;
+  BillingTableView* _table;
   QWidget* _empty;
   PageNumberBar* _bar;
   bool _started = false;

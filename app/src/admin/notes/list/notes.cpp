@@ -1,17 +1,18 @@
 #include "admin/notes/list/notes.h"
 
+#include "admin/components/cell_button.h"
 #include "admin/components/data_table.h"
 #include "services/class_service.h"
 #include "shared/components/app_bar/app_bar_widget.h"
-#include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 
+#include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace ovk::admin {
@@ -27,6 +28,44 @@ struct NoteRow {
 constexpr NoteRow kRows[] = {
     {"Fractions.pdf", "Form 1 > Mathematics", "27th March 2023"},
     {"Decimals.pdf", "Form 1 > Mathematics", "27th March 2023"},
+};
+constexpr int kRowCount = static_cast<int>(std::size(kRows));
+constexpr int kRowHeight = 48;
+
+// The notes' cells for the view; the actions column paints its delete icon.
+class NotesModel final : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kRowCount; }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(headers().size());
+  }
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= kRowCount) return {};
+    const NoteRow& row = kRows[index.row()];
+    switch (index.column()) {
+      case 0:
+        return QString::fromUtf8(row.name);
+      case 1:
+        return QString::fromUtf8(row.className);
+      case 2:
+        return QString::fromUtf8(row.uploadedOn);
+      default:
+        return {};
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return headers().value(section);
+  }
+
+ private:
+  static const QStringList& headers() {
+    static const QStringList names{QStringLiteral("Name"), QStringLiteral("Class."),
+                                   QStringLiteral("Uploaded on"), QStringLiteral("Actions")};
+    return names;
+  }
 };
 
 }  // namespace
@@ -61,23 +100,14 @@ NotesList::NotesList(const AdminContext& context, QWidget* parent) : QWidget(par
   addRow->addWidget(_add);
   column->addLayout(addRow);
 
-  _table = dataTable(QStringLiteral("notes-table"),
-                     {QStringLiteral("Name"), QStringLiteral("Class."), QStringLiteral("Uploaded on"),
-                      QStringLiteral("Actions")},
-                     static_cast<int>(std::size(kRows)));
-  for (int r = 0; r < static_cast<int>(std::size(kRows)); ++r) {
-    _table->setItem(r, 0, new QTableWidgetItem(QString::fromUtf8(kRows[r].name)));
-    _table->setItem(r, 1, new QTableWidgetItem(QString::fromUtf8(kRows[r].className)));
-    _table->setItem(r, 2, new QTableWidgetItem(QString::fromUtf8(kRows[r].uploadedOn)));
-    auto* cell = new QWidget;
-    auto* cellRow = new QHBoxLayout(cell);
-    cellRow->setContentsMargins(8, 0, 8, 0);
-    cellRow->addWidget(new IconLabel(QStringLiteral("delete"), theme::color(theme::kRed), 22));
-    cellRow->addStretch(1);
-    _table->setCellWidget(r, 3, cell);
-    _table->setRowHeight(r, 48);
-  }
-  _table->setFixedHeight(_table->horizontalHeader()->sizeHint().height() + 2 * 48 + 4);
+  _table = new QTableView;
+  _table->setModel(new NotesModel(_table));
+  styleDataTable(_table, QStringLiteral("notes-table"));
+  _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  _table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  _table->setItemDelegateForColumn(
+      3, new IconCellDelegate(QStringLiteral("delete"), theme::kRed, 22, Qt::AlignLeft, _table));
+  _table->setFixedHeight(_table->horizontalHeader()->sizeHint().height() + kRowCount * kRowHeight + 4);
   column->addWidget(_table);
   column->addStretch(1);
 

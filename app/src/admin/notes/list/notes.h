@@ -5,23 +5,24 @@
 #include <QWidget>
 
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace ovk::admin {
 
 // The notes page ("/notes"): the student app bar in the admin's colours over
-// a fixed table of two notes. Nothing on it changes anything yet.
+// a fixed table of two notes, a view over them. Nothing on it changes
+// anything yet.
 class NotesList final : public QWidget {
   Q_OBJECT
 
  public:
   explicit NotesList(const AdminContext& context, QWidget* parent = nullptr);
 
-  QTableWidget* table() const { return _table; }
+  QTableView* table() const { return _table; }
   QPushButton* addButton() const { return _add; }
 
  private:
-  QTableWidget* _table;
+  QTableView* _table;
   QPushButton* _add;
 };
 
