@@ -1,32 +1,15 @@
 #pragma once
 
+#include "admin/admin_context.h"
 #include "platform/router/router.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 
-namespace ovk {
-
-class AuthProvider;
-class SchoolProvider;
-class SignInSession;
-
-namespace admin {
-
-// What every admin page reads: the session state, the admin app's school,
-// the router that shows it and the session the password form signs in and
-// out with.
-struct AdminContext {
-  QPointer<AuthProvider> auth;
-  QPointer<SchoolProvider> school;
-  QPointer<router::Router> router;
-  std::function<std::shared_ptr<SignInSession>()> signInSession;
-};
+namespace ovk::admin {
 
 // How each admin page is made. Pages of screens not built yet are
 // placeholders; tests give their own.
@@ -61,5 +44,4 @@ class AppRouter : public QObject {
   router::Router* _router = nullptr;
 };
 
-}  // namespace admin
-}  // namespace ovk
+}  // namespace ovk::admin
