@@ -8,7 +8,7 @@
 #include "providers/lesson_tracking_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
-#include "student/student_startup.h"
+#include "student/flows/student_startup.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

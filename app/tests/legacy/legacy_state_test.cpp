@@ -10,7 +10,7 @@
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
 #include "services/older_flow_fixture.h"
-#include "student/student_startup.h"
+#include "student/flows/student_startup.h"
 
 #include <QSignalSpy>
 

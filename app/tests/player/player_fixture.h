@@ -7,7 +7,7 @@
 #include "models/lookups/lookups.h"
 #include "platform/router/router_view.h"
 #include "services/offline_media/media_resolver.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 #include "student/routes/app_router.h"
 #include "student/screens/player/lesson_player_screen.h"
 #include "student/student_fixture.h"

@@ -6,9 +6,9 @@
 
 #include "model/curriculum_demo.h"
 #include "platform/router/router.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 #include "student/routes/app_router.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 #include "student_fixture.h"
 
 #include <QLabel>

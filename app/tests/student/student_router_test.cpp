@@ -1,4 +1,3 @@
-#include "app_startup.h"
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "platform/router/router_view.h"
@@ -6,10 +5,11 @@
 #include "providers/class_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
+#include "startup/app_startup.h"
+#include "student/flows/student_startup.h"
 #include "student/routes/app_router.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/student_app.h"
-#include "student/student_startup.h"
 #include "student_fixture.h"
 #include "vorn/boxes/boxes.h"
 

@@ -2,7 +2,7 @@
 
 #include "models/profile_card.h"
 #include "platform/router/router.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 
 #include <QObject>
 #include <QPointer>

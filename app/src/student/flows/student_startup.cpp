@@ -1,4 +1,4 @@
-#include "student/student_startup.h"
+#include "student/flows/student_startup.h"
 
 #include "models/class_model.h"
 #include "models/subject.h"
