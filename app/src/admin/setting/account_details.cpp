@@ -10,10 +10,12 @@
 #include "services/auth_service.h"
 #include "services/session_access.h"
 #include "services/subscription_api.h"
+#include "session/app_sign_in_session.h"
 #include "shared/components/buttons/action_button.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+#include "shared/flows/password_change_flow.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
 #include "shared/helpers/days_to_go.h"
@@ -387,7 +389,10 @@ void UpdateProfileWidget::submit() {
 // ---- Password form ----
 
 PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _form(new Form(this, &_errors)) {
+    : QWidget(parent),
+      _context(std::move(context)),
+      _change(new PasswordChangeFlow(std::make_shared<AppSignInSession>(_context.auth.data()), this)),
+      _form(new Form(this, &_errors)) {
   setObjectName(QStringLiteral("admin-password-reset"));
   setMaximumWidth(450);
   using namespace validators;
@@ -418,57 +423,45 @@ PasswordInput* PasswordResetWidget::field(const QString& name) const {
 }
 
 void PasswordResetWidget::submit() {
-  if (_busy || !_form->validate()) return;
-  // Busy from the press on, before the token is read.
-  _busy = true;
+  if (_change->isBusy() || !_form->validate()) return;
   _submit->setLoading(true);
-  const json::Json body{{"current_password", _fields[0]->text().toStdString()},
-                        {"new_password", _fields[1]->text().toStdString()},
-                        {"confirm_password", _fields[2]->text().toStdString()}};
-  QPointer<PasswordResetWidget> self = this;
+  QPointer<PasswordResetWidget> form = this;
   QPointer<QWidget> host = window();
   QPointer<AuthProvider> auth = _context.auth;
-  [](QPointer<PasswordResetWidget> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
-     QString body) -> QCoro::Task<void> {
-    const SessionAccess session = SessionAccess::standard();
-    const std::optional<Token> token = co_await session.token();
-    AuthService service;
-    const ResultError<bool> result = co_await service.resetPassword(body, token);
-    if (form) {
-      form->_busy = false;
-      form->_submit->setLoading(false);
-    }
-    if (result.succeeded()) {
-      if (auth) {
-        // The sign-out runs on while the confirmation shows.
-        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-          if (!a) co_return;
-          const bool done = co_await a->logout();
-          (void)done;
-        }(auth);
-      }
-      if (!host) co_return;
-      SnackBar::hideCurrent(host);
-      SnackBar::show(host, QStringLiteral("Success"),
-                     QStringLiteral("Password changed! Please sign back in to keep going"),
-                     CustomSnackBarType::success(), std::chrono::seconds(20));
-      co_return;
-    }
-    if (!form) co_return;
-    if (result.error().code == 422) {
-      const json::Json* errors = result.error().errorsJson();
-      form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
-      form->_form->validate();
-      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
-        SnackBar::hideCurrent(form);
-        SnackBar::show(form, result.error().title.value_or(QString()), *other, CustomSnackBarType::danger(),
-                       std::chrono::seconds(10));
-      }
-      co_return;
-    }
-    SnackBar::hideCurrent(form);
-    SnackBar::showError(form, result.error(), std::chrono::seconds(20));
-  }(self, host, auth, QString::fromStdString(body.dump()));
+  _change->submit(_fields[0]->text(), _fields[1]->text(), _fields[2]->text(),
+                  [form, host, auth](const ResultError<bool>& result) {
+                    if (form) form->_submit->setLoading(false);
+                    if (result.succeeded()) {
+                      if (auth) {
+                        // The sign-out runs on while the confirmation shows.
+                        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+                          if (!a) co_return;
+                          const bool done = co_await a->logout();
+                          (void)done;
+                        }(auth);
+                      }
+                      if (!host) return;
+                      SnackBar::hideCurrent(host);
+                      SnackBar::show(host, QStringLiteral("Success"),
+                                     QStringLiteral("Password changed! Please sign back in to keep going"),
+                                     CustomSnackBarType::success(), std::chrono::seconds(20));
+                      return;
+                    }
+                    if (!form) return;
+                    if (result.error().code == 422) {
+                      const json::Json* errors = result.error().errorsJson();
+                      form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
+                      form->_form->validate();
+                      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
+                        SnackBar::hideCurrent(form);
+                        SnackBar::show(form, result.error().title.value_or(QString()), *other,
+                                       CustomSnackBarType::danger(), std::chrono::seconds(10));
+                      }
+                      return;
+                    }
+                    SnackBar::hideCurrent(form);
+                    SnackBar::showError(form, result.error(), std::chrono::seconds(20));
+                  });
 }
 
 }  // namespace ovk::admin

@@ -12,6 +12,7 @@ class ActionButton;
 class Form;
 class FormInput;
 class OutlinedActionButton;
+class PasswordChangeFlow;
 class PasswordInput;
 }  // namespace ovk
 
@@ -80,7 +81,7 @@ class PasswordResetWidget final : public QWidget {
 
  private:
   AdminContext _context;
-  bool _busy = false;
+  PasswordChangeFlow* _change;
   LaravelErrors _errors;
   Form* _form;
   QList<PasswordInput*> _fields;
