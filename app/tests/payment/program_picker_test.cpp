@@ -3,7 +3,7 @@
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/flows/checkout_payment.h"
 #include "student/flows/program_picker_flow.h"
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/payment/program_picker_screen.h"
@@ -221,7 +221,7 @@ TEST_F(ProgramPickerTest, TopicsAreFetchedOncePerUnitEvenWhenTheFetchFails) {
 }
 
 TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   router::RouterView view(&app.router());
   view.resize(1280, 800);
   view.show();

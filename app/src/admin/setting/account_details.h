@@ -48,11 +48,11 @@ class AdminAccountDetails final : public QWidget {
 };
 
 // The administrator's profile form.
-class UpdateProfileWidget final : public QWidget {
+class AdminProfileForm final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit UpdateProfileWidget(AdminContext context, QWidget* parent = nullptr);
+  explicit AdminProfileForm(AdminContext context, QWidget* parent = nullptr);
 
   FormInput* field(const QString& label) const;
   OutlinedActionButton* submitButton() const { return _submit; }
@@ -68,11 +68,11 @@ class UpdateProfileWidget final : public QWidget {
 };
 
 // The administrator's change-password form.
-class PasswordResetWidget final : public QWidget {
+class AdminPasswordForm final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PasswordResetWidget(AdminContext context, QWidget* parent = nullptr);
+  explicit AdminPasswordForm(AdminContext context, QWidget* parent = nullptr);
 
   PasswordInput* field(const QString& label) const;
   OutlinedActionButton* submitButton() const { return _submit; }

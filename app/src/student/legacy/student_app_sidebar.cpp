@@ -212,7 +212,7 @@ void SubjectDrawerDropdown::choose(int index) {
 
 // ---- Topic rows ----
 
-TopicRow::TopicRow(const QString& title, double progress, bool active, QWidget* parent)
+LegacyTopicRow::LegacyTopicRow(const QString& title, double progress, bool active, QWidget* parent)
     : QFrame(parent), _active(active) {
   setObjectName(QStringLiteral("topic-row"));
   setAttribute(Qt::WA_StyledBackground);
@@ -234,24 +234,24 @@ TopicRow::TopicRow(const QString& title, double progress, bool active, QWidget* 
   paintBackground();
 }
 
-void TopicRow::paintBackground() {
+void LegacyTopicRow::paintBackground() {
   const QRgb fill = _hovered ? theme::kSidebarHover : _active ? theme::kSidebarActive : theme::kTransparent;
   setStyleSheet(theme::panelSheet(objectName(), fill, 0));
 }
 
-void TopicRow::enterEvent(QEnterEvent* event) {
+void LegacyTopicRow::enterEvent(QEnterEvent* event) {
   QFrame::enterEvent(event);
   _hovered = true;
   paintBackground();
 }
 
-void TopicRow::leaveEvent(QEvent* event) {
+void LegacyTopicRow::leaveEvent(QEvent* event) {
   QFrame::leaveEvent(event);
   _hovered = false;
   paintBackground();
 }
 
-void TopicRow::mouseReleaseEvent(QMouseEvent* event) {
+void LegacyTopicRow::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
 }
@@ -274,12 +274,12 @@ TopicDrawerTile::TopicDrawerTile(LegacyContext context, QWidget* parent)
   sync();
 }
 
-QList<TopicRow*> TopicDrawerTile::rows() const {
-  return _list->findChildren<TopicRow*>(QString(), Qt::FindDirectChildrenOnly);
+QList<LegacyTopicRow*> TopicDrawerTile::rows() const {
+  return _list->findChildren<LegacyTopicRow*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TopicDrawerTile::sync() {
-  for (TopicRow* row : rows()) row->deleteLater();
+  for (LegacyTopicRow* row : rows()) row->deleteLater();
   auto* topics = _context.find<TopicProvider>();
   auto* tracking = _context.find<LessonTrackingProvider>();
   const auto subject = subjectShown(_context.find<ClassProvider>(), _context.find<SubjectProvider>());
@@ -290,10 +290,10 @@ void TopicDrawerTile::sync() {
     if (!topic) continue;
     const double progress = tracking ? topicProgress(*topic, *tracking) : 0.0;
     const bool isActive = active && active->id == topic->id;
-    auto* row = new TopicRow(nameOr(topic->title), progress, isActive, _list);
+    auto* row = new LegacyTopicRow(nameOr(topic->title), progress, isActive, _list);
     _rows->insertWidget(at++, row);
     QPointer<TopicDrawerTile> self = this;
-    connect(row, &TopicRow::tapped, this, [self, topic] {
+    connect(row, &LegacyTopicRow::tapped, this, [self, topic] {
       if (!self) return;
       QPointer<SubtopicProvider> sub = self->_context.find<SubtopicProvider>();
       QPointer<TopicProvider> t = self->_context.find<TopicProvider>();

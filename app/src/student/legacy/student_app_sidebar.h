@@ -71,11 +71,11 @@ class SubjectDrawerDropdown final : public QFrame {
 
 // One row of the topic list: the title over the share of its lessons in the
 // history; a tap makes it the active topic and shows its lessons.
-class TopicRow final : public QFrame {
+class LegacyTopicRow final : public QFrame {
   Q_OBJECT
 
  public:
-  TopicRow(const QString& title, double progress, bool active, QWidget* parent = nullptr);
+  LegacyTopicRow(const QString& title, double progress, bool active, QWidget* parent = nullptr);
 
   ProgressBar* bar() const { return _bar; }
   bool isActive() const { return _active; }
@@ -97,14 +97,14 @@ class TopicRow final : public QFrame {
   ProgressBar* _bar;
 };
 
-// The active subject's topics, each a TopicRow.
+// The active subject's topics, each a LegacyTopicRow.
 class TopicDrawerTile final : public QScrollArea {
   Q_OBJECT
 
  public:
   explicit TopicDrawerTile(LegacyContext context, QWidget* parent = nullptr);
 
-  QList<TopicRow*> rows() const;
+  QList<LegacyTopicRow*> rows() const;
 
  private:
   void sync();

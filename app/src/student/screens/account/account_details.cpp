@@ -134,9 +134,9 @@ void toastError(QWidget* anyWidget, const ErrorModel& error, const std::optional
 QString jsonText(const nlohmann::ordered_json& body) { return QString::fromStdString(body.dump()); }
 
 // The signed-in account's name, e-mail and phone.
-class UpdateProfileWidget final : public QWidget {
+class StudentProfileForm final : public QWidget {
  public:
-  UpdateProfileWidget(QPointer<AuthProvider> auth, std::optional<User> user, QWidget* parent)
+  StudentProfileForm(QPointer<AuthProvider> auth, std::optional<User> user, QWidget* parent)
       : QWidget(parent), _auth(std::move(auth)), _user(std::move(user)) {
     setObjectName(QStringLiteral("update-profile"));
     _first = outlinedField(QStringLiteral("first-name"), QStringLiteral("First name"), Qt::ImhNone, this);
@@ -186,7 +186,7 @@ class UpdateProfileWidget final : public QWidget {
                                 {"last_name", _last->text().toStdString()},
                                 {"email_address", _email->text().toStdString()},
                                 {"phone_number", _phone->text().toStdString()}};
-    [](QPointer<UpdateProfileWidget> self, AuthService service, QString body) -> QCoro::Task<void> {
+    [](QPointer<StudentProfileForm> self, AuthService service, QString body) -> QCoro::Task<void> {
       const auto result = co_await service.updateProfile(std::move(body));
       if (!self) co_return;
       self->_busy = false;
@@ -226,9 +226,9 @@ class UpdateProfileWidget final : public QWidget {
 };
 
 // The signed-in account's password change; a success signs out.
-class PasswordResetWidget final : public QWidget {
+class StudentPasswordForm final : public QWidget {
  public:
-  PasswordResetWidget(StudentContext context, QWidget* parent)
+  StudentPasswordForm(StudentContext context, QWidget* parent)
       : QWidget(parent),
         _context(std::move(context)),
         _change(new PasswordChangeFlow(std::make_shared<AppSignInSession>(_context.auth.data()), this)) {
@@ -259,7 +259,7 @@ class PasswordResetWidget final : public QWidget {
   void submit() {
     if (_change->isBusy() || !_form->validate()) return;
     setBusy(_submit, true);
-    QPointer<PasswordResetWidget> form = this;
+    QPointer<StudentPasswordForm> form = this;
     _change->submit(_current->text(), _next->text(), _confirm->text(),
                     [form](const ResultError<bool>& result) {
                       if (form) done(form, result);
@@ -267,13 +267,13 @@ class PasswordResetWidget final : public QWidget {
   }
 
   // A success signs out, then says so and leaves for the profile chooser.
-  static void done(QPointer<PasswordResetWidget> self, const ResultError<bool>& result) {
+  static void done(QPointer<StudentPasswordForm> self, const ResultError<bool>& result) {
     setBusy(self->_submit, false);
     if (!result.succeeded()) {
       self->failed(result.error());
       return;
     }
-    [](QPointer<PasswordResetWidget> self) -> QCoro::Task<void> {
+    [](QPointer<StudentPasswordForm> self) -> QCoro::Task<void> {
       const StudentContext context = self->_context;
       if (context.auth) {
         QPointer<AuthProvider> auth = context.auth;
@@ -504,9 +504,9 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   const QPointer<AuthProvider> auth = _context.auth;
   const std::optional<User> user = auth ? auth->user() : std::nullopt;
   _accountCards->addWidget(
-      accountCard(QStringLiteral("My profile"), new UpdateProfileWidget(auth, user, _content), _content), 1);
+      accountCard(QStringLiteral("My profile"), new StudentProfileForm(auth, user, _content), _content), 1);
   _accountCards->addWidget(
-      accountCard(QStringLiteral("Change password"), new PasswordResetWidget(_context, _content), _content),
+      accountCard(QStringLiteral("Change password"), new StudentPasswordForm(_context, _content), _content),
       1);
   column->addLayout(_accountCards);
 

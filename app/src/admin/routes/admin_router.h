@@ -26,14 +26,14 @@ AdminPages defaultAdminPages();
 // The admin app's router: "/payment" over the whole window, every other
 // page inside the drawer layout, starting at "/account-details". Made anew
 // (by AdminApp) each time the session state notifies.
-class AppRouter : public QObject {
+class AdminRouter : public QObject {
   Q_OBJECT
 
  public:
-  AppRouter(AdminContext context, AdminPages pages, QObject* parent = nullptr);
-  ~AppRouter() override;
+  AdminRouter(AdminContext context, AdminPages pages, QObject* parent = nullptr);
+  ~AdminRouter() override;
 
-  // Built on first read, then kept for the life of this AppRouter.
+  // Built on first read, then kept for the life of this AdminRouter.
   router::Router& router();
 
  private:

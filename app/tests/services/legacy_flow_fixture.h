@@ -18,7 +18,7 @@
 
 namespace ovk::test {
 
-class OlderFlowTest : public SessionTest {
+class LegacyFlowTest : public SessionTest {
  protected:
   static constexpr const char* kBoxNames[] = {box_names::kLessonTracking,
                                               box_names::kClasses,
