@@ -106,10 +106,12 @@ TEST_F(ChangePasswordTest, FlowSendsOneChangeAndAnswersAfterItWent) {
   server.script("POST", "/api/users/change-password", Reply::json(200, "{}"), 1);
   auto* flow = new PasswordChangeFlow(session);
   auto answered = std::make_shared<std::optional<bool>>();
-  ASSERT_TRUE(flow->submit(QStringLiteral("admin123"), QStringLiteral("password1"), QStringLiteral("password2"),
+  ASSERT_TRUE(flow->submit(QStringLiteral("admin123"), QStringLiteral("password1"),
+                           QStringLiteral("password2"),
                            [answered](const ResultError<bool>& result) { *answered = result.succeeded(); }));
   EXPECT_TRUE(flow->isBusy());
-  EXPECT_FALSE(flow->submit(QStringLiteral("admin123"), QStringLiteral("password1"), QStringLiteral("password1"),
+  EXPECT_FALSE(flow->submit(QStringLiteral("admin123"), QStringLiteral("password1"),
+                            QStringLiteral("password1"),
                             [answered](const ResultError<bool>&) { *answered = false; }));
   delete flow;
   ASSERT_TRUE(test::spinUntil([&] { return answered->has_value(); }));
