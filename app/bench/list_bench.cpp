@@ -29,14 +29,14 @@
 #include "student/flows/history_flow.h"
 #include "student/flows/profile_landing_flow.h"
 #include "student/flows/promotions_flow.h"
-#include "student/route_args.h"
-#include "student/routes/student_context.h"
+#include "student/flows/route_args.h"
 #include "student/screens/bookmarks/bookmarks_screen.h"
 #include "student/screens/history/history_screen.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/topics/topic_lessons_screen.h"
 #include "student/shared/components/account_menu_button.h"
+#include "student/student_context.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

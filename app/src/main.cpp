@@ -1,9 +1,9 @@
-#include "app_startup.h"
 #include "constants/build_settings.h"
 #include "constants/settings.h"
 #include "platform/instance/instance_channel.h"
 #include "platform/window/app_window.h"
 #include "platform/window/first_frame_report.h"
+#include "startup/app_startup.h"
 #include "wrapper.h"
 
 #include <QApplication>

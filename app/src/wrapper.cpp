@@ -1,6 +1,5 @@
 #include "wrapper.h"
 
-#include "app_startup.h"
 #include "platform/files/ui/qt_desktop_files.h"
 #include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
@@ -21,6 +20,7 @@
 #include "shared/components/app_reload_button.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+#include "startup/app_startup.h"
 
 #include <QVBoxLayout>
 

@@ -18,7 +18,7 @@ AdminApp::AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>
       _pages(std::move(pages)),
       _school(new SchoolProvider(SchoolService(), this)) {
   setObjectName(QStringLiteral("admin-app"));
-  _appRouter = new AppRouter(context(), _pages, this);
+  _appRouter = new AdminRouter(context(), _pages, this);
   _view = new router::RouterView(&_appRouter->router(), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -41,8 +41,8 @@ void AdminApp::scheduleRemake() {
 
 void AdminApp::remake() {
   _remakeScheduled = false;
-  AppRouter* old = _appRouter;
-  _appRouter = new AppRouter(context(), _pages, this);
+  AdminRouter* old = _appRouter;
+  _appRouter = new AdminRouter(context(), _pages, this);
   _view->setRouter(&_appRouter->router());
   // The view lets the old pages go on its next turn; the old router after.
   QTimer::singleShot(0, old, [old] { old->deleteLater(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/routes/app_router.h"
+#include "admin/routes/admin_router.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +32,7 @@ class AdminApp : public QWidget {
            AdminPages pages = defaultAdminPages(), QWidget* parent = nullptr);
   ~AdminApp() override;
 
-  AppRouter& appRouter() const { return *_appRouter; }
+  AdminRouter& appRouter() const { return *_appRouter; }
   router::RouterView& view() const { return *_view; }
   SchoolProvider& schoolProvider() const { return *_school; }
 
@@ -45,7 +45,7 @@ class AdminApp : public QWidget {
   std::function<std::shared_ptr<SignInSession>()> _signInSession;
   AdminPages _pages;
   SchoolProvider* _school;
-  AppRouter* _appRouter = nullptr;
+  AdminRouter* _appRouter = nullptr;
   router::RouterView* _view = nullptr;
   bool _remakeScheduled = false;
 };

@@ -8,7 +8,7 @@
 #include "providers/lesson_tracking_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
-#include "student/student_startup.h"
+#include "student/flows/student_startup.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,7 +23,7 @@ StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<Auth
     QPointer<AppScope> shared = &scope;
     _pages = [shared](QPointer<AuthProvider> auth) { return defaultStudentPages(auth, shared.data()); };
   }
-  _appRouter = new AppRouter(_auth, _pages(_auth), this);
+  _appRouter = new StudentRouter(_auth, _pages(_auth), this);
   _view = new router::RouterView(&_appRouter->router(), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -50,8 +50,8 @@ void StudentApp::scheduleRemake() {
 
 void StudentApp::remake() {
   _remakeScheduled = false;
-  AppRouter* old = _appRouter;
-  _appRouter = new AppRouter(_auth, _pages(_auth), this);
+  StudentRouter* old = _appRouter;
+  _appRouter = new StudentRouter(_auth, _pages(_auth), this);
   _view->setRouter(&_appRouter->router());
   // The view lets the old pages go on its next turn; the old router goes
   // after that, so no page outlives the router it reads.
@@ -74,9 +74,9 @@ void StudentApp::startUp() {
     return;
   }
   QPointer<StudentApp> self = this;
-  const OlderLessonState older{_scope.find<LessonProvider>(), _scope.find<LessonTrackingProvider>()};
+  const LegacyLessonState older{_scope.find<LessonProvider>(), _scope.find<LessonTrackingProvider>()};
   [](QPointer<StudentApp> app, ClassProvider& c, SubjectProvider& s, TopicProvider& t,
-     OlderLessonState o) -> QCoro::Task<void> {
+     LegacyLessonState o) -> QCoro::Task<void> {
     std::function<bool()> shown = [app] { return !app.isNull(); };
     co_await runStartUp(c, s, t, std::move(shown), o);
     if (app) app->_startUpDone = true;

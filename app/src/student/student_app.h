@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,9 +32,9 @@ class StudentApp : public QWidget {
                       QWidget* parent = nullptr);
   ~StudentApp() override;
 
-  AppRouter& appRouter() const { return *_appRouter; }
+  StudentRouter& appRouter() const { return *_appRouter; }
   // The app's state objects, for a page made by its router: found through
-  // the object's parents (a router's are its AppRouter and this app).
+  // the object's parents (a router's are its StudentRouter and this app).
   static AppScope* scopeAbove(const QObject* object);
   router::RouterView& view() const { return *_view; }
   // Finishes once the start-up steps are done (or stopped).
@@ -51,7 +51,7 @@ class StudentApp : public QWidget {
   AppScope& _scope;
   QPointer<AuthProvider> _auth;
   std::function<StudentPages(QPointer<AuthProvider>)> _pages;
-  AppRouter* _appRouter = nullptr;
+  StudentRouter* _appRouter = nullptr;
   router::RouterView* _view = nullptr;
   bool _remakeScheduled = false;
   bool _startUpScheduled = false;

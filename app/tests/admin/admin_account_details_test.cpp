@@ -285,7 +285,7 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
   AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
   page.resize(1280, 800);
   page.show();
-  auto* profile = page.findChild<UpdateProfileWidget*>();
+  auto* profile = page.findChild<AdminProfileForm*>();
   ASSERT_TRUE(profile);
   profile->submit();
   ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(&page)->current() != nullptr; }));
@@ -315,7 +315,7 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
   EXPECT_EQ(message(profile->field(QStringLiteral("First Name"))), QString());
   EXPECT_FALSE(SnackBar::of(&page)->current());
 
-  auto* password = page.findChild<PasswordResetWidget*>();
+  auto* password = page.findChild<AdminPasswordForm*>();
   ASSERT_TRUE(password);
   PasswordInput* fresh = password->field(QStringLiteral("New Password"));
   QTest::keyClicks(fresh->lineEdit(), QStringLiteral("abcdefghijklmnopqrstu"));
@@ -339,8 +339,8 @@ TEST_F(AdminAccountDetailsTest, ServerMessagesUnderTheFieldsAndPasswordRules) {
 TEST_F(AdminAccountDetailsTest, MessagesMoveNothingBesideThem) {
   signInAdmin();
   AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
-  auto* profile = page.findChild<UpdateProfileWidget*>();
-  auto* password = page.findChild<PasswordResetWidget*>();
+  auto* profile = page.findChild<AdminProfileForm*>();
+  auto* password = page.findChild<AdminPasswordForm*>();
   ASSERT_TRUE(profile && password);
   QWidget* title = nullptr;
   for (QLabel* l : password->findChildren<QLabel*>())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/payment/payment_scheduler.h"
+#include "admin/flows/payment_scheduler.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "admin/payment/school_payment_flow.h"
+#include "admin/flows/school_payment_flow.h"
 
 #include "fake_payment_scheduler.h"
 

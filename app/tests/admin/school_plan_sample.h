@@ -3,7 +3,7 @@
 // Form 2's small-school monthly plan and its scope from the demo, as the
 // school plan chooser hands them on to the checkout.
 
-#include "admin/payment/school_plan_choice.h"
+#include "admin/flows/school_plan_choice.h"
 #include "models/subscription_api_records.h"
 
 namespace ovk::test {

@@ -25,7 +25,7 @@
 #include "routes/app_router.h"
 #include "screens/authenticate/login.h"
 #include "services/class_service.h"
-#include "services/older_flow_fixture.h"
+#include "services/legacy_flow_fixture.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/checkout/checkout_widgets.h"
@@ -34,9 +34,9 @@
 #include "shared/components/loaders/spinner.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/theme.h"
+#include "student/flows/route_args.h"
 #include "student/legacy/grid_widget.h"
-#include "student/route_args.h"
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 #include "student/screens/account/account_details.h"
 #include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/components/pin_dialogs.h"
@@ -102,10 +102,10 @@ struct Row {
   const char* part = nullptr;  // a part of the page the steps open, for the pictures' names
 };
 
-class RouteLayout : public test::OlderFlowTest {
+class RouteLayout : public test::LegacyFlowTest {
  protected:
   void SetUp() override {
-    OlderFlowTest::SetUp();
+    LegacyFlowTest::SetUp();
     // A menu or dialog is kept on its screen: on a screen smaller than the
     // window, one past the window's edge would not show.
     const QSize screen = QGuiApplication::primaryScreen()->availableSize();
@@ -122,11 +122,11 @@ class RouteLayout : public test::OlderFlowTest {
   void TearDown() override {
     closePopups();
     wrapper.reset();
-    OlderFlowTest::TearDown();
+    LegacyFlowTest::TearDown();
   }
 
  public:
-  using OlderFlowTest::server;  // rows script replies
+  using LegacyFlowTest::server;  // rows script replies
 
   // Settles pending layouts, rebuilds and deferred deletions.
   static void settle() {
@@ -426,7 +426,7 @@ bool clickTo(RouteLayout& t, App app, QWidget* w, const char* prefix) {
 bool toGeometry(RouteLayout& t) { return withOlderClass(t, 311) && toStudent(t, "/topic/311"); }
 
 // The Geometry topic, then the tile of its lesson `title`.
-bool openOlderLesson(RouteLayout& t, const char* title) {
+bool openLegacyLesson(RouteLayout& t, const char* title) {
   if (!toGeometry(t)) return false;
   for (auto* tile : t.wrapper->findChildren<student::legacy::LessonTileWidget*>()) {
     if (tile->isVisible() && tile->title() == QLatin1String(title))
@@ -497,7 +497,7 @@ bool clickAccountMenu(RouteLayout& t) {
 }
 
 bool clickAdminAccount(RouteLayout& t) {
-  auto* bar = t.find<admin::AppBarWidget>();
+  auto* bar = t.find<admin::AdminAppBarFrame>();
   if (!bar) return false;
   RouteLayout::click(bar->accountDropdown());
   return true;
@@ -638,9 +638,9 @@ std::vector<Row> studentRows() {
          return topic && topic->notes && toStudent(t, "/lesson/show-file", topic->notes);
        }},
       {App::Student, "/lesson/show/page", "older flow, Geometry, a video lesson",
-       [](RouteLayout& t) { return openOlderLesson(t, "Perimeter of shapes"); }},
+       [](RouteLayout& t) { return openLegacyLesson(t, "Perimeter of shapes"); }},
       {App::Student, "/lesson/show/page", "older flow, Geometry, an audio lesson",
-       [](RouteLayout& t) { return openOlderLesson(t, "Shapes song"); }, nullptr, nullptr, 0, "audio"},
+       [](RouteLayout& t) { return openLegacyLesson(t, "Shapes song"); }, nullptr, nullptr, 0, "audio"},
       {App::Student, "/error/contact-admin", "a learner without a school's programme",
        [](RouteLayout& t) { return toStudent(t, "/error/contact-admin"); }},
       {App::Student, "/error/general", "a failure at start",

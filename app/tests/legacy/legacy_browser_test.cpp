@@ -53,7 +53,7 @@ TEST_F(LegacyBrowser, FiltersAndSortsACopyInTheGridsOrder) {
   ASSERT_EQ(idsOf(*topic->lessons), stored);
 
   show(QStringLiteral("/topic/311"));
-  auto* screen = page<TopicLessonsScreen>();
+  auto* screen = page<LegacyTopicLessonsScreen>();
   ASSERT_TRUE(screen && screen->main());
   EXPECT_TRUE(page<StudentHome>());
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("page-title"))->text(), QStringLiteral("Geometry"));
@@ -98,7 +98,7 @@ TEST_F(LegacyBrowser, EmptyPagesAndDocumentButtons) {
   signInDemo();
   ASSERT_NO_FATAL_FAILURE(loadDemoTree(313));  // Number patterns: no lessons, no documents
   show(QStringLiteral("/topic/313"));
-  auto* screen = page<TopicLessonsScreen>();
+  auto* screen = page<LegacyTopicLessonsScreen>();
   ASSERT_TRUE(screen && screen->main());
   LessonsSortBar* bar = screen->main()->sortBar();
   EXPECT_FALSE(bar->notesButton());
@@ -110,7 +110,7 @@ TEST_F(LegacyBrowser, EmptyPagesAndDocumentButtons) {
   // Geometry's documents open the notes viewer with their titles.
   ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
   show(QStringLiteral("/topic/311"));
-  screen = page<TopicLessonsScreen>();
+  screen = page<LegacyTopicLessonsScreen>();
   ASSERT_TRUE(screen && screen->main());
   bar = screen->main()->sortBar();
   ASSERT_TRUE(bar->notesButton() && bar->quizButton() && bar->syllabusButton());
@@ -121,7 +121,7 @@ TEST_F(LegacyBrowser, EmptyPagesAndDocumentButtons) {
   // Without an active topic: the no-topics page.
   ASSERT_TRUE(test::await(get<TopicProvider>().setTopic(nullptr)));
   show(QStringLiteral("/subject/0"));
-  screen = page<TopicLessonsScreen>();
+  screen = page<LegacyTopicLessonsScreen>();
   ASSERT_TRUE(screen);
   EXPECT_TRUE(screen->zeroTopics());
   EXPECT_FALSE(screen->main());

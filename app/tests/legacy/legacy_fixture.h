@@ -20,10 +20,10 @@
 #include "providers/subtopic_provider.h"
 #include "providers/topic_provider.h"
 #include "services/class_service.h"
-#include "services/older_flow_fixture.h"
+#include "services/legacy_flow_fixture.h"
 #include "shared/components/style/theme.h"
 #include "student/legacy/legacy_context.h"
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 #include "support/answers.h"
 #include "support/screenshot.h"
 
@@ -33,10 +33,10 @@
 
 namespace ovk::test {
 
-class LegacyTest : public OlderFlowTest {
+class LegacyTest : public LegacyFlowTest {
  protected:
   void SetUp() override {
-    OlderFlowTest::SetUp();
+    LegacyFlowTest::SetUp();
     theme::loadAppFonts();
     scope = std::make_unique<AppScope>();
     AppScope& s = *scope;
@@ -56,7 +56,7 @@ class LegacyTest : public OlderFlowTest {
     view.reset();
     router.reset();
     scope.reset();
-    OlderFlowTest::TearDown();
+    LegacyFlowTest::TearDown();
   }
 
   template <typename T>
@@ -94,7 +94,7 @@ class LegacyTest : public OlderFlowTest {
 
   // The student router with the application's pages, shown at `location`.
   void show(const QString& location) {
-    router = std::make_unique<student::AppRouter>(
+    router = std::make_unique<student::StudentRouter>(
         &get<AuthProvider>(), student::defaultStudentPages(&get<AuthProvider>(), scope.get()));
     view = std::make_unique<router::RouterView>(&router->router());
     view->resize(1280, 800);
@@ -118,7 +118,7 @@ class LegacyTest : public OlderFlowTest {
   static void shoot(QWidget* w, const QString& name) { test::shootChecked(w, name); }
 
   std::unique_ptr<AppScope> scope;
-  std::unique_ptr<student::AppRouter> router;
+  std::unique_ptr<student::StudentRouter> router;
   std::unique_ptr<router::RouterView> view;
 };
 

@@ -9,8 +9,8 @@
 #include "providers/remembered_choice.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
-#include "services/older_flow_fixture.h"
-#include "student/student_startup.h"
+#include "services/legacy_flow_fixture.h"
+#include "student/flows/student_startup.h"
 
 #include <QSignalSpy>
 
@@ -47,7 +47,7 @@ std::vector<std::optional<qint64>> lessonIds(const LessonTrackingProvider::Track
   return ids;
 }
 
-class LegacyState : public test::OlderFlowTest {
+class LegacyState : public test::LegacyFlowTest {
  protected:
   std::shared_ptr<IdTracker> remembered(qint64 userId) {
     return remembered_choice::read(remembered_choice::kLesson, userId);
@@ -206,7 +206,7 @@ TEST_F(LegacyState, TheAppsStartRestoresTheLessonInTheGridsOrder) {
 
   ASSERT_TRUE(test::await(
       student::runStartUp(
-          classes, subjects, topics, [] { return true; }, student::OlderLessonState{&lessons, &tracking}),
+          classes, subjects, topics, [] { return true; }, student::LegacyLessonState{&lessons, &tracking}),
       std::chrono::seconds(15)));
   ASSERT_TRUE(lessons.lessons());
   std::vector<std::optional<qint64>> order;

@@ -1,6 +1,6 @@
 #include "providers/class_provider.h"
 #include "services/class_service.h"
-#include "services/older_flow_fixture.h"
+#include "services/legacy_flow_fixture.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/helpers/file_helper.h"
 #include "shared/helpers/number_extension.h"
@@ -111,7 +111,7 @@ TEST(DeleteFilesListTest, ALongListShowsWithoutAWidgetPerLesson) {
   EXPECT_EQ(last.data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
-class DeleteFilesListWidgetTest : public OlderFlowTest {
+class DeleteFilesListWidgetTest : public LegacyFlowTest {
  protected:
   // The demo user's class tree from the server.
   void loadTree(ClassProvider& classes) {

@@ -4,7 +4,7 @@
 #include "shared/components/lazy_grid.h"
 #include "shared/flows/checkout_payment.h"
 #include "student/flows/program_picker_flow.h"
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 #include "student/screens/payment/program_picker_screen.h"
@@ -235,7 +235,7 @@ TEST_F(ProgramPickerTest, LongUnitAndTopicTablesMakeOnlyTheRowsInView) {
   };
   server.script("GET", "/api/lookups/units", Reply::json(200, body("units")));
   server.script("GET", "/api/lookups/topics", Reply::json(200, body("topics")));
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   ProgramPickerScreen screen(StudentContext{auth, &app.router()}, QStringLiteral("p-2"));
   screen.resize(1280, 800);
   screen.show();
@@ -254,7 +254,7 @@ TEST_F(ProgramPickerTest, LongUnitAndTopicTablesMakeOnlyTheRowsInView) {
 }
 
 TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   router::RouterView view(&app.router());
   view.resize(1280, 800);
   view.show();

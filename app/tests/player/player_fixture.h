@@ -7,8 +7,8 @@
 #include "models/lookups/lookups.h"
 #include "platform/router/router_view.h"
 #include "services/offline_media/media_resolver.h"
-#include "student/route_args.h"
-#include "student/routes/app_router.h"
+#include "student/flows/route_args.h"
+#include "student/routes/student_router.h"
 #include "student/screens/player/lesson_player_screen.h"
 #include "student/student_fixture.h"
 #include "support/fake_audio_player.h"
@@ -143,7 +143,7 @@ class PlayerTest : public StudentTest {
 
   TempFolder support;
   std::shared_ptr<OfflineCache> cache;
-  std::unique_ptr<student::AppRouter> app;
+  std::unique_ptr<student::StudentRouter> app;
   std::unique_ptr<router::RouterView> view;
   // Each read-along pane's player, while it lives.
   std::vector<QPointer<FakeAudioPlayer>> players;
@@ -171,7 +171,7 @@ class PlayerTest : public StudentTest {
         return fake;
       });
     };
-    app = std::make_unique<student::AppRouter>(auth, pages);
+    app = std::make_unique<student::StudentRouter>(auth, pages);
     view = std::make_unique<router::RouterView>(&app->router());
     view->resize(1280, 800);
     view->show();

@@ -7,7 +7,7 @@
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
 #include "services/class_service.h"
-#include "services/older_flow_fixture.h"
+#include "services/legacy_flow_fixture.h"
 #include "shared/helpers/file_helper.h"
 
 #include <QFile>
@@ -45,7 +45,7 @@ void storeTree() {
 
 std::optional<qint64> idOf(const auto& record) { return record ? record->id : std::nullopt; }
 
-class ContentTreeProvidersTest : public test::OlderFlowTest {
+class ContentTreeProvidersTest : public test::LegacyFlowTest {
  protected:
   // The start of the student app: class, then its subjects, then their topics.
   struct Started {

@@ -8,7 +8,7 @@
 #include "offline_media/job_fixture.h"
 #include "platform/downloads/download_queue.h"
 #include "providers/class_provider.h"
-#include "services/older_flow_fixture.h"
+#include "services/legacy_flow_fixture.h"
 #include "shared/helpers/file_helper.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@
 
 namespace ovk::test {
 
-class QueueTest : public OlderFlowTest {
+class QueueTest : public LegacyFlowTest {
  protected:
   struct File {
     std::string slug;
@@ -28,7 +28,7 @@ class QueueTest : public OlderFlowTest {
   };
 
   void SetUp() override {
-    OlderFlowTest::SetUp();
+    LegacyFlowTest::SetUp();
     signIn(1);
     setUser(1);
     AppEnv::install<DiskSpace>(disk);

@@ -4,6 +4,7 @@
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/flows/password_change_flow.h"
 
 namespace ovk {
 namespace {
@@ -97,6 +98,27 @@ TEST_F(ChangePasswordTest, SuccessRunsCallbackThenCloses) {
   EXPECT_EQ(successes, QList<bool>{true});
   EXPECT_EQ(requestsTo("/api/users/change-password"), 1u);
   EXPECT_TRUE(server.lastRequest("/api/users/change-password")->header("Authorization").has_value());
+}
+
+// The flow under the three password forms: one change at a time, and its
+// answer reaches the caller even when the form (and its flow) went.
+TEST_F(ChangePasswordTest, FlowSendsOneChangeAndAnswersAfterItWent) {
+  server.script("POST", "/api/users/change-password", Reply::json(200, "{}"), 1);
+  auto* flow = new PasswordChangeFlow(session);
+  auto answered = std::make_shared<std::optional<bool>>();
+  ASSERT_TRUE(flow->submit(QStringLiteral("admin123"), QStringLiteral("password1"),
+                           QStringLiteral("password2"),
+                           [answered](const ResultError<bool>& result) { *answered = result.succeeded(); }));
+  EXPECT_TRUE(flow->isBusy());
+  EXPECT_FALSE(flow->submit(QStringLiteral("admin123"), QStringLiteral("password1"),
+                            QStringLiteral("password1"),
+                            [answered](const ResultError<bool>&) { *answered = false; }));
+  delete flow;
+  ASSERT_TRUE(test::spinUntil([&] { return answered->has_value(); }));
+  EXPECT_EQ(*answered, true);
+  EXPECT_EQ(requestsTo("/api/users/change-password"), 1u);
+  EXPECT_EQ(server.lastRequest("/api/users/change-password")->body,
+            R"({"current_password":"admin123","new_password":"password1","confirm_password":"password2"})");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "services/lesson_tracking_service.h"
 
+#include "legacy_flow_fixture.h"
 #include "models/lesson_tracking.h"
-#include "older_flow_fixture.h"
 #include "services/session_access.h"
 #include "support/answers.h"
 
@@ -15,10 +15,10 @@ using namespace std::chrono_literals;
 
 const std::string kSync = "/api/lessons/history/sync";
 
-class LessonTrackingServiceTest : public test::OlderFlowTest {
+class LessonTrackingServiceTest : public test::LegacyFlowTest {
  protected:
   void SetUp() override {
-    OlderFlowTest::SetUp();
+    LegacyFlowTest::SetUp();
     access = signIn(1);
     setUser(1);
   }

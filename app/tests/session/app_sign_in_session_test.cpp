@@ -1,24 +1,24 @@
 #include "session/app_sign_in_session.h"
 
 #include "providers/auth_provider.h"
-#include "services/older_flow_fixture.h"
+#include "services/legacy_flow_fixture.h"
 
 namespace ovk {
 namespace {
 
 // The signed-out pages' session without any page: the application's sign-in
 // state, its boxes and secure store, against the devserver.
-class AppSignInSessionTest : public test::OlderFlowTest {
+class AppSignInSessionTest : public test::LegacyFlowTest {
  protected:
   void SetUp() override {
-    OlderFlowTest::SetUp();
+    LegacyFlowTest::SetUp();
     auth = std::make_unique<AuthProvider>();
     session = std::make_shared<AppSignInSession>(auth.get());
   }
   void TearDown() override {
     session.reset();
     auth.reset();
-    OlderFlowTest::TearDown();
+    LegacyFlowTest::TearDown();
   }
 
   std::unique_ptr<AuthProvider> auth;

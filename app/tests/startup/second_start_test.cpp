@@ -1,7 +1,7 @@
-#include "app_startup.h"
 #include "platform/instance/instance_channel.h"
 #include "platform/scope/app_env.h"
 #include "platform/window/app_window.h"
+#include "startup/app_startup.h"
 #include "support/test_env.h"
 
 #include <vorn/vorn_impl.h>

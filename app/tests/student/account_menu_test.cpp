@@ -2,7 +2,7 @@
 #include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
 #include "student/flows/account_menu_model.h"
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 #include "student/shared/components/account_menu_button.h"
 #include "student_fixture.h"
 #include "support/answers.h"
@@ -135,7 +135,7 @@ TEST_F(AccountMenu, RenewalLabels) {
 // What each entry opens, from a page with and without a card.
 TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
   signIn();
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   app.router().go(QStringLiteral("/student-home"), card("p-1", "Amani"));
   struct Case {
     const char* entry;
@@ -176,7 +176,7 @@ TEST_F(AccountMenu, TheEntriesOpenTheirPages) {
 TEST_F(AccountMenu, AFailingServerWithoutStoredCardsLeavesOutTheProfiles) {
   signIn();
   server.script("GET", "/api/profiles/cards", dev::Reply::json(500, R"({"message":"Boom"})"));
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kWhite),
                            30);
   ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") == 1; }));
@@ -191,7 +191,7 @@ TEST_F(AccountMenu, AFailingServerWithoutStoredCardsLeavesOutTheProfiles) {
 
 TEST_F(AccountMenu, ScreenshotOfTheOpenMenu) {
   signIn();
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   QWidget page;
   page.resize(1280, 800);
   AccountMenuButton button(StudentContext{auth, &app.router()}, card("p-1", "Amani"),
@@ -209,7 +209,7 @@ TEST_F(AccountMenu, ScreenshotOfTheOpenMenu) {
 // above the profiles does not.
 TEST_F(AccountMenu, DisabledEntriesReadGreyedOut) {
   signIn();
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kNavy), 30);
   std::unique_ptr<QMenu> menu(button.makeMenu());
   menu->adjustSize();
@@ -277,7 +277,7 @@ TEST(ProgressBar, FillsItsShareOfTheWidth) {
 // framed card and stays inside the window.
 TEST_F(AccountMenu, TheMenuOpensFramedInsideTheWindow) {
   signIn();
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   // Narrower than the screen, so the screen's edge does not hide the fault.
   QWidget page;
   page.setGeometry(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->availableSize() / 2));
@@ -323,7 +323,7 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
     list.push_back(
         {{"profile", {{"id", "p-" + std::to_string(i)}, {"name", "Learner " + std::to_string(i)}}}});
   server.script("GET", "/api/profiles/cards", dev::Reply::json(200, nlohmann::json{{"cards", list}}.dump()));
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   app.router().go(QStringLiteral("/error/general"));
   QWidget page;
   page.resize(900, 700);
@@ -395,7 +395,7 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
 // icon visible: no light panel comes up behind it.
 TEST_F(AccountMenu, TheButtonKeepsItsIconUnderThePointer) {
   signIn();
-  AppRouter app(auth, defaultStudentPages(auth));
+  StudentRouter app(auth, defaultStudentPages(auth));
   QWidget header;
   header.setAutoFillBackground(true);
   QPalette navy = header.palette();

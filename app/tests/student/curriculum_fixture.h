@@ -6,9 +6,9 @@
 
 #include "model/curriculum_demo.h"
 #include "platform/router/router.h"
-#include "student/route_args.h"
-#include "student/routes/app_router.h"
-#include "student/routes/student_context.h"
+#include "student/flows/route_args.h"
+#include "student/routes/student_router.h"
+#include "student/student_context.h"
 #include "student_fixture.h"
 
 #include <QLabel>
@@ -27,7 +27,7 @@ class CurriculumTest : public StudentTest {
       dev::addCurriculumDemo(server.model());
     }
     signIn();
-    app = std::make_unique<student::AppRouter>(auth, student::defaultStudentPages(auth));
+    app = std::make_unique<student::StudentRouter>(auth, student::defaultStudentPages(auth));
   }
   void TearDown() override {
     page.reset();
@@ -108,7 +108,7 @@ class CurriculumTest : public StudentTest {
     QTest::mouseRelease(w, Qt::LeftButton, {}, at);
   }
 
-  std::unique_ptr<student::AppRouter> app;
+  std::unique_ptr<student::StudentRouter> app;
   std::unique_ptr<QWidget> page;
 };
 

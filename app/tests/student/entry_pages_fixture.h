@@ -6,8 +6,8 @@
 
 #include "account/account_fixture.h"
 #include "platform/router/router.h"
-#include "student/route_args.h"
-#include "student/routes/student_context.h"
+#include "student/flows/route_args.h"
+#include "student/student_context.h"
 #include "support/answers.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "platform/router/router.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student_fixture.h"
@@ -31,7 +31,7 @@ class ProfileChooser : public test::StudentTest {
  protected:
   void SetUp() override {
     StudentTest::SetUp();
-    app = std::make_unique<AppRouter>(auth, defaultStudentPages(auth));
+    app = std::make_unique<StudentRouter>(auth, defaultStudentPages(auth));
   }
   void TearDown() override {
     screen.reset();
@@ -88,7 +88,7 @@ class ProfileChooser : public test::StudentTest {
   }
   CustomSnackBarContent* snack() const { return SnackBar::of(screen.get())->current(); }
 
-  std::unique_ptr<AppRouter> app;
+  std::unique_ptr<StudentRouter> app;
   std::unique_ptr<ProfileLandingScreen> screen;
 };
 

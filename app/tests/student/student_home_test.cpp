@@ -270,7 +270,7 @@ TEST_F(StudentHome, ContinueOpensThePlayerWhileTheLessonIsFoundElseTheBrowser) {
     SCOPED_TRACE(row.name);
     server.clearScripts();
     if (row.lessons) server.script("GET", "/api/curriculum/topics/:id/lessons", *row.lessons);
-    app = std::make_unique<AppRouter>(auth, defaultStudentPages(auth));
+    app = std::make_unique<StudentRouter>(auth, defaultStudentPages(auth));
     open();
     QPushButton* go = nullptr;
     ASSERT_TRUE(

@@ -1,4 +1,5 @@
-#include "app_startup.h"
+#include "student/routes/student_router.h"
+
 #include "models/file_model.h"
 #include "models/lesson.h"
 #include "platform/router/router_view.h"
@@ -6,10 +7,10 @@
 #include "providers/class_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
-#include "student/routes/app_router.h"
+#include "startup/app_startup.h"
+#include "student/flows/student_startup.h"
 #include "student/screens/landing/profile_landing_screen.h"
 #include "student/student_app.h"
-#include "student/student_startup.h"
 #include "student_fixture.h"
 #include "vorn/boxes/boxes.h"
 
@@ -72,11 +73,11 @@ StudentPages recordingPages() {
   p.lessonPlayer = [](const RouteState&, const LessonPlayerArgs& a) {
     return page(QStringLiteral("player(") + a.lesson.id + u')');
   };
-  p.olderShell = [](const RouteState&, QWidget* outlet) { return shell(QStringLiteral("older"), outlet); };
+  p.legacyShell = [](const RouteState&, QWidget* outlet) { return shell(QStringLiteral("older"), outlet); };
   p.notes = [](const RouteState&, const QString& title, const std::shared_ptr<FileModel>& file) {
     return page(QStringLiteral("notes(") + title + u',' + fileText(file) + u')');
   };
-  p.olderTopicLessons = [](const RouteState&) { return page(QStringLiteral("older-topics")); };
+  p.legacyTopicLessons = [](const RouteState&) { return page(QStringLiteral("older-topics")); };
   p.lessonShow = [](const RouteState&, const std::shared_ptr<persisted::Lesson>& l) {
     return page(QStringLiteral("lesson-show(%1)").arg(l->id.value_or(0)));
   };
@@ -168,7 +169,7 @@ TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
       {"/error/contact-admin", none, "contact-admin"},
       {"/error/general", none, "general-error"},
   };
-  AppRouter app(auth, recordingPages());
+  ovk::student::StudentRouter app(auth, recordingPages());
   router::RouterView view(&app.router());
   view.show();
   ASSERT_TRUE(test::spinUntil([&] { return shown(view) == QLatin1String("chooser"); }));
@@ -182,8 +183,8 @@ TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
   }
 }
 
-TEST_F(StudentRouter, PushedByNameAndFreshPagesUnderTheOlderShell) {
-  AppRouter app(auth, recordingPages());
+TEST_F(StudentRouter, PushedByNameAndFreshPagesUnderTheLegacyShell) {
+  ovk::student::StudentRouter app(auth, recordingPages());
   router::RouterView view(&app.router());
   view.show();
   ProfileCard card;

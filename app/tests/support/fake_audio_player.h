@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/audio_player.h"
+#include "platform/audio/audio_player.h"
 
 #include <QFileInfo>
 #include <QStringList>

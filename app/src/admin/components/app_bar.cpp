@@ -19,6 +19,6 @@ QLabel* titleLabel(const QString& title) {
 }  // namespace
 
 AdminAppBar::AdminAppBar(const QString& title, const AdminContext& context, QWidget* parent)
-    : AppBarWidget(titleLabel(title), context, parent) {}
+    : AdminAppBarFrame(titleLabel(title), context, parent) {}
 
 }  // namespace ovk::admin

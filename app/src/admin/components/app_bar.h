@@ -6,7 +6,7 @@ namespace ovk::admin {
 
 // The bar of every admin page: `title` in navy, the days left, the account
 // menu; 60 high.
-class AdminAppBar final : public AppBarWidget {
+class AdminAppBar final : public AdminAppBarFrame {
   Q_OBJECT
 
  public:

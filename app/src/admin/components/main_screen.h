@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/routes/app_router.h"
+#include "admin/admin_context.h"
 
 #include <QFrame>
 

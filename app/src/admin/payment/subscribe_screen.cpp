@@ -1,6 +1,6 @@
 #include "admin/payment/subscribe_screen.h"
 
-#include "admin/payment/school_payment_flow.h"
+#include "admin/flows/school_payment_flow.h"
 #include "constants/settings.h"
 #include "providers/auth_provider.h"
 #include "shared/components/checkout/checkout_widgets.h"

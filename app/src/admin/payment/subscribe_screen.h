@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/payment/school_plan_choice.h"
-#include "admin/routes/app_router.h"
+#include "admin/admin_context.h"
+#include "admin/flows/school_plan_choice.h"
 #include "models/subscription_api_records.h"
 
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "admin/admin_context.h"
 #include "admin/flows/people_import.h"
 #include "admin/people/people_side.h"
-#include "admin/routes/app_router.h"
 #include "shared/form/laravel_errors.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "admin/admin_context.h"
 #include "admin/people/people_side.h"
-#include "admin/routes/app_router.h"
 #include "shared/form/laravel_errors.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "admin/admin_context.h"
 #include "admin/flows/people_pages.h"
 #include "admin/people/people_side.h"
 #include "admin/people/people_table.h"
-#include "admin/routes/app_router.h"
 
 #include <QWidget>
 

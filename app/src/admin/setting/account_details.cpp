@@ -10,10 +10,12 @@
 #include "services/auth_service.h"
 #include "services/session_access.h"
 #include "services/subscription_api.h"
+#include "session/app_sign_in_session.h"
 #include "shared/components/buttons/action_button.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+#include "shared/flows/password_change_flow.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
 #include "shared/helpers/days_to_go.h"
@@ -127,9 +129,9 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   // Each form keeps to the top of its box: one growing with a long message
   // moves nothing of the other.
   QFrame* profileBox = box(QStringLiteral("profile-box"), 1);
-  (new QVBoxLayout(profileBox))->addWidget(new UpdateProfileWidget(_context), 0, Qt::AlignTop);
+  (new QVBoxLayout(profileBox))->addWidget(new AdminProfileForm(_context), 0, Qt::AlignTop);
   QFrame* passwordBox = box(QStringLiteral("password-box"), 1);
-  (new QVBoxLayout(passwordBox))->addWidget(new PasswordResetWidget(_context), 0, Qt::AlignTop);
+  (new QVBoxLayout(passwordBox))->addWidget(new AdminPasswordForm(_context), 0, Qt::AlignTop);
   // Shares that, in a narrow window, leave each form just wide enough for
   // the profile's names side by side and the password hints beside three
   // marks.
@@ -281,7 +283,7 @@ void AdminAccountDetails::showDownloadSuccessDialog(const QString& path) {
 
 // ---- Profile form ----
 
-UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
+AdminProfileForm::AdminProfileForm(AdminContext context, QWidget* parent)
     : QWidget(parent), _context(std::move(context)), _form(new Form(this, &_errors)) {
   setObjectName(QStringLiteral("admin-update-profile"));
   setMaximumWidth(450);
@@ -312,7 +314,7 @@ UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
       make(QStringLiteral("Phone Number"), user ? user->phoneNo.value_or(QString()) : QString(), {required()},
            QStringLiteral("phone_number"));
   _submit = formButton(QStringLiteral("Update Profile"));
-  connect(_submit, &BusyButton::triggered, this, &UpdateProfileWidget::submit);
+  connect(_submit, &BusyButton::triggered, this, &AdminProfileForm::submit);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);  // the box around the form gives the room
@@ -328,13 +330,13 @@ UpdateProfileWidget::UpdateProfileWidget(AdminContext context, QWidget* parent)
   column->addWidget(_submit, 0, Qt::AlignHCenter);
 }
 
-FormInput* UpdateProfileWidget::field(const QString& name) const {
+FormInput* AdminProfileForm::field(const QString& name) const {
   for (FormInput* f : _fields)
     if (f->label() == name) return f;
   return nullptr;
 }
 
-void UpdateProfileWidget::submit() {
+void AdminProfileForm::submit() {
   if (_busy || !_form->validate()) return;
   _busy = true;
   _submit->setLoading(true);
@@ -342,11 +344,11 @@ void UpdateProfileWidget::submit() {
                         {"last_name", _fields[1]->text().toStdString()},
                         {"email_address", _fields[2]->text().toStdString()},
                         {"phone_number", _fields[3]->text().toStdString()}};
-  QPointer<UpdateProfileWidget> self = this;
+  QPointer<AdminProfileForm> self = this;
   // Storing the user makes the app start again; the window's host stays.
   QPointer<QWidget> host = window();
   QPointer<AuthProvider> auth = _context.auth;
-  [](QPointer<UpdateProfileWidget> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
+  [](QPointer<AdminProfileForm> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
      QString body) -> QCoro::Task<void> {
     AuthService service;
     const ResultError<bool> result = co_await service.updateProfile(body);
@@ -386,8 +388,11 @@ void UpdateProfileWidget::submit() {
 
 // ---- Password form ----
 
-PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
-    : QWidget(parent), _context(std::move(context)), _form(new Form(this, &_errors)) {
+AdminPasswordForm::AdminPasswordForm(AdminContext context, QWidget* parent)
+    : QWidget(parent),
+      _context(std::move(context)),
+      _change(new PasswordChangeFlow(std::make_shared<AppSignInSession>(_context.auth.data()), this)),
+      _form(new Form(this, &_errors)) {
   setObjectName(QStringLiteral("admin-password-reset"));
   setMaximumWidth(450);
   using namespace validators;
@@ -403,7 +408,7 @@ PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
   make(QStringLiteral("Confirm Password"),
        {required(), equalTo([fresh] { return fresh->text(); }, kMustMatchPassword)}, QString());
   _submit = formButton(QStringLiteral("Change Password"));
-  connect(_submit, &BusyButton::triggered, this, &PasswordResetWidget::submit);
+  connect(_submit, &BusyButton::triggered, this, &AdminPasswordForm::submit);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);  // the box around the form gives the room
   column->addWidget(label(QStringLiteral("Change Password"), theme::text::kPanelHeading, theme::kNavy));
@@ -411,64 +416,52 @@ PasswordResetWidget::PasswordResetWidget(AdminContext context, QWidget* parent)
   column->addWidget(_submit, 0, Qt::AlignHCenter);
 }
 
-PasswordInput* PasswordResetWidget::field(const QString& name) const {
+PasswordInput* AdminPasswordForm::field(const QString& name) const {
   for (PasswordInput* f : _fields)
     if (f->label() == name) return f;
   return nullptr;
 }
 
-void PasswordResetWidget::submit() {
-  if (_busy || !_form->validate()) return;
-  // Busy from the press on, before the token is read.
-  _busy = true;
+void AdminPasswordForm::submit() {
+  if (_change->isBusy() || !_form->validate()) return;
   _submit->setLoading(true);
-  const json::Json body{{"current_password", _fields[0]->text().toStdString()},
-                        {"new_password", _fields[1]->text().toStdString()},
-                        {"confirm_password", _fields[2]->text().toStdString()}};
-  QPointer<PasswordResetWidget> self = this;
+  QPointer<AdminPasswordForm> form = this;
   QPointer<QWidget> host = window();
   QPointer<AuthProvider> auth = _context.auth;
-  [](QPointer<PasswordResetWidget> form, QPointer<QWidget> host, QPointer<AuthProvider> auth,
-     QString body) -> QCoro::Task<void> {
-    const SessionAccess session = SessionAccess::standard();
-    const std::optional<Token> token = co_await session.token();
-    AuthService service;
-    const ResultError<bool> result = co_await service.resetPassword(body, token);
-    if (form) {
-      form->_busy = false;
-      form->_submit->setLoading(false);
-    }
-    if (result.succeeded()) {
-      if (auth) {
-        // The sign-out runs on while the confirmation shows.
-        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-          if (!a) co_return;
-          const bool done = co_await a->logout();
-          (void)done;
-        }(auth);
-      }
-      if (!host) co_return;
-      SnackBar::hideCurrent(host);
-      SnackBar::show(host, QStringLiteral("Success"),
-                     QStringLiteral("Password changed! Please sign back in to keep going"),
-                     CustomSnackBarType::success(), std::chrono::seconds(20));
-      co_return;
-    }
-    if (!form) co_return;
-    if (result.error().code == 422) {
-      const json::Json* errors = result.error().errorsJson();
-      form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
-      form->_form->validate();
-      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
-        SnackBar::hideCurrent(form);
-        SnackBar::show(form, result.error().title.value_or(QString()), *other, CustomSnackBarType::danger(),
-                       std::chrono::seconds(10));
-      }
-      co_return;
-    }
-    SnackBar::hideCurrent(form);
-    SnackBar::showError(form, result.error(), std::chrono::seconds(20));
-  }(self, host, auth, QString::fromStdString(body.dump()));
+  _change->submit(_fields[0]->text(), _fields[1]->text(), _fields[2]->text(),
+                  [form, host, auth](const ResultError<bool>& result) {
+                    if (form) form->_submit->setLoading(false);
+                    if (result.succeeded()) {
+                      if (auth) {
+                        // The sign-out runs on while the confirmation shows.
+                        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
+                          if (!a) co_return;
+                          const bool done = co_await a->logout();
+                          (void)done;
+                        }(auth);
+                      }
+                      if (!host) return;
+                      SnackBar::hideCurrent(host);
+                      SnackBar::show(host, QStringLiteral("Success"),
+                                     QStringLiteral("Password changed! Please sign back in to keep going"),
+                                     CustomSnackBarType::success(), std::chrono::seconds(20));
+                      return;
+                    }
+                    if (!form) return;
+                    if (result.error().code == 422) {
+                      const json::Json* errors = result.error().errorsJson();
+                      form->_errors = errors ? LaravelErrors::fromBody(*errors) : LaravelErrors();
+                      form->_form->validate();
+                      if (const auto other = unclaimedServerMessage(form->_errors, {form->_form}); other) {
+                        SnackBar::hideCurrent(form);
+                        SnackBar::show(form, result.error().title.value_or(QString()), *other,
+                                       CustomSnackBarType::danger(), std::chrono::seconds(10));
+                      }
+                      return;
+                    }
+                    SnackBar::hideCurrent(form);
+                    SnackBar::showError(form, result.error(), std::chrono::seconds(20));
+                  });
 }
 
 }  // namespace ovk::admin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/routes/app_router.h"
+#include "admin/admin_context.h"
 #include "shared/form/laravel_errors.h"
 
 #include <QWidget>
@@ -12,6 +12,7 @@ class ActionButton;
 class Form;
 class FormInput;
 class OutlinedActionButton;
+class PasswordChangeFlow;
 class PasswordInput;
 }  // namespace ovk
 
@@ -47,11 +48,11 @@ class AdminAccountDetails final : public QWidget {
 };
 
 // The administrator's profile form.
-class UpdateProfileWidget final : public QWidget {
+class AdminProfileForm final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit UpdateProfileWidget(AdminContext context, QWidget* parent = nullptr);
+  explicit AdminProfileForm(AdminContext context, QWidget* parent = nullptr);
 
   FormInput* field(const QString& label) const;
   OutlinedActionButton* submitButton() const { return _submit; }
@@ -67,11 +68,11 @@ class UpdateProfileWidget final : public QWidget {
 };
 
 // The administrator's change-password form.
-class PasswordResetWidget final : public QWidget {
+class AdminPasswordForm final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PasswordResetWidget(AdminContext context, QWidget* parent = nullptr);
+  explicit AdminPasswordForm(AdminContext context, QWidget* parent = nullptr);
 
   PasswordInput* field(const QString& label) const;
   OutlinedActionButton* submitButton() const { return _submit; }
@@ -80,7 +81,7 @@ class PasswordResetWidget final : public QWidget {
 
  private:
   AdminContext _context;
-  bool _busy = false;
+  PasswordChangeFlow* _change;
   LaravelErrors _errors;
   Form* _form;
   QList<PasswordInput*> _fields;

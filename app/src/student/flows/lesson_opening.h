@@ -3,7 +3,7 @@
 #include "models/bookmark_entry.h"
 #include "models/history_entry.h"
 #include "services/lookups_service.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 
 #include <QObject>
 

@@ -5,7 +5,7 @@
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
 #include "student/flows/media_messages.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/lookups/lookups.h"
-#include "platform/media/audio_player.h"
+#include "platform/audio/audio_player.h"
 #include "services/lookups_service.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "platform/scope/app_scope.h"
 #include "platform/scope/rebuild.h"
 #include "shared/components/app_bar/app_bar_context.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QPointer>
 

@@ -218,7 +218,7 @@ void SubjectDrawerDropdown::choose(int index) {
 
 // ---- Topic rows ----
 
-TopicRow::TopicRow(const QString& title, double progress, bool active, QWidget* parent)
+LegacyTopicRow::LegacyTopicRow(const QString& title, double progress, bool active, QWidget* parent)
     : QFrame(parent), _active(active) {
   setObjectName(QStringLiteral("topic-row"));
   setAttribute(Qt::WA_StyledBackground);
@@ -240,24 +240,24 @@ TopicRow::TopicRow(const QString& title, double progress, bool active, QWidget* 
   paintBackground();
 }
 
-void TopicRow::paintBackground() {
+void LegacyTopicRow::paintBackground() {
   const QRgb fill = _hovered ? theme::kSidebarHover : _active ? theme::kSidebarActive : theme::kTransparent;
   setStyleSheet(theme::panelSheet(objectName(), fill, 0));
 }
 
-void TopicRow::enterEvent(QEnterEvent* event) {
+void LegacyTopicRow::enterEvent(QEnterEvent* event) {
   QFrame::enterEvent(event);
   _hovered = true;
   paintBackground();
 }
 
-void TopicRow::leaveEvent(QEvent* event) {
+void LegacyTopicRow::leaveEvent(QEvent* event) {
   QFrame::leaveEvent(event);
   _hovered = false;
   paintBackground();
 }
 
-void TopicRow::mouseReleaseEvent(QMouseEvent* event) {
+void LegacyTopicRow::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
 }
@@ -281,9 +281,9 @@ TopicDrawerTile::TopicDrawerTile(LegacyContext context, QWidget* parent)
   sync();
 }
 
-QList<TopicRow*> TopicDrawerTile::rows() const {
-  QList<TopicRow*> made;
-  for (const auto& [index, widget] : _list->madeItems()) made.push_back(static_cast<TopicRow*>(widget));
+QList<LegacyTopicRow*> TopicDrawerTile::rows() const {
+  QList<LegacyTopicRow*> made;
+  for (const auto& [index, widget] : _list->madeItems()) made.push_back(static_cast<LegacyTopicRow*>(widget));
   return made;
 }
 
@@ -301,13 +301,13 @@ void TopicDrawerTile::sync() {
   });
 }
 
-TopicRow* TopicDrawerTile::makeRow(const std::shared_ptr<persisted::Topic>& topic, QWidget* parent) {
+LegacyTopicRow* TopicDrawerTile::makeRow(const std::shared_ptr<persisted::Topic>& topic, QWidget* parent) {
   auto* tracking = _context.find<LessonTrackingProvider>();
   const double progress = tracking ? topicProgress(*topic, *tracking) : 0.0;
   const bool isActive = _active && _active->id == topic->id;
-  auto* row = new TopicRow(nameOr(topic->title), progress, isActive, parent);
+  auto* row = new LegacyTopicRow(nameOr(topic->title), progress, isActive, parent);
   QPointer<TopicDrawerTile> self = this;
-  connect(row, &TopicRow::tapped, this, [self, topic] {
+  connect(row, &LegacyTopicRow::tapped, this, [self, topic] {
     if (!self) return;
     QPointer<SubtopicProvider> sub = self->_context.find<SubtopicProvider>();
     QPointer<TopicProvider> t = self->_context.find<TopicProvider>();

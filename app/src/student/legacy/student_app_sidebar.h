@@ -78,11 +78,11 @@ class SubjectDrawerDropdown final : public QFrame {
 
 // One row of the topic list: the title over the share of its lessons in the
 // history; a tap makes it the active topic and shows its lessons.
-class TopicRow final : public QFrame {
+class LegacyTopicRow final : public QFrame {
   Q_OBJECT
 
  public:
-  TopicRow(const QString& title, double progress, bool active, QWidget* parent = nullptr);
+  LegacyTopicRow(const QString& title, double progress, bool active, QWidget* parent = nullptr);
 
   ProgressBar* bar() const { return _bar; }
   bool isActive() const { return _active; }
@@ -104,7 +104,7 @@ class TopicRow final : public QFrame {
   ProgressBar* _bar;
 };
 
-// The active subject's topics, each a TopicRow made only while near the
+// The active subject's topics, each a LegacyTopicRow made only while near the
 // view, so a subject of any number of topics shows at once.
 class TopicDrawerTile final : public QFrame {
   Q_OBJECT
@@ -113,12 +113,12 @@ class TopicDrawerTile final : public QFrame {
   explicit TopicDrawerTile(LegacyContext context, QWidget* parent = nullptr);
 
   // The rows made now, in the topics' order.
-  QList<TopicRow*> rows() const;
+  QList<LegacyTopicRow*> rows() const;
   LazyGrid* list() const { return _list; }
 
  private:
   void sync();
-  TopicRow* makeRow(const std::shared_ptr<persisted::Topic>& topic, QWidget* parent);
+  LegacyTopicRow* makeRow(const std::shared_ptr<persisted::Topic>& topic, QWidget* parent);
 
   LegacyContext _context;
   LazyGrid* _list;

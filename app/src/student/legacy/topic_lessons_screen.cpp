@@ -267,7 +267,7 @@ void MainWidget::sizeGap() {
 
 // ---- Page ----
 
-TopicLessonsScreen::TopicLessonsScreen(LegacyContext context, QWidget* parent)
+LegacyTopicLessonsScreen::LegacyTopicLessonsScreen(LegacyContext context, QWidget* parent)
     : QWidget(parent), _context(std::move(context)) {
   setObjectName(QStringLiteral("older-topic-lessons"));
   // The viewer's Previous and Next follow the tiles' order.
@@ -298,12 +298,12 @@ TopicLessonsScreen::TopicLessonsScreen(LegacyContext context, QWidget* parent)
   sync();
 }
 
-void TopicLessonsScreen::resizeEvent(QResizeEvent* event) {
+void LegacyTopicLessonsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   sync();
 }
 
-void TopicLessonsScreen::sync() {
+void LegacyTopicLessonsScreen::sync() {
   auto* topics = _context.find<TopicProvider>();
   const auto topic = topics ? topics->activeTopic() : nullptr;
   const int titleWidth = static_cast<int>(windowOf(this)->width() * kTitleShare);

@@ -148,11 +148,11 @@ class MainWidget final : public QWidget {
 // The older topic lessons page: the app bar titled with the active topic,
 // then its MainWidget, or the no-topics page without an active topic.
 // Opening it gives the lesson state the topic's lessons in grid order.
-class TopicLessonsScreen final : public QWidget {
+class LegacyTopicLessonsScreen final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TopicLessonsScreen(LegacyContext context, QWidget* parent = nullptr);
+  explicit LegacyTopicLessonsScreen(LegacyContext context, QWidget* parent = nullptr);
 
   AppBarWidget* appBar() const { return _bar; }
   MainWidget* main() const { return _main; }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "admin/admin_context.h"
 #include "admin/flows/billing_pages.h"
-#include "admin/routes/app_router.h"
 
 #include <QWidget>
 

@@ -13,7 +13,7 @@
 
 namespace ovk::admin {
 
-AppBarWidget::AppBarWidget(QWidget* title, AdminContext context, QWidget* parent)
+AdminAppBarFrame::AdminAppBarFrame(QWidget* title, AdminContext context, QWidget* parent)
     : QFrame(parent), _context(std::move(context)), _daysColor(theme::color(theme::kNavy)) {
   setObjectName(QStringLiteral("admin-app-bar"));
   setAttribute(Qt::WA_StyledBackground);
@@ -53,25 +53,26 @@ AppBarWidget::AppBarWidget(QWidget* title, AdminContext context, QWidget* parent
   row->addWidget(_dropdown);
   row->addSpacing(30);
 
-  if (_context.auth) connect(_context.auth, &Notifier::changed, this, &AppBarWidget::scheduleSync);
-  if (_context.router) connect(_context.router, &router::Router::changed, this, &AppBarWidget::scheduleSync);
+  if (_context.auth) connect(_context.auth, &Notifier::changed, this, &AdminAppBarFrame::scheduleSync);
+  if (_context.router)
+    connect(_context.router, &router::Router::changed, this, &AdminAppBarFrame::scheduleSync);
   sync();
 }
 
-QString AppBarWidget::subDaysText() {
+QString AdminAppBarFrame::subDaysText() {
   const std::optional<User> user = _context.auth ? _context.auth->user() : std::nullopt;
   const int days = daysToGo(schoolExpiry(user), Clock::current());
   if (days <= 5) _daysColor = theme::color(theme::kRed);
   return QString::number(days) + QStringLiteral(" Days to Go");
 }
 
-QList<QVariantMap> AppBarWidget::menuItems() const {
+QList<QVariantMap> AdminAppBarFrame::menuItems() const {
   const auto item = &AccountDropdown::entry;
   return {item(QStringLiteral("Account Details"), true, QStringLiteral("account")),
           item(QStringLiteral("Logout"), true, QStringLiteral("logout")), AccountDropdown::versionEntry()};
 }
 
-void AppBarWidget::onMenuChoice(const QVariant& value) {
+void AdminAppBarFrame::onMenuChoice(const QVariant& value) {
   const QString choice = value.toString();
   if (choice == QStringLiteral("logout")) {
     // The signed-out state makes the root router show the sign-in pages and
@@ -87,7 +88,7 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
   }
 }
 
-void AppBarWidget::scheduleSync() {
+void AdminAppBarFrame::scheduleSync() {
   if (_scheduled) return;
   _scheduled = true;
   QTimer::singleShot(0, this, [this] {
@@ -96,7 +97,7 @@ void AppBarWidget::scheduleSync() {
   });
 }
 
-void AppBarWidget::sync() {
+void AdminAppBarFrame::sync() {
   _days->setText(subDaysText());
   _days->setStyleSheet(theme::textSheet(_daysColor.rgba()));
   _back->setVisible(_context.router && _context.router->canPop());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/routes/app_router.h"
+#include "admin/admin_context.h"
 
 #include <QColor>
 #include <QFrame>
@@ -18,13 +18,13 @@ namespace ovk::admin {
 // The admin pages' top bar: a back arrow when the page can be popped, the
 // title, the subscription's days left across the middle and the account
 // menu. Follows the session state.
-class AppBarWidget : public QFrame {
+class AdminAppBarFrame : public QFrame {
   Q_OBJECT
 
  public:
   static constexpr int kHeight = 60;
 
-  AppBarWidget(QWidget* title, AdminContext context, QWidget* parent = nullptr);
+  AdminAppBarFrame(QWidget* title, AdminContext context, QWidget* parent = nullptr);
 
   // "<n> Days to Go"; once n has been 5 or less the text stays red.
   QString subDaysText();

@@ -4,18 +4,19 @@
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/flows/password_change_flow.h"
 #include "shared/form/ui/form.h"
 
 #include <QDialog>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
-
 namespace ovk {
 
 ResetPasswordForm::ResetPasswordForm(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
                                      QWidget* parent)
-    : QWidget(parent), _session(std::move(session)), _onSuccess(std::move(onSuccess)) {
+    : QWidget(parent),
+      _change(new PasswordChangeFlow(std::move(session), this)),
+      _onSuccess(std::move(onSuccess)) {
   setFixedWidth(450);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -47,38 +48,28 @@ PopupForm* ResetPasswordForm::dialog(std::shared_ptr<SignInSession> session, std
       QStringLiteral("Reset Your Password"), form, [form](QDialog* d) { form->submit(d); }, QString(),
       parent);
   popup->setAttribute(Qt::WA_DeleteOnClose);
-  connect(form, &ResetPasswordForm::loadingChanged, popup, &PopupForm::setLoading);
+  connect(form->_change, &PasswordChangeFlow::busyChanged, popup, &PopupForm::setLoading);
   return popup;
 }
 
 QString ResetPasswordForm::toJsonData() const {
-  nlohmann::ordered_json body;
-  body["current_password"] = _current->text().toStdString();
-  body["new_password"] = _new->text().toStdString();
-  body["confirm_password"] = _confirm->text().toStdString();
-  return QString::fromStdString(body.dump());
+  return PasswordChangeFlow::body(_current->text(), _new->text(), _confirm->text());
 }
 
-void ResetPasswordForm::setLoading(bool loading) {
-  _loading = loading;
-  Q_EMIT loadingChanged(loading);
-}
+bool ResetPasswordForm::isLoading() const { return _change->isBusy(); }
 
 void ResetPasswordForm::submit(QDialog* dialog) {
-  // Busy from the first press, while the token is read too.
-  if (_loading) return;
-  if (!_form->validate()) return;
+  if (_change->isBusy() || !_form->validate()) return;
   _alert->hide();
-  setLoading(true);
-  [](QPointer<ResetPasswordForm> form, QPointer<QDialog> dialog, std::shared_ptr<SignInSession> session,
-     QString body) -> QCoro::Task<void> {
-    auto result = co_await session->changePassword(std::move(body));
-    if (form) form->finish(dialog, result);
-  }(this, dialog, _session, toJsonData());
+  QPointer<ResetPasswordForm> self = this;
+  QPointer<QDialog> host = dialog;
+  _change->submit(_current->text(), _new->text(), _confirm->text(),
+                  [self, host](const ResultError<bool>& result) {
+                    if (self) self->finish(host, result);
+                  });
 }
 
 void ResetPasswordForm::finish(QPointer<QDialog> dialog, const ResultError<bool>& result) {
-  setLoading(false);
   if (result.succeeded()) {
     if (_onSuccess) _onSuccess();
     if (dialog) dialog->accept();

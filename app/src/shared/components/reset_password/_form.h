@@ -13,6 +13,7 @@ namespace ovk {
 
 class Alert;
 class Form;
+class PasswordChangeFlow;
 class PasswordInput;
 class PopupForm;
 
@@ -34,7 +35,7 @@ class ResetPasswordForm : public QWidget {
 
   // {"current_password", "new_password", "confirm_password"} as typed.
   QString toJsonData() const;
-  bool isLoading() const { return _loading; }
+  bool isLoading() const;
   void submit(QDialog* dialog);
 
   PasswordInput* currentPasswordField() const { return _current; }
@@ -42,17 +43,12 @@ class ResetPasswordForm : public QWidget {
   PasswordInput* confirmPasswordField() const { return _confirm; }
   Alert* alert() const { return _alert; }
 
- Q_SIGNALS:
-  void loadingChanged(bool loading);
-
  private:
-  void setLoading(bool loading);
   void finish(QPointer<QDialog> dialog, const ResultError<bool>& result);
 
-  std::shared_ptr<SignInSession> _session;
+  PasswordChangeFlow* _change;
   std::function<void()> _onSuccess;
   LaravelErrors _errors;
-  bool _loading = false;
   Form* _form;
   Alert* _alert;
   PasswordInput* _current;

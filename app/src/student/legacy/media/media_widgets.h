@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/media/audio_player.h"
+#include "platform/audio/audio_player.h"
 #include "platform/webview/web_surface.h"
 #include "student/flows/legacy_file_lookup.h"
 #include "student/flows/medium_page.h"

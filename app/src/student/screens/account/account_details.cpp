@@ -2,13 +2,14 @@
 
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
-#include "services/session_access.h"
+#include "session/app_sign_in_session.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"
+#include "shared/flows/password_change_flow.h"
 #include "shared/form/laravel_errors.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
@@ -133,9 +134,9 @@ void toastError(QWidget* anyWidget, const ErrorModel& error, const std::optional
 QString jsonText(const nlohmann::ordered_json& body) { return QString::fromStdString(body.dump()); }
 
 // The signed-in account's name, e-mail and phone.
-class UpdateProfileWidget final : public QWidget {
+class StudentProfileForm final : public QWidget {
  public:
-  UpdateProfileWidget(QPointer<AuthProvider> auth, std::optional<User> user, QWidget* parent)
+  StudentProfileForm(QPointer<AuthProvider> auth, std::optional<User> user, QWidget* parent)
       : QWidget(parent), _auth(std::move(auth)), _user(std::move(user)) {
     setObjectName(QStringLiteral("update-profile"));
     _first = outlinedField(QStringLiteral("first-name"), QStringLiteral("First name"), Qt::ImhNone, this);
@@ -185,7 +186,7 @@ class UpdateProfileWidget final : public QWidget {
                                 {"last_name", _last->text().toStdString()},
                                 {"email_address", _email->text().toStdString()},
                                 {"phone_number", _phone->text().toStdString()}};
-    [](QPointer<UpdateProfileWidget> self, AuthService service, QString body) -> QCoro::Task<void> {
+    [](QPointer<StudentProfileForm> self, AuthService service, QString body) -> QCoro::Task<void> {
       const auto result = co_await service.updateProfile(std::move(body));
       if (!self) co_return;
       self->_busy = false;
@@ -225,10 +226,12 @@ class UpdateProfileWidget final : public QWidget {
 };
 
 // The signed-in account's password change; a success signs out.
-class PasswordResetWidget final : public QWidget {
+class StudentPasswordForm final : public QWidget {
  public:
-  PasswordResetWidget(StudentContext context, QWidget* parent)
-      : QWidget(parent), _context(std::move(context)) {
+  StudentPasswordForm(StudentContext context, QWidget* parent)
+      : QWidget(parent),
+        _context(std::move(context)),
+        _change(new PasswordChangeFlow(std::make_shared<AppSignInSession>(_context.auth.data()), this)) {
     setObjectName(QStringLiteral("password-reset"));
     _current = obscurableField(QStringLiteral("current-password"), QStringLiteral("Current password"), this);
     _next = obscurableField(QStringLiteral("new-password"), QStringLiteral("New password"), this);
@@ -254,25 +257,23 @@ class PasswordResetWidget final : public QWidget {
 
  private:
   void submit() {
-    if (_busy) return;
-    if (!_form->validate()) return;
-    _busy = true;
+    if (_change->isBusy() || !_form->validate()) return;
     setBusy(_submit, true);
-    nlohmann::ordered_json body{{"current_password", _current->text().toStdString()},
-                                {"new_password", _next->text().toStdString()},
-                                {"confirm_password", _confirm->text().toStdString()}};
-    [](QPointer<PasswordResetWidget> self, QString body) -> QCoro::Task<void> {
-      const SessionAccess session = SessionAccess::standard();
-      const std::optional<Token> token = co_await session.token();
-      AuthService service;
-      const auto result = co_await service.resetPassword(std::move(body), token);
-      if (!self) co_return;
-      self->_busy = false;
-      setBusy(self->_submit, false);
-      if (!result.succeeded()) {
-        self->failed(result.error());
-        co_return;
-      }
+    QPointer<StudentPasswordForm> form = this;
+    _change->submit(_current->text(), _next->text(), _confirm->text(),
+                    [form](const ResultError<bool>& result) {
+                      if (form) done(form, result);
+                    });
+  }
+
+  // A success signs out, then says so and leaves for the profile chooser.
+  static void done(QPointer<StudentPasswordForm> self, const ResultError<bool>& result) {
+    setBusy(self->_submit, false);
+    if (!result.succeeded()) {
+      self->failed(result.error());
+      return;
+    }
+    [](QPointer<StudentPasswordForm> self) -> QCoro::Task<void> {
       const StudentContext context = self->_context;
       if (context.auth) {
         QPointer<AuthProvider> auth = context.auth;
@@ -283,7 +284,7 @@ class PasswordResetWidget final : public QWidget {
       toast(self, QStringLiteral("Success"), QStringLiteral("Password changed! Sign back in to keep going."),
             CustomSnackBarType::success());
       context.go(QStringLiteral("/"));
-    }(this, jsonText(body));
+    }(self);
   }
 
   // The fields keep the server's field errors out; the toast shows the first.
@@ -302,12 +303,12 @@ class PasswordResetWidget final : public QWidget {
   }
 
   StudentContext _context;
+  PasswordChangeFlow* _change;
   Form* _form;
   PasswordInput* _current;
   PasswordInput* _next;
   PasswordInput* _confirm;
   BusyButton* _submit;
-  bool _busy = false;
 };
 
 QRgb statusColor(const QString& status) {
@@ -503,9 +504,9 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   const QPointer<AuthProvider> auth = _context.auth;
   const std::optional<User> user = auth ? auth->user() : std::nullopt;
   _accountCards->addWidget(
-      accountCard(QStringLiteral("My profile"), new UpdateProfileWidget(auth, user, _content), _content), 1);
+      accountCard(QStringLiteral("My profile"), new StudentProfileForm(auth, user, _content), _content), 1);
   _accountCards->addWidget(
-      accountCard(QStringLiteral("Change password"), new PasswordResetWidget(_context, _content), _content),
+      accountCard(QStringLiteral("Change password"), new StudentPasswordForm(_context, _content), _content),
       1);
   column->addLayout(_accountCards);
 

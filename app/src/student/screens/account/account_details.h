@@ -2,7 +2,7 @@
 
 #include "models/profile_card.h"
 #include "services/profile_service.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QWidget>
 

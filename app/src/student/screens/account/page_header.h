@@ -2,7 +2,7 @@
 
 #include "models/profile_card.h"
 #include "shared/components/page_parts.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QWidget>
 

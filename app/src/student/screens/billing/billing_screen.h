@@ -2,7 +2,7 @@
 
 #include "models/profile_card.h"
 #include "models/subscription_api_records.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QWidget>
 

@@ -8,7 +8,7 @@
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 #include "student/screens/home/components/home_header.h"
 #include "student/screens/home/components/page_parts.h"
 

@@ -5,7 +5,7 @@
 #include "models/lookups/unit.h"
 #include "models/profile_card.h"
 #include "shared/components/tiled_background.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QFrame>
 #include <QWidget>

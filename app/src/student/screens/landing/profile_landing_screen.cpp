@@ -12,7 +12,7 @@
 #include "shared/components/style/window_shape.h"
 #include "shared/components/tiled_background.h"
 #include "student/screens/landing/components/pin_dialogs.h"
-#include "student/screens/landing/components/progress_ring.h"
+#include "student/screens/landing/components/spinning_ring.h"
 #include "student/shared/components/account_menu_button.h"
 
 #include <QDialog>
@@ -371,7 +371,7 @@ ProfileLandingScreen::ProfileLandingScreen(StudentContext context, QWidget* pare
   _body = new QStackedWidget(ground);
   auto* loading = new QWidget(_body);
   auto* centre = new QVBoxLayout(loading);
-  centre->addWidget(new ProgressRing(theme::color(theme::kNavy), 40, 4, loading), 0, Qt::AlignCenter);
+  centre->addWidget(new SpinningRing(theme::color(theme::kNavy), 40, 4, loading), 0, Qt::AlignCenter);
   _body->addWidget(loading);
   groundLayout->addWidget(_body);
   column->addWidget(ground, 1);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "student/route_args.h"
-#include "student/routes/student_context.h"
+#include "student/flows/route_args.h"
+#include "student/student_context.h"
 
 #include <QWidget>
 

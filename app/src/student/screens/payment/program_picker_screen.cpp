@@ -9,7 +9,7 @@
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/program_picker_flow.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 #include "student/screens/payment/components/about_us_dialog.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/components/checkout/chooser_panels.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "student/route_args.h"
-#include "student/routes/student_context.h"
+#include "student/flows/route_args.h"
 #include "student/screens/player/read_notes/read_notes_pane.h"
+#include "student/student_context.h"
 
 #include <QWidget>
 

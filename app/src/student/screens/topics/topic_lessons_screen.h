@@ -5,8 +5,8 @@
 #include "models/lookups/program_option.h"
 #include "models/lookups/topic.h"
 #include "models/lookups/unit.h"
-#include "student/route_args.h"
-#include "student/routes/student_context.h"
+#include "student/flows/route_args.h"
+#include "student/student_context.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "models/profile_card.h"
 #include "student/flows/account_menu_model.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QColor>
 #include <QToolButton>

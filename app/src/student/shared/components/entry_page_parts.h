@@ -6,7 +6,7 @@
 
 #include "models/profile_card.h"
 #include "shared/components/style/theme.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "shared/components/style/theme.h"
 #include "shared/components/style/window_shape.h"
-#include "student/screens/landing/components/progress_ring.h"
+#include "student/screens/landing/components/spinning_ring.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -82,7 +82,7 @@ class PinDialogShell::PrimaryButton : public QAbstractButton {
     path.addRoundedRect(QRectF(rect()), 8, 8);
     painter.fillPath(path, fill);
     if (_busy) {
-      ProgressRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5,
+      SpinningRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5,
                           _angle);
       return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/profile_card.h"
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 #include <QFrame>
 

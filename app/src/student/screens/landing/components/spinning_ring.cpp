@@ -1,10 +1,10 @@
-#include "student/screens/landing/components/progress_ring.h"
+#include "student/screens/landing/components/spinning_ring.h"
 
 #include <QPainter>
 
 namespace ovk::student {
 
-ProgressRing::ProgressRing(QColor color, int diameter, qreal lineWidth, QWidget* parent)
+SpinningRing::SpinningRing(QColor color, int diameter, qreal lineWidth, QWidget* parent)
     : QWidget(parent), _color(color), _diameter(diameter), _lineWidth(lineWidth) {
   setFixedSize(diameter, diameter);
   _spin.setInterval(16);
@@ -14,7 +14,7 @@ ProgressRing::ProgressRing(QColor color, int diameter, qreal lineWidth, QWidget*
   });
 }
 
-void ProgressRing::paint(QPainter& painter, const QRectF& box, const QColor& color, qreal lineWidth,
+void SpinningRing::paint(QPainter& painter, const QRectF& box, const QColor& color, qreal lineWidth,
                          int angle) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
@@ -25,17 +25,17 @@ void ProgressRing::paint(QPainter& painter, const QRectF& box, const QColor& col
   painter.restore();
 }
 
-void ProgressRing::paintEvent(QPaintEvent*) {
+void SpinningRing::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paint(painter, QRectF(rect()), _color, _lineWidth, _angle);
 }
 
-void ProgressRing::showEvent(QShowEvent* event) {
+void SpinningRing::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   _spin.start();
 }
 
-void ProgressRing::hideEvent(QHideEvent* event) {
+void SpinningRing::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   _spin.stop();
 }

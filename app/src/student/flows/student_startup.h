@@ -15,7 +15,7 @@ class TopicProvider;
 namespace student {
 
 // The older flow's lesson state the start-up restores, when the app has it.
-struct OlderLessonState {
+struct LegacyLessonState {
   LessonProvider* lessons = nullptr;
   LessonTrackingProvider* tracking = nullptr;
 };
@@ -29,7 +29,7 @@ struct OlderLessonState {
 // stays. Stops as soon as `stillShown` answers false. A failing step is
 // logged and ends the start-up; it never reaches the caller.
 QCoro::Task<void> runStartUp(ClassProvider& classes, SubjectProvider& subjects, TopicProvider& topics,
-                             std::function<bool()> stillShown, OlderLessonState older = {});
+                             std::function<bool()> stillShown, LegacyLessonState older = {});
 
 }  // namespace student
 }  // namespace ovk

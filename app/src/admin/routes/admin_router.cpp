@@ -1,4 +1,4 @@
-#include "admin/routes/app_router.h"
+#include "admin/routes/admin_router.h"
 
 #include "admin/admin_layout.h"
 #include "admin/billing/list/billing.h"
@@ -38,12 +38,12 @@ AdminPages defaultAdminPages() {
   return p;
 }
 
-AppRouter::AppRouter(AdminContext context, AdminPages pages, QObject* parent)
+AdminRouter::AdminRouter(AdminContext context, AdminPages pages, QObject* parent)
     : QObject(parent), _context(std::move(context)), _pages(std::move(pages)) {}
 
-AppRouter::~AppRouter() = default;
+AdminRouter::~AdminRouter() = default;
 
-router::Router& AppRouter::router() {
+router::Router& AdminRouter::router() {
   if (_router == nullptr) {
     _router = new router::Router(config(), this);
     _context.router = _router;
@@ -51,10 +51,10 @@ router::Router& AppRouter::router() {
   return *_router;
 }
 
-router::RouterConfig AppRouter::config() {
+router::RouterConfig AdminRouter::config() {
   // The pages read the context through this object, which by then knows
   // its router.
-  const QPointer<AppRouter> self = this;
+  const QPointer<AdminRouter> self = this;
   const auto page = [self](const QString& path, const QString& name, AdminPages::Page make) {
     return Route::page(path, name, [self, make](const RouteState& s) -> QWidget* {
       return make(s, self ? self->_context : AdminContext{});

@@ -10,11 +10,11 @@ namespace ovk::student {
 
 // A spinning three-quarter ring: the chooser's loader and the PIN dialog's
 // busy button.
-class ProgressRing : public QWidget {
+class SpinningRing : public QWidget {
   Q_OBJECT
 
  public:
-  ProgressRing(QColor color, int diameter, qreal lineWidth, QWidget* parent = nullptr);
+  SpinningRing(QColor color, int diameter, qreal lineWidth, QWidget* parent = nullptr);
 
   QSize sizeHint() const override { return {_diameter, _diameter}; }
 

@@ -1,4 +1,4 @@
-#include "admin/payment/school_plan_choice.h"
+#include "admin/flows/school_plan_choice.h"
 
 #include <algorithm>
 

@@ -1,32 +1,15 @@
 #pragma once
 
+#include "admin/admin_context.h"
 #include "platform/router/router.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 
-namespace ovk {
-
-class AuthProvider;
-class SchoolProvider;
-class SignInSession;
-
-namespace admin {
-
-// What every admin page reads: the session state, the admin app's school,
-// the router that shows it and the session the password form signs in and
-// out with.
-struct AdminContext {
-  QPointer<AuthProvider> auth;
-  QPointer<SchoolProvider> school;
-  QPointer<router::Router> router;
-  std::function<std::shared_ptr<SignInSession>()> signInSession;
-};
+namespace ovk::admin {
 
 // How each admin page is made. Pages of screens not built yet are
 // placeholders; tests give their own.
@@ -43,14 +26,14 @@ AdminPages defaultAdminPages();
 // The admin app's router: "/payment" over the whole window, every other
 // page inside the drawer layout, starting at "/account-details". Made anew
 // (by AdminApp) each time the session state notifies.
-class AppRouter : public QObject {
+class AdminRouter : public QObject {
   Q_OBJECT
 
  public:
-  AppRouter(AdminContext context, AdminPages pages, QObject* parent = nullptr);
-  ~AppRouter() override;
+  AdminRouter(AdminContext context, AdminPages pages, QObject* parent = nullptr);
+  ~AdminRouter() override;
 
-  // Built on first read, then kept for the life of this AppRouter.
+  // Built on first read, then kept for the life of this AdminRouter.
   router::Router& router();
 
  private:
@@ -61,5 +44,4 @@ class AppRouter : public QObject {
   router::Router* _router = nullptr;
 };
 
-}  // namespace admin
-}  // namespace ovk
+}  // namespace ovk::admin

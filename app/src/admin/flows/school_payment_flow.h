@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/payment/payment_scheduler.h"
-#include "admin/payment/school_plan_choice.h"
+#include "admin/flows/payment_scheduler.h"
+#include "admin/flows/school_plan_choice.h"
 #include "errors/error_model.h"
 #include "errors/result_error.h"
 #include "models/subscription_api_records.h"

@@ -1,4 +1,4 @@
-#include "app_startup.h"
+#include "startup/app_startup.h"
 
 #include "services/connectivity_service.h"
 #include "vorn/boxes/boxes.h"

@@ -4,10 +4,10 @@
 // (reopened by restartStore as at a new start), a devserver, and a stored
 // signed-in user whose id owns the local records.
 
-#include "app_startup.h"
 #include "demo_model.h"
 #include "services/app_storage_service.h"
 #include "session_fixture.h"
+#include "startup/app_startup.h"
 #include "vorn/boxes/boxes.h"
 
 #include <vorn/vorn_impl.h>
@@ -18,7 +18,7 @@
 
 namespace ovk::test {
 
-class OlderFlowTest : public SessionTest {
+class LegacyFlowTest : public SessionTest {
  protected:
   static constexpr const char* kBoxNames[] = {box_names::kLessonTracking,
                                               box_names::kClasses,

@@ -1,4 +1,4 @@
-#include "student/routes/student_context.h"
+#include "student/student_context.h"
 
 namespace ovk::student {
 

@@ -1,4 +1,4 @@
-#include "admin/payment/payment_scheduler.h"
+#include "admin/flows/payment_scheduler.h"
 
 #include <QTimer>
 

@@ -12,12 +12,12 @@
 namespace ovk {
 namespace {
 
-using OlderPagesLayout = test::LegacyTest;
+using LegacyPagesLayout = test::LegacyTest;
 
 // The topic page of a topic with notes, quiz and syllabus, at each window
 // size: every control whole and in view, no sideways scrolling, and the
 // filter group apart from the documents.
-TEST_F(OlderPagesLayout, TopicPageHoldsAtEveryWindowSize) {
+TEST_F(LegacyPagesLayout, TopicPageHoldsAtEveryWindowSize) {
   User user;
   Subscription subscription;
   subscription.expiryDate = json::fromQDateTime(QDateTime::currentDateTime().addDays(20).addSecs(3600));

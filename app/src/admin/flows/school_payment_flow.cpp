@@ -1,4 +1,4 @@
-#include "admin/payment/school_payment_flow.h"
+#include "admin/flows/school_payment_flow.h"
 
 #include "services/auth_service.h"
 #include "services/subscription_api.h"

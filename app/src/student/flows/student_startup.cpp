@@ -1,4 +1,4 @@
-#include "student/student_startup.h"
+#include "student/flows/student_startup.h"
 
 #include "models/class_model.h"
 #include "models/subject.h"
@@ -22,14 +22,14 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartUp, "ovk.student.startup")
 
-struct OlderPointers {
+struct LegacyPointers {
   QPointer<LessonProvider> lessons;
   QPointer<LessonTrackingProvider> tracking;
 };
 
 QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvider> subjects,
                         QPointer<TopicProvider> topics, std::function<bool()> stillShown,
-                        OlderPointers older) {
+                        LegacyPointers older) {
   vorn::VornImpl& store = Boxes::store();
   co_await store.openBox<std::int64_t>("activeClassId");
   co_await store.openBox<std::int64_t>("activeSubjectId");
@@ -58,12 +58,12 @@ QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvide
 }  // namespace
 
 QCoro::Task<void> runStartUp(ClassProvider& classes, SubjectProvider& subjects, TopicProvider& topics,
-                             std::function<bool()> stillShown, OlderLessonState older) {
+                             std::function<bool()> stillShown, LegacyLessonState older) {
   // The providers are QObjects of the app's scope; they may go while a step waits.
   QPointer<ClassProvider> c = &classes;
   QPointer<SubjectProvider> s = &subjects;
   QPointer<TopicProvider> t = &topics;
-  OlderPointers o{older.lessons, older.tracking};
+  LegacyPointers o{older.lessons, older.tracking};
   try {
     co_await steps(c, s, t, std::move(stillShown), std::move(o));
   } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 
 #include "models/profile_card.h"
 #include "platform/router/router.h"
-#include "student/route_args.h"
+#include "student/flows/route_args.h"
 
 #include <QObject>
 #include <QPointer>
@@ -46,9 +46,9 @@ struct StudentPages {
   With<LessonPlayerArgs> lessonPlayer;
   // The older flow: its shell, the nested lesson shell and their pages. A
   // null file means "no file".
-  std::function<QWidget*(const RouteState&, QWidget* outlet)> olderShell;
+  std::function<QWidget*(const RouteState&, QWidget* outlet)> legacyShell;
   std::function<QWidget*(const RouteState&, QString title, std::shared_ptr<FileModel>)> notes;
-  std::function<QWidget*(const RouteState&)> olderTopicLessons;
+  std::function<QWidget*(const RouteState&)> legacyTopicLessons;
   With<std::shared_ptr<persisted::Lesson>> lessonShow;
   std::function<QWidget*(const RouteState&, QWidget* outlet)> lessonViewShell;
   With<std::shared_ptr<FileModel>> lessonFileViewer;
@@ -64,14 +64,14 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope = 
 // at the profile chooser ("/"). A page reached without its argument, or with
 // one of another type, shows its fallback. Made anew (by StudentApp) each
 // time the session state notifies, which returns the app to "/".
-class AppRouter : public QObject {
+class StudentRouter : public QObject {
   Q_OBJECT
 
  public:
-  AppRouter(AuthProvider* auth, StudentPages pages, QObject* parent = nullptr);
-  ~AppRouter() override;
+  StudentRouter(AuthProvider* auth, StudentPages pages, QObject* parent = nullptr);
+  ~StudentRouter() override;
 
-  // Built on first read, then kept for the life of this AppRouter.
+  // Built on first read, then kept for the life of this StudentRouter.
   router::Router& router();
 
  private:

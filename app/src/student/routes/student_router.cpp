@@ -1,4 +1,4 @@
-#include "student/routes/app_router.h"
+#include "student/routes/student_router.h"
 
 #include "models/file_model.h"
 #include "models/lesson.h"
@@ -124,16 +124,16 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.lessonPlayer = [auth](const RouteState& s, const LessonPlayerArgs& args) {
     return new LessonPlayerScreen(StudentContext{auth, s.router}, args, [] { return new MpvAudioPlayer; });
   };
-  p.olderShell = [older, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
+  p.legacyShell = [older, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
     if (!shared) return shellFrame(QStringLiteral("student-shell"), outlet);
     return new legacy::StudentHome(older(s), outlet);
   };
   p.notes = [older](const RouteState& s, const QString& title, const std::shared_ptr<FileModel>& file) {
     return new legacy::NotesViewWidget(older(s), title, file);
   };
-  p.olderTopicLessons = [older, shared](const RouteState& s) -> QWidget* {
+  p.legacyTopicLessons = [older, shared](const RouteState& s) -> QWidget* {
     if (!shared) return placeholder(s);
-    return new legacy::TopicLessonsScreen(older(s));
+    return new legacy::LegacyTopicLessonsScreen(older(s));
   };
   p.lessonShow = [older](const RouteState& s, const std::shared_ptr<persisted::Lesson>& lesson) {
     return new legacy::LessonShowScreen(older(s), lesson, [] { return new MpvAudioPlayer; });
@@ -163,17 +163,17 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   return p;
 }
 
-AppRouter::AppRouter(AuthProvider* auth, StudentPages pages, QObject* parent)
+StudentRouter::StudentRouter(AuthProvider* auth, StudentPages pages, QObject* parent)
     : QObject(parent), _auth(auth), _pages(std::move(pages)) {}
 
-AppRouter::~AppRouter() = default;
+StudentRouter::~StudentRouter() = default;
 
-router::Router& AppRouter::router() {
+router::Router& StudentRouter::router() {
   if (_router == nullptr) _router = new router::Router(config(), this);
   return *_router;
 }
 
-router::RouterConfig AppRouter::config() {
+router::RouterConfig StudentRouter::config() {
   const StudentPages p = _pages;
   router::RouterConfig config;
   // A developer's way in to pages no other page links to (the older lesson
@@ -215,7 +215,7 @@ router::RouterConfig AppRouter::config() {
 
   // The older flow. Its pages are made anew for every visit (the router
   // gives every page its own id), so none reuses an earlier page's state.
-  const auto olderTopics = [p](const RouteState& s) { return p.olderTopicLessons(s); };
+  const auto legacyTopics = [p](const RouteState& s) { return p.legacyTopicLessons(s); };
   std::vector<Route> lessonView{
       Route::page(QStringLiteral("/lesson/show"), QStringLiteral("lesson-show"),
                   [p](const RouteState& s) { return p.lessonFileViewer(s, nullptr); }),
@@ -228,8 +228,8 @@ router::RouterConfig AppRouter::config() {
                     return p.notes(s, s.pathParameters.value(QStringLiteral("title")),
                                    recordExtra<FileModel>(s));
                   }),
-      Route::page(QStringLiteral("/subject/:topicId"), QStringLiteral("subject-show"), olderTopics),
-      Route::page(QStringLiteral("/topic/:topicId"), QStringLiteral("topic"), olderTopics),
+      Route::page(QStringLiteral("/subject/:topicId"), QStringLiteral("subject-show"), legacyTopics),
+      Route::page(QStringLiteral("/topic/:topicId"), QStringLiteral("topic"), legacyTopics),
       // Without its lesson the page has nothing to show: the chooser stands in.
       Route::page(QStringLiteral("/lesson/show/page"), QStringLiteral("lesson-show-page"),
                   [p](const RouteState& s) {
@@ -238,7 +238,7 @@ router::RouterConfig AppRouter::config() {
                   }),
       Route::shell(p.lessonViewShell, std::move(lessonView)),
   };
-  r.push_back(Route::shell(p.olderShell, std::move(older)));
+  r.push_back(Route::shell(p.legacyShell, std::move(older)));
   r.push_back(
       Route::page(QStringLiteral("/error/contact-admin"), QStringLiteral("contact-admin"), p.contactAdmin));
   r.push_back(Route::page(QStringLiteral("/error/general"), QStringLiteral("general-error"), p.generalError));
