@@ -40,6 +40,7 @@
 #include "student/screens/account/account_details.h"
 #include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/components/pin_dialogs.h"
+#include "student/screens/landing/components/spinning_ring.h"
 #include "student/shared/components/account_menu_button.h"
 #include "student/student_app.h"
 #include "student/student_fixture.h"
@@ -140,8 +141,8 @@ class RouteLayout : public test::LegacyFlowTest {
   bool loaded() const {
     for (QWidget* w : wrapper->findChildren<QWidget*>()) {
       const auto* busy = qobject_cast<BusyButton*>(w);
-      const bool loader =
-          qobject_cast<Spinner*>(w) || qobject_cast<DefaultLoaderWidget*>(w) || (busy && busy->isLoading());
+      const bool loader = qobject_cast<Spinner*>(w) || qobject_cast<student::SpinningRing*>(w) ||
+                          qobject_cast<DefaultLoaderWidget*>(w) || (busy && busy->isLoading());
       if (loader && w->isVisible()) return false;
     }
     return true;

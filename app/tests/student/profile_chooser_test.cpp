@@ -109,6 +109,35 @@ TEST_F(ProfileChooser, StoredCardsFirstThenTheServersStoredBack) {
   }));
 }
 
+// With nothing stored, the page loads until the server answers: it never says
+// "No profiles yet" while the person's profiles are on their way.
+TEST_F(ProfileChooser, NothingStoredWaitsForTheServersAnswer) {
+  signIn();
+  struct Case {
+    const char* body;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {R"({"cards":[{"profile":{"id":"p-1","name":"Amani"}}]})", "p-1"},
+      {R"({"cards":[]})", "No profiles yet. Add one to get started."},
+  };
+  for (const Case& c : cases) {
+    storeCards({});
+    server.script("GET", "/api/profiles/cards", test::heldAnswer(c.body));
+    const std::size_t before = requestsTo("/api/profiles/cards");
+    open();
+    ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") > before; }));
+    test::settlePosted();
+    EXPECT_EQ(shown(), QString()) << c.shown;  // the loading ring, which has no name
+    // Every answer held is let go, a refresh that comes meanwhile too.
+    EXPECT_TRUE(test::spinUntil([&] {
+      server.releaseStalls();
+      return shown() == QString::fromUtf8(c.shown);
+    })) << shown().toStdString();
+  }
+  server.clearScripts();
+}
+
 TEST_F(ProfileChooser, OfflineShowsTheBannerAndOnlyCardsWithContent) {
   signIn();
   storeCards({card("p-1", "Amani"), card("p-2", "Baraka"), card("p-4", "Chiku")});

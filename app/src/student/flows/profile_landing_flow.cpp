@@ -94,8 +94,12 @@ QCoro::Task<void> ProfileLandingFlow::bootstrap() {
     cards = co_await withOfflineContent(std::move(cards));
     if (!self || self->_generation != generation) co_return;
   }
-  self->setState(
-      CardsState{std::make_shared<const std::vector<ProfileCard>>(std::move(cards)), false, std::nullopt});
+  // Nothing stored yet: the page keeps loading until the server answers, so
+  // "No profiles yet" is never shown to someone whose profiles are on their way.
+  const bool waitForServer = cards.empty() && !ConnectivityService::instance().isOffline();
+  if (!waitForServer)
+    self->setState(
+        CardsState{std::make_shared<const std::vector<ProfileCard>>(std::move(cards)), false, std::nullopt});
   self->refreshFromNetwork();
 }
 
