@@ -211,6 +211,9 @@ TEST_F(LessonPlayer, ReloadFetchesTheCachedTopicAgainAndDropsTheOlderUnitData) {
   LessonPlayerFlow flow(argsAt());
   const test::AnswersTakenIn answers(server);
   flow.start();
+  // Both loads run on their own connections, so the reload goes out only once
+  // the first load's request is in: the held answer is then surely the first's.
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("GET", "/units/1/topics") == 1; }));
   flow.reloadPage();
   EXPECT_TRUE(flow.loadingLessons());
   ASSERT_TRUE(test::spinUntil([&] { return !flow.loadingLessons() && flow.siblingUnits().size() == 2; }));
