@@ -23,6 +23,9 @@ namespace ovk::dev {
 
 namespace {
 
+// Longer than any test runs (ctest ends one after ten minutes).
+constexpr time_t kKeepIdleConnections = 15 * 60;
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -372,14 +375,18 @@ DevServer::DevServer() : _state(std::make_shared<State>()) {
   server.Patch(".*", handler);
   server.Delete(".*", handler);
   server.Options(".*", handler);
-  server.set_keep_alive_timeout(1);
+  // An idle connection stays open until stop() ends it: closed after an idle
+  // second, it met the next request on its way under load, and the client
+  // cannot send a POST again (it fails as "Server connection failed.").
+  server.set_keep_alive_timeout(kKeepIdleConnections);
   // One connection may carry a whole import, and a reply's header and body
   // leave without waiting for the client's delayed acknowledgement, as a
   // production server does.
   server.set_keep_alive_max_count(100000);
   server.set_tcp_nodelay(true);
-  // Stalled replies hold a worker each; leave room for the rest.
-  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // Stalled replies and idle connections hold a worker each; leave room for
+  // the rest.
+  server.new_task_queue = [] { return new httplib::ThreadPool(64); };
 }
 
 DevServer::~DevServer() { stop(); }
