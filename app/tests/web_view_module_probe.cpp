@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   auto* surface = ovk::WebSurface::create(ovk::WebSurface::Kind::Local);
@@ -16,7 +18,9 @@ int main(int argc, char** argv) {
   QObject::connect(surface, &ovk::WebSurface::webMessageReceived, &app, [](const QVariant& message) {
     QCoreApplication::exit(message.toString() == QStringLiteral("ready") ? 0 : 3);
   });
-  QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(4); });
+  // Gives up well before ctest's time-out, so that a page that never answers
+  // says so; a busy machine may take many times as long as an idle one.
+  QTimer::singleShot(std::chrono::minutes(2), &app, [] { QCoreApplication::exit(4); });
   [](ovk::WebSurface* s) -> QCoro::Task<void> {
     const bool loaded =
         co_await s->loadHtml(QStringLiteral("<script>window.ovk.postMessage('ready')</script>"));

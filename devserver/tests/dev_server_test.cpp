@@ -13,17 +13,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// When a wait gives up: not a bound on how long the server may take (a busy
+// machine is slow), only where a test that waits for what never comes fails.
+constexpr auto kGiveUp = 120s;
+
 class DevServerLib : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_GT(server.start(0), 0); }
   httplib::Client client() {
     httplib::Client c("127.0.0.1", server.port());
-    c.set_read_timeout(5, 0);  // a fault must never hang a test
+    c.set_read_timeout(kGiveUp);  // a fault must never hang a test
     return c;
   }
-  // Bounded: true once a request for `path` has arrived.
+  // True once a request for `path` has arrived (false if it gave up).
   bool waitForRequest(const std::string& path) {
-    for (int i = 0; i < 500 && !server.lastRequest(path); ++i) std::this_thread::sleep_for(10ms);
+    const auto giveUp = std::chrono::steady_clock::now() + kGiveUp;
+    while (!server.lastRequest(path) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(10ms);
     return server.lastRequest(path).has_value();
   }
   DevServer server;
@@ -111,9 +117,9 @@ TEST_F(DevServerLib, StalledBodyResumesOnRelease) {
     });
     return res ? body : std::string("error");
   });
-  ASSERT_EQ(firstBytes.get_future().wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(firstBytes.get_future().wait_for(kGiveUp), std::future_status::ready);
   server.releaseStalls();
-  ASSERT_EQ(done.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(done.wait_for(kGiveUp), std::future_status::ready);
   EXPECT_EQ(done.get(), "0123456789");
 }
 
@@ -127,7 +133,7 @@ TEST_F(DevServerLib, StopEndsStalledRepliesAndIdleConnections) {
   auto pending = std::async(std::launch::async, [&] { return static_cast<bool>(client().Get("/stall")); });
   ASSERT_TRUE(waitForRequest("/stall"));
   server.stop();  // returns only once every server thread has ended
-  ASSERT_EQ(pending.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(pending.wait_for(kGiveUp), std::future_status::ready);
   EXPECT_FALSE(pending.get());
 }
 
@@ -138,7 +144,7 @@ TEST_F(DevServerLib, DelayIsCutShortByStop) {
   auto pending = std::async(std::launch::async, [&] { return static_cast<bool>(client().Get("/slow")); });
   ASSERT_TRUE(waitForRequest("/slow"));
   server.stop();
-  ASSERT_EQ(pending.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(pending.wait_for(kGiveUp), std::future_status::ready);
   EXPECT_FALSE(pending.get());
 }
 

@@ -221,12 +221,10 @@ TEST_F(AboutUsDialogTest, AudioPlaysInARemoteWebView) {
   shoot(&dialog, QStringLiteral("about_us_dialog"));
   tile(dialog, QStringLiteral("Fractions in two minutes"))->click();
   WebSurface* player = nullptr;
-  ASSERT_TRUE(test::spinUntil(
-      [&] {
-        player = dialog.findChild<WebSurface*>(QStringLiteral("player"));
-        return player && player->isVisible();
-      },
-      std::chrono::seconds(30)));
+  ASSERT_TRUE(test::spinUntil([&] {
+    player = dialog.findChild<WebSurface*>(QStringLiteral("player"));
+    return player && player->isVisible();
+  }));
   EXPECT_EQ(player->kind(), WebSurface::Kind::Remote);
   shoot(&dialog, QStringLiteral("about_us_player"));
 }

@@ -142,7 +142,7 @@ TEST_F(ProfilePinCardTest, TheRemovalQuestionIsAFramedCard) {
   type(ProfilePinCard::Current, "1234");
   pinCard->removeButton()->click();
   ASSERT_NE(dialog(), nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog()));
+  ASSERT_TRUE(test::waitExposed(dialog()));
   EXPECT_EQ(test::frameProblem(dialog()), QString());
   test::savePicture(dialog()->grab(), QStringLiteral("remove_pin_dialog"));
   dialog()->cancelButton()->click();

@@ -88,7 +88,7 @@ TEST_F(AddPersonFormTest, TypingMovesNoField) {
     SCOPED_TRACE(students ? "students" : "teachers");
     PersonForm* form = openForm(students);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    ASSERT_TRUE(test::waitExposed(shown));
     QList<FormInput*> fields = form->findChildren<FormInput*>();
     const auto places = [&] {
       QApplication::processEvents();

@@ -173,12 +173,12 @@ TEST_F(AdminAccountDetailsTest, PlanKeyIsOneSegment) {
   signInDemo(3);
   Subscription s;
   s.slug = QStringLiteral("a/b c?d");
-  const auto name = test::await(hydratePlan(s), std::chrono::seconds(10));
+  const auto name = test::await(hydratePlan(s));
   ASSERT_TRUE(name);
   EXPECT_FALSE(name->has_value());  // the server knows no such subscription
   EXPECT_EQ(server.requests().back().path, "/api/subscription/show/a%2Fb%20c%3Fd");
   const size_t before = server.requests().size();
-  EXPECT_TRUE(test::await(hydratePlan(Subscription{}), std::chrono::seconds(10)));
+  EXPECT_TRUE(test::await(hydratePlan(Subscription{})));
   EXPECT_EQ(server.requests().size(), before);
 }
 
@@ -355,7 +355,7 @@ TEST_F(AdminAccountDetailsTest, MessagesMoveNothingBesideThem) {
     SCOPED_TRACE(size.width());
     page.resize(size);
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(test::waitExposed(&page));
     const auto top = [&](QWidget* w) {
       QApplication::processEvents();
       return w->mapTo(&page, QPoint(0, 0)).y();

@@ -79,7 +79,7 @@ TEST_F(AdminBillingTest, TwoDemoPagesWithTheActiveRow) {
   ASSERT_TRUE(list);
   ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 15 && !list->pages().loading(); }));
   EXPECT_TRUE(list->pageBar()->isVisible());
-  ASSERT_TRUE(test::await(list->getData(2), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(list->getData(2)));
   EXPECT_EQ(list->table()->rowCount(), 3);
   EXPECT_EQ(list->pageBar()->current(), 2);
   ASSERT_EQ(linkRows(list), std::vector<int>{2});
@@ -122,7 +122,7 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
   for (int status : {401, 500}) {
     SCOPED_TRACE(status);
     server.script("GET", "/api/school/billing/:id/", dev::Reply::json(status, R"({"message":"No"})"), 1);
-    ASSERT_TRUE(test::await(list->getData(3), std::chrono::seconds(10)));
+    ASSERT_TRUE(test::await(list->getData(3)));
     EXPECT_TRUE(SnackBar::of(list)->current());
     EXPECT_EQ(list->pages().page(), 1);
     EXPECT_EQ(list->pageBar()->current(), 1);
@@ -138,8 +138,8 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
   QCoro::Task<void> first = list->getData(1);
   ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
   QCoro::Task<void> second = list->getData(2);
-  ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));
-  ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(std::move(second)));
+  ASSERT_TRUE(test::await(std::move(first)));
   EXPECT_EQ(list->pages().page(), 2);
   EXPECT_EQ(list->table()->rowCount(), 3);
 }
@@ -152,7 +152,7 @@ TEST_F(AdminBillingTest, TenThousandTransactionsMakeNoWidgetsOfTheirOwn) {
   auto* list = open<BillingList>(QStringLiteral("/billings"));
   ASSERT_TRUE(list);
   ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 15 && !list->pages().loading(); }));
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  EXPECT_TRUE(test::waitExposed(app.get()));
   // Every thousandth pays for the school's running subscription.
   const auto page = [](int rows) {
     std::string body = R"({"data":[)";
@@ -167,7 +167,7 @@ TEST_F(AdminBillingTest, TenThousandTransactionsMakeNoWidgetsOfTheirOwn) {
   for (const int rows : {1000, 10000}) {
     SCOPED_TRACE(rows);
     server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, page(rows)), 1);
-    ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(30)));
+    ASSERT_TRUE(test::await(list->getData(1)));
     ASSERT_EQ(list->table()->rowCount(), rows);
     list->table()->scrollToBottom();
     QCoreApplication::processEvents();

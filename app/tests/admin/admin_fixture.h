@@ -41,10 +41,9 @@ class AdminTest : public LearningServiceTest {
   // The demo administrator (user 3) signed in as the server has them.
   void signInAdmin() {
     signInDemo(3);
-    auto user = test::await(AuthService().refreshAuthUser(), std::chrono::seconds(15));
+    auto user = test::await(AuthService().refreshAuthUser());
     ASSERT_TRUE(user && user->succeeded());
-    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user->value()), std::chrono::seconds(15))
-                    .value_or(false));
+    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user->value())).value_or(false));
     auth->setUser(user->value());
   }
 

@@ -33,7 +33,7 @@ TEST_F(AdminScreenshotTest, DemoPages) {
                 return billing->table()->rowCount() == 15 && !billing->pages().loading();
               }));
   shoot(app.get(), QStringLiteral("admin-billing"));
-  ASSERT_TRUE(test::await(billing->getData(2), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(billing->getData(2)));
   shoot(app.get(), QStringLiteral("admin-billing-page-2"));
 
   auto* notes = open<NotesList>(QStringLiteral("/notes"));

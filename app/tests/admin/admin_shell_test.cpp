@@ -253,7 +253,7 @@ TEST_F(AdminShellTest, MenuEntriesVersionAndLogout) {
   bar->onMenuChoice(QStringLiteral("logout"));
   ASSERT_TRUE(test::spinUntil([&] { return notified > 0; }));
   EXPECT_FALSE(auth->isLoggedIn());
-  const auto stored = test::await(AppStorageService().token(), std::chrono::seconds(5));
+  const auto stored = test::await(AppStorageService().token());
   ASSERT_TRUE(stored);
   EXPECT_FALSE(stored->has_value());
   // The admin app does not look for a "/" of its own.
@@ -285,12 +285,10 @@ TEST_F(AdminShellTest, DrawerPasswordChangeSignsOutAndConfirmsOnTheWindow) {
   form->confirmPasswordField()->setText(QStringLiteral("admin12345"));
   form->submit(dialog);
   // The confirmation comes once the sign-out is done.
-  ASSERT_TRUE(test::spinUntil(
-      [&] {
-        const auto* snack = SnackBar::of(&window)->current();
-        return snack && snack->message() == QStringLiteral("Your password has been changed.");
-      },
-      std::chrono::seconds(15)));
+  ASSERT_TRUE(test::spinUntil([&] {
+    const auto* snack = SnackBar::of(&window)->current();
+    return snack && snack->message() == QStringLiteral("Your password has been changed.");
+  }));
   EXPECT_EQ(SnackBar::of(&window)->currentDuration(), std::chrono::seconds(20));
   EXPECT_FALSE(auth->isLoggedIn());
 }

@@ -6,6 +6,7 @@
 #include "shared/components/popup_form/popup_form.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -38,11 +39,13 @@ class CsvImportTest : public test::PeopleTest {
     QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return idle(panel); }));
   }
+  // A file whose every row was created closes the dialog, and the panel goes
+  // with it, maybe in the same turn of the event loop that ends the import.
   void importRows(CsvImportPanel* panel) {
+    QPointer<CsvImportPanel> alive = panel;
     QTest::mouseClick(panel->importButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::spinUntil([&] { return panel->import().running(); }, std::chrono::seconds(2)) ||
-                idle(panel));
-    ASSERT_TRUE(test::spinUntil([&] { return idle(panel); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !alive || alive->import().running() || idle(alive); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !alive || idle(alive); }));
   }
   static QString outcome(CsvImportPanel* panel, int row) {
     QTableWidget* t = panel->rowsTable();
@@ -392,7 +395,7 @@ TEST_F(CsvImportTest, TwoThousandRowsKeepTheWindowLive) {
   server.clearRequests();
   QTest::mouseClick(panel->importButton(), Qt::LeftButton);
   // Everyone created: the dialog closes.
-  ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }, std::chrono::seconds(120)));
+  ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
   idleTurn.stop();
   EXPECT_EQ(bodiesTo(studentsPath).size(), static_cast<std::size_t>(kRows));
   ASSERT_EQ(turnsAtRow.size(), static_cast<std::size_t>(kRows));

@@ -113,7 +113,7 @@ TEST(PeopleImport, StopsAtTheFirstFailureAndResumesWithoutResendingTheCreated) {
     script->answers = c.answers;
     import.setBodies(batch({"a", "", "c"}));
     EXPECT_EQ(import.sendable(), 2);
-    const auto first = test::await(import.run(), std::chrono::seconds(5));
+    const auto first = test::await(import.run());
     ASSERT_TRUE(first);
     EXPECT_EQ(*first, c.reason.isEmpty());
     EXPECT_EQ(states(import), c.afterFirst);
@@ -123,7 +123,7 @@ TEST(PeopleImport, StopsAtTheFirstFailureAndResumesWithoutResendingTheCreated) {
       EXPECT_EQ(import.reason(*import.stoppedAt()), c.reason);
     }
     script->sent.clear();
-    ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
+    ASSERT_TRUE(test::await(import.run()));
     EXPECT_EQ(states(import), c.afterResume);
     EXPECT_EQ(script->sent, c.resumeSent);
     EXPECT_FALSE(import.running());
@@ -139,7 +139,7 @@ TEST(PeopleImport, ProgressCountsTheRowsOfThisRun) {
   QObject::connect(&import, &PeopleImport::changed, [&] {
     if (import.running()) progress.emplace_back(import.done(), import.total());
   });
-  ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
+  ASSERT_TRUE(test::await(import.run()));
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}}));
   EXPECT_EQ(import.created(), 1);
   EXPECT_EQ(import.errors(1).get(QStringLiteral("email")), QStringLiteral("taken"));
@@ -240,7 +240,7 @@ TEST(PeopleImport, AnUnansweredCreateIsLookedUpBeforeItsOutcomeOrAResend) {
     script->answers = c.answers;
     script->found = c.found;
     import.setBodies(batch({"a", "b", "c"}));
-    ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
+    ASSERT_TRUE(test::await(import.run()));
     EXPECT_EQ(states(import), c.afterFirst);
     EXPECT_EQ(bodies(script->sent), c.firstSent);
     EXPECT_EQ(bodies(script->asked), c.firstAsked);
@@ -248,7 +248,7 @@ TEST(PeopleImport, AnUnansweredCreateIsLookedUpBeforeItsOutcomeOrAResend) {
               static_cast<int>(std::count(c.afterFirst.begin(), c.afterFirst.end(), State::Created)));
     script->sent.clear();
     script->asked.clear();
-    ASSERT_TRUE(test::await(import.run(), std::chrono::seconds(5)));
+    ASSERT_TRUE(test::await(import.run()));
     EXPECT_EQ(states(import), c.afterResume);
     EXPECT_EQ(bodies(script->sent), c.resumeSent);
     EXPECT_EQ(bodies(script->asked), c.resumeAsked);

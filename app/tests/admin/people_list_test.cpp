@@ -108,7 +108,7 @@ TEST_F(PeopleListTest, LoadsAndRenders) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       server.script("GET", side.listPath, dev::Reply::json(200, c.body), 1);
-      ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+      ASSERT_TRUE(test::await(list->getData(1)));
       EXPECT_EQ(list->table()->rowCount(), c.rows);
       EXPECT_EQ(list->pageBar()->isVisible(), c.bar);
       EXPECT_TRUE(list->refreshButton()->isVisible());
@@ -163,7 +163,7 @@ TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
         dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE <b>x</b>"}},{"id":2,"user":{}}],
                                            "meta":{"current_page":1,"last_page":1}})"),
         1);
-    ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+    ASSERT_TRUE(test::await(list->getData(1)));
     // A cell's tool tip shows the name as written, never as markup.
     const QString tip = at(list, 0, 0).data(Qt::ToolTipRole).toString();
     QTextDocument shownTip;
@@ -220,7 +220,7 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
       return dev::Reply::json(200, body);
     };
     server.script("GET", side.listPath, pageReply(1), 1);
-    ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+    ASSERT_TRUE(test::await(list->getData(1)));
     ASSERT_TRUE(list->pageBar()->isVisible());
     ASSERT_TRUE(list->pageBar()->pageButton(3));
     // A failed page 3 keeps page 1 marked.
@@ -253,8 +253,8 @@ TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
   QCoro::Task<void> first = list->getData(1);
   ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
   QCoro::Task<void> second = list->getData(2);
-  ASSERT_TRUE(test::await(std::move(second), std::chrono::seconds(10)));
-  ASSERT_TRUE(test::await(std::move(first), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(std::move(second)));
+  ASSERT_TRUE(test::await(std::move(first)));
   EXPECT_EQ(list->pages().page(), 2);
   EXPECT_EQ(list->table()->rowCount(), 5);
 }
@@ -299,9 +299,9 @@ TEST_F(PeopleListTest, TenThousandRowsMakeNoWidgetsOfTheirOwn) {
   }
   body += R"(],"meta":{"current_page":1,"last_page":1}})";
   server.script("GET", side.listPath, dev::Reply::json(200, body), 1);
-  ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(30)));
+  ASSERT_TRUE(test::await(list->getData(1)));
   ASSERT_EQ(list->table()->rowCount(), kRows);
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  EXPECT_TRUE(test::waitExposed(app.get()));
   list->table()->scrollToBottom();
   QCoreApplication::processEvents();
   EXPECT_LE(QApplication::allWidgets().size(), widgetsForAPage);
@@ -350,7 +350,7 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+    ASSERT_TRUE(test::await(list->getData(1)));
     const bool was = statusOf(list, 0).on;
     const QString id = list->pages().rows()[0].id;
     const std::string patch = side.personPath + "status/" + id.toStdString();
@@ -365,7 +365,7 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
     SnackBar::hideCurrent(list);
     server.clearRequests();
     clickStatus(list, 0);
-    ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }));
     server.clearScripts();
     server.releaseStalls();
     EXPECT_EQ(statusOf(list, 0).on, c.applied ? !was : was);
@@ -378,7 +378,7 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
   }
 
   // A delete whose answer was lost, after the person was deleted: the row goes, as after a success.
-  ASSERT_TRUE(test::await(list->getData(1), std::chrono::seconds(10)));
+  ASSERT_TRUE(test::await(list->getData(1)));
   const int rows = list->table()->rowCount();
   server.script("DELETE", side.personPath + "delete/:id", [this](const dev::RecordedRequest& request) {
     dev::Reply reply = server.modelReply(request);
@@ -390,8 +390,7 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
   auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
   ASSERT_TRUE(confirm);
   QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
-  ASSERT_TRUE(
-      test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
   server.clearScripts();
   EXPECT_EQ(snackMessage(list), side.deleteMessage);
   EXPECT_EQ(list->table()->rowCount(), rows - 1);

@@ -212,7 +212,7 @@ TEST_F(SchoolSubscribeScreenshotTest, ChooserConfirmingPushAndCardPage) {
   screen->toPayment(formTwoSmall(), formTwoScope());
   screen->face()->findChild<CheckoutTabs*>()->setCurrentIndex(CheckoutTabs::kCard);
   auto* card = screen->face()->findChild<CheckoutPesapalTab*>();
-  ASSERT_TRUE(test::spinUntil([&] { return card->loadedUrl().has_value(); }, 20s));
+  ASSERT_TRUE(test::spinUntil([&] { return card->loadedUrl().has_value(); }));
   shoot(app.get(), QStringLiteral("school-card-checkout"));
 }
 

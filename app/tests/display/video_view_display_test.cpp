@@ -59,7 +59,7 @@ class VideoView : public ::testing::Test {
   }
 
   static bool drawsVideo(View& view) {
-    return QTest::qWaitFor([&] { return colouredPixels(frame(view)) > 100; }, 10000);
+    return test::spinUntil([&] { return colouredPixels(frame(view)) > 100; });
   }
 
   QString file;
@@ -72,7 +72,7 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
   auto* view = new View;
   layout->addWidget(view);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitExposed(&window));
   ASSERT_EQ(view->output(), View::Output::Screen);
   ASSERT_TRUE(view->open(file, true));
   ASSERT_TRUE(drawsVideo(*view));
@@ -99,7 +99,7 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
        [&] {
          otherLayout->addWidget(view);
          other.show();
-         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+         ASSERT_TRUE(test::waitExposed(&other));
        },
        false},
   };
@@ -107,7 +107,7 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
     SCOPED_TRACE(step.name);
     const double before = view->position();
     step.run();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view->position() > before + 0.3; }, 10000));
+    EXPECT_TRUE(test::spinUntil([&] { return view->position() > before + 0.3; }));
     EXPECT_TRUE(drawsVideo(*view));
     EXPECT_EQ(view->loads(), 1);
     EXPECT_EQ(mark() == enterMark, !step.fullScreen);
@@ -121,10 +121,10 @@ TEST_F(VideoView, ASourceOpenedBeforeTheViewIsShownStartsWhenItIs) {
   ASSERT_TRUE(view.open(file, true));
   EXPECT_EQ(view.loads(), 0);  // no surface to draw on yet
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(test::waitExposed(&view));
   EXPECT_TRUE(drawsVideo(view));
   EXPECT_EQ(view.loads(), 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view.isPlaying() && view.position() > 0.2; }, 10000));
+  EXPECT_TRUE(test::spinUntil([&] { return view.isPlaying() && view.position() > 0.2; }));
 }
 
 // A sound file still plays where no sound device can be opened (the test
@@ -140,9 +140,9 @@ TEST_F(VideoView, PlaysASoundFileWhateverTheSoundDevice) {
   view.resize(480, 270);
   QSignalSpy errors(&view, &View::errorOccurred);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(test::waitExposed(&view));
   ASSERT_TRUE(view.open(tone.fileName(), true));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.5; }, 10000));
+  EXPECT_TRUE(test::spinUntil([&] { return view.position() > 0.5; }));
   EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? "" : errors.first().first().toString().toStdString());
 }
 

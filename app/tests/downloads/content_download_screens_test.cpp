@@ -60,7 +60,7 @@ TEST_F(ContentDownloadScreensTest, LowDiskThenTryAgainWithSpace) {
 
   disk->freeBytes = qint64(1) << 40;
   Q_EMIT button(prompt, QStringLiteral("Try Again"))->triggered();
-  ASSERT_TRUE(spinUntil([&] { return closed; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return closed; }));
   EXPECT_EQ(rows(flow.stats()), (std::vector<std::string>{
                                     "Update content | Updating content from server | Ok",
                                     "Retrieve files | Retrieving all downloadable files | Ok",
@@ -81,8 +81,7 @@ TEST_F(ContentDownloadScreensTest, TheErrorStepShowsTheFailedResultsAndTriesAgai
   server.script("GET", "/api/files/show/4", dev::Reply::json(503, R"({"message":"busy"})"));
   DownloadContent* page = openPage();
   const auto& flow = page->flow();
-  ASSERT_TRUE(spinUntil([&] { return flow.step() == QStringLiteral("error") && page->failedShown(); },
-                        std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return flow.step() == QStringLiteral("error") && page->failedShown(); }));
   EXPECT_FALSE(closed);
   EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("failed"))->text(), QStringLiteral("2 Failed"));
   auto* table = page->findChild<AllStats*>()->table();
@@ -98,7 +97,7 @@ TEST_F(ContentDownloadScreensTest, TheErrorStepShowsTheFailedResultsAndTriesAgai
 
   serve();
   Q_EMIT page->body()->findChild<BusyButton*>(QStringLiteral("tryAgain"))->triggered();
-  ASSERT_TRUE(spinUntil([&] { return closed; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return closed; }));
   EXPECT_EQ(getsOf(1), 1);  // the notes were on disk already
   EXPECT_EQ(getsOf(4), 1);
 }
@@ -107,8 +106,8 @@ TEST_F(ContentDownloadScreensTest, TheErrorStepShowsTheFailedResultsAndTriesAgai
 TEST_F(ContentDownloadScreensTest, ThePanelKeepsItsTopAsTheResultsOpenAndClose) {
   server.script("GET", "/api/files/show/4", dev::Reply::json(503, R"({"message":"busy"})"));
   DownloadContent* page = openPage();
-  ASSERT_TRUE(spinUntil([&] { return page->flow().step() == QStringLiteral("error") && page->failedShown(); },
-                        std::chrono::seconds(15)));
+  ASSERT_TRUE(
+      spinUntil([&] { return page->flow().step() == QStringLiteral("error") && page->failedShown(); }));
   settleLayouts();
   auto* stats = page->findChild<QPushButton*>(QStringLiteral("stats"));
   auto* panel = page->findChild<QWidget*>(QStringLiteral("contentPanel"));
@@ -139,8 +138,7 @@ TEST_F(ContentDownloadScreensTest, ClassDownloadRetrySkipsTheFilesOnDisk) {
   QObject::connect(body, &ClassContentDownload::closeRequested, body, [&] { closedDialog = true; });
   QPointer<DownloadDialog> dialog =
       DownloadDialog::open(body, window.get(), -1, ClassContentDownload::kWidth);
-  ASSERT_TRUE(spinUntil([&] { return !body->flow().downloading() && body->flow().failures() == 1; },
-                        std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return !body->flow().downloading() && body->flow().failures() == 1; }));
   EXPECT_EQ(body->findChild<QLabel*>(QStringLiteral("heading"))->text(),
             QStringLiteral("1 files failed to download"));
   auto* retry = body->findChild<BusyButton*>(QStringLiteral("retry"));
@@ -148,7 +146,7 @@ TEST_F(ContentDownloadScreensTest, ClassDownloadRetrySkipsTheFilesOnDisk) {
   EXPECT_EQ(body->flow().percent(), 100);
   EXPECT_FALSE(closedDialog);
   Q_EMIT retry->triggered();
-  ASSERT_TRUE(spinUntil([&] { return closedDialog; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return closedDialog; }));
   EXPECT_EQ(getsOf(1), 1);
   EXPECT_EQ(getsOf(6), 1);
   EXPECT_EQ(getsOf(4), 1);
@@ -179,7 +177,7 @@ TEST_F(ContentDownloadScreensTest, DeleteFilesPage) {
       1, {subjectJson(1, {topicJson(11, "Plants", 1, 0, 0,
                                     {lessonJson(101, "Roots", 4, 5), lessonJson(102, "Leaves", 8, 0),
                                      lessonJson(103, "Flowers", 9, 0)})})})});
-  auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
+  auto fetched = await(ClassService().getClassesWithSubjects());
   ASSERT_TRUE(fetched && fetched->succeeded());
   ASSERT_TRUE(await(scope->get<ClassProvider>().updateClasses(fetched->value())));
   for (int id : {4, 8, 9}) putOnDisk(id, files.at(id).bytes.size());

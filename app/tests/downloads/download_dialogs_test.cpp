@@ -27,7 +27,7 @@ class DownloadDialogsTest : public QueueScopeTest {
   DownloadAttemptWidget* openSubject(qint64 subject = 1) {
     auto* body = new BackgroundDownloadWidget(*scope, 1, subject);
     dialog = DownloadDialog::open(body, window.get());
-    EXPECT_TRUE(spinUntil([&] { return body->attempts() > 0 && !body->busy(); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(spinUntil([&] { return body->attempts() > 0 && !body->busy(); }));
     return body;
   }
   static QString text(QWidget* w, const char* name) {
@@ -220,7 +220,7 @@ TEST_F(DownloadDialogsTest, PauseButtonWhenOnlyOneQueueIsPaused) {
 TEST_F(DownloadDialogsTest, AppBarRingFollowsTheSubjectQueue) {
   DownloadAppBarButton ring(*scope);
   EXPECT_EQ(ring.fraction(), 0);
-  ASSERT_TRUE(await(subjectQueue().addContentToDownload(1, 1), std::chrono::seconds(15)));
+  ASSERT_TRUE(await(subjectQueue().addContentToDownload(1, 1)));
   ASSERT_TRUE(spinUntil([&] { return subjectQueue().isDone(); }));
   ASSERT_TRUE(spinUntil([&] { return ring.fraction() == 1.0; }));
   subjectQueue().onHideWidget();

@@ -45,7 +45,7 @@ class DownloadLayerTest : public test::DevServerTest {
  protected:
   QUrl url(const QString& path) const { return QUrl(baseUrl() + path); }
   TransferOutcome download(const QString& path, TransferOptions options = {}) {
-    auto outcome = test::await(DownloadClient().download(url(path), target, std::move(options)), seconds(20));
+    auto outcome = test::await(DownloadClient().download(url(path), target, std::move(options)));
     EXPECT_TRUE(outcome.has_value());
     return outcome.value_or(TransferOutcome{});
   }
@@ -230,7 +230,7 @@ TEST_F(DownloadLayerTest, ProgressAndCompletionArriveOnTheCallersThreadInOrder) 
   };
   clock.start();
   auto run = job();
-  ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }, seconds(30)));
+  ASSERT_TRUE(test::spinUntil([&] { return outcome.has_value(); }));
   EXPECT_EQ(test::transfersOpen(), 0u);  // what the download thread sent before this has been posted
   test::settlePosted();                  // and lands now
   EXPECT_TRUE(outcome->completed());
@@ -549,12 +549,9 @@ TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
            QFileInfo(FileTransfer::resumablePathFor(requests[2]->target())).size() >= 100;
   }));
   server.releaseStalls();
-  ASSERT_TRUE(test::spinUntil(
-      [&] {
-        return std::all_of(requests.begin() + 1, requests.end(),
-                           [](const auto& r) { return !r->isActive(); });
-      },
-      seconds(20)));
+  ASSERT_TRUE(test::spinUntil([&] {
+    return std::all_of(requests.begin() + 1, requests.end(), [](const auto& r) { return !r->isActive(); });
+  }));
 
   std::vector<DownloadState> heard;
   double lastProgress = 0;

@@ -197,13 +197,11 @@ TEST_F(DownloadProgressScreenWidgetTest, MixedStatesWithDetailsOpen) {
   EXPECT_EQ(details->text(), QStringLiteral("More details"));
   details->click();
   ASSERT_TRUE(screen->detailsShown());
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        const auto& items = subjectQueue().items();
-        return items.size() == 5 && items[0]->status == true && items[4]->request && items[3]->request &&
-               items[3]->request->progress() > 0.05;
-      },
-      std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] {
+    const auto& items = subjectQueue().items();
+    return items.size() == 5 && items[0]->status == true && items[4]->request && items[3]->request &&
+           items[3]->request->progress() > 0.05;
+  }));
   std::vector<std::string> lines;
   ASSERT_TRUE(spinUntil([&] {  // the rows follow the items at their own pace
     lines.clear();
@@ -239,8 +237,7 @@ TEST_F(DownloadProgressScreenWidgetTest, DetailsOfAFailedQueueShowEveryRowAtOnce
   auto* body = new BackgroundDownloadWidget(*scope, 1, 1);
   QPointer<DownloadDialog> dialog = DownloadDialog::open(body, window.get());
   ASSERT_TRUE(spinUntil([&] { return body->view() == DownloadAttemptWidget::View::Download; }));
-  ASSERT_TRUE(spinUntil([&] { return subjectQueue().isDone() && !subjectQueue().failed().empty(); },
-                        std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return subjectQueue().isDone() && !subjectQueue().failed().empty(); }));
   auto* screen = body->findChild<ProgressScreen*>();
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(spinUntil([&] { return screen->view().buttons == ProgressScreenView::Buttons::RetryClose; }));

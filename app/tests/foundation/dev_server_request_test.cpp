@@ -7,7 +7,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -15,7 +14,6 @@
 namespace ovk::test {
 namespace {
 
-using namespace std::chrono_literals;
 using ovk::dev::Reply;
 
 struct Outcome {
@@ -24,14 +22,15 @@ struct Outcome {
   QByteArray body;
 };
 
-// Sends one request and waits for it; `limit` aborts a reply that takes longer.
+// Sends one request and waits for it; `stopAtHead` aborts the reply once its
+// head has come (a stalled body never ends by itself).
 QCoro::Task<Outcome> send(QNetworkAccessManager* nam, QNetworkRequest request, QByteArray method,
-                          QByteArray body, std::chrono::milliseconds limit) {
+                          QByteArray body, bool stopAtHead = false) {
   std::unique_ptr<QNetworkReply> reply(nam->sendCustomRequest(request, method, body));
-  QTimer timeLimit;
-  timeLimit.setSingleShot(true);
-  QObject::connect(&timeLimit, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-  timeLimit.start(limit);
+  if (stopAtHead) {
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), &QNetworkReply::abort,
+                     Qt::QueuedConnection);
+  }
   co_await reply.get();
   Outcome outcome{reply->error(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), {}};
   if (reply->isOpen()) outcome.body = reply->readAll();
@@ -52,7 +51,7 @@ TEST_F(FoundationRequest, ReachesTheServerAsSent) {
   req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   req.setRawHeader("Authorization", "Bearer t0k");
 
-  auto outcome = await(send(&nam, req, "POST", R"({"name":"Amani"})", 5s));
+  auto outcome = await(send(&nam, req, "POST", R"({"name":"Amani"})"));
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->error, QNetworkReply::NoError);
   EXPECT_EQ(outcome->status, 201);
@@ -84,8 +83,8 @@ TEST_F(FoundationRequest, FaultsComeOutAsErrorsNotHangs) {
     reply.faultAfter = 100;
     // Every request: the client may send a GET again on a fresh connection.
     server.script("GET", c.path, reply);
-    // The stall never ends by itself: the time limit ends it.
-    auto outcome = await(send(&nam, request(QString::fromLatin1(c.path)), "GET", {}, 500ms), 5s);
+    auto outcome = await(
+        send(&nam, request(QString::fromLatin1(c.path)), "GET", {}, c.fault == Reply::Fault::StallBody));
     ASSERT_TRUE(outcome) << c.path;
     EXPECT_NE(outcome->error, QNetworkReply::NoError) << c.path;
     EXPECT_EQ(outcome->status != 0, c.statusSeen) << c.path;

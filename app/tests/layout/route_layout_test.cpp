@@ -150,7 +150,7 @@ class RouteLayout : public test::LegacyFlowTest {
   // A page may start loading on a later turn: loaded once settled.
   bool waitLoaded() {
     for (int round = 0; round < 5; ++round) {
-      if (!test::spinUntil([&] { return loaded(); }, 15s)) return false;
+      if (!test::spinUntil([&] { return loaded(); })) return false;
       settle();
       if (loaded()) return true;
     }
@@ -161,7 +161,7 @@ class RouteLayout : public test::LegacyFlowTest {
     wrapper = std::make_unique<Wrapper>();
     wrapper->resize(1280, 800);
     wrapper->show();
-    ASSERT_TRUE(test::spinUntil([&] { return rootPage() == QStringLiteral("auth"); }, 15s))
+    ASSERT_TRUE(test::spinUntil([&] { return rootPage() == QStringLiteral("auth"); }))
         << rootPage().toStdString();
   }
   AuthProvider& auth() { return wrapper->scope().get<AuthProvider>(); }
@@ -198,14 +198,14 @@ class RouteLayout : public test::LegacyFlowTest {
     login->identifierField()->setText(QString::fromLatin1(email));
     login->passwordField()->setText(QString::fromLatin1(password));
     login->submit();
-    const bool in = test::spinUntil([&] { return appView(app) && appView(app)->currentPage(); }, 15s);
-    if (in && app == App::Student) test::spinUntil([&] { return studentApp()->startUpDone(); }, 15s);
+    const bool in = test::spinUntil([&] { return appView(app) && appView(app)->currentPage(); });
+    if (in && app == App::Student) test::spinUntil([&] { return studentApp()->startUpDone(); });
     return in && waitLoaded();
   }
   bool signOut() {
     if (!auth().isLoggedIn()) return true;
-    test::await(auth().logout(), 15s);
-    return test::spinUntil([&] { return rootPage() == QStringLiteral("auth"); }, 15s);
+    test::await(auth().logout());
+    return test::spinUntil([&] { return rootPage() == QStringLiteral("auth"); });
   }
 
   // Goes to `location` in `app` and waits for its page and its data.
@@ -219,13 +219,11 @@ class RouteLayout : public test::LegacyFlowTest {
   // Waits for the page at `location`, made after `before` (the page shown
   // when the step began; the router's location changes before its view).
   bool waitFor(App app, const QString& location, const QPointer<QWidget>& before = nullptr) {
-    const bool there = test::spinUntil(
-        [&] {
-          router::Router* r = appRouter(app);
-          QWidget* now = page(app);
-          return r && now && now != before.data() && r->location() == location && now->isVisible();
-        },
-        15s);
+    const bool there = test::spinUntil([&] {
+      router::Router* r = appRouter(app);
+      QWidget* now = page(app);
+      return r && now && now != before.data() && r->location() == location && now->isVisible();
+    });
     return there && waitLoaded();
   }
   QWidget* page(App app) {
@@ -263,7 +261,7 @@ class RouteLayout : public test::LegacyFlowTest {
     return out;
   }
   bool waitPopup() {
-    const bool shown = test::spinUntil([&] { return !popups().isEmpty(); }, 10s);
+    const bool shown = test::spinUntil([&] { return !popups().isEmpty(); });
     settle();
     return shown;
   }
@@ -398,16 +396,16 @@ bool withCard(RouteLayout& t, const char* location) {
 // look at it.)
 bool withOlderClass(RouteLayout& t, qint64 topicId) {
   AppScope& scope = t.wrapper->scope();
-  auto fetched = test::await(ClassService().getClassesWithSubjects(), 15s);
+  auto fetched = test::await(ClassService().getClassesWithSubjects());
   if (!fetched || !fetched->succeeded()) return false;
   auto& classes = scope.get<ClassProvider>();
-  if (!test::await(classes.updateClasses(fetched->value()), 15s)) return false;
+  if (!test::await(classes.updateClasses(fetched->value()))) return false;
   const auto grade4 = classes.classes()->at(0);
-  if (!test::await(classes.setClass(grade4), 15s)) return false;
+  if (!test::await(classes.setClass(grade4))) return false;
   const auto maths = grade4->subjects->at(0);
-  if (!test::await(scope.get<SubjectProvider>().setActiveSubject(maths), 15s)) return false;
+  if (!test::await(scope.get<SubjectProvider>().setActiveSubject(maths))) return false;
   for (const auto& topic : *maths->topics)
-    if (topic->id == topicId) return test::await(scope.get<TopicProvider>().setTopic(topic), 15s);
+    if (topic->id == topicId) return test::await(scope.get<TopicProvider>().setTopic(topic));
   return false;
 }
 

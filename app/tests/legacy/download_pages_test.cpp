@@ -61,8 +61,7 @@ TEST_F(DownloadPages, TheDownloadPageLeavesToTheHomePageWhenThereIsNothingToGoBa
       ASSERT_EQ(location(), QStringLiteral("/download"));
       auto* page = this->page<DownloadContent>();
       ASSERT_NE(page, nullptr);
-      ASSERT_TRUE(test::spinUntil([&] { return page->flow().step() == QStringLiteral("error"); },
-                                  std::chrono::seconds(15)));
+      ASSERT_TRUE(test::spinUntil([&] { return page->flow().step() == QStringLiteral("error"); }));
       QPushButton* close = nullptr;
       ASSERT_TRUE(test::spinUntil([&] {
         close = page->findChild<QPushButton*>(QStringLiteral("close"));
@@ -70,7 +69,7 @@ TEST_F(DownloadPages, TheDownloadPageLeavesToTheHomePageWhenThereIsNothingToGoBa
       }));
       QTest::mouseClick(close, Qt::LeftButton);
     }
-    EXPECT_TRUE(test::spinUntil([&] { return location() == QStringLiteral("/"); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(test::spinUntil([&] { return location() == QStringLiteral("/"); }));
     spin();
     EXPECT_EQ(page<DownloadContent>(), nullptr);
   }

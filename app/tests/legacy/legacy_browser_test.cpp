@@ -247,7 +247,7 @@ TEST_F(LegacyBrowser, LongTopicListsAndLessonGridsMakeOnlyWhatIsInView) {
     SCOPED_TRACE(row.name);
     row.shown->resize(StudentAppSidebar::kWidth, 700);
     row.shown->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.shown));
+    ASSERT_TRUE(test::waitExposed(row.shown));
     EXPECT_TRUE(test::showsOnlyRowsNearTheView(*row.list, kCount));
     row.shown->hide();
   }

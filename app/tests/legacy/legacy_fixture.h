@@ -74,7 +74,7 @@ class LegacyTest : public LegacyFlowTest {
   // The server's tree in the class holder, Grade 4 active with its first
   // subject and the topic `topicId` of that subject.
   void loadDemoTree(qint64 topicId = 301) {
-    auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
+    auto fetched = await(ClassService().getClassesWithSubjects());
     ASSERT_TRUE(fetched && fetched->succeeded());
     auto& classes = get<ClassProvider>();
     ASSERT_TRUE(await(classes.updateClasses(fetched->value())));

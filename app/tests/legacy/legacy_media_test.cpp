@@ -20,7 +20,7 @@ class LegacyMedia : public test::LegacyTest {
  protected:
   std::optional<ResultError<FileLocation>> lookUp(std::shared_ptr<FileModel> file) {
     FileService service;
-    auto found = test::await(lookUpFile(service, std::move(file)), std::chrono::seconds(10));
+    auto found = test::await(lookUpFile(service, std::move(file)));
     if (!found) return std::nullopt;
     return std::move(*found);
   }

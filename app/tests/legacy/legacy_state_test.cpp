@@ -204,10 +204,8 @@ TEST_F(LegacyState, TheAppsStartRestoresTheLessonInTheGridsOrder) {
   setUser(18);
   remembered_choice::write(remembered_choice::kLesson, 18, 3);
 
-  ASSERT_TRUE(test::await(
-      student::runStartUp(
-          classes, subjects, topics, [] { return true; }, student::LegacyLessonState{&lessons, &tracking}),
-      std::chrono::seconds(15)));
+  ASSERT_TRUE(test::await(student::runStartUp(
+      classes, subjects, topics, [] { return true; }, student::LegacyLessonState{&lessons, &tracking})));
   ASSERT_TRUE(lessons.lessons());
   std::vector<std::optional<qint64>> order;
   for (const auto& l : *lessons.lessons()) order.push_back(l->id);

@@ -61,17 +61,15 @@ class LegacyViewer : public test::LegacyTest {
   // and the engine has put the pages on screen.
   void waitForPdf(PDFViewer* pdf) {
     ASSERT_TRUE(pdf);
-    ASSERT_TRUE(test::spinUntil([&] { return pdf->surface() && !pdf->surface()->url().isEmpty(); }, 30s));
+    ASSERT_TRUE(test::spinUntil([&] { return pdf->surface() && !pdf->surface()->url().isEmpty(); }));
     auto* web = dynamic_cast<WebView*>(pdf->surface());
     ASSERT_TRUE(web);
     QString status;
-    ASSERT_TRUE(test::spinUntil(
-        [&] {
-          const auto s = test::evaluate(*web, QStringLiteral("window.viewerState ? viewerState.status : ''"));
-          status = s ? s->toString() : QString();
-          return status == QLatin1String("ready") || status == QLatin1String("error");
-        },
-        30s));
+    ASSERT_TRUE(test::spinUntil([&] {
+      const auto s = test::evaluate(*web, QStringLiteral("window.viewerState ? viewerState.status : ''"));
+      status = s ? s->toString() : QString();
+      return status == QLatin1String("ready") || status == QLatin1String("error");
+    }));
     ASSERT_EQ(status, QStringLiteral("ready"));
     ASSERT_TRUE(test::waitForFrames(*web));
   }
@@ -301,7 +299,7 @@ TEST_F(LegacyViewer, BookmarkingTwiceShowsTheSnackBarTwiceAndNeedsAnId) {
     SCOPED_TRACE(i);
     SnackBar::hideCurrent(view.get());
     button->click();
-    ASSERT_TRUE(done.wait(5000) || done.count() == i);
+    ASSERT_TRUE(test::spinUntil([&] { return done.count() == i; }));
     auto* host = SnackBar::of(view.get());
     ASSERT_TRUE(host->current());
     EXPECT_EQ(host->current()->title(), QStringLiteral("Success"));
@@ -372,7 +370,7 @@ TEST_F(LegacyViewer, PdfButtonFollowsTheFlagSetElsewhere) {
   // The button comes with the document, before the viewer page has loaded it.
   EXPECT_FALSE(one.fullScreenButton()->isVisibleTo(&one));
   QSignalSpy found(&one, &FileLookupWidget::lookedUp);
-  ASSERT_TRUE(found.wait(30000));
+  ASSERT_TRUE(test::spinUntil([&] { return !found.isEmpty(); }));
   ASSERT_TRUE(one.surface());
   EXPECT_TRUE(one.fullScreenButton()->isVisibleTo(&one));
   two.fullScreenButton()->click();

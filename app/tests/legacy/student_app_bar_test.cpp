@@ -173,7 +173,7 @@ TEST_F(StudentAppBar, RefreshReloadsTheTreeOrKeepsItAndAlwaysClosesItsDialog) {
     bar->refreshButton()->click();
     ASSERT_TRUE(bar->refreshDialog());
     EXPECT_TRUE(bar->refreshDialog()->isVisible());
-    ASSERT_TRUE(test::spinUntil([&] { return !bar->refreshDialog(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(test::spinUntil([&] { return !bar->refreshDialog(); }));
     EXPECT_EQ(classes.classes() != before, row.replaced);
     if (row.replaced) {
       // The demo tree as the server sends it: Grade 4 and Grade 5 of the older flow first.
@@ -203,8 +203,7 @@ TEST_F(StudentAppBar, TheDialogClosesWhenThePageGoesDuringARefresh) {
   QPointer<QDialog> dialog = bar->refreshDialog();
   ASSERT_TRUE(dialog);
   delete bar;
-  ASSERT_TRUE(
-      test::spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
   EXPECT_FALSE(SnackBar::of(window.get())->current());  // nothing shown for a page that went
 }
 

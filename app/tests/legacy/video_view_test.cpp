@@ -47,7 +47,7 @@ TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
     View view;
     QSignalSpy errors(&view, &View::errorOccurred);
     ASSERT_TRUE(view.open(row.location, row.local));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.2; }, 10000));
+    EXPECT_TRUE(test::spinUntil([&] { return view.position() > 0.2; }));
     EXPECT_TRUE(view.isPlaying());
     view.resize(640, 360);  // a resize does not load the source again
     test::settlePosted();
@@ -62,21 +62,21 @@ TEST_F(VideoView, PlayAfterTheEndStartsOver) {
   if (!file) GTEST_SKIP() << "built without ffmpeg: no demo video";
   View view;
   ASSERT_TRUE(view.open(QString::fromStdString(*file), true));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.duration() > 0 && view.isPlaying(); }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return view.duration() > 0 && view.isPlaying(); }));
   // Dragged to just before the end, as a user would.
   auto* seek = view.findChild<QSlider*>(QStringLiteral("video-seek"));
   ASSERT_NE(seek, nullptr);
   seek->setSliderDown(true);
   seek->setSliderPosition(990);
   seek->setSliderDown(false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.isAtEnd() && !view.isPlaying(); }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return view.isAtEnd() && !view.isPlaying(); }));
   const double end = view.position();
   EXPECT_GT(end, view.duration() - 1);
 
   view.playButton()->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.isPlaying() && view.position() < 1; }, 10000));
+  ASSERT_TRUE(test::spinUntil([&] { return view.isPlaying() && view.position() < 1; }));
   EXPECT_FALSE(view.isAtEnd());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return view.position() > 0.2; }, 10000)) << "the time runs again";
+  ASSERT_TRUE(test::spinUntil([&] { return view.position() > 0.2; })) << "the time runs again";
   EXPECT_TRUE(view.isPlaying());
   EXPECT_EQ(view.loads(), 1);
 }

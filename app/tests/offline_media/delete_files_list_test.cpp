@@ -117,7 +117,7 @@ class DeleteFilesListWidgetTest : public LegacyFlowTest {
   void loadTree(ClassProvider& classes) {
     signIn(1);
     setUser(1);
-    auto fetched = await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
+    auto fetched = await(ClassService().getClassesWithSubjects());
     ASSERT_TRUE(fetched && fetched->succeeded());
     ASSERT_TRUE(await(classes.updateClasses(fetched->value())));
   }

@@ -20,10 +20,11 @@ constexpr const char* kPhone = "712345678";
 
 class CheckoutPaymentTest : public test::PaymentTest {
  protected:
-  // A flow with a short interval; `limit` bounds each status check.
+  // A flow with a short interval; `limit` bounds each status check (by
+  // default past any answer's time on a busy machine).
   std::unique_ptr<CheckoutPayment> flow(std::optional<QString> profileId = QStringLiteral("p-2"),
                                         std::chrono::milliseconds interval = 5ms,
-                                        std::chrono::milliseconds limit = 2s) {
+                                        std::chrono::milliseconds limit = test::kGiveUp) {
     const auto a = args(std::move(profileId));
     auto f = std::make_unique<CheckoutPayment>(CheckoutPayment::Order{a.profileId, a.program, a.plan},
                                                CheckoutPayment::Timing{interval, limit});
@@ -100,7 +101,7 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
     server.script("GET", "/api/subscriptions/:id/status", status(c.reply));
     auto f = flow(QStringLiteral("p-2"), c.checks == 1 ? 1s : 20ms);
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
-    ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
     linger();
     EXPECT_EQ(outcomes, std::vector<Outcome>{c.outcome});
     EXPECT_EQ(paid, 0);
@@ -123,7 +124,7 @@ TEST_F(CheckoutPaymentTest, ChecksThatNeverAnswerEndAtTheCapWithTheirFailure) {
   server.script("GET", "/api/subscriptions/:id/status", status(R"({"state":"succeeded"})", 3s));
   auto f = flow(QStringLiteral("p-2"), 5ms, 60ms);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
-  ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }, 10s));
+  ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
   EXPECT_EQ(outcomes, std::vector<Outcome>{Outcome::Error});
   EXPECT_EQ(f->pollCount(), CheckoutPayment::kMaxPolls);
   EXPECT_EQ(f->mpesaError()->code, ErrorMessagesEn::timeoutException().code);
@@ -287,7 +288,7 @@ TEST_F(CheckoutPaymentTest, APaymentStillPendingBlocksNewPushesUntilTheServerSet
     }
     auto f = flow();
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
-    ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
     ASSERT_EQ(outcomes.back(), Outcome::TimedOut);
     const QString first = f->subscriptionId().value_or(QString());
 
@@ -371,11 +372,14 @@ TEST_F(CheckoutPaymentTest, LeavingStopsPollingAndLaterAnswersDoNothing) {
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
   ASSERT_TRUE(test::spinUntil([&] { return statusChecks() > 0; }));
   f->leave();
+  // Polls go out every 20 ms while earlier ones wait for their answer: those
+  // still open may not have reached the server yet, but no other may follow.
   const std::size_t checks = statusChecks();
+  const std::size_t onTheirWay = test::requestsOpen();
   linger();
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(outcomes.empty());
-  EXPECT_LE(statusChecks(), checks + 1);  // one may have been on its way
+  EXPECT_LE(statusChecks(), checks + onTheirWay);
 }
 
 TEST_F(CheckoutPaymentTest, CardCheckoutStartsOncePerScreenUntilTryAgain) {

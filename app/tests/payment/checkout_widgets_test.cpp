@@ -214,7 +214,7 @@ TEST_F(CheckoutWidgetsTest, OnlyTheFirstLoadOfAnAddressCountsAsAFailure) {
 
   // Nothing answers: the view's own failure, with "Try again".
   tab.setState({false, QStringLiteral("http://127.0.0.1:9/checkout"), {}});
-  ASSERT_TRUE(test::spinUntil([&] { return tab.loadError().has_value(); }, 20s));
+  ASSERT_TRUE(test::spinUntil([&] { return tab.loadError().has_value(); }));
   EXPECT_EQ(tab.shownError()->title, CheckoutPesapalTab::kViewErrorTitle);
   tab.findChild<BusyButton*>(QStringLiteral("try-again"))->click();
   EXPECT_EQ(retries.count(), 1);
@@ -225,8 +225,8 @@ TEST_F(CheckoutWidgetsTest, OnlyTheFirstLoadOfAnAddressCountsAsAFailure) {
   scriptHostedPage();
   QSignalSpy ends(tab.surface(), &WebSurface::loadEnded);
   tab.setState({false, url("/hosted"), {}});
-  ASSERT_TRUE(test::spinUntil([&] { return tab.loadedUrl().has_value(); }, 20s));
-  ASSERT_TRUE(test::spinUntil([&] { return ends.count() >= 2; }, 20s));  // the page, then where it went
+  ASSERT_TRUE(test::spinUntil([&] { return tab.loadedUrl().has_value(); }));
+  ASSERT_TRUE(test::spinUntil([&] { return ends.count() >= 2; }));  // the page, then where it went
   EXPECT_FALSE(ends.last().at(0).toBool());
   test::settlePosted();
   EXPECT_FALSE(tab.shownError());
@@ -243,7 +243,7 @@ TEST_F(CheckoutWidgetsTest, OnlyTheFirstLoadOfAnAddressCountsAsAFailure) {
   // A tab made anew while the address is known loads it at once.
   CheckoutPesapalTab again;
   again.setState({false, url("/hosted"), {}});
-  ASSERT_TRUE(test::spinUntil([&] { return again.loadedUrl().has_value(); }, 20s));
+  ASSERT_TRUE(test::spinUntil([&] { return again.loadedUrl().has_value(); }));
   EXPECT_EQ(hostedLoads(), 2u);
 }
 
@@ -274,7 +274,7 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   SnackBar::hideCurrent(&screen);
   shoot(&screen, QStringLiteral("checkout_mpesa"));
 
-  ASSERT_TRUE(test::spinUntil([&] { return screen.payment()->mpesaError().has_value(); }, 15s));
+  ASSERT_TRUE(test::spinUntil([&] { return screen.payment()->mpesaError().has_value(); }));
   test::settlePosted();
   EXPECT_EQ(screen.mpesaTab()->errorBlock()->titleLabel()->text(), QStringLiteral("Payment failed"));
   auto* recheck = screen.findChild<QPushButton*>(QStringLiteral("recheck"));
@@ -287,7 +287,7 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   screen.resize(1280, 800);
 
   screen.tabs()->bar()->setCurrentIndex(1);
-  ASSERT_TRUE(test::spinUntil([&] { return screen.cardTab()->loadedUrl().has_value(); }, 20s));
+  ASSERT_TRUE(test::spinUntil([&] { return screen.cardTab()->loadedUrl().has_value(); }));
   ASSERT_TRUE(test::waitForFrames(*dynamic_cast<WebView*>(screen.cardTab()->surface())));
   shoot(&screen, QStringLiteral("checkout_card"));
   // Back and forth: still one card checkout.

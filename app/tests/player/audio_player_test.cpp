@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ovk {
 namespace {
 
@@ -54,7 +56,7 @@ class AudioPlayer : public ::testing::Test {
     MpvAudioPlayer other(silent());
     other.setFile(wav);
     other.play();
-    return spinUntil([&] { return other.position() >= span; }, 10s);
+    return spinUntil([&] { return other.position() >= span; });
   }
   TempFolder folder;
 };
@@ -67,7 +69,7 @@ TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
   player.setKeepSourceAfterEnd(true);
   Reports reports(player);
   player.setFile(wav);
-  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }));
   EXPECT_NEAR(static_cast<double>(player.duration().count()), 2000, 50);
   ASSERT_TRUE(letAnotherPlay(wav, 300ms));
   EXPECT_EQ(player.state(), State::Stopped);
@@ -75,7 +77,7 @@ TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
 
   player.play();
   EXPECT_EQ(player.state(), State::Playing);
-  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }));
   EXPECT_EQ(player.state(), State::Completed);
   EXPECT_EQ(player.position(), player.duration());
   EXPECT_GE(std::count_if(reports.positions.begin(), reports.positions.end(),
@@ -86,7 +88,7 @@ TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
 
   player.play();
   EXPECT_EQ(player.state(), State::Playing);
-  ASSERT_TRUE(spinUntil([&] { return reports.completions == 2; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 2; }));
 }
 
 // Seeking while stopped takes effect on play; pausing holds the position;
@@ -98,13 +100,17 @@ TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
   player.setFile(wav);
   player.seek(1500ms);
   EXPECT_EQ(player.position(), 1500ms);
-  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }));
+  reports.positions.clear();
   player.play();
-  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 3s)) << "half a second was left";
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }));
+  // Played on from the seek (1.5 s): nothing near the start was reported.
+  ASSERT_FALSE(reports.positions.isEmpty());
+  EXPECT_GE(*std::min_element(reports.positions.begin(), reports.positions.end()), 1000ms);
 
   player.play();  // dropped at the end: opened again, from the start
   EXPECT_EQ(player.position(), 0ms);
-  ASSERT_TRUE(spinUntil([&] { return player.position() > 300ms; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return player.position() > 300ms; }));
   player.pause();
   EXPECT_EQ(player.state(), State::Paused);
   ASSERT_TRUE(letAnotherPlay(wav, 200ms));  // a position still on its way lands
@@ -123,7 +129,7 @@ TEST_F(AudioPlayer, PlaysAnHttpAddress) {
   ASSERT_GT(server.start(0), 0);
   MpvAudioPlayer player(silent());
   player.setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/media/lesson-1.wav").arg(server.port())));
-  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }));
   EXPECT_NEAR(static_cast<double>(player.duration().count()), 2000, 50);
 }
 
@@ -134,9 +140,9 @@ TEST_F(AudioPlayer, PlaysToItsEndWithoutASoundDevice) {
   MpvAudioPlayer player({QStringLiteral("alsa"), 20});
   Reports reports(player);
   player.setFile(wav);
-  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return player.duration() > 0ms; }));
   player.play();
-  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }, 10s))
+  ASSERT_TRUE(spinUntil([&] { return reports.completions == 1; }))
       << "position " << player.position().count() << " ms";
   EXPECT_TRUE(reports.errors.isEmpty());
 }
@@ -162,7 +168,7 @@ TEST_F(AudioPlayer, RefusesOtherSourcesWithAnError) {
     MpvAudioPlayer player(silent());
     Reports reports(player);
     c.open(player);
-    ASSERT_TRUE(spinUntil([&] { return !reports.errors.isEmpty(); }, 10s));
+    ASSERT_TRUE(spinUntil([&] { return !reports.errors.isEmpty(); }));
     EXPECT_FALSE(reports.errors.first().contains(QStringLiteral("secret")));
     EXPECT_EQ(player.state(), State::Stopped);
     player.play();

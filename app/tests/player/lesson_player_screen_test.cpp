@@ -147,24 +147,19 @@ TEST_F(LessonPlayer, DemoVideoProgressReachesTheServer) {
   if (!dev::demoVideoPath()) GTEST_SKIP() << "built without ffmpeg: no demo video";
   auto* screen = openPlayer(demoArgs(server));
   WebView* web = nullptr;
-  ASSERT_TRUE(test::spinUntil([&] { return (web = screen->findChild<WebView*>()) != nullptr; }, 30s));
-  ASSERT_TRUE(test::spinUntil(
-      [&] {
-        const auto ready =
-            test::evaluate(*web, QStringLiteral("typeof m !== 'undefined' ? m.readyState : 0"));
-        return ready && ready->toInt() >= 1;
-      },
-      30s));
+  ASSERT_TRUE(test::spinUntil([&] { return (web = screen->findChild<WebView*>()) != nullptr; }));
+  ASSERT_TRUE(test::spinUntil([&] {
+    const auto ready = test::evaluate(*web, QStringLiteral("typeof m !== 'undefined' ? m.readyState : 0"));
+    return ready && ready->toInt() >= 1;
+  }));
   test::evaluate(*web, QStringLiteral("m.muted = true; m.play(); true"));
-  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") >= 1; }, 20s));
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/A/position") >= 1; }));
   EXPECT_TRUE(positionReports().front().startsWith(QStringLiteral("A:A-video ")))
       << positionReports().front().toStdString();
-  ASSERT_TRUE(test::spinUntil(
-      [&] {  // a second of frames
-        const auto at = test::evaluate(*web, QStringLiteral("m.currentTime"));
-        return at && at->toDouble() >= 1.0;
-      },
-      20s));
+  ASSERT_TRUE(test::spinUntil([&] {  // a second of frames
+    const auto at = test::evaluate(*web, QStringLiteral("m.currentTime"));
+    return at && at->toDouble() >= 1.0;
+  }));
   test::evaluate(*web, QStringLiteral("m.pause(); true"));
   shoot(view.get(), QStringLiteral("player-video"));
 }
@@ -205,7 +200,7 @@ TEST_F(LessonPlayer, ASidebarOfManyTopicsMakesOnlyTheRowsInView) {
   sidebar.resize(student::PlayerSidebar::kWidth, 700);
   sidebar.set(QStringLiteral("Grade 4"), unit, {unit}, topics, topics[3], {}, QString());
   sidebar.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+  ASSERT_TRUE(test::waitExposed(&sidebar));
   ASSERT_TRUE(test::spinUntil([&] { return sidebar.rows().size() > 3; }));
   EXPECT_LE(sidebar.rows().size(), 60u);
   EXPECT_TRUE(sidebar.rows()[3]->isActive());

@@ -120,10 +120,9 @@ class MediaRenderer : public test::DevServerTest {
     return path;
   }
   // Until the renderer shows its `count`th loaded player page.
-  bool waitForPage(student::MediaRenderer& r, int count = 1, std::chrono::milliseconds limit = 30s) {
+  bool waitForPage(student::MediaRenderer& r, int count = 1) {
     // The load's last step runs after the page's signal.
-    const bool loaded =
-        spinUntil([&] { return surface && surface->playerPages >= count && !r.loading(); }, limit);
+    const bool loaded = spinUntil([&] { return surface && surface->playerPages >= count && !r.loading(); });
     return loaded && r.view() == View::Page;
   }
   // A PDF note whose body the devserver holds until `releaseHeldNotes()`.
@@ -164,21 +163,19 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
                             mediaUrl(QString::fromLatin1(dev::kDemoVideoFile))),
                      MediaKind::video, [&](const MediaProgress& p) { reports << p; });
   ASSERT_TRUE(waitForPage(*renderer));
-  ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s))
+  ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }))
       << "the demo MP4 did not load its metadata (can the engine play H.264/AAC?)";
   QElapsedTimer sincePlay;
   sincePlay.start();
   js(QStringLiteral("m.muted = true; m.play(); true"));
-  ASSERT_TRUE(spinUntil([&] { return !reports.isEmpty(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return !reports.isEmpty(); }));
   // A second of playing (time updates), then a message of the test's own on
   // the page's channel, behind any report the page posted meanwhile.
   const double first = reports[0].position;
-  ASSERT_TRUE(spinUntil(
-      [&] {
-        const auto at = js(QStringLiteral("m.currentTime"));
-        return at && at->toDouble() >= first + 1.0;
-      },
-      20s));
+  ASSERT_TRUE(spinUntil([&] {
+    const auto at = js(QStringLiteral("m.currentTime"));
+    return at && at->toDouble() >= first + 1.0;
+  }));
   int marks = 0;
   QObject::connect(surface, &WebSurface::webMessageReceived, surface, [&](const QVariant& message) {
     marks += message.toString().contains(QStringLiteral("test-mark")) ||
@@ -197,7 +194,7 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   EXPECT_EQ(reports[0].unit, QStringLiteral("seconds"));
 
   js(QStringLiteral("m.pause(); true"));
-  ASSERT_TRUE(spinUntil([&] { return reports.size() >= 2; }, 10s));
+  ASSERT_TRUE(spinUntil([&] { return reports.size() >= 2; }));
   EXPECT_EQ(reports[1].type, QStringLiteral("progress"));
   EXPECT_GT(reports[1].position, 0.0);
 
@@ -206,7 +203,7 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
   renderer->grab().save(grab);
 
   js(QStringLiteral("m.currentTime = 19.5; m.play(); true"));
-  ASSERT_TRUE(spinUntil([&] { return reports.last().completed(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return reports.last().completed(); }));
   EXPECT_NEAR(reports.last().position, 20.0, 0.2);
 }
 
@@ -360,7 +357,7 @@ TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
     ASSERT_TRUE(waitForPage(*renderer, id == QLatin1String("a-1") ? 1 : 2));
     ASSERT_TRUE(surface->lastHtml.contains(file));
     EXPECT_TRUE(surface->lastHtml.contains(QStringLiteral("ovk-local://localmedia.ovk/") + file));
-    ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return js(QStringLiteral("m.readyState"))->toInt() >= 1; }));
     EXPECT_NEAR(js(QStringLiteral("m.duration"))->toDouble(), 1.0, 0.05);
   }
   EXPECT_EQ(surface->mappings.filter(QStringLiteral("localmedia.ovk")).size(), 1)
@@ -393,7 +390,7 @@ TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
   renderer->setMedia(
       medium(QStringLiteral("v-1"), QStringLiteral("VIDEO"), mediaUrl(QStringLiteral("lesson-1.wav"))),
       MediaKind::video);
-  ASSERT_TRUE(spinUntil([&] { return !renderer->loading(); }, 30s));
+  ASSERT_TRUE(spinUntil([&] { return !renderer->loading(); }));
   EXPECT_EQ(renderer->view(), View::Page) << renderer->errorText().toStdString();
   EXPECT_EQ(js(QStringLiteral("document.body.className"))->toString(), QStringLiteral("video"));
 }
@@ -406,7 +403,7 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
   const LessonMedia notes = medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
                                    baseUrl() + QStringLiteral("/gone/notes.pdf?expires=1&sig=topsecret"));
   renderer->setMedia(notes, MediaKind::notes);
-  ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }));
   EXPECT_TRUE(renderer->errorText().contains(QStringLiteral("PDF download failed: HTTP 404")))
       << renderer->errorText().toStdString();
   EXPECT_FALSE(renderer->errorText().contains(QStringLiteral("topsecret")));
@@ -416,7 +413,7 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
 
   renderer->setMedia(notes, MediaKind::notes);  // the host rebuilds with the same medium
   EXPECT_EQ(renderer->view(), View::Error);
-  ASSERT_TRUE(spinUntil([&] { return !renderer->loading(); }, 20s));  // tried again, and failed again
+  ASSERT_TRUE(spinUntil([&] { return !renderer->loading(); }));  // tried again, and failed again
   EXPECT_EQ(renderer->view(), View::Error);
 
   renderer->setMedia(
@@ -432,7 +429,7 @@ TEST_F(MediaRenderer, TriesAWebViewThatCouldNotStartAgain) {
   const LessonMedia audio =
       medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav")));
   renderer->setMedia(audio, MediaKind::audio);
-  ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }, 5s));
+  ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }));
   EXPECT_EQ(renderer->errorText(), QStringLiteral("The web view could not be loaded."));
   renderer->setMedia(audio, MediaKind::audio);
   EXPECT_EQ(made, 2);

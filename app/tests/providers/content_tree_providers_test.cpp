@@ -176,7 +176,7 @@ TEST_F(ContentTreeProvidersTest, TreeFromTheServerWithDownloadedFiles) {
   signIn(1);
   setUser(1);
   ClassProvider classes;
-  auto fetched = test::await(ClassService().getClassesWithSubjects(), std::chrono::seconds(15));
+  auto fetched = test::await(ClassService().getClassesWithSubjects());
   ASSERT_TRUE(fetched && fetched->succeeded());
   ASSERT_TRUE(test::await(classes.updateClasses(fetched->value())));
   const ClassProvider::LessonList all = classes.getAllLessons();

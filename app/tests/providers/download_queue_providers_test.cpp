@@ -24,7 +24,7 @@ bool allSettled(const DownloadQueueProvider& q) {
 class DownloadQueueProvidersTest : public QueueTest {
  protected:
   DownloadAnswer add(DownloadProvider& q, qint64 subject = 1) {
-    auto answer = await(q.addContentToDownload(1, subject), std::chrono::seconds(15));
+    auto answer = await(q.addContentToDownload(1, subject));
     EXPECT_TRUE(answer);
     return answer.value_or(DownloadAnswer{});
   }
@@ -147,7 +147,7 @@ TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
   ClassProvider classes;
   DownloadProvider q(classes);
   ASSERT_TRUE(add(q).accepted);
-  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }));
   std::map<std::string, std::string> errors;
   for (const auto& i : q.items()) errors[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
   EXPECT_EQ(errors["Plants (topic text notes)"], "File url missing");
@@ -199,7 +199,7 @@ TEST_F(DownloadQueueProvidersTest, RetryAfterPauseContinuesByRange) {
   const auto paused = video->request;
   q.resumeAll();
   ASSERT_TRUE(await(q.retryAllFailedDownloads()));
-  ASSERT_TRUE(spinUntil([&] { return video->status == true; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return video->status == true; }));
   EXPECT_NE(video->request, paused);
   EXPECT_EQ(paused->state(), downloads::DownloadState::Cancelled);  // released
   const auto last = server.lastRequest("/f/roots.mp4");
@@ -236,7 +236,7 @@ TEST_F(DownloadQueueProvidersTest, AFileChangedWhilePausedComesWholeOnRetry) {
     server.setPace(0);
     q.resumeAll();
     ASSERT_TRUE(await(q.retryAllFailedDownloads()));
-    ASSERT_TRUE(spinUntil([&] { return video->status.has_value(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return video->status.has_value(); }));
     EXPECT_EQ(video->status, true) << video->error.value_or(QString()).toStdString();
     const auto last = server.lastRequest("/f/roots.mp4");
     EXPECT_EQ(last->header("Range").has_value(), row.rangeAsked);
@@ -267,7 +267,7 @@ TEST_F(DownloadQueueProvidersTest, AReplacedProviderReAddingARunningFileGivesOne
   LessonDownloadProvider lessons;
   const auto lesson = (*(*(*second.classes().front()->subjects)[0]->topics)[0]->lessons)[0];
   ASSERT_TRUE(await(lessons.addLesson(lesson)));
-  ASSERT_TRUE(spinUntil([&] { return second.isDone() && lessons.isDone(); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return second.isDone() && lessons.isDone(); }));
   EXPECT_EQ(second.items().front()->status, true);
   EXPECT_EQ(lessons.items().front()->status, true);
   EXPECT_EQ(getsOf(4), 1);
@@ -287,7 +287,7 @@ TEST_F(DownloadQueueProvidersTest, DemoClassDownloadsWithOneRetry) {
   ASSERT_TRUE(add(q).accepted);
   ASSERT_EQ(q.items().size(), 11u);
   EXPECT_EQ(q.items().front()->name, QStringLiteral("Roots (audio)"));  // its audio notes
-  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }));
   std::map<std::string, std::string> failed;
   for (const auto& i : q.failed()) failed[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
   ASSERT_EQ(failed.size(), 2u);
@@ -297,7 +297,7 @@ TEST_F(DownloadQueueProvidersTest, DemoClassDownloadsWithOneRetry) {
     return i->name == QStringLiteral("Insects (audio)");
   });
   ASSERT_TRUE(await(q.retryDownload((*insects)->fileId)));
-  ASSERT_TRUE(spinUntil([&] { return (*insects)->status == true; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(spinUntil([&] { return (*insects)->status == true; }));
   EXPECT_GT(q.progressInPercentage(), 80);
 }
 

@@ -96,7 +96,7 @@ TEST_F(ChangePasswordTest, SuccessRunsCallbackThenCloses) {
   EXPECT_TRUE(dialog->isVisible());
   ASSERT_TRUE(test::spinUntil([&] { return !dialog || !dialog->isVisible(); }));
   EXPECT_EQ(successes, QList<bool>{true});
-  EXPECT_EQ(requestsTo("/api/users/change-password"), 1u);
+  ASSERT_EQ(requestsTo("/api/users/change-password"), 1u);
   EXPECT_TRUE(server.lastRequest("/api/users/change-password")->header("Authorization").has_value());
 }
 
@@ -116,7 +116,7 @@ TEST_F(ChangePasswordTest, FlowSendsOneChangeAndAnswersAfterItWent) {
   delete flow;
   ASSERT_TRUE(test::spinUntil([&] { return answered->has_value(); }));
   EXPECT_EQ(*answered, true);
-  EXPECT_EQ(requestsTo("/api/users/change-password"), 1u);
+  ASSERT_EQ(requestsTo("/api/users/change-password"), 1u);
   EXPECT_EQ(server.lastRequest("/api/users/change-password")->body,
             R"({"current_password":"admin123","new_password":"password1","confirm_password":"password2"})");
 }

@@ -226,7 +226,7 @@ TEST_F(LoginTest, RememberedAccountsMenuClosesAndLeavesThePageWorking) {
   page = std::make_unique<LoginWidget>(slow, navigation());
   page->resize(900, 700);
   page->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  ASSERT_TRUE(test::waitExposed(page.get()));
   QWindow* window = page->windowHandle();
   const auto click = [&](QWidget* target) {
     QTest::mouseClick(window, Qt::LeftButton, {}, target->mapTo(page.get(), target->rect().center()));

@@ -18,7 +18,7 @@ class BookmarksServiceTest : public test::SessionTest {
     Token t;
     t.accessToken = access;
     t.expiryDate = json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
-    ASSERT_TRUE(test::await(AppStorageService().storeToken(t), 15s).value_or(false));
+    ASSERT_TRUE(test::await(AppStorageService().storeToken(t)).value_or(false));
   }
 };
 
@@ -99,7 +99,7 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
     server.clearScripts();
     server.clearRequests();
     server.script(c.method, one, c.reply);
-    const auto result = test::await(c.call(), 15s).value();
+    const auto result = test::await(c.call()).value();
     ASSERT_EQ(result.succeeded(), c.value.has_value());
     if (c.value)
       EXPECT_EQ(result.value(), *c.value);
@@ -135,7 +135,7 @@ TEST_F(BookmarksServiceTest, ListsBookmarks) {
     SCOPED_TRACE(c.body);
     server.clearScripts();
     server.script("GET", "/api/bookmarks/profiles/p1", dev::Reply{200, c.body});
-    const auto result = test::await(BookmarksService().listForProfile(QStringLiteral("p1")), 15s).value();
+    const auto result = test::await(BookmarksService().listForProfile(QStringLiteral("p1"))).value();
     ASSERT_EQ(result.succeeded(), c.count.has_value());
     if (!c.count) {
       EXPECT_EQ(result.error().code, 10061);
@@ -148,7 +148,7 @@ TEST_F(BookmarksServiceTest, ListsBookmarks) {
                 dev::Reply{200, R"({"bookmarks":[{"id":1,"lesson":{"id":7,
       "topic":{"unit":{"program_level":{"id":9,"code":"L1"}}}}}]})"});
   const auto entry =
-      test::await(BookmarksService().listForProfile(QStringLiteral("p1")), 15s).value().value().at(0);
+      test::await(BookmarksService().listForProfile(QStringLiteral("p1"))).value().value().at(0);
   EXPECT_EQ(entry.lessonId, QStringLiteral("7"));
   EXPECT_EQ(entry.levelCode, QStringLiteral("L1"));
   EXPECT_EQ(entry.topicId, QString());
@@ -156,22 +156,20 @@ TEST_F(BookmarksServiceTest, ListsBookmarks) {
 }
 
 TEST_F(BookmarksServiceTest, WithoutTokenFailsWith401AndSendsNothing) {
-  const auto result = test::await(BookmarksService().listForProfile(QStringLiteral("p1")), 15s).value();
+  const auto result = test::await(BookmarksService().listForProfile(QStringLiteral("p1"))).value();
   ASSERT_FALSE(result.succeeded());
   EXPECT_EQ(result.error().code, 401);
   storeToken(QString());
-  EXPECT_EQ(test::await(BookmarksService().add(QStringLiteral("1"), QStringLiteral("p1")), 15s)
-                .value()
-                .error()
-                .code,
-            401);
+  EXPECT_EQ(
+      test::await(BookmarksService().add(QStringLiteral("1"), QStringLiteral("p1"))).value().error().code,
+      401);
   EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(BookmarksServiceTest, TransportFailure) {
   storeToken(QStringLiteral("tok-1"));
   server.script("GET", "/api/bookmarks/profiles/p1", dev::Reply{.fault = dev::Reply::Fault::DropConnection});
-  const auto result = test::await(BookmarksService().listForProfile(QStringLiteral("p1")), 15s).value();
+  const auto result = test::await(BookmarksService().listForProfile(QStringLiteral("p1"))).value();
   ASSERT_FALSE(result.succeeded());
   EXPECT_EQ(result.error().code, 10057);
 }

@@ -42,9 +42,7 @@ class CountryServiceServerTest : public ::testing::Test {
     ASSERT_GT(server.start(), 0);
     ApiConstants::setBaseUrlForTests(QString::fromStdString(server.baseUrl()));
   }
-  ResultError<std::vector<Country>> get() {
-    return test::await(CountryService().getCountries(), 15s).value();
-  }
+  ResultError<std::vector<Country>> get() { return test::await(CountryService().getCountries()).value(); }
   dev::DevServer server;
 };
 

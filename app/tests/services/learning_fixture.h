@@ -22,12 +22,12 @@ using Call = std::function<QCoro::Task<QString>()>;
 
 class LearningServiceTest : public SessionTest {
  protected:
-  QString run(const Call& call) { return test::await(call(), std::chrono::seconds(15)).value(); }
+  QString run(const Call& call) { return test::await(call()).value(); }
   void storeToken(const QString& access) {
     Token t;
     t.accessToken = access;
     t.expiryDate = json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
-    ASSERT_TRUE(test::await(AppStorageService().storeToken(t), std::chrono::seconds(15)).value_or(false));
+    ASSERT_TRUE(test::await(AppStorageService().storeToken(t)).value_or(false));
   }
   // Signs the demo user in by storing a token the devserver knows.
   std::string signInDemo(int userId = 1) {

@@ -37,7 +37,7 @@ class LegacyFlowTest : public SessionTest {
   }
 
   void openStore() {
-    auto opened = test::await(startBoxStore(folder.path()), std::chrono::seconds(15));
+    auto opened = test::await(startBoxStore(folder.path()));
     ASSERT_TRUE(opened && *opened);
     boxStore = *opened;
   }
@@ -56,7 +56,7 @@ class LegacyFlowTest : public SessionTest {
         co_await box->close();
       }
     };
-    ASSERT_TRUE(test::await(closeAll(boxStore), std::chrono::seconds(15)));
+    ASSERT_TRUE(test::await(closeAll(boxStore)));
     boxStore.reset();
   }
 
@@ -68,8 +68,7 @@ class LegacyFlowTest : public SessionTest {
     }
     User user;
     user.id = id;
-    ASSERT_TRUE(
-        test::await(AppStorageService().storeAuthUser(user), std::chrono::seconds(15)).value_or(false));
+    ASSERT_TRUE(test::await(AppStorageService().storeAuthUser(user)).value_or(false));
   }
   // Stores a token the devserver knows for its demo user.
   std::string signIn(int demoUserId) {
@@ -81,7 +80,7 @@ class LegacyFlowTest : public SessionTest {
     Token token;
     token.accessToken = QString::fromStdString(access);
     token.expiryDate = json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
-    EXPECT_TRUE(test::await(AppStorageService().storeToken(token), std::chrono::seconds(15)).value_or(false));
+    EXPECT_TRUE(test::await(AppStorageService().storeToken(token)).value_or(false));
     return access;
   }
 

@@ -49,7 +49,7 @@ class LessonTrackingServiceTest : public test::LegacyFlowTest {
     return out;
   }
   std::string access;
-  ResultError<bool> sync() { return test::await(service().syncLessonTracking(), 15s).value(); }
+  ResultError<bool> sync() { return test::await(service().syncLessonTracking()).value(); }
 };
 
 TEST_F(LessonTrackingServiceTest, OneRecordPerLessonAndTypeAndTheDeletedOnesHidden) {
@@ -150,7 +150,7 @@ TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {
     if (!c.signedIn) {
       ASSERT_TRUE(test::await(AppStorageService().deleteToken()).value_or(false));
     }
-    const auto result = test::await(service(c.kinds).syncLessonTracking(), 15s).value();
+    const auto result = test::await(service(c.kinds).syncLessonTracking()).value();
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error().code, c.code);
     EXPECT_EQ(requestsBesidesRefresh().size(), c.reply ? 1u : 0u);
@@ -191,17 +191,15 @@ TEST_F(LessonTrackingServiceTest, TracksAddedWhileASyncIsOutSurviveIt) {
   EXPECT_EQ(test::requestsOpen(), 1u);
   EXPECT_EQ(server.requests().size(), 1u);
   server.releaseStalls();
-  ASSERT_TRUE(test::spinUntil([&] { return first.has_value(); }, 15s));
+  ASSERT_TRUE(test::spinUntil([&] { return first.has_value(); }));
   ASSERT_TRUE(first->succeeded());
   EXPECT_EQ(stored(), (std::vector<std::string>{"1:6:history", "1:7:history", "1:5:history"}));
   EXPECT_FALSE(Boxes::lessonTracking().values().at(0)->updatedAt->isUtc);
 
-  ASSERT_TRUE(test::spinUntil(
-      [&] {
-        server.releaseStalls();
-        return second.has_value();
-      },
-      15s));
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return second.has_value();
+  }));
   ASSERT_TRUE(second->succeeded());
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_NE(server.requests()[1].body.find(R"("lesson_id":7)"), std::string::npos);

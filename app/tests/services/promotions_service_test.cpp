@@ -33,7 +33,7 @@ TEST_F(PromotionsServiceTest, SendsQueryKeysInOrderAndNoToken) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
-    ASSERT_TRUE(test::await(PromotionsService().list(c.track, c.media, c.category), 15s).value().succeeded());
+    ASSERT_TRUE(test::await(PromotionsService().list(c.track, c.media, c.category)).value().succeeded());
     const auto request = server.lastRequest("/api/promotions");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "GET");
@@ -66,7 +66,7 @@ TEST_F(PromotionsServiceTest, ReadsRepliesAndFailures) {
     SCOPED_TRACE(c.name);
     server.clearScripts();
     server.script("GET", "/api/promotions", c.reply);
-    const auto result = test::await(PromotionsService().list(), 15s).value();
+    const auto result = test::await(PromotionsService().list()).value();
     ASSERT_EQ(result.succeeded(), !c.code);
     if (c.code) {
       EXPECT_EQ(result.error().code, c.code);
@@ -81,7 +81,7 @@ TEST_F(PromotionsServiceTest, ReadsRepliesAndFailures) {
 TEST_F(PromotionsServiceTest, PromotionFlagsAndCategories) {
   server.script("GET", "/api/promotions", dev::Reply{200, R"({"promotions":[{"id":1,"media_type":"VIDEO"},
       {"id":2,"media_type":"AUDIO","body":"hi"},{"id":3,"media_type":"video"}]})"});
-  const auto list = test::await(PromotionsService().list(), 15s).value().value();
+  const auto list = test::await(PromotionsService().list()).value().value();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_TRUE(list[0].isVideo());
   EXPECT_FALSE(list[0].signedUrl);
@@ -91,7 +91,7 @@ TEST_F(PromotionsServiceTest, PromotionFlagsAndCategories) {
 
   server.script("GET", "/api/promotions/categories",
                 dev::Reply{200, R"({"categories":[{"id":5,"code":"STEM","name":"Science"},null]})"});
-  const auto categories = test::await(PromotionsService().listCategories(), 15s).value();
+  const auto categories = test::await(PromotionsService().listCategories()).value();
   ASSERT_TRUE(categories.succeeded());
   ASSERT_EQ(categories.value().size(), 1u);
   EXPECT_EQ(categories.value()[0].id, QStringLiteral("5"));
@@ -100,7 +100,7 @@ TEST_F(PromotionsServiceTest, PromotionFlagsAndCategories) {
 
 TEST_F(PromotionsServiceTest, TransportFailureGivesTheConnectionModel) {
   server.script("GET", "/api/promotions", dev::Reply{.fault = dev::Reply::Fault::DropConnection});
-  const auto result = test::await(PromotionsService().list(), 15s).value();
+  const auto result = test::await(PromotionsService().list()).value();
   ASSERT_FALSE(result.succeeded());
   EXPECT_EQ(result.error().code, 10057);
 }

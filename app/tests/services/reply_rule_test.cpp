@@ -39,7 +39,7 @@ class ReplyRuleTest : public test::SessionTest {
     const auto identity = [](const json::Json& body) { return body; };
     auto task = service::fetch<json::Json>(http::HttpRequest::get(QStringLiteral("/api/r")), std::move(rule),
                                            identity);
-    return describe(test::await(std::move(task), 10s).value());
+    return describe(test::await(std::move(task)).value());
   }
 };
 
@@ -127,7 +127,7 @@ TEST_F(ReplyRuleTest, ReportedFailuresTellWhatHappenedOnceOnTheConsole) {
     test::ConsoleCapture console;
     const auto identity = [](const json::Json& body) { return body; };
     auto task = service::fetch<json::Json>(http::HttpRequest::get(QStringLiteral("/api/r")), rule, identity);
-    const ResultError<json::Json> result = test::await(std::move(task), 10s).value();
+    const ResultError<json::Json> result = test::await(std::move(task)).value();
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error().code, c.code);
     ASSERT_EQ(test::ConsoleCapture::lines().size(), 1);
@@ -172,7 +172,7 @@ TEST_F(ReplyRuleTest, ALongListReadsOffTheInterfaceThreadAsOnIt) {
       };
       auto task = service::fetchList<QString>(http::HttpRequest::get(QStringLiteral("/api/r")), "items", id,
                                               offThread ? service::longListRule() : service::ReplyRule());
-      const ResultError<std::vector<QString>> result = test::await(std::move(task), 10s).value();
+      const ResultError<std::vector<QString>> result = test::await(std::move(task)).value();
       if (result.succeeded()) {
         QStringList ids;
         for (const QString& one : result.value()) ids << one;

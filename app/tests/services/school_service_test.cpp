@@ -17,13 +17,13 @@ class SchoolServiceTest : public SchoolApiTest {
 };
 
 TEST_F(SchoolServiceTest, SchoolAndBillingOfTheDemo) {
-  const auto school = await(signedIn().getSchool(), 5s);
+  const auto school = await(signedIn().getSchool());
   ASSERT_TRUE(school && *school);
   EXPECT_EQ(school->value().name, QStringLiteral("Sunrise Academy"));
   EXPECT_EQ(school->value().code, QStringLiteral("SCH-001"));
   EXPECT_EQ(server.requests().back().path, "/api/school/show/1");
 
-  const auto page = await(signedIn().transactions(1), 5s);
+  const auto page = await(signedIn().transactions(1));
   ASSERT_TRUE(page && *page);
   EXPECT_EQ(page->value().first.size(), 15u);
   EXPECT_EQ(page->value().second.total, 18);
@@ -44,7 +44,7 @@ TEST_F(SchoolServiceTest, SchoolFromReplies) {
   };
   for (const auto& c : cases) {
     server.script("GET", "/api/school/show/:id", Reply::json(200, c.body), 1);
-    const auto school = await(signedIn().getSchool(), 5s);
+    const auto school = await(signedIn().getSchool());
     ASSERT_TRUE(school) << c.body;
     if (c.id) {
       ASSERT_TRUE(*school) << c.body;
@@ -57,7 +57,7 @@ TEST_F(SchoolServiceTest, SchoolFromReplies) {
     }
   }
   server.script("GET", "/api/school/show/:id", Reply::text(500, "<html>oops"), 1);
-  const auto notJson = await(signedIn().getSchool(), 5s);
+  const auto notJson = await(signedIn().getSchool());
   ASSERT_TRUE(notJson && !*notJson);
   EXPECT_EQ(notJson->error().code, 10061);
 }
@@ -65,14 +65,14 @@ TEST_F(SchoolServiceTest, SchoolFromReplies) {
 TEST_F(SchoolServiceTest, TextSchoolIdIsEncodedAndPaged) {
   server.script("GET", "/api/school/billing/:id/", Reply::json(200, R"({"data":[],"meta":{"total":0}})"));
   const SchoolService service(session(QStringLiteral("t"), userOfSchool("s-17")));
-  const auto page = await(service.transactions(2), 5s);
+  const auto page = await(service.transactions(2));
   ASSERT_TRUE(page && *page);
   EXPECT_EQ(server.requests().back().path, "/api/school/billing/s-17/");
   EXPECT_EQ(server.requests().back().query, "itemsPerPage=15&currentPage=2");
 
   for (const char* bad : {R"({"data":{},"meta":{}})", R"({"data":[1],"meta":{}})", R"({"data":[]})"}) {
     server.script("GET", "/api/school/billing/:id/", Reply::json(200, bad), 1);
-    const auto failed = await(service.transactions(1), 5s);
+    const auto failed = await(service.transactions(1));
     ASSERT_TRUE(failed && !*failed) << bad;
     EXPECT_EQ(failed->error().code, 10061) << bad;
   }
@@ -105,23 +105,23 @@ TEST_F(SchoolServiceTest, PagesWithoutDataFail) {
     SCOPED_TRACE(c.path);
     for (const char* body : {R"({"meta":{"total":0}})", R"({"data":null,"meta":{"total":0}})"}) {
       server.script("GET", c.path, Reply::json(200, body), 1);
-      EXPECT_EQ(await(c.call(), 5s).value(), 10061) << body;
+      EXPECT_EQ(await(c.call()).value(), 10061) << body;
     }
     server.script("GET", c.path, Reply::json(200, R"({"data":[],"meta":{"total":0}})"), 1);
-    EXPECT_EQ(await(c.call(), 5s).value(), std::nullopt);
+    EXPECT_EQ(await(c.call()).value(), std::nullopt);
   }
 }
 
 TEST_F(SchoolServiceTest, SessionAndSchoolIdRules) {
   // No stored user or no token: 401 without a request.
   for (const auto& s : {session(QStringLiteral("t")), session(std::nullopt, userOfSchool(1))}) {
-    EXPECT_EQ(await(SchoolService(s).getSchool(), 5s)->error().code, 401);
-    EXPECT_EQ(await(SchoolService(s).transactions(1), 5s)->error().code, 401);
+    EXPECT_EQ(await(SchoolService(s).getSchool())->error().code, 401);
+    EXPECT_EQ(await(SchoolService(s).transactions(1))->error().code, 401);
   }
   // No school: the user is fetched anew once; still none gives the no-school failure.
   for (const json::Json& id : {json::Json(), json::Json("null"), json::Json("")}) {
     *refreshes = 0;
-    const auto failed = await(SchoolService(session(QStringLiteral("t"), userOfSchool(id))).getSchool(), 5s);
+    const auto failed = await(SchoolService(session(QStringLiteral("t"), userOfSchool(id))).getSchool());
     ASSERT_TRUE(failed && !*failed);
     EXPECT_EQ(failed->error().code, 10061);
     EXPECT_TRUE(failed->error().errorsText()->startsWith(QStringLiteral("No school is associated")));
@@ -130,7 +130,7 @@ TEST_F(SchoolServiceTest, SessionAndSchoolIdRules) {
   EXPECT_TRUE(server.requests().empty());
 
   const auto fresh =
-      await(SchoolService(session(signIn(3), userWithoutSchool(), userOfSchool(1))).getSchool(), 5s);
+      await(SchoolService(session(signIn(3), userWithoutSchool(), userOfSchool(1))).getSchool());
   ASSERT_TRUE(fresh && *fresh);
   EXPECT_EQ(server.requests().back().path, "/api/school/show/1");
 }
@@ -140,7 +140,7 @@ TEST_F(SchoolServiceTest, ProviderKeepsTheLastGoodSchool) {
   int notified = 0;
   QObject::connect(&provider, &Notifier::changed, &provider, [&] { ++notified; });
 
-  const auto loaded = await(provider.getSchool(), 5s);
+  const auto loaded = await(provider.getSchool());
   ASSERT_TRUE(loaded);
   EXPECT_FALSE(*loaded);
   ASSERT_TRUE(provider.school());
@@ -148,7 +148,7 @@ TEST_F(SchoolServiceTest, ProviderKeepsTheLastGoodSchool) {
   EXPECT_EQ(notified, 1);
 
   server.script("GET", "/api/school/show/:id", Reply::json(500, "{}"));
-  const auto failed = await(provider.getSchool(), 5s);
+  const auto failed = await(provider.getSchool());
   ASSERT_TRUE(failed && *failed);
   EXPECT_EQ((*failed)->code, 10061);
   ASSERT_TRUE(provider.school());

@@ -27,7 +27,7 @@ class StudentServiceTest : public SchoolApiTest {
 };
 
 TEST_F(StudentServiceTest, PagesOfTheDemoSchool) {
-  const auto page = await(signedIn().schoolStudents(2), 5s);
+  const auto page = await(signedIn().schoolStudents(2));
   ASSERT_TRUE(page && *page);
   EXPECT_EQ(page->value().first.size(), 5u);  // 20 students, 15 a page
   EXPECT_EQ(page->value().second.currentPage, 2);
@@ -38,14 +38,14 @@ TEST_F(StudentServiceTest, PagesOfTheDemoSchool) {
 
 TEST_F(StudentServiceTest, SchoolIdIsRefreshedOnceWhenMissing) {
   const StudentService service(session(signIn(3), userOfSchool("null"), userOfSchool(1)));
-  const auto page = await(service.schoolStudents(1), 5s);
+  const auto page = await(service.schoolStudents(1));
   ASSERT_TRUE(page && *page);
   EXPECT_EQ(*refreshes, 1);
   EXPECT_EQ(server.requests().back().path, "/api/students/quick-list/1/");
 
   const StudentService stillNone(session(signIn(3), userWithoutSchool()));
   server.clearRequests();
-  const auto failed = await(stillNone.schoolStudents(1), 5s);
+  const auto failed = await(stillNone.schoolStudents(1));
   ASSERT_TRUE(failed && !*failed);
   EXPECT_EQ(failed->error().code, 10061);
   EXPECT_TRUE(server.requests().empty());  // never a path with an empty school id
@@ -66,7 +66,7 @@ TEST_F(StudentServiceTest, CreatedStudentFromEachReplyShape) {
   };
   for (const auto& c : cases) {
     server.script("POST", "/api/students/quick-create", c.reply, 1);
-    const auto created = await(signedIn().createStudent(QStringLiteral(R"({"first_name":"A"})")), 5s);
+    const auto created = await(signedIn().createStudent(QStringLiteral(R"({"first_name":"A"})")));
     ASSERT_TRUE(created);
     EXPECT_EQ(server.requests().back().body, R"({"first_name":"A"})");  // sent unchanged
     if (c.id) {
@@ -77,32 +77,32 @@ TEST_F(StudentServiceTest, CreatedStudentFromEachReplyShape) {
       EXPECT_EQ(created->error().code, c.code);
     }
   }
-  const auto refused = await(signedIn().createStudent(QStringLiteral("{}")), 5s);
+  const auto refused = await(signedIn().createStudent(QStringLiteral("{}")));
   ASSERT_TRUE(refused && !*refused);
   ASSERT_TRUE(refused->error().errorsJson());
   EXPECT_TRUE(refused->error().errorsJson()->at("errors").contains("first_name"));
 }
 
 TEST_F(StudentServiceTest, StatusAndDelete) {
-  const auto off = await(signedIn().updateStatus(QStringLiteral("2"), false), 5s);
+  const auto off = await(signedIn().updateStatus(QStringLiteral("2"), false));
   ASSERT_TRUE(off && *off);
   EXPECT_EQ(server.requests().back().method, "PATCH");
   EXPECT_EQ(server.requests().back().path, "/api/students/status/2");
   EXPECT_EQ(server.requests().back().body, R"({"status":false})");
 
-  const auto gone = await(signedIn().deleteStudent(QStringLiteral("2")), 5s);
+  const auto gone = await(signedIn().deleteStudent(QStringLiteral("2")));
   ASSERT_TRUE(gone && *gone);
   EXPECT_EQ(server.requests().back().method, "DELETE");
-  const auto again = await(signedIn().deleteStudent(QStringLiteral("2")), 5s);
+  const auto again = await(signedIn().deleteStudent(QStringLiteral("2")));
   ASSERT_TRUE(again && !*again);
   ASSERT_TRUE(again->error().errorsText());  // the raw reply text, not decoded
   EXPECT_EQ(*again->error().errorsText(), QStringLiteral(R"({"message":"Not found."})"));
 
   const StudentService noToken(session(std::nullopt, userOfSchool(1)));
   server.clearRequests();
-  EXPECT_EQ(await(noToken.updateStatus(QStringLiteral("2"), true), 5s)->error().code, 401);
-  EXPECT_EQ(await(noToken.deleteStudent(QStringLiteral("2")), 5s)->error().code, 401);
-  EXPECT_EQ(await(noToken.createStudent(QStringLiteral("{}")), 5s)->error().code, 401);
+  EXPECT_EQ(await(noToken.updateStatus(QStringLiteral("2"), true))->error().code, 401);
+  EXPECT_EQ(await(noToken.deleteStudent(QStringLiteral("2")))->error().code, 401);
+  EXPECT_EQ(await(noToken.createStudent(QStringLiteral("{}")))->error().code, 401);
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -114,7 +114,7 @@ TEST_F(StudentServiceTest, CsvImportCreatesUsableRowsInOrder) {
       "\"Bo, Jr\",\"a\"\",\"\"school_id\"\":\"\"9\",ADM-2003,pw3\n");
   std::vector<std::pair<int, int>> progress;
   const auto imported =
-      await(signedIn().createFromCSV([&](int done, int total) { progress.emplace_back(done, total); }), 5s);
+      await(signedIn().createFromCSV([&](int done, int total) { progress.emplace_back(done, total); }));
   ASSERT_TRUE(imported && *imported);
   ASSERT_TRUE(**imported);
   EXPECT_EQ((**imported).value().size(), 2u);
@@ -153,7 +153,7 @@ TEST_F(StudentServiceTest, CsvImportOutcomes) {
     if (c.file) pick(*c.file);
     const StudentService service(
         session(signIn(3), c.signedInUser ? std::optional(userOfSchool(1)) : std::nullopt));
-    const auto imported = await(service.createFromCSV(), 5s);
+    const auto imported = await(service.createFromCSV());
     ASSERT_TRUE(imported) << c.name;
     if (!c.code) {
       EXPECT_FALSE(*imported) << c.name;
@@ -175,7 +175,7 @@ TEST_F(StudentServiceTest, FirstRefusalEndsTheImportAndKeepsTheCreated) {
   });
   std::vector<std::pair<int, int>> progress;
   const auto imported =
-      await(signedIn().createFromCSV([&](int done, int total) { progress.emplace_back(done, total); }), 5s);
+      await(signedIn().createFromCSV([&](int done, int total) { progress.emplace_back(done, total); }));
   ASSERT_TRUE(imported && *imported);
   ASSERT_FALSE(**imported);
   EXPECT_EQ((**imported).error().code, 422);

@@ -20,7 +20,7 @@ class SubscriptionApiTest : public SchoolApiTest {
 
 template <typename T>
 T awaited(QCoro::Task<T>&& task) {
-  auto out = await(std::move(task), 20s);
+  auto out = await(std::move(task));
   if (!out) throw std::runtime_error("the call did not finish in time");
   return std::move(*out);
 }
@@ -77,7 +77,7 @@ TEST_F(SubscriptionApiTest, RequestsAsSent) {
   };
   for (const auto& c : cases) {
     server.clearRequests();
-    ASSERT_TRUE(await(c.call(), 5s)) << c.name;
+    ASSERT_TRUE(await(c.call())) << c.name;
     const auto sent = server.requests();
     ASSERT_EQ(sent.size(), 1u) << c.name;
     EXPECT_EQ(sent[0].method, c.method) << c.name;

@@ -14,22 +14,20 @@ class TeacherServiceTest : public SchoolApiTest {
 };
 
 TEST_F(TeacherServiceTest, TeacherPathsAgainstTheDemo) {
-  const auto page = await(signedIn().teachers(1), 5s);
+  const auto page = await(signedIn().teachers(1));
   ASSERT_TRUE(page && *page);
   EXPECT_EQ(page->value().first.size(), 6u);
   EXPECT_EQ(server.requests().back().path, "/api/school/teachers/1/");
 
-  const auto created = await(
-      signedIn().createTeacher(QStringLiteral(
-          R"({"first_name":"Tom","last_name":"Oduor","school_id":"1","phone":"0722000000","email":"tom@sunrise.test","password":"pw"})")),
-      5s);
+  const auto created = await(signedIn().createTeacher(QStringLiteral(
+      R"({"first_name":"Tom","last_name":"Oduor","school_id":"1","phone":"0722000000","email":"tom@sunrise.test","password":"pw"})")));
   ASSERT_TRUE(created && *created);
   EXPECT_EQ(server.requests().back().path, "/api/create-teacher");
   const QString id = created->value().id.toText();
 
-  ASSERT_TRUE(*await(signedIn().updateStatus(id, true), 5s));
+  ASSERT_TRUE(*await(signedIn().updateStatus(id, true)));
   EXPECT_EQ(server.requests().back().path, "/api/teachers/status/" + id.toStdString());
-  ASSERT_TRUE(*await(signedIn().deleteTeacher(id), 5s));
+  ASSERT_TRUE(*await(signedIn().deleteTeacher(id)));
   EXPECT_EQ(server.requests().back().path, "/api/teachers/delete/" + id.toStdString());
 }
 

@@ -208,7 +208,7 @@ TEST(InputsTest, AMessageMovesNoField) {
   column->addStretch(1);
   window.resize(600, 500);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::waitExposed(&window));
 
   const QList<QWidget*> boxes{first->lineEdit(), last->lineEdit(), password->lineEdit(), country->comboBox(),
                               below->lineEdit()};

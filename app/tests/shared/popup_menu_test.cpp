@@ -26,10 +26,10 @@ TEST(SimplePopupMenuTest, TheMenuIsAFramedCard) {
         {QStringLiteral("label"), QStringLiteral("Add one")}}},
       [](const QVariant&) {}, &page);
   page.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(test::waitExposed(&page));
   std::unique_ptr<QMenu> menu(button->buildMenu());
   menu->popup(button->mapToGlobal(QPoint(0, 45)));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+  ASSERT_TRUE(test::waitExposed(menu.get()));
   EXPECT_EQ(test::frameProblem(menu.get()), QString());
 }
 

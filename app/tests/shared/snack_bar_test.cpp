@@ -1,4 +1,5 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "support/test_env.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -67,7 +68,7 @@ TEST_F(SnackBarTest, EitherKindReplacesTheOtherAtOnceAndHideTakesBoth) {
 
   SnackBar::showPlain(&window, QStringLiteral("Again."));
   window.resize(1280, 800);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return host()->width() == 1280; }));
+  EXPECT_TRUE(test::spinUntil([&] { return host()->width() == 1280; }));
   SnackBar::hideCurrent(&window);
   EXPECT_FALSE(host()->currentPlain());
   EXPECT_FALSE(host()->isVisible());

@@ -288,7 +288,7 @@ TEST_F(AccountMenu, TheMenuOpensFramedInsideTheWindow) {
       [](const QVariant&) {},
       {theme::color(theme::kNavy), 40, 18, 300, theme::color(theme::kAdminBarGrey), 61}, &page);
   page.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(test::waitExposed(&page));
   const QRect window(page.mapToGlobal(QPoint(0, 0)), page.size());
   struct Case {
     const char* what;
@@ -332,7 +332,7 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
   button->adjustSize();
   button->move(page.width() - button->width() - 4, 4);
   page.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(test::waitExposed(&page));
   ASSERT_TRUE(test::spinUntil([&] { return button->cards().cards().size() == kCards; }));
   QTest::mouseClick(button, Qt::LeftButton);
   QMenu* menu = nullptr;
@@ -406,7 +406,7 @@ TEST_F(AccountMenu, TheButtonKeepsItsIconUnderThePointer) {
                            &header);
   button.adjustSize();
   header.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&header));
+  ASSERT_TRUE(test::waitExposed(&header));
   const auto lightShare = [&] {
     const QImage picture = button.grab().toImage();
     int light = 0;

@@ -132,7 +132,7 @@ TEST_F(PinDialog, AMessageMovesNothing) {
   CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
   QSignalSpy finished(&dialog, &QDialog::finished);
   dialog.open();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_TRUE(test::waitExposed(&dialog));
   const auto places = [&] {
     QApplication::processEvents();
     return QList<QRect>{dialog.geometry(), dialog.primaryButton()->geometry(),

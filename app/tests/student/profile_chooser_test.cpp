@@ -60,8 +60,7 @@ class ProfileChooser : public test::StudentTest {
     return ids.join(u',');
   }
   bool waitShown(const char* expected) {
-    const bool ok =
-        test::spinUntil([&] { return shown() == QString::fromUtf8(expected); }, std::chrono::seconds(5));
+    const bool ok = test::spinUntil([&] { return shown() == QString::fromUtf8(expected); });
     if (!ok) ADD_FAILURE() << "shown: " << shown().toStdString() << " expected: " << expected;
     return ok;
   }
@@ -79,8 +78,7 @@ class ProfileChooser : public test::StudentTest {
   template <typename Dialog>
   Dialog* dialog() const {
     Dialog* d = nullptr;
-    test::spinUntil([&] { return (d = screen->findChild<Dialog*>()) && d->isVisible(); },
-                    std::chrono::seconds(3));
+    test::spinUntil([&] { return (d = screen->findChild<Dialog*>()) && d->isVisible(); });
     return d;
   }
   static void enterDigits(PinBoxes* row, const char* pin) {
@@ -297,13 +295,13 @@ TEST_F(ProfileChooser, TheDialogsAreFramedCards) {
   screen->addProfile();
   auto* add = dialog<QDialog>();
   ASSERT_NE(add, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(add));
+  ASSERT_TRUE(test::waitExposed(add));
   EXPECT_EQ(test::frameProblem(add), QString()) << "add profile";
   test::savePicture(add->grab(), QStringLiteral("add_profile_dialog"));
   add->reject();
   CreatePinDialog pin(QStringLiteral("p-2"), QStringLiteral("Baraka"), std::make_shared<ProfileService>());
   pin.open();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pin));
+  ASSERT_TRUE(test::waitExposed(&pin));
   EXPECT_EQ(test::frameProblem(&pin), QString()) << "create PIN";
 }
 

@@ -177,8 +177,7 @@ TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
     SCOPED_TRACE(std::string(c.location) + " -> " + c.page);
     app.router().go(QString::fromUtf8(c.location), c.extra);
     EXPECT_TRUE(app.router().current().error.isEmpty()) << app.router().current().error.toStdString();
-    EXPECT_TRUE(
-        test::spinUntil([&] { return shown(view) == QString::fromUtf8(c.page); }, std::chrono::seconds(2)))
+    EXPECT_TRUE(test::spinUntil([&] { return shown(view) == QString::fromUtf8(c.page); }))
         << shown(view).toStdString();
   }
 }
@@ -206,7 +205,7 @@ TEST_F(StudentRouter, PushedByNameAndFreshPagesUnderTheLegacyShell) {
 // The app as the splitter shows it, with the application's pages.
 TEST_F(StudentRouter, ASessionChangeReturnsTheAppToTheChooser) {
   test::TempFolder boxes;
-  ASSERT_TRUE(test::await(startBoxStore(boxes.path()), std::chrono::seconds(15)).value_or(nullptr));
+  ASSERT_TRUE(test::await(startBoxStore(boxes.path())).value_or(nullptr));
   auto scope = std::make_unique<AppScope>();
   AuthProvider* provider = ownedAuth.release();
   scope->addLazy<AuthProvider>([provider] { return provider; });
@@ -240,7 +239,7 @@ TEST_F(StudentRouter, ASessionChangeReturnsTheAppToTheChooser) {
 
 TEST_F(StudentRouter, AFailedStartUpStepIsLoggedNotThrown) {
   test::TempFolder boxes;
-  ASSERT_TRUE(test::await(startBoxStore(boxes.path()), std::chrono::seconds(15)).value_or(nullptr));
+  ASSERT_TRUE(test::await(startBoxStore(boxes.path())).value_or(nullptr));
   ClassProvider classes;
   SubjectProvider subjects;
   TopicProvider topics;

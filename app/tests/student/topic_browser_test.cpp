@@ -328,7 +328,7 @@ TEST_F(TopicBrowser, AReloadKeepsAnOpenMediumOnlyUnderItsOwnTopic) {
   browser().openTopicMedia(*browser().selectedTopic()->notesMedia());
   ASSERT_EQ(cards(), QStringLiteral("topic-media-pane"));
   auto* pane = page->findChild<TopicMediaPane*>();
-  ASSERT_TRUE(test::spinUntil([&] { return pane->loadedMediaId().has_value(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(test::spinUntil([&] { return pane->loadedMediaId().has_value(); }));
   ASSERT_TRUE(test::waitForPdfPage(*pane->findChild<WebView*>()));
   shoot(page.get(), QStringLiteral("topic-browser-notes"));
   // A held answer keeps the topics loading while the test looks.
@@ -439,7 +439,7 @@ TEST_F(TopicBrowser, UnitDropdownDrawsOnlyItsArrowInTheArrowArea) {
   box.setUnits({unit("1", "Mathematics")}, unit("1", "Mathematics"));
   box.resize(260, 40);
   box.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  ASSERT_TRUE(test::waitExposed(&box));
   const QImage picture = box.grab().toImage();
   const qreal scale = picture.width() / qreal(box.width());
   QLabel* arrow = nullptr;
@@ -474,7 +474,7 @@ TEST_F(TopicBrowser, LevelMenuChecksTheCurrentLevelAndChoosesOnlyAnother) {
   button.setLevels({level("1", "Grade 4"), level("2", "Grade 5")}, QStringLiteral("1"));
   QPointer<QMenu> menu(button.makeMenu());
   menu->popup(QPoint(0, 0));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+  ASSERT_TRUE(test::waitExposed(menu.data()));
   std::vector<QWidget*> entries;
   ASSERT_TRUE(test::spinUntil([&] { return (entries = levelEntries(*menu)).size() == 2; }));
   QStringList names;
@@ -528,7 +528,7 @@ TEST_F(TopicBrowser, LongLevelAndUnitListsShowOnlyTheRowsInView) {
     button.setLevels(levels, QStringLiteral("0"));
     QPointer<QMenu> menu(button.makeMenu());
     menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.data()));
+    ASSERT_TRUE(test::waitExposed(menu.data()));
     auto* list = menu->findChild<LazyGrid*>(QStringLiteral("level-list"));
     ASSERT_TRUE(list);
     ASSERT_TRUE(test::showsOnlyRowsNearTheView(*list, kCount));
@@ -542,7 +542,7 @@ TEST_F(TopicBrowser, LongLevelAndUnitListsShowOnlyTheRowsInView) {
     box.setUnits(units, units[0]);
     box.resize(260, 40);
     box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_TRUE(test::waitExposed(&box));
     EXPECT_EQ(box.count(), kCount);
     box.showPopup();
     QAbstractItemView* view = box.view();

@@ -31,7 +31,7 @@ class TopicMediaPane : public test::CurriculumTest {
   student::TopicMediaPane& pane() const { return static_cast<student::TopicMediaPane&>(*page); }
   QString url(const std::string& path) const { return QString::fromStdString(server.baseUrl() + path); }
   bool waitLoaded() {
-    const bool ok = test::spinUntil([&] { return pane().loadedMediaId() || pane().error(); }, seconds(30));
+    const bool ok = test::spinUntil([&] { return pane().loadedMediaId() || pane().error(); });
     EXPECT_FALSE(pane().error().has_value()) << pane().error().value_or(QString()).toStdString();
     return ok && pane().loadedMediaId().has_value();
   }
@@ -86,13 +86,10 @@ TEST_F(TopicMediaPane, TheAudioPagePlaysTheRecordingInTheWebView) {
   EXPECT_EQ(source->toString(), notes.signedUrl.value());
   EXPECT_TRUE(test::evaluate(view(), QStringLiteral("document.querySelector('audio').autoplay"))->toBool());
   // The recording's length arrives once the page has read its header.
-  EXPECT_TRUE(test::spinUntil(
-      [&] {
-        const auto d =
-            test::evaluate(view(), QStringLiteral("document.querySelector('audio').duration || 0"));
-        return d && d->toDouble() > 9;
-      },
-      seconds(20)));
+  EXPECT_TRUE(test::spinUntil([&] {
+    const auto d = test::evaluate(view(), QStringLiteral("document.querySelector('audio').duration || 0"));
+    return d && d->toDouble() > 9;
+  }));
 }
 
 TEST_F(TopicMediaPane, APdfNoteOpensInTheViewerWithAllItsPages) {
@@ -101,14 +98,11 @@ TEST_F(TopicMediaPane, APdfNoteOpensInTheViewerWithAllItsPages) {
   EXPECT_EQ(texts(page.get()).first(), QStringLiteral("DOCUMENT"));
   ASSERT_TRUE(waitLoaded());
   QString status;
-  ASSERT_TRUE(test::spinUntil(
-      [&] {
-        const auto s =
-            test::evaluate(view(), QStringLiteral("window.viewerState ? viewerState.status : 'none'"));
-        status = s ? s->toString() : QString();
-        return status == QLatin1String("ready") || status == QLatin1String("error");
-      },
-      seconds(30)));
+  ASSERT_TRUE(test::spinUntil([&] {
+    const auto s = test::evaluate(view(), QStringLiteral("window.viewerState ? viewerState.status : 'none'"));
+    status = s ? s->toString() : QString();
+    return status == QLatin1String("ready") || status == QLatin1String("error");
+  }));
   ASSERT_EQ(status, QStringLiteral("ready"));
   EXPECT_EQ(test::evaluate(view(), QStringLiteral("viewerState.pages"))->toInt(), 3);
   shoot(page.get(), QStringLiteral("topic-media-pdf"));
@@ -140,7 +134,7 @@ TEST_F(TopicMediaPane, WhatIsNotShownSaysWhyWithoutTheSignature) {
   // A refused download names its address without the signature.
   const QString refused = url("/signed-media/none.pdf?expires=1&sig=secret");
   open(medium(refused, QStringLiteral("application/pdf")));
-  ASSERT_TRUE(test::spinUntil([&] { return pane().error().has_value(); }, seconds(20)));
+  ASSERT_TRUE(test::spinUntil([&] { return pane().error().has_value(); }));
   EXPECT_FALSE(pane().error()->contains(QStringLiteral("secret"))) << pane().error()->toStdString();
   shoot(page.get(), QStringLiteral("topic-media-error"));
   EXPECT_EQ(student::withoutAddressQueries(QStringLiteral("at https://a.test/x.pdf?sig=1&e=2 (403)")),

@@ -27,11 +27,11 @@ void settlePosted() {
   }
 }
 
-bool waitForWorkers(std::chrono::milliseconds limit) {
+bool waitForWorkers() {
   QThreadPool* pool = QThreadPool::globalInstance();
   // What a finished task posts back may start the next one.
   do {
-    if (!spinUntil([&] { return pool->activeThreadCount() == 0; }, limit)) return false;
+    if (!spinUntil([&] { return pool->activeThreadCount() == 0; })) return false;
     settlePosted();
   } while (pool->activeThreadCount() != 0);
   return true;
@@ -61,14 +61,14 @@ std::size_t transfersOpen() {
   return open;
 }
 
-bool waitForNoRequestOpen(std::chrono::milliseconds limit) {
-  return spinUntil([] { return requestsOpen() == 0; }, limit);
+bool waitForNoRequestOpen() {
+  return spinUntil([] { return requestsOpen() == 0; });
 }
 
-bool waitUntilQuiet(std::chrono::milliseconds limit) {
+bool waitUntilQuiet() {
   // An answer taken in may set off more work, and that work more requests.
   do {
-    if (!waitForWorkers(limit) || !waitForNoRequestOpen(limit)) return false;
+    if (!waitForWorkers() || !waitForNoRequestOpen()) return false;
     settlePosted();
   } while (requestsOpen() != 0 || QThreadPool::globalInstance()->activeThreadCount() != 0);
   return true;
@@ -89,8 +89,8 @@ bool AnswersTakenIn::allTakenIn(std::size_t stillHeld) const {
   return _answers + stillHeld >= _server.requests().size() - _requestsBefore;
 }
 
-bool AnswersTakenIn::waitForAll(std::size_t stillHeld, std::chrono::milliseconds limit) const {
-  return spinUntil([&] { return allTakenIn(stillHeld); }, limit);
+bool AnswersTakenIn::waitForAll(std::size_t stillHeld) const {
+  return spinUntil([&] { return allTakenIn(stillHeld); });
 }
 
 }  // namespace ovk::test

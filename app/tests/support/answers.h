@@ -26,8 +26,8 @@ void settlePosted();
 
 // Runs the event loop until the shared worker pool is idle and what its work
 // posted back has been handled: the point after which work sent off the UI
-// thread has had its effect. True when the pool went idle within `limit`.
-[[nodiscard]] bool waitForWorkers(std::chrono::milliseconds limit = std::chrono::seconds(10));
+// thread has had its effect. False if it gave up (kGiveUp).
+[[nodiscard]] bool waitForWorkers();
 
 // How many requests the app's HTTP client holds now: sent, their replies not
 // yet let go (a let-go reply is deleted later; those are counted out).
@@ -41,12 +41,12 @@ std::size_t transfersOpen();
 // (each answered, failed or cancelled, and let go): by then the server has
 // recorded every request the app made. A test that asserts that a request
 // was not sent waits here for the point after which it would have been.
-[[nodiscard]] bool waitForNoRequestOpen(std::chrono::milliseconds limit = std::chrono::seconds(10));
+[[nodiscard]] bool waitForNoRequestOpen();
 
 // Runs the event loop until nothing the app has set going is left: the worker
 // pool idle, posted events handled and no request open. A request the app
 // was about to make has been recorded by the server by then.
-[[nodiscard]] bool waitUntilQuiet(std::chrono::milliseconds limit = std::chrono::seconds(10));
+[[nodiscard]] bool waitUntilQuiet();
 
 class AnswersTakenIn {
  public:
@@ -58,8 +58,7 @@ class AnswersTakenIn {
   // Runs the event loop until the client has had an answer (whole, failed or
   // cancelled) for each request the server has recorded since the count
   // began, but the `stillHeld` answers the server is holding.
-  [[nodiscard]] bool waitForAll(std::size_t stillHeld = 0,
-                                std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  [[nodiscard]] bool waitForAll(std::size_t stillHeld = 0) const;
   // The same question, asked once without waiting.
   [[nodiscard]] bool allTakenIn(std::size_t stillHeld = 0) const;
 

@@ -1,7 +1,9 @@
 #include "support/test_env.h"
 
 #include <QFile>
+#include <QTest>
 #include <QUuid>
+#include <QWidget>
 
 #include <functional>
 
@@ -30,8 +32,8 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() { QDir(_path).removeRecursively(); }
 
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  QDeadlineTimer deadline(limit);
+bool spinUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(kGiveUp);
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
@@ -39,13 +41,17 @@ bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-bool await(QCoro::Task<void>&& task, std::chrono::milliseconds limit) {
+bool waitExposed(QWidget* widget) {
+  return QTest::qWaitForWindowExposed(widget, static_cast<int>(std::chrono::milliseconds(kGiveUp).count()));
+}
+
+bool await(QCoro::Task<void>&& task) {
   auto finished = std::make_shared<bool>(false);
   auto runner = [](QCoro::Task<void> t, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
     co_await std::move(t);
     *flag = true;
   }(std::move(task), finished);
-  return spinUntil([&] { return *finished; }, limit);
+  return spinUntil([&] { return *finished; });
 }
 
 }  // namespace ovk::test

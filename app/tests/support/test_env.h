@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+class QWidget;
+
 namespace ovk::test {
 
 // Points HOME and the XDG folders at `home` (called before QApplication).
@@ -29,13 +31,21 @@ class TempFolder {
   QString _path;
 };
 
-// Runs the event loop until `done()` holds or `limit` passes; true when done.
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// When a wait gives up. Not a bound on how long anything may take (on a busy
+// machine a test takes many times as long as alone): a test that waits for
+// what never comes reports where it waited, well before ctest ends it.
+inline constexpr std::chrono::seconds kGiveUp{120};
 
-// Runs the event loop until the task has finished or `limit` passes. Gives the
-// task's value, or nothing on time-out (the task keeps its frame alive).
+// Runs the event loop until `done()` holds; false if it gave up.
+bool spinUntil(const std::function<bool()>& done);
+
+// Runs the event loop until the widget's window is exposed; false if it gave up.
+bool waitExposed(QWidget* widget);
+
+// Runs the event loop until the task has finished. Gives the task's value, or
+// nothing if it gave up (the task keeps its frame alive).
 template <typename T>
-std::optional<T> await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+std::optional<T> await(QCoro::Task<T>&& task) {
   auto result = std::make_shared<std::optional<T>>();
   auto finished = std::make_shared<bool>(false);
   auto runner = [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> out,
@@ -43,11 +53,11 @@ std::optional<T> await(QCoro::Task<T>&& task, std::chrono::milliseconds limit = 
     *out = co_await std::move(t);
     *flag = true;
   }(std::move(task), result, finished);
-  if (!spinUntil([&] { return *finished; }, limit)) return std::nullopt;
+  if (!spinUntil([&] { return *finished; })) return std::nullopt;
   return std::move(*result);
 }
 
-// The same for a task without a value; true when it finished in time.
-bool await(QCoro::Task<void>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10));
+// The same for a task without a value; true when it finished.
+bool await(QCoro::Task<void>&& task);
 
 }  // namespace ovk::test

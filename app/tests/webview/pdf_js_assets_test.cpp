@@ -188,18 +188,15 @@ TEST(PdfViewer, RendersAPdfOfTheCache) {
   const QUrl address(QStringLiteral("https://") + settings().pdfViewerHost +
                      QStringLiteral("/viewer.html?file=") +
                      QString::fromLatin1(QUrl::toPercentEncoding(relative.value())));
-  const auto loaded = test::await(view.loadUrl(address), seconds(30));
+  const auto loaded = test::await(view.loadUrl(address));
   ASSERT_TRUE(loaded.has_value());
   ASSERT_TRUE(*loaded);
   QString status;
-  const bool settled = (test::spinUntil(
-      [&] {
-        const auto s =
-            test::evaluate(view, QStringLiteral("window.viewerState ? viewerState.status : 'none'"));
-        status = s ? s->toString() : QString();
-        return status == QLatin1String("ready") || status == QLatin1String("error");
-      },
-      seconds(30)));
+  const bool settled = (test::spinUntil([&] {
+    const auto s = test::evaluate(view, QStringLiteral("window.viewerState ? viewerState.status : 'none'"));
+    status = s ? s->toString() : QString();
+    return status == QLatin1String("ready") || status == QLatin1String("error");
+  }));
   const auto page = test::evaluate(
       view, QStringLiteral("JSON.stringify(window.viewerState) + ' ' + document.body.innerText"));
   ASSERT_TRUE(settled) << (page ? page->toString().toStdString() : std::string("no answer"));
@@ -212,7 +209,7 @@ TEST(PdfViewer, RendersAPdfOfTheCache) {
   const QUrl outside(QStringLiteral("https://") + settings().pdfViewerHost +
                      QStringLiteral("/viewer.html?file=") +
                      QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("../secret.pdf"))));
-  ASSERT_TRUE(*test::await(view.loadUrl(outside), seconds(30)));
+  ASSERT_TRUE(*test::await(view.loadUrl(outside)));
   EXPECT_EQ(test::evaluate(view, QStringLiteral("viewerState.status"))->toString(), QStringLiteral("error"));
 }
 

@@ -14,39 +14,33 @@
 namespace ovk::test {
 
 // Runs `script` in the view's page and gives its value (nothing on time-out).
-inline std::optional<QVariant> evaluate(WebView& view, const QString& script,
-                                        std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline std::optional<QVariant> evaluate(WebView& view, const QString& script) {
   auto value = std::make_shared<std::optional<QVariant>>();
   view.page()->runJavaScript(script, [value](const QVariant& v) { *value = v; });
-  if (!spinUntil([&] { return value->has_value(); }, limit)) return std::nullopt;
+  if (!spinUntil([&] { return value->has_value(); })) return std::nullopt;
   return **value;
 }
 
 // Until the page in `view` has drawn `frames` more frames: what it changed
 // before is on the screen by then.
-inline bool waitForFrames(WebView& view, int frames = 2,
-                          std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool waitForFrames(WebView& view, int frames = 2) {
   evaluate(view, QStringLiteral("window.ovkFrames = 0; requestAnimationFrame(function next() {"
                                 "  if (++window.ovkFrames < %1) requestAnimationFrame(next); }); true")
                      .arg(frames));
-  return spinUntil(
-      [&] {
-        const auto drawn = evaluate(view, QStringLiteral("window.ovkFrames"));
-        return drawn && drawn->toInt() >= frames;
-      },
-      limit);
+  return spinUntil([&] {
+    const auto drawn = evaluate(view, QStringLiteral("window.ovkFrames"));
+    return drawn && drawn->toInt() >= frames;
+  });
 }
 
 // Until the PDF viewer in `view` has drawn its first page, and that is on the
 // screen.
-inline bool waitForPdfPage(WebView& view, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  return spinUntil(
-             [&] {
-               const auto rendered =
-                   evaluate(view, QStringLiteral("window.viewerState ? window.viewerState.rendered : 0"));
-               return rendered && rendered->toInt() >= 1;
-             },
-             limit) &&
+inline bool waitForPdfPage(WebView& view) {
+  return spinUntil([&] {
+           const auto rendered =
+               evaluate(view, QStringLiteral("window.viewerState ? window.viewerState.rendered : 0"));
+           return rendered && rendered->toInt() >= 1;
+         }) &&
          waitForFrames(view);
 }
 

@@ -37,7 +37,7 @@ struct Messages {
     QObject::connect(&view, &WebView::webMessageReceived, &view, [this](const QVariant& m) { list << m; });
   }
   bool waitFor(int count) {
-    return test::spinUntil([&] { return list.size() >= count; }, std::chrono::seconds(20));
+    return test::spinUntil([&] { return list.size() >= count; });
   }
   QVariantList list;
 };
@@ -137,8 +137,7 @@ TEST(WebView, ServesMappedFilesWithTypesAndRanges) {
   view.initialize();
   Messages messages(view);
   ASSERT_TRUE(view.mapVirtualHost(QStringLiteral("files.test"), served));
-  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))),
-                                  std::chrono::seconds(30));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))));
   ASSERT_TRUE(loaded.has_value());
   EXPECT_TRUE(*loaded);
   ASSERT_TRUE(messages.waitFor(1));
@@ -215,8 +214,7 @@ TEST(WebView, AnswersRangesOfAMappedFile) {
   view.initialize();
   Messages messages(view);
   ASSERT_TRUE(view.mapVirtualHost(QStringLiteral("files.test"), served));
-  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))),
-                                  std::chrono::seconds(30));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("https://files.test/index.html"))));
   ASSERT_TRUE(loaded.has_value() && *loaded);
   ASSERT_TRUE(messages.waitFor(1));
   const QVariantList answers = messages.list.first().toList();
@@ -244,7 +242,7 @@ window.ovk.postMessage('{"type":"completed"}');
 var opened = window.open('https://example.invalid/', '_blank');
 window.ovk.postMessage(opened === null ? 'popup refused' : 'popup opened');
 </script></body></html>)HTML");
-  const auto loaded = test::await(view.loadHtml(html), std::chrono::seconds(30));
+  const auto loaded = test::await(view.loadHtml(html));
   ASSERT_TRUE(loaded.has_value());
   EXPECT_TRUE(*loaded);
   ASSERT_TRUE(messages.waitFor(3));
@@ -267,12 +265,13 @@ TEST(WebView, FullScreenFillsTheWindowUntilEscapeOrThePageLeaves) {
   column->addWidget(view, 1);
   window.resize(900, 700);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(
+      &window, static_cast<int>(std::chrono::milliseconds(test::kGiveUp).count())));
   view->initialize();
   const QString html = QStringLiteral(R"HTML(<!DOCTYPE html><html><body style="margin:0">
 <div id="stage" style="width:100vw;height:100vh;background:#123"
      onclick="this.requestFullscreen()"></div></body></html>)HTML");
-  ASSERT_EQ(test::await(view->loadHtml(html), std::chrono::seconds(30)), std::optional<bool>(true));
+  ASSERT_EQ(test::await(view->loadHtml(html)), std::optional<bool>(true));
   EXPECT_EQ(test::evaluate(*view, QStringLiteral("document.fullscreenEnabled")), QVariant(true));
 
   const auto fullScreenElement = [&] {
@@ -321,13 +320,10 @@ TEST(WebView, RemoteViewCannotReachLocalFilesNorPostMessages) {
   WebView view(WebView::Kind::Remote);
   view.initialize();
   EXPECT_FALSE(view.mapVirtualHost(QStringLiteral("files.test"), root.path()));
-  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("ovk-local://files.test/index.html"))),
-                                  std::chrono::seconds(30));
+  const auto loaded = test::await(view.loadUrl(QUrl(QStringLiteral("ovk-local://files.test/index.html"))));
   ASSERT_TRUE(loaded.has_value());
   EXPECT_FALSE(*loaded);
-  ASSERT_TRUE(
-      test::await(view.loadHtml(QStringLiteral("<html><body></body></html>")), std::chrono::seconds(30))
-          .has_value());
+  ASSERT_TRUE(test::await(view.loadHtml(QStringLiteral("<html><body></body></html>"))).has_value());
   const auto hasBridge = test::evaluate(view, QStringLiteral("typeof window.ovk"));
   ASSERT_TRUE(hasBridge.has_value());
   EXPECT_EQ(hasBridge->toString(), QStringLiteral("undefined"));
