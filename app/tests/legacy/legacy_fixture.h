@@ -113,7 +113,7 @@ class LegacyTest : public LegacyFlowTest {
   }
   // Until what the last step set going is done: the worker pool idle, every
   // request answered, coalesced rebuilds and deferred deletions handled.
-  static void spin() { ASSERT_TRUE(waitUntilQuiet(std::chrono::seconds(30))); }
+  static void spin() { ASSERT_TRUE(waitUntilQuiet()); }
   // Saves a picture of `w` as <build>/screenshots/<name>.png.
   static void shoot(QWidget* w, const QString& name) { test::shootChecked(w, name); }
 

@@ -16,7 +16,7 @@ class AuthServiceTest : public test::SessionTest {
  protected:
   template <typename T>
   T run(QCoro::Task<T>&& task) {
-    auto r = test::await(std::move(task), 20s);
+    auto r = test::await(std::move(task));
     if (!r) throw std::runtime_error("call did not finish");
     return std::move(*r);
   }
