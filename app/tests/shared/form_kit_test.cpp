@@ -4,6 +4,7 @@
 #include "shared/form/laravel_errors.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QComboBox>
