@@ -350,9 +350,12 @@ void DevServer::State::deliverUnsized(httplib::Response& res, Reply reply) {
   const std::size_t end =
       reply.fault == Reply::Fault::CutBody ? std::min(reply.faultAfter, body->size()) : body->size();
   // Several pieces, so that a chunked body has more than one chunk.
-  auto provider = [body, end](std::size_t offset, httplib::DataSink& sink) {
+  // A body framed by the close ends with the connection, whole or cut: the
+  // server keeps idle connections open, so it closes this one itself.
+  const bool closeEnds = reply.framing != Reply::Framing::Chunked;
+  auto provider = [body, end, closeEnds](std::size_t offset, httplib::DataSink& sink) {
     if (offset < end) return sink.write(body->data() + offset, std::min<std::size_t>(end - offset, 16384));
-    if (end < body->size()) return false;  // cut: closes the connection
+    if (end < body->size() || closeEnds) return false;  // closes the connection
     sink.done();
     return true;
   };
