@@ -99,13 +99,17 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
   std::optional<LoadArena::Use> use;
   if (arena) use.emplace(*arena);
   out.bytes = allocateLoadedBytes(total);
-  use.reset();
   if (sorted) {
-    out.sorted.reserve((liveStarts.size() + KeyIndex::kBlockMax - 1) / KeyIndex::kBlockMax);
+    // Blocks made at their size.
+    out.sorted.resize((liveStarts.size() + KeyIndex::kBlockMax - 1) / KeyIndex::kBlockMax);
+    for (std::size_t b = 0; b < out.sorted.size(); ++b) {
+      out.sorted[b].reserve(std::min(KeyIndex::kBlockMax, liveStarts.size() - b * KeyIndex::kBlockMax));
+    }
   } else {
     // Runs out of key order are sorted once, all together, when the load ends.
     out.unsorted.reserve(liveStarts.size());
   }
+  use.reset();
   std::uint8_t* next = out.bytes.get();
   for (std::size_t i = 0; i < liveStarts.size(); ++i) {
     const std::uint8_t* frame = bytes.data() + liveStarts[i];
@@ -117,17 +121,11 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     std::memcpy(next, frame, length - 4);
     const KeyIndex::Entry entry(next);
     next += length - 4;
-    if (!sorted) {
+    if (sorted) {
+      out.sorted[i / KeyIndex::kBlockMax].push_back(entry);
+    } else {
       out.unsorted.push_back(Keystore::loadedKeyOf(entry));
-      continue;
     }
-    if (i % KeyIndex::kBlockMax == 0) {
-      // Blocks made at their size.
-      if (arena) use.emplace(*arena);
-      out.sorted.emplace_back().reserve(std::min(KeyIndex::kBlockMax, liveStarts.size() - i));
-      use.reset();
-    }
-    out.sorted.back().push_back(entry);
   }
 }
 
