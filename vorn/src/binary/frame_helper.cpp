@@ -111,21 +111,27 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
   }
   use.reset();
   std::uint8_t* next = out.bytes.get();
-  for (std::size_t i = 0; i < liveStarts.size(); ++i) {
-    const std::uint8_t* frame = bytes.data() + liveStarts[i];
-    const std::uint32_t length = le::load32(frame);
-    BinaryReader body(bytes.subspan(liveStarts[i] + 4, length - 8), registry);
-    const KeyView key = KeyIndex::Entry::loadedKey(frame);
-    body.skip(key.isInt ? 5 : 2 + key.text.size());
-    body.checkValue();
-    std::memcpy(next, frame, length - 4);
-    const KeyIndex::Entry entry(next);
-    next += length - 4;
-    if (sorted) {
-      out.sorted[i / KeyIndex::kBlockMax].push_back(entry);
-    } else {
-      out.unsorted.push_back(Keystore::loadedKeyOf(entry));
+  try {
+    for (std::size_t i = 0; i < liveStarts.size(); ++i) {
+      const std::uint8_t* frame = bytes.data() + liveStarts[i];
+      const std::uint32_t length = le::load32(frame);
+      BinaryReader body(bytes.subspan(liveStarts[i] + 4, length - 8), registry);
+      const KeyView key = KeyIndex::Entry::loadedKey(frame);
+      body.skip(key.isInt ? 5 : 2 + key.text.size());
+      body.checkValue();
+      std::memcpy(next, frame, length - 4);
+      const KeyIndex::Entry entry(next);
+      next += length - 4;
+      if (sorted) {
+        out.sorted[i / KeyIndex::kBlockMax].push_back(entry);
+      } else {
+        out.unsorted.push_back(Keystore::loadedKeyOf(entry));
+      }
     }
+  } catch (...) {
+    // Only the blocks that got entries stay.
+    std::erase_if(out.sorted, [](const KeyIndex::Block& block) { return block.empty(); });
+    throw;
   }
 }
 
