@@ -82,6 +82,8 @@ class KeyIndex {
     }
     // <0, 0 or >0 as the entry's key is before, equal to or after key.
     int compare(KeyView key) const;
+    // The same against another entry; integer keys compare without their bytes.
+    int compare(const Entry& other) const;
 
    private:
     static std::int64_t integerOf(KeyView key) { return key.isInt ? key.integer : kText; }
@@ -126,6 +128,10 @@ class KeyIndex {
     std::size_t _at = 0;
   };
 
+  KeyIndex() = default;
+  // An index of blocks already in key order, none of them empty.
+  explicit KeyIndex(std::vector<Block> sorted);
+
   std::size_t size() const { return _size; }
   bool empty() const { return _size == 0; }
   const_iterator begin() const { return {&_blocks, 0}; }
@@ -144,6 +150,8 @@ class KeyIndex {
   // Adds entries sorted by key, none of them in the index yet. A run whose
   // first key follows the last one in the index moves in whole.
   void addRun(Block&& run);
+  // Whether entry's key is past the last key (so it may go at the end).
+  bool follows(const Entry& entry) const;
 
  private:
   // The first block whose last key is not below key (size() when none is).

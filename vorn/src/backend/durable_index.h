@@ -32,8 +32,11 @@ class DurableIndex {
   // still fits; more cost one growth), text keys as all live, since their
   // table reads every text again to grow.
   void reserveForLoad(std::size_t frames);
-  // Room for n text keys.
-  void reserveTexts(std::size_t n) { reserveSplit(0, n); }
+  // Room for n text keys of `bytes` bytes in all.
+  void reserveTexts(std::size_t n, std::size_t bytes) {
+    reserveSplit(0, n);
+    _textBytes.reserve(bytes + n);
+  }
   // Both return whether the key had an entry.
   bool set(const Key& key, std::uint64_t offset, std::uint32_t length);
   bool erase(const Key& key);

@@ -213,9 +213,13 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
   };
   if (first) {
     // Text keys before they go in: their table reads every text again to grow.
-    const auto texts =
-        std::count_if(piece.keys.begin(), piece.keys.end(), [](const Key& k) { return k.isString(); });
-    if (texts > 0) _durable.reserveTexts(foretold(static_cast<std::uint64_t>(texts)));
+    std::uint64_t texts = 0, textBytes = 0;
+    for (const Key& key : piece.keys) {
+      if (!key.isString()) continue;
+      ++texts;
+      textBytes += key.asString().size();
+    }
+    if (texts > 0) _durable.reserveTexts(foretold(texts), foretold(textBytes));
   }
   for (std::size_t part = 0; part < piece.stops.size(); ++part) {
     const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
@@ -245,7 +249,6 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, LoadArena* arena,
                                   std::uint64_t end, Keystore& keystore) {
   struct Piece {
-    std::vector<KeyIndex::Entry> entries;      // a slot per frame, made here and kept for the next piece
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
   };
@@ -281,18 +284,15 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
     }
     decoding.runs.clear();
     decoding.runs.resize(partsFor(starts.size()));
-    // Slots are written before they are read; the moved-from ones of the
-    // last piece need no clearing.
-    if (decoding.entries.size() < starts.size()) decoding.entries.resize(starts.size());
     decoding.errors.assign(partsFor(starts.size()), nullptr);
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
-      // Filled here and moved in once: neighbouring slots share cache lines.
+      // Filled here and moved in once: neighbouring runs share cache lines.
       FrameHelper::LoadedRun run;
       try {
         FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, _registry,
-                                      arena, std::span(decoding.entries).subspan(from, count), run);
+                                      arena, run);
       } catch (...) {
         decoding.errors[part] = std::current_exception();
       }

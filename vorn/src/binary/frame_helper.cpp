@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <optional>
 
 namespace vorn {
@@ -74,54 +73,66 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
 
 void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                    std::span<const std::uint32_t> starts, const DurableIndex& live,
-                                   const TypeRegistry* registry, LoadArena* arena,
-                                   std::span<KeyIndex::Entry> slots, LoadedRun& out) {
+                                   const TypeRegistry* registry, LoadArena* arena, LoadedRun& out) {
   // The first pass read every key, so they are read here without checks.
   std::vector<std::uint32_t> liveStarts;
   liveStarts.reserve(starts.size());
   std::size_t total = 0;
+  bool sorted = true;
+  std::optional<KeyView> previous;
   for (const std::uint32_t at : starts) {
-    if (!live.isLatest(KeyIndex::Entry::loadedKey(bytes.data() + at), base + at)) continue;
+    const KeyView key = KeyIndex::Entry::loadedKey(bytes.data() + at);
+    if (!live.isLatest(key, base + at)) continue;
+    // Told from the file's bytes, while they are at hand: the entries go
+    // straight to where they stay.
+    if (sorted && previous) {
+      sorted =
+          previous->isInt && key.isInt ? previous->integer < key.integer : compareKeys(*previous, key) < 0;
+    }
+    previous = key;
     total += le::load32(bytes.data() + at) - 4;
     liveStarts.push_back(at);
   }
   if (liveStarts.empty()) return;
-  {
-    // Only the bytes: the objects decoded below to check them are dropped at
-    // once, and the arena never reuses space.
-    std::optional<LoadArena::Use> use;
-    if (arena) use.emplace(*arena);
-    out.bytes = allocateLoadedBytes(total);
-  }
-  std::uint8_t* next = out.bytes.get();
-  bool sorted = true;
-  for (const std::uint32_t at : liveStarts) {
-    const std::uint8_t* frame = bytes.data() + at;
-    const KeyView key = KeyIndex::Entry::loadedKey(frame);
-    const std::uint32_t length = le::load32(frame);
-    BinaryReader body(bytes.subspan(at + 4, length - 8), registry);
-    body.readKey();
-    body.checkValue();
-    std::memcpy(next, frame, length - 4);
-    if (sorted && out.count > 0) sorted = compareKeys(slots[out.count - 1].key(), key) < 0;
-    slots[out.count++] = KeyIndex::Entry(next);
-    next += length - 4;
-  }
-  const auto run = slots.first(out.count);
+  // Only the bytes and the blocks come from the arena: the objects decoded
+  // below to check the values are dropped at once, and it reuses no space.
+  std::optional<LoadArena::Use> use;
+  if (arena) use.emplace(*arena);
+  out.bytes = allocateLoadedBytes(total);
   if (sorted) {
-    // Blocks made at their size: the arena reuses no space.
-    std::optional<LoadArena::Use> use;
-    if (arena) use.emplace(*arena);
-    out.sorted.reserve((run.size() + KeyIndex::kBlockMax - 1) / KeyIndex::kBlockMax);
-    for (std::size_t from = 0; from < run.size(); from += KeyIndex::kBlockMax) {
-      const auto chunk = run.subspan(from, std::min(KeyIndex::kBlockMax, run.size() - from));
-      out.sorted.emplace_back(std::make_move_iterator(chunk.begin()), std::make_move_iterator(chunk.end()));
+    // Blocks made at their size.
+    out.sorted.resize((liveStarts.size() + KeyIndex::kBlockMax - 1) / KeyIndex::kBlockMax);
+    for (std::size_t b = 0; b < out.sorted.size(); ++b) {
+      out.sorted[b].reserve(std::min(KeyIndex::kBlockMax, liveStarts.size() - b * KeyIndex::kBlockMax));
     }
-    return;
+  } else {
+    // Runs out of key order are sorted once, all together, when the load ends.
+    out.unsorted.reserve(liveStarts.size());
   }
-  // Runs out of key order are sorted once, all together, when the load ends.
-  out.unsorted.reserve(run.size());
-  for (const auto& entry : run) out.unsorted.push_back(Keystore::loadedKeyOf(entry));
+  use.reset();
+  std::uint8_t* next = out.bytes.get();
+  try {
+    for (std::size_t i = 0; i < liveStarts.size(); ++i) {
+      const std::uint8_t* frame = bytes.data() + liveStarts[i];
+      const std::uint32_t length = le::load32(frame);
+      BinaryReader body(bytes.subspan(liveStarts[i] + 4, length - 8), registry);
+      const KeyView key = KeyIndex::Entry::loadedKey(frame);
+      body.skip(key.isInt ? 5 : 2 + key.text.size());
+      body.checkValue();
+      std::memcpy(next, frame, length - 4);
+      const KeyIndex::Entry entry(next);
+      next += length - 4;
+      if (sorted) {
+        out.sorted[i / KeyIndex::kBlockMax].push_back(entry);
+      } else {
+        out.unsorted.push_back(Keystore::loadedKeyOf(entry));
+      }
+    }
+  } catch (...) {
+    // Only the blocks that got entries stay.
+    std::erase_if(out.sorted, [](const KeyIndex::Block& block) { return block.empty(); });
+    throw;
+  }
 }
 
 }  // namespace vorn

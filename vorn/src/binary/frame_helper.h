@@ -46,23 +46,22 @@ class FrameHelper {
   // The live values of some frames as the keystore takes them in: entries
   // pointing into bytes, the frames without their CRCs.
   struct LoadedRun {
-    std::size_t count = 0;  // entries written at the start of the slots given
-    // In key order: the entries moved into index blocks; else every
-    // entry's Keystore::loadedKeyOf(). Either made while the bytes are at
-    // hand, on the thread that decoded them.
+    // In key order: the entries in index blocks; else every entry's
+    // Keystore::loadedKeyOf(). Either made while the bytes are at hand, on
+    // the thread that decoded them.
     std::vector<KeyIndex::Block> sorted;
     std::vector<Keystore::LoadedKey> unsorted;
     LoadedBytes bytes;  // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames
-  // that start at starts in bytes into out, their entries into slots (one
-  // per start), each value checked to decode (BinaryReader::checkValue). Throws at the first value that
-  // cannot be decoded (out keeps those before it). Changes nothing shared, so parts of one piece may be
-  // decoded at once on several threads. arena: where the bytes come from, or null for the heap.
+  // that start at starts in bytes into out, each value checked to decode
+  // (BinaryReader::checkValue). Throws at the first value that cannot be
+  // decoded (out keeps those before it). Changes nothing shared, so parts of
+  // one piece may be decoded at once on several threads. arena: where the
+  // bytes and blocks come from, or null for the heap.
   static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                std::span<const std::uint32_t> starts, const DurableIndex& live,
-                               const TypeRegistry* registry, LoadArena* arena,
-                               std::span<KeyIndex::Entry> slots, LoadedRun& out);
+                               const TypeRegistry* registry, LoadArena* arena, LoadedRun& out);
 
  private:
   // The frame at `at` when it is a live value, else null.

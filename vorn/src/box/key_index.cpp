@@ -15,6 +15,18 @@ int KeyIndex::Entry::compare(KeyView key) const {
   return compareKeys(this->key(), key);
 }
 
+int KeyIndex::Entry::compare(const Entry& other) const {
+  if (other.integer != kText) return compare(KeyView(true, other.integer, {}));
+  if (integer != kText) return -1;
+  return compareKeys(key(), other.key());
+}
+
+KeyIndex::KeyIndex(std::vector<Block> sorted) : _blocks(std::move(sorted)) {
+  for (const auto& block : _blocks) _size += block.size();
+}
+
+bool KeyIndex::follows(const Entry& entry) const { return _size == 0 || back().compare(entry) < 0; }
+
 std::size_t KeyIndex::blockFor(KeyView key) const {
   const auto it = std::partition_point(_blocks.begin(), _blocks.end(),
                                        [&](const Block& block) { return block.back().compare(key) < 0; });
@@ -79,7 +91,7 @@ KeyIndex::Entry KeyIndex::erase(KeyView key) {
 
 void KeyIndex::addRun(Block&& run) {
   if (run.empty()) return;
-  if (!follows(run.front().key())) {
+  if (!follows(run.front())) {
     for (auto& entry : run) assign(std::move(entry));
     return;
   }

@@ -158,8 +158,7 @@ void Keystore::insertLoaded(std::vector<Index::Block> sorted, std::span<const Lo
   _registry = registry;
   if (bytes) _loadedBytes.push_back(std::move(bytes));
   if (sorted.empty() && unsorted.empty()) return;
-  if (!sorted.empty() && _loading.empty() &&
-      (_index.empty() || compareKeys(_index.back().key(), sorted.front().front().key()) < 0)) {
+  if (!sorted.empty() && _loading.empty() && _index.follows(sorted.front().front())) {
     // In key order so far (integer keys as a box grows): the blocks go in
     // as they are.
     for (auto& block : sorted) _index.addRun(std::move(block));
@@ -186,17 +185,18 @@ void Keystore::endLoad(bool decodeInArena) {
   for (const auto& entry : _index) all.push_back(loadedKeyOf(entry));
   sortLoaded(all);
   // Straight into blocks of the index, in key order.
-  _index = Index();
+  std::vector<Index::Block> blocks;
+  blocks.reserve((all.size() + Index::kBlockMax - 1) / Index::kBlockMax);
   for (std::size_t from = 0; from < all.size(); from += Index::kBlockMax) {
     const std::size_t to = std::min(all.size(), from + Index::kBlockMax);
-    Index::Block block;
+    Index::Block& block = blocks.emplace_back();
     block.reserve(to - from);
     for (std::size_t i = from; i < to; ++i) {
       const LoadedKey& key = all[i];
       block.emplace_back(key.frame, key.text ? Index::Entry::kText : static_cast<std::int64_t>(key.rank));
     }
-    _index.addRun(std::move(block));
   }
+  _index = Index(std::move(blocks));
 }
 
 FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
