@@ -7,6 +7,7 @@
 #include "support/answers.h"
 
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,35 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   EXPECT_NE(bodies[1].find("ADM-6003"), std::string::npos);
   auto* back = qobject_cast<PeopleList*>(app->view().currentPage());
   EXPECT_EQ(snackMessage(back), QStringLiteral("New Students added successfully."));
+}
+
+// A long table is checked a slice at a time: the window has turns before
+// the last row is checked, and a row left empty still stops the submit.
+TEST_F(AddPeopleTableTest, ALongTableIsCheckedWithoutHoldingTheWindow) {
+  signInAdmin();
+  start();
+  AddPeopleTable* table = openTable();
+  ASSERT_TRUE(table);
+  constexpr int kRows = 600;
+  while (table->rowCount() < kRows) table->addRow();
+  for (int i = 0; i + 1 < kRows; ++i) {
+    for (const char* key : {"first_name", "last_name", "student_number", "password"})
+      table->cell(i, QLatin1String(key))->lineEdit()->setText(QStringLiteral("student-%1").arg(i));
+  }
+  int turns = 0;
+  QTimer idleTurn;
+  QObject::connect(&idleTurn, &QTimer::timeout, [&] { ++turns; });
+  idleTurn.start(0);
+  server.clearRequests();
+  table->submit();
+  EXPECT_TRUE(table->loading());
+  EXPECT_EQ(table->cell(kRows - 1, QStringLiteral("first_name"))->errorText(), std::nullopt);
+  ASSERT_TRUE(test::spinUntil([&] { return !table->loading(); }));
+  EXPECT_GT(turns, 0);
+  EXPECT_EQ(table->cell(kRows - 1, QStringLiteral("first_name"))->errorText(), validators::kRequiredMessage);
+  EXPECT_EQ(table->cell(kRows - 2, QStringLiteral("first_name"))->errorText(), std::nullopt);
+  EXPECT_TRUE(bodiesTo("/api/students/quick-create").empty());
+  EXPECT_EQ(table->rowCount(), kRows);
 }
 
 }  // namespace

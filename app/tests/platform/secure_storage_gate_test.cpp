@@ -74,14 +74,17 @@ TEST_F(SecureStorageGateTest, FailuresReachTheCallerAndTheQueueGoesOn) {
   EXPECT_FALSE(test::await(std::move(failing)).value());
   EXPECT_EQ(test::await(std::move(after)).value(), QStringLiteral("old"));
 
+  // A value this gate has not read yet (stored by an earlier run) is asked of the store.
+  backend->entries.insert(QStringLiteral("earlier"), QStringLiteral("kept"));
   backend->fail = [](Op op, const QString&) { return op == Op::Read; };
-  EXPECT_EQ(read(QStringLiteral("k")), std::nullopt);
+  EXPECT_EQ(read(QStringLiteral("earlier")), std::nullopt);
   EXPECT_TRUE(test::await(gate->readAll()).value().isEmpty());
   backend->fail = [](Op op, const QString&) { return op == Op::Remove; };
   EXPECT_FALSE(test::await(gate->remove(QStringLiteral("k"))).value());
 
   backend->fail = nullptr;
   EXPECT_EQ(read(QStringLiteral("k")), QStringLiteral("old"));
+  EXPECT_EQ(read(QStringLiteral("earlier")), QStringLiteral("kept"));
   EXPECT_EQ(read(QStringLiteral("missing")), std::nullopt);
 }
 
@@ -100,7 +103,9 @@ TEST_F(SecureStorageGateTest, SplitsLongValuesAndLeavesNoPartsBehind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(write(QStringLiteral("user"), c.value));
-    EXPECT_EQ(read(QStringLiteral("user")), c.value);
+    // Read back by the next run, from the parts (this gate remembers the value).
+    auto later = std::make_shared<SecureStorageGate>(backend);
+    EXPECT_EQ(test::await(later->read(QStringLiteral("user"))).value(), c.value);
     for (const auto& stored : backend->entries)
       EXPECT_LE(stored.toUtf8().size(), SecureStorageGate::kChunkBytes);
   }
@@ -109,6 +114,33 @@ TEST_F(SecureStorageGateTest, SplitsLongValuesAndLeavesNoPartsBehind) {
   ASSERT_TRUE(test::await(gate->remove(QStringLiteral("user"))).value());
   EXPECT_EQ(backend->entries.size(), 1);
   EXPECT_TRUE(test::await(gate->readAll()).value().isEmpty());
+}
+
+// A value read or written once is read again without asking the store, and
+// what the gate writes or removes after is what the next read gives, even
+// when that read is asked for before the change is done.
+TEST_F(SecureStorageGateTest, RemembersValuesAndKeepsThemRightThroughItsOwnChanges) {
+  backend->entries.insert(QStringLiteral("token"), QStringLiteral("stored"));
+  int reads = 0;
+  backend->delay = [&](Op op, const QString&) {
+    reads += op == Op::Read;
+    return 1ms;
+  };
+  EXPECT_EQ(read(QStringLiteral("token")), QStringLiteral("stored"));
+  EXPECT_EQ(read(QStringLiteral("token")), QStringLiteral("stored"));
+  EXPECT_EQ(read(QStringLiteral("absent")), std::nullopt);
+  EXPECT_EQ(read(QStringLiteral("absent")), std::nullopt);
+  EXPECT_EQ(reads, 2);
+
+  auto written = gate->write(QStringLiteral("token"), QStringLiteral("new"));
+  auto afterWrite = gate->read(QStringLiteral("token"));
+  auto removed = gate->remove(QStringLiteral("token"));  // a sign-out
+  auto afterRemove = gate->read(QStringLiteral("token"));
+  EXPECT_EQ(test::await(std::move(afterWrite)).value(), QStringLiteral("new"));
+  EXPECT_EQ(test::await(std::move(afterRemove)).value(), std::nullopt);
+  EXPECT_TRUE(test::await(std::move(written)).value());
+  EXPECT_TRUE(test::await(std::move(removed)).value());
+  EXPECT_FALSE(backend->entries.contains(QStringLiteral("token")));
 }
 
 TEST_F(SecureStorageGateTest, ReadAllFindsKeysWrittenByAnEarlierGate) {

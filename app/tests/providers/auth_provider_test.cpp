@@ -37,7 +37,7 @@ TEST_F(AuthProviderTest, StartsFromTheStoredUser) {
       {R"({"id":1,"first_name":"A"})", true}, {"[1,2]", false}, {"not json", false}};
   for (const auto& [text, signedIn] : cases) {
     SCOPED_TRACE(text);
-    store->entries.insert(QStringLiteral("auth_user"), QString::fromLatin1(text));
+    put("auth_user", QString::fromLatin1(text));
     AuthProvider fresh(AuthService(), nullptr);
     QSignalSpy changes(&fresh, &Notifier::changed);
     ASSERT_TRUE(test::await(fresh.onAppStart()));
@@ -94,7 +94,7 @@ TEST_F(AuthProviderTest, RemembersOnlySchoolAdminsAndKeepsPasswordsOutOfTheBox) 
   for (const auto& [role, remembers] : roles) {
     SCOPED_TRACE(role);
     remembered.clear();
-    store->entries.clear();
+    clearStore();
     User user;
     user.id = 3;
     user.firstName = QStringLiteral("Joseph");

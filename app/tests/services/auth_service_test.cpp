@@ -42,7 +42,7 @@ TEST_F(AuthServiceTest, SignInSendsTheRightBodyAndKeepsTheSession) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.identifier);
-    store->entries.clear();
+    clearStore();
     const auto result = login(c.identifier, c.password, c.code);
     ASSERT_TRUE(result.succeeded());
     const auto request = server.lastRequest("/api/login");
@@ -122,7 +122,7 @@ TEST_F(AuthServiceTest, SessionRepliesOfTheWrongKindFail) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    store->entries.clear();
+    clearStore();
     server.script("POST", "/api/login", Reply::json(200, c.body), 1);
     const auto result = login("admin@ovk.test", "admin123");
     EXPECT_EQ(result.succeeded(), c.signsIn);
@@ -205,7 +205,7 @@ TEST_F(AuthServiceTest, RefreshAndCurrentUser) {
   ASSERT_NE(malformed.error().errorsText(), nullptr);
   EXPECT_EQ(*malformed.error().errorsText(), QStringLiteral("Malformed /me response"));
 
-  store->entries.clear();
+  clearStore();
   server.clearRequests();
   const auto none = run(AuthService().refreshAuthUser());
   EXPECT_EQ(none.error().code, 401);

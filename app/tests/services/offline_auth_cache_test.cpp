@@ -83,10 +83,10 @@ TEST_F(OfflineAuthCacheTest, ReadsCardsLeniently) {
   };
   for (const auto& [text, count] : cases) {
     SCOPED_TRACE(text);
-    store->entries.insert(QStringLiteral("offline.auth.cards"), QString::fromLatin1(text));
+    put("offline.auth.cards", QString::fromLatin1(text));
     EXPECT_EQ(test::await(OfflineAuthCache::instance()->readCards()).value().size(), count);
   }
-  store->entries.insert(QStringLiteral("offline.auth.cards"), QString::fromLatin1(cases[0].first));
+  put("offline.auth.cards", QString::fromLatin1(cases[0].first));
   auto cards = test::await(OfflineAuthCache::instance()->readCards()).value();
   ASSERT_TRUE(test::await(OfflineAuthCache::instance()->storeCards(
       std::make_shared<const std::vector<ProfileCard>>(std::move(cards)))));

@@ -30,6 +30,20 @@ class SessionTest : public ::testing::Test {
     AppEnv::clear();
   }
 
+  // Stores a text under a key, or takes the key out, through the gate as the
+  // app does (the gate remembers what it wrote).
+  void put(const char* key, const std::optional<QString>& text) {
+    auto gate = SecureStorageGate::instance();
+    const QString k = QString::fromLatin1(key);
+    ASSERT_TRUE(test::await(text ? gate->write(k, *text) : gate->remove(k)).value_or(false));
+  }
+  // The store emptied and the gate made anew, as on a machine where nothing
+  // was stored yet.
+  void clearStore() {
+    store->entries.clear();
+    AppEnv::install(std::make_shared<SecureStorageGate>(store));
+  }
+
   // The stored text of a secure-store entry (whole values only).
   std::optional<QString> stored(const char* key) const {
     const auto it = store->entries.constFind(QString::fromLatin1(key));

@@ -33,7 +33,7 @@ class TokenServiceTest : public test::SessionTest {
                {"token_type", "bearer"},
                {"expires_in", 3600},
                {"expiry_date", now.addSecs(seconds).toString(Qt::ISODateWithMs).toStdString()}};
-    store->entries.insert(QStringLiteral("access_token"), QString::fromStdString(token.dump()));
+    put("access_token", QString::fromStdString(token.dump()));
     return access;
   }
   QString signIn() {
@@ -66,8 +66,7 @@ TEST_F(TokenServiceTest, RefreshesOnlyInsideTheLastTwentySeconds) {
 }
 
 TEST_F(TokenServiceTest, UnreadableExpiryOrMissingTokenStillRefreshes) {
-  store->entries.insert(QStringLiteral("access_token"),
-                        QStringLiteral(R"({"access_token":"abc","expiry_date":"not a date"})"));
+  put("access_token", QStringLiteral(R"({"access_token":"abc","expiry_date":"not a date"})"));
   token();
   EXPECT_EQ(requestsTo("/api/refresh"), 1u);
 
@@ -79,7 +78,7 @@ TEST_F(TokenServiceTest, UnreadableExpiryOrMissingTokenStillRefreshes) {
   EXPECT_EQ(server.lastRequest("/api/refresh")->header("Authorization"),
             "Bearer");  // the server trims the space
 
-  store->entries.clear();
+  put("access_token", std::nullopt);
   EXPECT_FALSE(token().has_value());
 }
 
@@ -148,12 +147,10 @@ TEST_F(TokenServiceTest, ARefusedRequestEndsTheSessionOnlyWhenItsRefreshIsRefuse
       server.model().revokeToken(access.toStdString());
     }
     if (c.storedInstead) {
-      store->entries.remove(QStringLiteral("access_token"));
-      if (*c.storedInstead) {
-        store->entries.insert(QStringLiteral("access_token"),
-                              QString::fromLatin1(R"({"access_token":"%1","expires_in":3600})")
-                                  .arg(QLatin1String(c.storedInstead)));
-      }
+      put("access_token",
+          *c.storedInstead ? std::optional(QString::fromLatin1(R"({"access_token":"%1","expires_in":3600})")
+                                               .arg(QLatin1String(c.storedInstead)))
+                           : std::nullopt);
     }
     server.clearRequests();
     EXPECT_EQ(test::await(TokenService::sessionEnded(access)), c.ended);

@@ -8,6 +8,7 @@
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 
+#include <QCoro/QCoroTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@ namespace ovk::admin {
 namespace {
 
 constexpr auto kSnackDuration = std::chrono::seconds(20);
+// Rows checked between two turns of the window: a few milliseconds' work.
+constexpr std::size_t kSliceRows = 250;
 constexpr int kNumberWidth = 32;
 constexpr int kRemoveWidth = 34;
 constexpr int kColumnGap = 8;
@@ -198,15 +201,11 @@ void AddPeopleTable::removeRows(int first, int count) {
   }
 }
 
-std::vector<QString> AddPeopleTable::toJsonData(const QString& schoolId) const {
-  std::vector<QString> bodies;
-  for (const auto& r : _rows) {
-    QHash<QString, QString> values;
-    for (std::size_t c = 0; c < _side.columns.size(); ++c)
-      values.insert(_side.columns[c].key, r->cells[static_cast<int>(c)]->value());
-    bodies.push_back(_side.tableBody(values, schoolId));
-  }
-  return bodies;
+QString AddPeopleTable::bodyOf(const Row& row, const QString& schoolId) const {
+  QHash<QString, QString> values;
+  for (std::size_t c = 0; c < _side.columns.size(); ++c)
+    values.insert(_side.columns[c].key, row.cells[static_cast<int>(c)]->value());
+  return _side.tableBody(values, schoolId);
 }
 
 void AddPeopleTable::setLoading(bool loading) {
@@ -244,16 +243,37 @@ bool AddPeopleTable::eventFilter(QObject* watched, QEvent* event) {
 
 void AddPeopleTable::submit() {
   if (loading()) return;
-  bool ok = true;
-  for (const auto& r : _rows) ok = r->form->validate() && ok;
-  if (!ok) return;
-  _import.setBodies(toJsonData(signedInSchoolId(_context)));
-  QCoro::Task<bool> run = _import.run();
+  _checking = true;
   setLoading(true);
-  [](QPointer<AddPeopleTable> page, QCoro::Task<bool> run) -> QCoro::Task<void> {
-    const bool all = co_await std::move(run);
-    if (page) page->finish(all);
-  }(this, std::move(run));
+  checkAndSend();
+}
+
+QCoro::Task<void> AddPeopleTable::checkAndSend() {
+  // Every row is checked, and its body made, before the first is sent; a
+  // long table a slice at a time, so the window stays live meanwhile. The
+  // rows cannot change while loading.
+  QPointer<AddPeopleTable> self = this;
+  const QString schoolId = signedInSchoolId(_context);
+  std::vector<QString> bodies;
+  bodies.reserve(_rows.size());
+  bool ok = true;
+  for (std::size_t i = 0; i < self->_rows.size(); ++i) {
+    if (i > 0 && i % kSliceRows == 0) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+      if (!self) co_return;
+    }
+    const Row& r = *self->_rows[i];
+    ok = r.form->validate() && ok;
+    if (ok) bodies.push_back(self->bodyOf(r, schoolId));
+  }
+  self->_checking = false;
+  if (!ok) {
+    self->setLoading(false);
+    co_return;
+  }
+  self->_import.setBodies(std::move(bodies));
+  const bool all = co_await self->_import.run();
+  if (self) self->finish(all);
 }
 
 void AddPeopleTable::finish(bool allCreated) {

@@ -41,9 +41,8 @@ class AddPeopleTable : public QWidget {
   QToolButton* deleteButton(int row) const;
   ActionButton* submitButton() const { return _submit; }
   OutlinedActionButton* addRowButton() const { return _addRow; }
-  bool loading() const { return _import.running(); }
-  // The bodies of the rows, in row order.
-  std::vector<QString> toJsonData(const QString& schoolId) const;
+  // From "Submit" until the run ends: the rows being checked, then sent.
+  bool loading() const { return _checking || _import.running(); }
 
   void addRow();
   void deleteRow(int index);
@@ -54,6 +53,9 @@ class AddPeopleTable : public QWidget {
 
  private:
   struct Row;
+  QCoro::Task<void> checkAndSend();
+  // The creation body of a row.
+  QString bodyOf(const Row& row, const QString& schoolId) const;
   void removeRows(int first, int count);
   void setLoading(bool loading);
   void finish(bool allCreated);
@@ -64,6 +66,7 @@ class AddPeopleTable : public QWidget {
   QWidget* _grid;
   QVBoxLayout* _layout;  // the header line, then a line per row
   std::vector<std::unique_ptr<Row>> _rows;
+  bool _checking = false;
   ActionButton* _submit;
   OutlinedActionButton* _addRow;
 };

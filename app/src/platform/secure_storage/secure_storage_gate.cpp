@@ -49,12 +49,18 @@ SecureStorageGate::SecureStorageGate(std::shared_ptr<SecretBackend> backend) : _
 
 QCoro::Task<std::optional<QString>> SecureStorageGate::read(QString key) {
   auto self = shared_from_this();
+  // Known and nothing queued before it: the answer is at hand.
+  if (!self->_queue.busy()) {
+    if (const auto it = self->_known.constFind(key); it != self->_known.cend()) co_return *it;
+  }
   auto turn = co_await self->_queue.next();
+  if (const auto it = self->_known.constFind(key); it != self->_known.cend()) co_return *it;
   const SecretRead r = co_await self->readJoined(key);
   if (!r.status.ok) {
     logFailure("read", key, r.status);
     co_return std::nullopt;
   }
+  self->_known.insert(key, r.value);
   co_return r.value;
 }
 
@@ -69,7 +75,12 @@ QCoro::Task<bool> SecureStorageGate::write(QString key, QString value) {
     status = co_await self->saveIndex();
   }
   if (status.ok) status = co_await self->writeSplit(key, value);
-  if (!status.ok) logFailure("write", key, status);
+  if (status.ok) {
+    self->_known.insert(key, value);
+  } else {
+    self->_known.remove(key);
+    logFailure("write", key, status);
+  }
   co_return status.ok;
 }
 
@@ -77,6 +88,11 @@ QCoro::Task<bool> SecureStorageGate::remove(QString key) {
   auto self = shared_from_this();
   auto turn = co_await self->_queue.next();
   SecretStatus status = co_await self->removeWithChunks(key);
+  if (status.ok) {
+    self->_known.insert(key, std::nullopt);
+  } else {
+    self->_known.remove(key);
+  }
   if (status.ok) status = co_await self->loadIndex();
   if (status.ok && self->_index->removeAll(key) > 0) status = co_await self->saveIndex();
   if (!status.ok) logFailure("delete", key, status);

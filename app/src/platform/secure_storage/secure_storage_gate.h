@@ -4,6 +4,7 @@
 #include "platform/secure_storage/secret_backend.h"
 #include "platform/secure_storage/serial_queue.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -19,6 +20,12 @@ namespace ovk {
 // (a sign-in) never takes a lost write for a kept session. Values longer
 // than 2,048 UTF-8 bytes are split across numbered entries; a key index kept
 // in the same store serves readAll. Never logs a value.
+//
+// The gate remembers each key's text as it last read, wrote or removed it,
+// so a repeated read (the sign-in token, asked for by every request) costs
+// no store request. It is the store's only user: what goes through it keeps
+// the memory right, and a failed operation forgets the key, since the store
+// may then hold either text.
 class SecureStorageGate : public std::enable_shared_from_this<SecureStorageGate> {
  public:
   static constexpr int kChunkBytes = 2048;
@@ -45,6 +52,7 @@ class SecureStorageGate : public std::enable_shared_from_this<SecureStorageGate>
   std::shared_ptr<SecretBackend> _backend;
   SerialQueue _queue;
   std::optional<QStringList> _index;
+  QHash<QString, std::optional<QString>> _known;  // nothing: the key is absent
 };
 
 template <>
