@@ -6,9 +6,9 @@
 #include "student/shared/components/downloads/progress_screen.h"
 #include "support/layout_check.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -244,7 +244,7 @@ TEST_F(DownloadProgressScreenWidgetTest, DetailsOfAFailedQueueShowEveryRowAtOnce
   screen->findChild<QPushButton*>(QStringLiteral("detailsToggle"))->click();
   QCoreApplication::processEvents();
   ASSERT_EQ(screen->rows().size(), subjectQueue().items().size());
-  auto* panel = screen->findChild<QScrollArea*>(QStringLiteral("details"));
+  auto* panel = screen->findChild<QAbstractScrollArea*>(QStringLiteral("details"));
   ASSERT_TRUE(panel);
   int rowsHeight = 0;
   for (auto* row : screen->rows()) {

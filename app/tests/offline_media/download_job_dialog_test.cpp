@@ -152,11 +152,11 @@ TEST_F(DownloadJobDialogTest, DetailsToggleAndRows) {
   dialog.show();
   auto* toggle = child<QPushButton>(&dialog, "detailsToggle");
   EXPECT_EQ(toggle->text(), QStringLiteral("More details"));
-  EXPECT_FALSE(shown(child<QScrollArea>(&dialog, "detailsPanel")));
+  EXPECT_FALSE(shown(child<QAbstractScrollArea>(&dialog, "detailsPanel")));
   toggle->click();
   EXPECT_TRUE(dialog.detailsOpen());
   EXPECT_EQ(toggle->text(), QStringLiteral("Fewer details"));
-  EXPECT_TRUE(shown(child<QScrollArea>(&dialog, "detailsPanel")));
+  EXPECT_TRUE(shown(child<QAbstractScrollArea>(&dialog, "detailsPanel")));
   QStringList texts;
   for (QLabel* l : dialog.findChildren<QLabel*>()) {
     if (l->objectName() == QLatin1String("fileLabel") || l->objectName() == QLatin1String("fileStatus"))
@@ -167,7 +167,7 @@ TEST_F(DownloadJobDialogTest, DetailsToggleAndRows) {
                                 QStringLiteral("AUDIO"), QStringLiteral("Downloading 0 %"),
                                 QStringLiteral("VIDEO"), QStringLiteral("Not started")}));
   toggle->click();
-  EXPECT_FALSE(shown(child<QScrollArea>(&dialog, "detailsPanel")));
+  EXPECT_FALSE(shown(child<QAbstractScrollArea>(&dialog, "detailsPanel")));
 }
 
 TEST_F(DownloadJobDialogTest, LessonDialogShowsPauseWhilePreparing) {

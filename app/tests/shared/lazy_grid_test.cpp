@@ -87,5 +87,14 @@ TEST(LazyGrid, LongListsMakeOnlyTheRowsNearTheViewAndReachTheirEnd) {
   }
 }
 
+// Rows made and rows not made yet count alike, up to the limit.
+TEST(LazyGrid, HeightForCountsEveryRowUpToTheLimit) {
+  LazyGrid grid(LazyGrid::Shape{QMargins(0, 4, 0, 4), 0, 0, 2, 0, 0, {}, 0, 0});
+  grid.reset(60, item);  // 40, 50, 60, 40, ... high
+  ASSERT_LT(grid.madeItems().size(), 60u);
+  EXPECT_EQ(grid.heightFor(300, 100000), 8 + 20 * 150 + 59 * 2);
+  EXPECT_GT(grid.heightFor(300, 100), 100);
+}
+
 }  // namespace
 }  // namespace ovk

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ovk::http {
@@ -104,7 +105,13 @@ class BodyReader final {
       _reply->abort();
       return;
     }
-    _bytes.append(_reply->readAll());
+    // Straight into the body (its announced length is reserved), not through a copy of each chunk.
+    const qint64 available = _reply->bytesAvailable();
+    if (available <= 0) return;
+    const qsizetype at = _bytes.size();
+    _bytes.resize(at + available);
+    const qint64 got = _reply->read(_bytes.data() + at, available);
+    _bytes.resize(at + std::max<qint64>(got, 0));
   }
 
   QNetworkReply* _reply;

@@ -118,10 +118,14 @@ int LazyGrid::heightFor(int width, int limit) const {
       if (made != _made.end()) {
         tallest = std::max(tallest, measure(made->second, f.itemWidth));
       } else if (_make) {
-        // Hidden in the view and polished, so it measures with the view's font and style sheet.
+        // Hidden in the view and polished, so it measures with the view's font and style sheet;
+        // a layout counts a hidden widget as empty unless it keeps its size.
         const std::unique_ptr<QWidget> widget(_make(index, viewport()));
         if (!widget) continue;
         widget->ensurePolished();
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
         tallest = std::max(tallest, measure(widget.get(), f.itemWidth));
       }
     }

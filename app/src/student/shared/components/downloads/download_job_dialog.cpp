@@ -3,10 +3,12 @@
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "student/shared/components/downloads/details_rows.h"
 #include "student/shared/components/downloads/download_marks.h"
 #include "student/shared/components/downloads/held_placement.h"
 #include "student/shared/components/downloads/rounded_window.h"
@@ -17,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -97,7 +98,7 @@ QRgb markColor(DownloadDialogView::Mark mark) {
   return theme::kNavy;
 }
 
-// One file row of the details panel; kept across repaints.
+// One file row of the details panel while it is near the view.
 class FileRow final : public QWidget {
  public:
   explicit FileRow(QWidget* parent) : QWidget(parent) {
@@ -146,6 +147,29 @@ class FileRow final : public QWidget {
   ProgressRing* _ring;
   DownloadDialogView::Mark _mark = DownloadDialogView::Mark::Ring;
 };
+
+// A file row of the list; below the first, a divider line above it.
+QWidget* fileRowAt(std::size_t index, const DownloadDialogView::Row& r, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (index > 0) {
+    auto* line = new QFrame(box);
+    line->setFixedHeight(1);
+    line->setStyleSheet(theme::fillSheet(theme::kDivider));
+    column->addWidget(line);
+  }
+  auto* row = new FileRow(box);
+  row->sync(r);
+  column->addWidget(row);
+  return box;
+}
+
+FileRow* fileRowIn(QWidget* box) {
+  QLayout* column = box->layout();
+  return static_cast<FileRow*>(column->itemAt(column->count() - 1)->widget());
+}
 
 ActionButton* dialogButton(const QString& text, QWidget* parent) {
   return new ActionButton(text, theme::kWhite, theme::kNavy, theme::kDialogButtonHeight,
@@ -298,21 +322,9 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   controls->addWidget(_pauseResume);
   controls->addWidget(_close);
   column->addLayout(controls);
-  _detailsPanel = new QScrollArea(_progress);
-  _detailsPanel->setObjectName(QStringLiteral("detailsPanel"));
-  _detailsPanel->setWidgetResizable(true);
-  _detailsPanel->setFrameShape(QFrame::NoFrame);
+  _detailsPanel =
+      detailsRows(QStringLiteral("detailsPanel"), QStringLiteral("detailsRows"), theme::kWhite, 6, _progress);
   _detailsPanel->setMaximumHeight(kDetailsMaxHeight);
-  auto* rowsHost = new QFrame();
-  rowsHost->setObjectName(QStringLiteral("detailsRows"));
-  rowsHost->setStyleSheet(theme::panelSheet(QStringLiteral("detailsRows"), theme::kWhite, 6));
-  _rowsLayout = new QVBoxLayout(rowsHost);
-  _rowsLayout->setContentsMargins(0, 4, 0, 4);
-  _rowsLayout->setSpacing(0);
-  _rowsLayout->addStretch(1);
-  _detailsPanel->setWidget(rowsHost);
-  _detailsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _detailsPanel->viewport()->setAutoFillBackground(false);
   column->addWidget(_detailsPanel);
   content->addWidget(_progress);
 
@@ -384,26 +396,15 @@ void DownloadJobDialog::repaintNow() {
 }
 
 void DownloadJobDialog::syncRows(const DownloadDialogView& v) {
-  while (_rows.size() < v.rows.size()) {
-    if (!_rows.empty()) {
-      auto* line = new QFrame(_rowsLayout->parentWidget());
-      line->setFixedHeight(1);
-      line->setStyleSheet(theme::fillSheet(theme::kDivider));
-      _rowsLayout->insertWidget(_rowsLayout->count() - 1, line);
-    }
-    auto* row = new FileRow(_rowsLayout->parentWidget());
-    _rowsLayout->insertWidget(_rowsLayout->count() - 1, row);
-    _rows.push_back(row);
+  const bool count = _rows.size() != v.rows.size();
+  _rows = v.rows;
+  if (count) {
+    _detailsPanel->reset(_rows.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+      return index < _rows.size() ? fileRowAt(index, _rows[index], parent) : nullptr;
+    });
   }
-  for (size_t i = 0; i < _rows.size(); ++i) {
-    _rows[i]->setVisible(i < v.rows.size());
-    if (i < v.rows.size()) static_cast<FileRow*>(_rows[i])->sync(v.rows[i]);
-  }
-  // As high as its rows, up to the limit; beyond it the rows scroll.
-  const int rowsHeight = _detailsPanel->widget()->sizeHint().height();
-  _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
-                                                                           : Qt::ScrollBarAlwaysOff);
-  _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
+  for (const auto& [index, box] : _detailsPanel->madeItems()) fileRowIn(box)->sync(_rows[index]);
+  fitToRows(_detailsPanel, kDetailsMaxHeight);
 }
 
 TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic,

@@ -12,22 +12,21 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
-class QFrame;
-class QScrollArea;
 
 namespace ovk {
 
 class ActionButton;
 class DeleteOvkFilesWidget;
 class HeldPlacement;
+class LazyGrid;
 class ProgressBar;
 class DownloadJob;
 class LessonDownloadJob;
 class TopicDownloadJob;
 
 // What a download dialog shows for its job's state; computed afresh on
-// every repaint, the dialog keeps no copy of the job's state.
+// every repaint (the dialog keeps the last one's rows for the file rows it
+// makes as they come into view).
 struct DownloadDialogView {
   enum class Content { Progress, AlreadyCached, LowDisk };
   enum class Mark { Done, NotStarted, Paused, Error, Restart, Ring };
@@ -95,9 +94,8 @@ class DownloadJobDialog : public QDialog {
   QPushButton* _details;
   ActionButton* _pauseResume;
   ActionButton* _close;
-  QScrollArea* _detailsPanel;
-  QVBoxLayout* _rowsLayout;
-  std::vector<QWidget*> _rows;
+  LazyGrid* _detailsPanel;
+  std::vector<DownloadDialogView::Row> _rows;
   HeldPlacement* _placement = nullptr;
 };
 

@@ -65,25 +65,11 @@ DownloadProgressWidget::DownloadProgressWidget(std::shared_ptr<Downloadable> ite
   connect(_retry, &QToolButton::clicked, this, [this] {
     if (onRetry) onRetry(_item->fileId);
   });
-  sync();
+  sync({});
 }
 
-void DownloadProgressWidget::listen() {
-  if (_item->request.get() == _listening) return;
-  disconnect(_events);
-  _display = {};
-  _listening = _item->request.get();
-  if (!_item->request) return;
-  _events = connect(_item->request.get(), &downloads::DownloadRequest::event, this,
-                    [this](const downloads::DownloadEvent& e) {
-                      _display.apply(e);
-                      sync();
-                    });
-}
-
-void DownloadProgressWidget::sync() {
-  listen();
-  _view = student::DownloadRowView::of(*_item, _display);
+void DownloadProgressWidget::sync(const student::TransferDisplay& display) {
+  _view = student::DownloadRowView::of(*_item, display);
   _status->setFullText(_view.status);
   _status->setStyleSheet(theme::textSheet(toneColor(_view.tone)));
   _status->setVisible(!_view.status.isEmpty());

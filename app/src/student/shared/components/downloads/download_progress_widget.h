@@ -17,8 +17,8 @@ class ElidedLabel;
 class ProgressRing;
 
 // One queued file of a progress screen: its name, a status line and a
-// control. While shown it follows its request's events as they come (a
-// request it meets later starts again from "not started").
+// control, drawn from the item and how its transfer stands (the screen
+// follows the requests' events, so a row made later shows what was heard).
 class DownloadProgressWidget final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DownloadProgressWidget)
@@ -28,19 +28,14 @@ class DownloadProgressWidget final : public QWidget {
 
   // Run by the retry control with the item's file id.
   std::function<void(qint64 fileId)> onRetry;
-  // Reads the item again.
-  void sync();
+  // Reads the item again with how its transfer stands.
+  void sync(const student::TransferDisplay& display);
   const std::shared_ptr<Downloadable>& item() const { return _item; }
   const student::DownloadRowView& view() const { return _view; }
 
  private:
-  void listen();
-
   std::shared_ptr<Downloadable> _item;
-  student::TransferDisplay _display;
   student::DownloadRowView _view;
-  const downloads::DownloadRequest* _listening = nullptr;
-  QMetaObject::Connection _events;
   ElidedLabel* _status;
   QLabel* _done;
   QToolButton* _retry;

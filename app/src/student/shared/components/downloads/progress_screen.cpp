@@ -4,7 +4,9 @@
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/lazy_grid.h"
 #include "shared/components/style/theme.h"
+#include "student/shared/components/downloads/details_rows.h"
 #include "student/shared/components/downloads/download_progress_views.h"
 #include "student/shared/components/downloads/download_progress_widget.h"
 #include "student/shared/components/downloads/download_scope.h"
@@ -14,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,20 +83,8 @@ QueueProgressScreen::QueueProgressScreen(AppScope& scope, QWidget* parent) : QWi
     buttons->addWidget(w);
   column->addLayout(buttons);
 
-  _detailsPanel = new QScrollArea(this);
-  _detailsPanel->setObjectName(QStringLiteral("details"));
-  _detailsPanel->setWidgetResizable(true);
-  _detailsPanel->setFrameShape(QFrame::NoFrame);
-  _detailsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* rowsHost = new QFrame();
-  rowsHost->setObjectName(QStringLiteral("detailsRows"));
-  rowsHost->setStyleSheet(theme::panelSheet(QStringLiteral("detailsRows"), theme::kNavy, 8));
-  _rowsLayout = new QVBoxLayout(rowsHost);
-  _rowsLayout->setContentsMargins(0, 4, 0, 4);
-  _rowsLayout->setSpacing(0);
-  _rowsLayout->addStretch(1);
-  _detailsPanel->setWidget(rowsHost);
-  _detailsPanel->viewport()->setAutoFillBackground(false);
+  _detailsPanel =
+      detailsRows(QStringLiteral("details"), QStringLiteral("detailsRows"), theme::kNavy, 8, this);
   column->addWidget(_detailsPanel);
 
   connect(_details, &QPushButton::clicked, this, [this] {
@@ -185,30 +174,59 @@ void QueueProgressScreen::syncRows() {
   const bool open = _showDetails && q && !q->items().empty();
   _detailsPanel->setVisible(open);
   // Closed details let their rows go, so reopened ones start afresh.
-  bool same = open && _rows.size() == q->items().size();
-  for (std::size_t i = 0; same && i < _rows.size(); ++i) same = _rows[i]->item() == q->items()[i];
+  bool same = open && _tracks.size() == q->items().size();
+  for (std::size_t i = 0; same && i < _tracks.size(); ++i) same = _tracks[i].item == q->items()[i];
   if (!same) {
-    for (auto* row : _rows) row->deleteLater();
-    _rows.clear();
+    for (Track& track : _tracks) disconnect(track.events);
+    _tracks.clear();
     if (open) {
-      for (const auto& item : q->items()) {
-        auto* row = new DownloadProgressWidget(item, _rowsLayout->parentWidget());
-        row->onRetry = [this](qint64 id) {
-          if (auto* queue = this->queue()) {
-            [](QPointer<DownloadQueueProvider> p, qint64 i) -> QCoro::Task<void> {
-              if (p) co_await p->retryDownload(i);
-            }(queue, id);
-          }
-        };
-        _rowsLayout->insertWidget(_rowsLayout->count() - 1, row);
-        // At once, not on the layout's next turn: the panel's height is taken from its rows below.
-        row->show();
-        _rows.push_back(row);
-      }
+      _tracks.reserve(q->items().size());
+      for (const auto& item : q->items()) _tracks.push_back(Track{item, {}, nullptr, {}});
     }
+    _detailsPanel->reset(_tracks.size(),
+                         [this](std::size_t index, QWidget* parent) { return makeRow(index, parent); });
   }
-  for (auto* row : _rows) row->sync();
+  for (std::size_t i = 0; i < _tracks.size(); ++i) listen(i);
+  for (const auto& [index, row] : _detailsPanel->madeItems())
+    static_cast<DownloadProgressWidget*>(row)->sync(_tracks[index].display);
   fitDetails();
+}
+
+void QueueProgressScreen::listen(std::size_t index) {
+  Track& track = _tracks[index];
+  if (track.item->request.get() == track.listening) return;
+  disconnect(track.events);
+  track.display = {};
+  track.listening = track.item->request.get();
+  if (!track.item->request) return;
+  track.events = connect(track.item->request.get(), &downloads::DownloadRequest::event, this,
+                         [this, index](const downloads::DownloadEvent& e) {
+                           _tracks[index].display.apply(e);
+                           const auto& made = _detailsPanel->madeItems();
+                           if (const auto row = made.find(index); row != made.end())
+                             static_cast<DownloadProgressWidget*>(row->second)->sync(_tracks[index].display);
+                         });
+}
+
+QWidget* QueueProgressScreen::makeRow(std::size_t index, QWidget* parent) {
+  if (index >= _tracks.size()) return nullptr;
+  auto* row = new DownloadProgressWidget(_tracks[index].item, parent);
+  row->sync(_tracks[index].display);
+  row->onRetry = [this](qint64 id) {
+    if (auto* queue = this->queue()) {
+      [](QPointer<DownloadQueueProvider> p, qint64 i) -> QCoro::Task<void> {
+        if (p) co_await p->retryDownload(i);
+      }(queue, id);
+    }
+  };
+  return row;
+}
+
+std::vector<DownloadProgressWidget*> QueueProgressScreen::rows() const {
+  std::vector<DownloadProgressWidget*> made;
+  for (const auto& [index, row] : _detailsPanel->madeItems())
+    made.push_back(static_cast<DownloadProgressWidget*>(row));
+  return made;
 }
 
 void QueueProgressScreen::resizeEvent(QResizeEvent* event) {
@@ -219,13 +237,7 @@ void QueueProgressScreen::resizeEvent(QResizeEvent* event) {
 // The panel is as high as its rows at its width (wrapped errors take more
 // lines), up to kDetailsMaxHeight; beyond that it scrolls.
 void QueueProgressScreen::fitDetails() {
-  if (!_detailsPanel->isVisibleTo(this)) return;
-  QWidget* rows = _detailsPanel->widget();
-  const int width = _detailsPanel->width();
-  const int rowsHeight = rows->hasHeightForWidth() ? rows->heightForWidth(width) : rows->sizeHint().height();
-  _detailsPanel->setVerticalScrollBarPolicy(rowsHeight > kDetailsMaxHeight ? Qt::ScrollBarAsNeeded
-                                                                           : Qt::ScrollBarAlwaysOff);
-  _detailsPanel->setFixedHeight(std::min(rowsHeight, kDetailsMaxHeight));
+  if (_detailsPanel->isVisibleTo(this)) fitToRows(_detailsPanel, kDetailsMaxHeight);
 }
 
 ProgressScreen::ProgressScreen(AppScope& scope, QWidget* parent) : QueueProgressScreen(scope, parent) {

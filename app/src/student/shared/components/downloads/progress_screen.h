@@ -2,13 +2,14 @@
 
 #include "student/flows/download_progress_model.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace ovk {
@@ -17,11 +18,12 @@ class ActionButton;
 class AppScope;
 class DownloadProgressWidget;
 class DownloadQueueProvider;
+class LazyGrid;
 
 // What the two queues' progress screens share: the overall status, the
 // buttons that pause, retry, hide or close, and on request one row per
-// queued file. Rebuilt on the next turn after its queue notifies; its
-// dialog closes on closeRequested.
+// queued file, made only while near the view. Rebuilt on the next turn
+// after its queue notifies; its dialog closes on closeRequested.
 class QueueProgressScreen : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(QueueProgressScreen)
@@ -29,7 +31,8 @@ class QueueProgressScreen : public QWidget {
  public:
   bool detailsShown() const { return _showDetails; }
   const student::ProgressScreenView& view() const { return _view; }
-  const std::vector<DownloadProgressWidget*>& rows() const { return _rows; }
+  // The rows made now (those near the view), in the queue's order.
+  std::vector<DownloadProgressWidget*> rows() const;
   // Draws the queue's current state now.
   void sync();
 
@@ -47,8 +50,18 @@ class QueueProgressScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // One queued file while the details are open: how its transfer stands,
+  // from its request's events (a request met later starts again from "not started").
+  struct Track {
+    std::shared_ptr<Downloadable> item;
+    student::TransferDisplay display;
+    const downloads::DownloadRequest* listening = nullptr;
+    QMetaObject::Connection events;
+  };
   void scheduleSync();
   void syncRows();
+  void listen(std::size_t index);
+  QWidget* makeRow(std::size_t index, QWidget* parent);
   void fitDetails();
   void close(bool resetQueue, bool hide);
 
@@ -63,9 +76,8 @@ class QueueProgressScreen : public QWidget {
   QPushButton* _closeText;
   ActionButton* _closeRaised;
   ActionButton* _cancel;
-  QScrollArea* _detailsPanel;
-  QVBoxLayout* _rowsLayout;
-  std::vector<DownloadProgressWidget*> _rows;
+  LazyGrid* _detailsPanel;
+  std::vector<Track> _tracks;
 };
 
 // The subject queue's screen.
