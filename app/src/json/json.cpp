@@ -43,18 +43,21 @@ QString realText(double d) {
   return QString::fromStdString(out);
 }
 
-// Builds the document in one pass, the nesting counted as it goes: past
-// kMaxDepth it stops before building deeper (copying, comparing and writing
-// a document recurse once per level). The items of a ListItems list go to
-// its reader one at a time instead of into the document.
-class Builder final {
- public:
+// The value types nlohmann's SAX parser hands to its handlers.
+struct SaxTypes {
   using number_integer_t = Json::number_integer_t;
   using number_unsigned_t = Json::number_unsigned_t;
   using number_float_t = Json::number_float_t;
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
+};
 
+// Builds the document in one pass, the nesting counted as it goes: past
+// kMaxDepth it stops before building deeper (copying, comparing and writing
+// a document recurse once per level). The items of a ListItems list go to
+// its reader one at a time instead of into the document.
+class Builder final : public SaxTypes {
+ public:
   explicit Builder(const ListItems* list) : _list(list) {}
 
   Json& root() { return _root; }
@@ -153,14 +156,8 @@ class Builder final {
 // Counts the items of the list under `key` of the top-level object as
 // Builder hands them over (the last value under the key counts), building
 // nothing.
-class ItemCounter final {
+class ItemCounter final : public SaxTypes {
  public:
-  using number_integer_t = Json::number_integer_t;
-  using number_unsigned_t = Json::number_unsigned_t;
-  using number_float_t = Json::number_float_t;
-  using string_t = Json::string_t;
-  using binary_t = Json::binary_t;
-
   explicit ItemCounter(std::string_view key) : _key(key) {}
 
   std::size_t count() const { return _count; }
