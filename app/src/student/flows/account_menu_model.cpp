@@ -78,16 +78,17 @@ void AccountMenuCards::load() {
     const std::shared_ptr<OfflineAuthCache> stored = OfflineAuthCache::instance();
     std::vector<ProfileCard> cards = co_await stored->readCards();
     if (!self) co_return;
-    if (!cards.empty()) {
-      self->_cards = std::make_shared<const std::vector<ProfileCard>>(std::move(cards));
-      Q_EMIT self->changed();
-    }
+    if (!cards.empty()) self->show(std::make_shared<const std::vector<ProfileCard>>(std::move(cards)));
     const ProfileService profiles;
     auto result = co_await profiles.getCards();
     if (!self || !result.succeeded()) co_return;
-    self->_cards = std::make_shared<const std::vector<ProfileCard>>(std::move(result).value());
-    Q_EMIT self->changed();
+    self->show(std::make_shared<const std::vector<ProfileCard>>(std::move(result).value()));
   }(this);
+}
+
+void AccountMenuCards::show(std::shared_ptr<const std::vector<ProfileCard>> cards) {
+  _cards = std::move(cards);
+  Q_EMIT changed();
 }
 
 }  // namespace ovk::student

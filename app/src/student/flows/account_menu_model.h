@@ -45,7 +45,8 @@ struct AccountMenuProfile {
 QString renewalLabel(const std::optional<SubscriptionSummary>& subscription);
 
 // The account's cards for the menu: the stored ones, then the server's. A
-// failure keeps what was there; nothing is reported.
+// failure keeps what was there; nothing is reported. A page that reads the
+// cards itself (the chooser) hands them over instead of a second load.
 class AccountMenuCards : public QObject {
   Q_OBJECT
 
@@ -53,6 +54,8 @@ class AccountMenuCards : public QObject {
   explicit AccountMenuCards(QObject* parent = nullptr);
 
   void load();
+  // Shows `cards` in place of the ones there, shared, not copied.
+  void show(std::shared_ptr<const std::vector<ProfileCard>> cards);
   const std::vector<ProfileCard>& cards() const { return *_cards; }
   // The cards as they are now, for a menu that keeps them while it is open.
   std::shared_ptr<const std::vector<ProfileCard>> snapshot() const { return _cards; }

@@ -16,15 +16,15 @@ bool isExpired(const std::optional<SubscriptionSummary>& s) {
   return status == QLatin1String("expired") || status == QLatin1String("cancelled") || s->daysRemaining <= 0;
 }
 
-QCoro::Task<std::vector<ProfileCard>> withOfflineContent(std::vector<ProfileCard> cards) {
+std::vector<ProfileCard> withOfflineContent(const std::vector<ProfileCard>& cards) {
   const std::shared_ptr<OfflineCache> cache = AppEnv::shared<OfflineCache>();
   std::vector<ProfileCard> kept;
-  for (auto& card : cards) {
+  for (const auto& card : cards) {
     // A card without a profile id has no cache of its own.
     if (card.profile.id.isEmpty()) continue;
-    if (cache->hasContent(card.profile.id)) kept.push_back(std::move(card));
+    if (cache->hasContent(card.profile.id)) kept.push_back(card);
   }
-  co_return kept;
+  return kept;
 }
 
 }  // namespace
@@ -88,18 +88,16 @@ QCoro::Task<void> ProfileLandingFlow::bootstrap() {
   QPointer<ProfileLandingFlow> self = this;
   const quint64 generation = _generation;
   const std::shared_ptr<OfflineAuthCache> stored = OfflineAuthCache::instance();
-  std::vector<ProfileCard> cards = co_await stored->readCards();
+  std::vector<ProfileCard> read = co_await stored->readCards();
+  auto cards = std::make_shared<const std::vector<ProfileCard>>(std::move(read));
   if (!self || self->_generation != generation) co_return;
-  if (ConnectivityService::instance().isOffline()) {
-    cards = co_await withOfflineContent(std::move(cards));
-    if (!self || self->_generation != generation) co_return;
-  }
+  if (!cards->empty()) self->_menuCards->show(cards);
+  const bool offline = ConnectivityService::instance().isOffline();
+  if (offline) cards = std::make_shared<const std::vector<ProfileCard>>(withOfflineContent(*cards));
   // Nothing stored yet: the page keeps loading until the server answers, so
   // "No profiles yet" is never shown to someone whose profiles are on their way.
-  const bool waitForServer = cards.empty() && !ConnectivityService::instance().isOffline();
-  if (!waitForServer)
-    self->setState(
-        CardsState{std::make_shared<const std::vector<ProfileCard>>(std::move(cards)), false, std::nullopt});
+  const bool waitForServer = cards->empty() && !offline;
+  if (!waitForServer) self->setState(CardsState{std::move(cards), false, std::nullopt});
   self->refreshFromNetwork();
 }
 
@@ -112,6 +110,7 @@ void ProfileLandingFlow::refreshFromNetwork() {
       auto cards = std::make_shared<const std::vector<ProfileCard>>(std::move(result).value());
       // Not awaited: the list is shown whatever the store does.
       OfflineAuthCache::instance()->storeCards(cards);
+      self->_menuCards->show(cards);
       self->setState(CardsState{std::move(cards), false, std::nullopt});
     } else if (self->_state.cards->empty()) {
       CardsState failed;

@@ -3,6 +3,7 @@
 #include "errors/error_model.h"
 #include "models/profile_card.h"
 #include "services/profile_service.h"
+#include "student/flows/account_menu_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -55,6 +56,9 @@ class ProfileLandingFlow : public QObject {
   bool offline() const { return _offline; }
   // Shared with the PIN dialogs the chooser opens.
   std::shared_ptr<ProfileService> profiles() const { return _profiles; }
+  // The same cards for the page's account menu: every stored one (offline
+  // too), then the server's; a failure keeps them.
+  const AccountMenuCards* menuCards() const { return _menuCards; }
 
   // Back to loading, then the stored cards; the server refresh it starts
   // goes on after it.
@@ -78,6 +82,7 @@ class ProfileLandingFlow : public QObject {
   void setState(CardsState state);
 
   std::shared_ptr<ProfileService> _profiles = std::make_shared<ProfileService>();
+  AccountMenuCards* _menuCards = new AccountMenuCards(this);
   CardsState _state;
   bool _offline = false;
   bool _selecting = false;

@@ -167,7 +167,8 @@ QLabel* logo(QWidget* parent) {
   return l;
 }
 
-QWidget* dashboardHeader(const StudentContext& context, std::function<void()> onReload, QWidget* parent) {
+QWidget* dashboardHeader(const StudentContext& context, const AccountMenuCards* cards,
+                         std::function<void()> onReload, QWidget* parent) {
   auto* bar = new QFrame(parent);
   bar->setObjectName(QStringLiteral("dashboard-header"));
   bar->setFixedHeight(48);
@@ -181,7 +182,8 @@ QWidget* dashboardHeader(const StudentContext& context, std::function<void()> on
   actions->setSpacing(4);
   actions->addWidget(new AppReloadButton(theme::color(theme::kWhite), std::move(onReload), 22,
                                          QStringLiteral("Reload page"), bar));
-  actions->addWidget(new AccountMenuButton(context, std::nullopt, theme::color(theme::kWhite), 30, bar));
+  actions->addWidget(
+      new AccountMenuButton(context, std::nullopt, cards, theme::color(theme::kWhite), 30, bar));
   row->addLayout(actions, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
   row->setColumnStretch(0, 1);
   row->setColumnStretch(1, 1);
@@ -361,7 +363,7 @@ ProfileLandingScreen::ProfileLandingScreen(StudentContext context, QWidget* pare
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(dashboardHeader(
-      _context, [this] { reload(); }, this));
+      _context, _flow->menuCards(), [this] { reload(); }, this));
   _banner = offlineBanner(this);
   _banner->hide();
   column->addWidget(_banner);

@@ -134,10 +134,12 @@ LazyGrid* profileList(std::optional<ProfileCard> card, std::shared_ptr<const std
 
 AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card,
                                      QColor color, int iconSize, QWidget* parent)
-    : QToolButton(parent),
-      _context(std::move(context)),
-      _card(std::move(card)),
-      _cards(new student::AccountMenuCards(this)) {
+    : AccountMenuButton(std::move(context), std::move(card), nullptr, color, iconSize, parent) {}
+
+AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card,
+                                     const student::AccountMenuCards* cards, QColor color, int iconSize,
+                                     QWidget* parent)
+    : QToolButton(parent), _context(std::move(context)), _card(std::move(card)), _cards(cards) {
   setObjectName(QStringLiteral("account-menu"));
   setIcon(theme::icon(QStringLiteral("account_circle_outlined"), color, iconSize));
   setIconSize(QSize(iconSize, iconSize));
@@ -146,7 +148,10 @@ AccountMenuButton::AccountMenuButton(student::StudentContext context, std::optio
   setStyleSheet(accountButtonSheet(color, iconSize));
   setCursor(Qt::PointingHandCursor);
   connect(this, &QToolButton::clicked, this, &AccountMenuButton::openMenu);
-  _cards->load();
+  if (_cards) return;
+  auto* own = new student::AccountMenuCards(this);
+  own->load();
+  _cards = own;
 }
 
 QMenu* AccountMenuButton::makeMenu() {

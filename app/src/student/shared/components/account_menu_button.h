@@ -25,6 +25,11 @@ class AccountMenuButton : public QToolButton {
  public:
   AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card, QColor color,
                     int iconSize, QWidget* parent = nullptr);
+  // Shows `cards`, which its page reads (the chooser's own list), instead of
+  // loading them a second time; they outlive the button.
+  AccountMenuButton(student::StudentContext context, std::optional<ProfileCard> card,
+                    const student::AccountMenuCards* cards, QColor color, int iconSize,
+                    QWidget* parent = nullptr);
 
   // A new menu of the current entries (what a press opens).
   QMenu* makeMenu();
@@ -37,7 +42,7 @@ class AccountMenuButton : public QToolButton {
 
   student::StudentContext _context;
   std::optional<ProfileCard> _card;
-  student::AccountMenuCards* _cards;
+  const student::AccountMenuCards* _cards;
 };
 
 }  // namespace ovk
