@@ -3,11 +3,11 @@
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_marks.h"
 #include "student/shared/components/downloads/held_placement.h"
 #include "student/shared/components/downloads/rounded_window.h"
 
@@ -119,7 +119,7 @@ class FileRow final : public QWidget {
     row->addLayout(texts, 1);
     _icon = new QLabel(this);
     _icon->setFixedSize(kRingSize + 2, kRingSize + 2);
-    _ring = new ProgressRing(kRingSize, theme::kNavy, this);
+    _ring = SpinningRing::onTrack(theme::kNavy, kRingSize, this);
     row->addWidget(_icon);
     row->addWidget(_ring);
   }
@@ -143,7 +143,7 @@ class FileRow final : public QWidget {
   QLabel* _label;
   QLabel* _status;
   QLabel* _icon;
-  ProgressRing* _ring;
+  SpinningRing* _ring;
   DownloadDialogView::Mark _mark = DownloadDialogView::Mark::Ring;
 };
 
@@ -224,8 +224,25 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   outer->addWidget(panel);
   auto* content = new QVBoxLayout(panel);
   content->setContentsMargins(24, 24, 24, 24);
+  content->addWidget(buildCachedView(panel, cachedMessage));
+  content->addWidget(buildLowDiskView(panel));
+  content->addWidget(buildProgressView(panel));
 
-  // Already cached.
+  connect(_details, &QPushButton::clicked, this, [this] {
+    _showDetails = !_showDetails;
+    repaintNow();
+  });
+  connect(_pauseResume, &BusyButton::triggered, this, [this] {
+    if (_job->paused)
+      _job->resume();
+    else
+      _job->pause();
+  });
+  connect(_close, &BusyButton::triggered, this, &QDialog::close);
+  connect(_job.get(), &Notifier::changed, this, &DownloadJobDialog::scheduleRepaint);
+}
+
+QWidget* DownloadJobDialog::buildCachedView(QWidget* panel, const QString& cachedMessage) {
   _cached = new QWidget(panel);
   auto* cachedColumn = new QVBoxLayout(_cached);
   cachedColumn->setContentsMargins(0, 0, 0, 0);
@@ -247,17 +264,19 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   cachedColumn->addWidget(cachedText);
   cachedColumn->addLayout(cancelRow);
   connect(cancel, &BusyButton::triggered, this, &QDialog::close);
-  content->addWidget(_cached);
+  return _cached;
+}
 
-  // Low disk.
+QWidget* DownloadJobDialog::buildLowDiskView(QWidget* panel) {
   _lowDisk = new DeleteOvkFilesWidget(panel);
   _lowDisk->onCancel = [this] { close(); };
   _lowDisk->onTryAgain = [job = _job] {
     [](std::shared_ptr<DownloadJob> j) -> QCoro::Task<void> { co_await j->retryFromDiskLow(); }(job);
   };
-  content->addWidget(_lowDisk);
+  return _lowDisk;
+}
 
-  // Progress.
+QWidget* DownloadJobDialog::buildProgressView(QWidget* panel) {
   _progress = new QWidget(panel);
   auto* column = new QVBoxLayout(_progress);
   column->setContentsMargins(0, 0, 0, 0);
@@ -298,6 +317,11 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   controls->addWidget(_pauseResume);
   controls->addWidget(_close);
   column->addLayout(controls);
+  column->addWidget(buildDetailsPanel());
+  return _progress;
+}
+
+QWidget* DownloadJobDialog::buildDetailsPanel() {
   _detailsPanel = new QScrollArea(_progress);
   _detailsPanel->setObjectName(QStringLiteral("detailsPanel"));
   _detailsPanel->setWidgetResizable(true);
@@ -313,21 +337,7 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   _detailsPanel->setWidget(rowsHost);
   _detailsPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _detailsPanel->viewport()->setAutoFillBackground(false);
-  column->addWidget(_detailsPanel);
-  content->addWidget(_progress);
-
-  connect(_details, &QPushButton::clicked, this, [this] {
-    _showDetails = !_showDetails;
-    repaintNow();
-  });
-  connect(_pauseResume, &BusyButton::triggered, this, [this] {
-    if (_job->paused)
-      _job->resume();
-    else
-      _job->pause();
-  });
-  connect(_close, &BusyButton::triggered, this, &QDialog::close);
-  connect(_job.get(), &Notifier::changed, this, &DownloadJobDialog::scheduleRepaint);
+  return _detailsPanel;
 }
 
 void DownloadJobDialog::showOver(QWidget* parent) {

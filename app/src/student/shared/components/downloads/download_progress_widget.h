@@ -14,7 +14,7 @@ class QToolButton;
 namespace ovk {
 
 class ElidedLabel;
-class ProgressRing;
+class SpinningRing;
 
 // One queued file of a progress screen: its name, a status line and a
 // control. While shown it follows its request's events as they come (a
@@ -44,7 +44,7 @@ class DownloadProgressWidget final : public QWidget {
   ElidedLabel* _status;
   QLabel* _done;
   QToolButton* _retry;
-  ProgressRing* _ring;
+  SpinningRing* _ring;
 };
 
 }  // namespace ovk
