@@ -31,7 +31,7 @@
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/loaders/default.h"
-#include "shared/components/loaders/spinner.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/route_args.h"
@@ -40,7 +40,6 @@
 #include "student/screens/account/account_details.h"
 #include "student/screens/home/student_homepage_screen.h"
 #include "student/screens/landing/components/pin_dialogs.h"
-#include "student/screens/landing/components/spinning_ring.h"
 #include "student/shared/components/account_menu_button.h"
 #include "student/student_app.h"
 #include "student/student_fixture.h"
@@ -141,8 +140,9 @@ class RouteLayout : public test::LegacyFlowTest {
   bool loaded() const {
     for (QWidget* w : wrapper->findChildren<QWidget*>()) {
       const auto* busy = qobject_cast<BusyButton*>(w);
-      const bool loader = qobject_cast<Spinner*>(w) || qobject_cast<student::SpinningRing*>(w) ||
-                          qobject_cast<DefaultLoaderWidget*>(w) || (busy && busy->isLoading());
+      const auto* ring = qobject_cast<SpinningRing*>(w);
+      const bool loader =
+          (ring && !ring->hasTrack()) || qobject_cast<DefaultLoaderWidget*>(w) || (busy && busy->isLoading());
       if (loader && w->isVisible()) return false;
     }
     return true;

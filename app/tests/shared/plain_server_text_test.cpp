@@ -136,15 +136,9 @@ TEST_F(PlainServerText, EveryPlaceShowsANameWithTagsAsItReads) {
          label->resize(60, 20);
          return label;
        }},
-      {"a one-line entry label",
+      {"a player title, its tooltip only while cut",
        [](const QString& name) {
-         auto label = std::make_unique<student::OneLineLabel>(name, theme::text::kBody, theme::kBlack);
-         label->resize(60, 20);
-         return label;
-       }},
-      {"a player title",
-       [](const QString& name) {
-         auto label = std::make_unique<student::ElidedLabel>();
+         std::unique_ptr<ElidedLabel> label(student::elidedLabel(theme::text::kBody, theme::kBlack));
          label->resize(60, 20);
          label->setFullText(name);
          return label;

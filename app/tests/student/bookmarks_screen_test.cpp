@@ -2,6 +2,7 @@
 
 #include "entry_pages_fixture.h"
 #include "errors/error_model.h"
+#include "shared/components/style/elided_label.h"
 #include "student/flows/bookmarks_flow.h"
 #include "student/flows/lesson_opening.h"
 #include "student/shared/components/entry_page_parts.h"
@@ -17,7 +18,6 @@ namespace {
 
 using student::BookmarksFlow;
 using student::LessonPlayerArgs;
-using student::OneLineLabel;
 
 using dev::Reply;
 
@@ -49,7 +49,7 @@ class BookmarksScreen : public EntryPagesTest {
     QStringList out;
     for (auto* row : screen->findChildren<QWidget*>(QStringLiteral("bookmark-row")))
       if (row->isVisibleTo(screen))
-        out << row->findChild<OneLineLabel*>(QStringLiteral("lesson-name"))->fullText();
+        out << row->findChild<ElidedLabel*>(QStringLiteral("lesson-name"))->fullText();
     return out.join(u',');
   }
   static void removeRow(QWidget* screen, int index) {
@@ -65,7 +65,7 @@ TEST_F(BookmarksScreen, ListEmptyAndErrorWithTryAgain) {
                 1);
   auto screen = open();
   EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Bare"));
-  const auto subtitles = screen->findChildren<OneLineLabel*>(QStringLiteral("subtitle"));
+  const auto subtitles = screen->findChildren<ElidedLabel*>(QStringLiteral("subtitle"));
   ASSERT_EQ(subtitles.size(), 2);
   EXPECT_EQ(subtitles[0]->fullText(), QStringLiteral("Unit u1 · Topic t1 · Saved Mar 5, 2025"));
   EXPECT_EQ(subtitles[1]->fullText(), QString());
@@ -185,7 +185,7 @@ TEST_F(BookmarksScreen, ALongListMakesRowsOnlyNearTheView) {
   QScrollBar* bar = page->verticalScrollBar();
   const auto row = [&](const QString& name) -> QWidget* {
     for (QWidget* r : screen->findChildren<QWidget*>(QStringLiteral("bookmark-row")))
-      if (r->findChild<OneLineLabel*>(QStringLiteral("lesson-name"))->fullText() == name) return r;
+      if (r->findChild<ElidedLabel*>(QStringLiteral("lesson-name"))->fullText() == name) return r;
     return nullptr;
   };
   ASSERT_TRUE(spinUntil([&] {

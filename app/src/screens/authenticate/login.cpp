@@ -42,15 +42,38 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   _alert = new Alert(QString(), QStringLiteral("danger"), card);
   _alert->hide();
   column->addWidget(_alert);
+  column->addLayout(buildFields(card, column->spacing()));
+  column->addStretch(1);
+  column->addLayout(buildButtons(card));
+  centreIn(this, card);
 
+  _form = new Form(card, &_errors);
+  _form->add(_identifier, {});
+  _form->add(_password, {validators::required()}, QStringLiteral("password"));
+  _form->add(_schoolCode, {validators::required(QStringLiteral("School code is required."))});
+
+  buildAccountsMenu();
+
+  connect(_identifier->lineEdit(), &QLineEdit::textChanged, this, &LoginWidget::rebuild);
+  connect(_login, &BusyButton::triggered, this, &LoginWidget::submit);
+  connect(_cancel, &BusyButton::triggered, this, [this] {
+    if (!_loading) _navigation.pop();
+  });
+  connect(_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginWidget::submit);
+  connect(_schoolCode->lineEdit(), &QLineEdit::returnPressed, this, &LoginWidget::submit);
+  rebuild();
+}
+
+// The user name, the password and the school code with its note; `gap` is
+// the card's gap between rows.
+QVBoxLayout* LoginWidget::buildFields(QWidget* card, int gap) {
   // The room each field keeps for its message is part of the gap to the
   // next field, so the fields stand no further apart than the card's gap
   // while no message shows, and a message moves nothing.
   auto* fields = new QVBoxLayout;
-  column->addLayout(fields);
   _identifier = new FormInput({QStringLiteral("Username"), QStringLiteral("key"), true, 5, 100}, card);
   _identifier->setFixedWidth(kFieldWidth);
-  fields->setSpacing(std::max(0, column->spacing() - _identifier->messageRoom()));
+  fields->setSpacing(std::max(0, gap - _identifier->messageRoom()));
   fields->addWidget(_identifier, 0, Qt::AlignHCenter);
 
   _password = new PasswordInput(QStringLiteral("Password"), true, card);
@@ -71,8 +94,10 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   schoolColumn->addWidget(note);
   _schoolBlock->setFixedWidth(kFieldWidth);
   fields->addWidget(_schoolBlock, 0, Qt::AlignHCenter);
-  column->addStretch(1);
+  return fields;
+}
 
+QHBoxLayout* LoginWidget::buildButtons(QWidget* card) {
   auto* row = new QHBoxLayout();
   row->setSpacing(theme::kButtonSpacing);
   _login = new ActionButton(QStringLiteral("Login"), theme::kGreen, theme::kWhite, theme::kActionButtonHeight,
@@ -81,17 +106,13 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
                                      theme::kActionButtonHeight, theme::kActionButtonFontSize, card);
   row->addWidget(_login);
   row->addWidget(_cancel);
-  column->addLayout(row);
-  centreIn(this, card);
+  return row;
+}
 
-  _form = new Form(card, &_errors);
-  _form->add(_identifier, {});
-  _form->add(_password, {validators::required()}, QStringLiteral("password"));
-  _form->add(_schoolCode, {validators::required(QStringLiteral("School code is required."))});
-
-  // The remembered accounts: a completer's menu under the user name while it
-  // is empty. The completer forwards typing to the field and closes on Escape
-  // or a click elsewhere, so the page stays usable while it shows.
+// The remembered accounts: a completer's menu under the user name while it
+// is empty. The completer forwards typing to the field and closes on Escape
+// or a click elsewhere, so the page stays usable while it shows.
+void LoginWidget::buildAccountsMenu() {
   _accountItems = new QStandardItemModel(this);
   _accounts = new QCompleter(_accountItems, this);
   _accounts->setWidget(_identifier->lineEdit());
@@ -109,15 +130,6 @@ LoginWidget::LoginWidget(std::shared_ptr<SignInSession> session, AuthNavigation 
   connect(_identifier->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
     if (text.isEmpty()) openAccountsMenu();
   });
-
-  connect(_identifier->lineEdit(), &QLineEdit::textChanged, this, &LoginWidget::rebuild);
-  connect(_login, &BusyButton::triggered, this, &LoginWidget::submit);
-  connect(_cancel, &BusyButton::triggered, this, [this] {
-    if (!_loading) _navigation.pop();
-  });
-  connect(_password->lineEdit(), &QLineEdit::returnPressed, this, &LoginWidget::submit);
-  connect(_schoolCode->lineEdit(), &QLineEdit::returnPressed, this, &LoginWidget::submit);
-  rebuild();
 }
 
 bool LoginWidget::isAdmissionNumberMode() const {

@@ -13,8 +13,10 @@
 class QAbstractItemView;
 class QCompleter;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QStandardItemModel;
+class QVBoxLayout;
 
 namespace ovk {
 
@@ -57,6 +59,10 @@ class LoginWidget final : public QWidget {
   void submit();
 
  private:
+  QVBoxLayout* buildFields(QWidget* card, int gap);
+  // "Login" and "Cancel".
+  QHBoxLayout* buildButtons(QWidget* card);
+  void buildAccountsMenu();
   void rebuild();
   void setLoading(bool loading);
   void setAlert(std::optional<QString> text);

@@ -24,12 +24,9 @@ QScrollArea* clearScrollArea(QWidget* parent) {
   return scroll;
 }
 
-BusyButton* loadingRing(const QString& name, QWidget* parent) {
-  auto* ring = new BusyButton(BusyButton::Look{QString(), 12, theme::color(theme::kTransparent),
-                                               theme::color(theme::kNavy), theme::color(theme::kTransparent)},
-                              parent);
+SpinningRing* loadingRing(const QString& name, QWidget* parent) {
+  auto* ring = new SpinningRing(theme::color(theme::kNavy), kBusyRingSize, kBusyRingLine, parent);
   ring->setObjectName(name);
-  ring->setLoading(true);
   return ring;
 }
 

@@ -1,5 +1,6 @@
 #include "shared/components/buttons/busy_button.h"
 
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/theme.h"
 
 #include <QFontMetrics>
@@ -9,8 +10,6 @@
 namespace ovk {
 namespace {
 
-constexpr int kRing = 24;
-constexpr int kRingLine = 3;
 constexpr int kRingGap = 10;
 constexpr int kIconGap = 6;
 
@@ -60,7 +59,7 @@ void BusyButton::setLabel(const QString& label) {
 
 QSize BusyButton::sizeHint() const {
   const int text = QFontMetrics(font()).horizontalAdvance(_look.label);
-  return {text + 2 * 20 + (kRing + kRingGap), _look.height};
+  return {text + 2 * 20 + (kBusyRingSize + kRingGap), _look.height};
 }
 
 QSize BusyButton::minimumSizeHint() const {
@@ -86,7 +85,7 @@ void BusyButton::paintEvent(QPaintEvent*) {
   const int textWidth = metrics.horizontalAdvance(_look.label);
   const bool showIcon = !_loading && !_look.icon.isEmpty() && _look.iconSize > 0;
   const int total =
-      textWidth + (_loading ? kRing + kRingGap : 0) + (showIcon ? _look.iconSize + kIconGap : 0);
+      textWidth + (_loading ? kBusyRingSize + kRingGap : 0) + (showIcon ? _look.iconSize + kIconGap : 0);
   int x = (width() - total) / 2;
   if (showIcon) {
     painter.drawPixmap(x, (height() - _look.iconSize) / 2,
@@ -94,11 +93,9 @@ void BusyButton::paintEvent(QPaintEvent*) {
     x += _look.iconSize + kIconGap;
   }
   if (_loading) {
-    const QRectF ring(x + kRingLine / 2.0, (height() - kRing) / 2.0 + kRingLine / 2.0, kRing - kRingLine,
-                      kRing - kRingLine);
-    painter.setPen(QPen(_look.content, kRingLine, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(ring, -_angle * 16, 270 * 16);
-    x += kRing + kRingGap;
+    SpinningRing::paint(painter, QRectF(x, (height() - kBusyRingSize) / 2.0, kBusyRingSize, kBusyRingSize),
+                        _look.content, kBusyRingLine, _angle);
+    x += kBusyRingSize + kRingGap;
   }
   painter.setPen(_look.content);
   painter.setFont(font());

@@ -1,7 +1,7 @@
 #include "shared/components/checkout/checkout_widgets.h"
 
 #include "platform/webview/web_surface.h"
-#include "shared/components/loaders/spinner.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/theme.h"
 
 #include <QHBoxLayout>
@@ -57,7 +57,9 @@ QWidget* spinnerWithText(const QString& text, QWidget* parent) {
   auto* face = new QWidget(parent);
   auto* column = new QVBoxLayout(face);
   column->addStretch(1);
-  column->addWidget(new Spinner(theme::color(theme::kGreen), 32, 3, face), 0, Qt::AlignHCenter);
+  auto* ring = new SpinningRing(theme::color(theme::kGreen), 32, 3, face);
+  ring->setMargin(0.5);
+  column->addWidget(ring, 0, Qt::AlignHCenter);
   column->addSpacing(12);
   column->addWidget(plainText(text, theme::text::kBody, kGreyText, face), 0, Qt::AlignHCenter);
   column->addStretch(1);
@@ -195,7 +197,9 @@ CheckoutConfirmingRow::CheckoutConfirmingRow(QWidget* parent) : QWidget(parent) 
   row->setContentsMargins(0, 4, 0, 4);
   row->setSpacing(10);
   row->addStretch(1);
-  row->addWidget(new Spinner(theme::color(theme::kGreen), 18, 2, this));
+  auto* ring = new SpinningRing(theme::color(theme::kGreen), 18, 2, this);
+  ring->setMargin(0.5);
+  row->addWidget(ring);
   row->addWidget(plainText(QStringLiteral("Confirming your payment…"), theme::text::kBody, kInk, this));
   row->addStretch(1);
 }
@@ -322,7 +326,9 @@ CheckoutMpesaTab::CheckoutMpesaTab(const QString& businessNumber, const QString&
   auto* recheckRow = new QHBoxLayout;
   recheckRow->setContentsMargins(0, 4, 0, 0);
   recheckRow->setSpacing(6);
-  _recheckSpinner = new Spinner(theme::color(theme::kRed), 14, 2, _error);
+  auto* recheckRing = new SpinningRing(theme::color(theme::kRed), 14, 2, _error);
+  recheckRing->setMargin(0.5);
+  _recheckSpinner = recheckRing;
   recheckRow->addWidget(_recheckSpinner);
   _recheck = new QPushButton(_error);
   _recheck->setObjectName(QStringLiteral("recheck"));
@@ -427,7 +433,9 @@ CheckoutPesapalTab::CheckoutPesapalTab(QWidget* parent) : QWidget(parent) {
   _pageArea = new QStackedLayout(area);
   _pageSpinner = new QWidget(area);
   auto* spinnerBox = new QVBoxLayout(_pageSpinner);
-  spinnerBox->addWidget(new Spinner(theme::color(theme::kNavy), 22, 2, _pageSpinner), 0, Qt::AlignCenter);
+  auto* pageRing = new SpinningRing(theme::color(theme::kNavy), 22, 2, _pageSpinner);
+  pageRing->setMargin(0.5);
+  spinnerBox->addWidget(pageRing, 0, Qt::AlignCenter);
   _pageArea->addWidget(_pageSpinner);
   pageColumn->addWidget(area, 1);
   auto* pageChangePlan =

@@ -1,6 +1,6 @@
 #include "shared/components/checkout/picker_kit.h"
 
-#include "shared/components/loaders/spinner.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/theme.h"
 
 #include <QAbstractItemView>
@@ -62,7 +62,7 @@ class TwoTextDelegate final : public QStyledItemDelegate {
 
 PickerDropdown::PickerDropdown(const QString& hint, QWidget* parent)
     : QComboBox(parent),
-      _spinner(new Spinner(theme::color(theme::kNavy), kSpinnerSize, 2, this)),
+      _spinner(new SpinningRing(theme::color(theme::kNavy), kSpinnerSize, 2, this)),
       _arrow(new QLabel(this)) {
   _arrow->setFixedSize(24, 24);
   _arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,6 +74,7 @@ PickerDropdown::PickerDropdown(const QString& hint, QWidget* parent)
   setProperty("elidesText", true);  // paintEvent cuts the text with an ellipsis
   setItemDelegate(new TwoTextDelegate(this));
   view()->setFont(theme::font(theme::text::kList));
+  _spinner->setMargin(0.5);
   _spinner->hide();
   connect(this, &QComboBox::activated, this, &PickerDropdown::picked);
   restyle();

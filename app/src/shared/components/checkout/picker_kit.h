@@ -15,7 +15,7 @@ class QLabel;
 
 namespace ovk {
 
-class Spinner;
+class SpinningRing;
 
 // A rounded pill with a drop-down arrow: the hint while nothing is chosen,
 // else the chosen item's name. A disabled picker does not open. The picker
@@ -54,7 +54,7 @@ class PickerDropdown final : public QComboBox {
   void restyle();
 
   bool _highlighted = false;
-  Spinner* _spinner;
+  SpinningRing* _spinner;
   QLabel* _arrow;
 };
 

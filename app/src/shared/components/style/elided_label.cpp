@@ -15,6 +15,25 @@ ElidedLabel::ElidedLabel(QString text, int maxLines, QWidget* parent)
   setText(_full);
 }
 
+ElidedLabel::ElidedLabel(QString text, int maxLines, const theme::TextStyle& style, QRgb color,
+                         QWidget* parent)
+    : ElidedLabel(std::move(text), maxLines, parent) {
+  setFont(theme::font(style));
+  setStyleSheet(theme::textSheet(color));
+}
+
+void ElidedLabel::setWidthAsked(Width width) {
+  _width = width;
+  setSizePolicy(width == Width::given ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                QSizePolicy::Preferred);
+  updateGeometry();
+}
+
+void ElidedLabel::setToolTipShown(ToolTip when) {
+  _toolTip = when;
+  refit();
+}
+
 QString ElidedLabel::fitted(const QString& text, const QFont& font, int width, int maxLines) {
   const QFontMetrics metrics(font);
   if (width <= 0 || metrics.horizontalAdvance(text) <= width) return text;
@@ -34,9 +53,20 @@ QString ElidedLabel::fitted(const QString& text, const QFont& font, int width, i
 }
 
 void ElidedLabel::setFullText(QString text) {
+  if (text == _full) return;
   _full = std::move(text);
-  setPlainToolTip(this, _full);
   refit();
+  updateGeometry();
+}
+
+QSize ElidedLabel::sizeHint() const {
+  if (_width == Width::given) return QLabel::sizeHint();
+  return {fontMetrics().horizontalAdvance(_full) + 2, fontMetrics().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  if (_width == Width::given) return QLabel::minimumSizeHint();
+  return {0, fontMetrics().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -49,6 +79,10 @@ void ElidedLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) refit();
 }
 
-void ElidedLabel::refit() { setText(fitted(_full, font(), contentsRect().width(), _maxLines)); }
+void ElidedLabel::refit() {
+  const QString shown = fitted(_full, font(), contentsRect().width(), _maxLines);
+  setText(shown);
+  setPlainToolTip(this, _toolTip == ToolTip::always || shown != _full ? _full : QString());
+}
 
 }  // namespace ovk

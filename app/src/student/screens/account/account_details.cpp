@@ -455,6 +455,28 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
+  page->addWidget(buildHeader());
+
+  auto* ground = new TiledBackground(kPageGround, this);
+  page->addWidget(ground, 1);
+  auto* groundLayout = new QVBoxLayout(ground);
+  groundLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = clearScrollArea(ground);
+  scroll->setObjectName(QStringLiteral("account-scroll"));
+  groundLayout->addWidget(scroll);
+
+  scroll->setWidget(buildContent());
+
+  connect(_panel, &SubscriptionPanelFlow::changed, this, &StudentAccountDetails::showPanel);
+  connect(_panel, &SubscriptionPanelFlow::receiptDone, this, [this](bool saved, const QString& message) {
+    if (!saved) SnackBar::showPlain(this, message);
+  });
+  showPanel();
+  _panel->setProfile(_card ? std::optional<QString>(_card->profile.id) : std::nullopt);
+}
+
+// "Home", and "Renew" where the card offers a renewal.
+QWidget* StudentAccountDetails::buildHeader() {
   const StudentContext ctx = _context;
   const std::optional<ProfileCard> shownCard = _card;
   auto onHome = [ctx, shownCard] {
@@ -468,16 +490,12 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   if (StudentPageHeader::offersRenewal(_card)) {
     onRenew = [ctx, shownCard] { ctx.pushNamed(QStringLiteral("payment"), shownCard->profile.id); };
   }
-  page->addWidget(new StudentPageHeader(_context, _card, onHome, onRenew, this));
+  return new StudentPageHeader(_context, _card, onHome, onRenew, this);
+}
 
-  auto* ground = new TiledBackground(kPageGround, this);
-  page->addWidget(ground, 1);
-  auto* groundLayout = new QVBoxLayout(ground);
-  groundLayout->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = clearScrollArea(ground);
-  scroll->setObjectName(QStringLiteral("account-scroll"));
-  groundLayout->addWidget(scroll);
-
+// The page's column inside the scroll area: the heading, the subscription
+// panel, the account cards and the profile's PIN card.
+QWidget* StudentAccountDetails::buildContent() {
   auto* holder = new QWidget;
   holder->setStyleSheet(theme::fillSheet(theme::kTransparent));
   auto* centring = new QHBoxLayout(holder);
@@ -486,8 +504,6 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   _content->setMaximumWidth(kMaxContentWidth);
   _content->installEventFilter(this);
   centring->addWidget(_content);
-  scroll->setWidget(holder);
-
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
@@ -499,16 +515,7 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
   panelLayout->setContentsMargins(0, 0, 0, 0);
   column->addWidget(_panelBox);
 
-  _accountCards = new QBoxLayout(QBoxLayout::LeftToRight);
-  _accountCards->setSpacing(24);
-  const QPointer<AuthProvider> auth = _context.auth;
-  const std::optional<User> user = auth ? auth->user() : std::nullopt;
-  _accountCards->addWidget(
-      accountCard(QStringLiteral("My profile"), new StudentProfileForm(auth, user, _content), _content), 1);
-  _accountCards->addWidget(
-      accountCard(QStringLiteral("Change password"), new StudentPasswordForm(_context, _content), _content),
-      1);
-  column->addLayout(_accountCards);
+  column->addLayout(buildAccountCards());
 
   if (_card) {
     _pinRow = new QWidget(_content);
@@ -520,13 +527,21 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
     column->addWidget(_pinRow);
   }
   column->addStretch(1);
+  return holder;
+}
 
-  connect(_panel, &SubscriptionPanelFlow::changed, this, &StudentAccountDetails::showPanel);
-  connect(_panel, &SubscriptionPanelFlow::receiptDone, this, [this](bool saved, const QString& message) {
-    if (!saved) SnackBar::showPlain(this, message);
-  });
-  showPanel();
-  _panel->setProfile(_card ? std::optional<QString>(_card->profile.id) : std::nullopt);
+// "My profile" and "Change password", side by side while there is room.
+QBoxLayout* StudentAccountDetails::buildAccountCards() {
+  _accountCards = new QBoxLayout(QBoxLayout::LeftToRight);
+  _accountCards->setSpacing(24);
+  const QPointer<AuthProvider> auth = _context.auth;
+  const std::optional<User> user = auth ? auth->user() : std::nullopt;
+  _accountCards->addWidget(
+      accountCard(QStringLiteral("My profile"), new StudentProfileForm(auth, user, _content), _content), 1);
+  _accountCards->addWidget(
+      accountCard(QStringLiteral("Change password"), new StudentPasswordForm(_context, _content), _content),
+      1);
+  return _accountCards;
 }
 
 void StudentAccountDetails::showPanel() {

@@ -77,6 +77,9 @@ class StudentAccountDetails final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QWidget* buildHeader();
+  QWidget* buildContent();
+  QBoxLayout* buildAccountCards();
   void showPanel();
   void layoutForWidth();
 

@@ -1,6 +1,5 @@
 #include "student/screens/billing/billing_screen.h"
 
-#include "shared/components/buttons/busy_button.h"
 #include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/tiled_background.h"

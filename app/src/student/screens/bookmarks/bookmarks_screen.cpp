@@ -1,6 +1,7 @@
 #include "student/screens/bookmarks/bookmarks_screen.h"
 
 #include "shared/components/lazy_grid.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/bookmarks_flow.h"
@@ -62,11 +63,11 @@ class BookmarkRow final : public QWidget {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new OneLineLabel(entry.lessonName, {15, QFont::Bold}, kBlack87, this);
+    auto* name = new ElidedLabel(entry.lessonName, 1, {15, QFont::Bold}, kBlack87, this);
     name->setObjectName(QStringLiteral("lesson-name"));
     texts->addWidget(name);
-    auto* sub =
-        new OneLineLabel(BookmarksScreen::subtitle(entry), theme::text::kCaption, theme::kBlackMedium, this);
+    auto* sub = new ElidedLabel(BookmarksScreen::subtitle(entry), 1, theme::text::kCaption,
+                                theme::kBlackMedium, this);
     sub->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);

@@ -95,7 +95,7 @@ QWidget* metaRow(const QString& icon, const QString& label, const QString& value
   row->setSpacing(6);
   row->addWidget(new IconLabel(icon, theme::color(kGreyText), 15, box));
   row->addWidget(pageText(label, theme::text::kCaption, kGreyText, box));
-  auto* shown = new OneLineLabel(value, {12, QFont::Bold}, kBlack87, box);
+  auto* shown = new ElidedLabel(value, 1, {12, QFont::Bold}, kBlack87, box);
   shown->setObjectName(QStringLiteral("meta-value"));
   shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   row->addWidget(shown, 1);
@@ -115,7 +115,7 @@ QWidget* historyCard(const HistoryEntry& entry, std::function<void()> onOpen, st
   column->setSpacing(8);
 
   auto* top = new QHBoxLayout;
-  auto* kicker = new OneLineLabel(kickerOf(entry), {11, QFont::DemiBold}, kGreyText, card);
+  auto* kicker = new ElidedLabel(kickerOf(entry), 1, {11, QFont::DemiBold}, kGreyText, card);
   kicker->setObjectName(QStringLiteral("kicker"));
   QFont spaced = kicker->font();
   spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
@@ -137,7 +137,7 @@ QWidget* historyCard(const HistoryEntry& entry, std::function<void()> onOpen, st
   title->setStyleSheet(theme::textSheet(kBlack87));
   column->addWidget(title);
   if (const QString subtitle = subtitleOf(entry); !subtitle.isEmpty()) {
-    auto* sub = new OneLineLabel(subtitle, theme::text::kBody, kGreyText, card);
+    auto* sub = new ElidedLabel(subtitle, 1, theme::text::kBody, kGreyText, card);
     sub->setObjectName(QStringLiteral("subtitle"));
     column->addWidget(sub);
   }

@@ -2,7 +2,6 @@
 
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
-#include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"

@@ -5,6 +5,7 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/icon_label.h"
@@ -12,7 +13,6 @@
 #include "shared/components/style/window_shape.h"
 #include "shared/components/tiled_background.h"
 #include "student/screens/landing/components/pin_dialogs.h"
-#include "student/screens/landing/components/spinning_ring.h"
 #include "student/shared/components/account_menu_button.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/lazy_grid.h"
-#include "shared/components/loaders/spinner.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
@@ -149,7 +149,8 @@ QWidget* ProgramPickerScreen::leftPanel() {
   _unitsWait = new QWidget(table);
   auto* wait = new QVBoxLayout(_unitsWait);
   wait->setContentsMargins(0, 0, 0, 0);
-  auto* spinner = new Spinner(theme::color(theme::kWhite), 28, 3, _unitsWait);
+  auto* spinner = new SpinningRing(theme::color(theme::kWhite), 28, 3, _unitsWait);
+  spinner->setMargin(0.5);
   spinner->setObjectName(QStringLiteral("units-loading"));
   wait->addStretch(1);
   wait->addWidget(spinner, 0, Qt::AlignCenter);
@@ -272,7 +273,9 @@ QWidget* ProgramPickerScreen::lineRow(const Line& line, QWidget* parent) {
     auto* wait = new QWidget(parent);
     wait->setObjectName(QStringLiteral("topics-loading"));
     auto* waitRow = new QHBoxLayout(wait);
-    waitRow->addWidget(new Spinner(theme::color(theme::kWhite), 16, 2, wait), 0, Qt::AlignCenter);
+    auto* ring = new SpinningRing(theme::color(theme::kWhite), 16, 2, wait);
+    ring->setMargin(0.5);
+    waitRow->addWidget(ring, 0, Qt::AlignCenter);
     return wait;
   }
   if (line.topic != Line::kUnit) {

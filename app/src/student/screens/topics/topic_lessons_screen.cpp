@@ -2,7 +2,6 @@
 
 #include "services/lookups_service.h"
 #include "services/progress_service.h"
-#include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
@@ -297,7 +296,19 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
   row->setSpacing(0);
   column->addLayout(row, 1);
 
-  // Sidebar.
+  row->addWidget(buildSidebar());
+  row->addWidget(buildMainPane(), 1);
+
+  // The three loads start at once.
+  loadTopics(_activeUnit);
+  loadUnitsForLevel();
+  loadSiblingLevels();
+  sync();
+}
+
+TopicLessonsScreen::~TopicLessonsScreen() = default;
+
+QWidget* TopicLessonsScreen::buildSidebar() {
   auto* side = new QFrame(this);
   _sidebar->frame = side;
   side->setObjectName(QStringLiteral("topics-sidebar"));
@@ -325,9 +336,11 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
   sideColumn->addLayout(unitRow);
   _sidebar->topics = new QVBoxLayout;
   sideColumn->addLayout(_sidebar->topics, 1);
-  row->addWidget(side);
+  return side;
+}
 
-  // Main pane: the lessons pane, or the topic's medium in its place.
+// The lessons pane, or the topic's medium in its place.
+QWidget* TopicLessonsScreen::buildMainPane() {
   auto* main = new QWidget(this);
   main->setObjectName(QStringLiteral("main-pane"));
   _main->stack = new QStackedLayout(main);
@@ -337,6 +350,15 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
   auto* lessonsColumn = new QVBoxLayout(lessons);
   lessonsColumn->setContentsMargins(20, 16, 20, 16);
   lessonsColumn->setSpacing(16);
+  lessonsColumn->addLayout(buildFilterBar(lessons));
+  _main->body = new QVBoxLayout;
+  lessonsColumn->addLayout(_main->body, 1);
+  _main->stack->addWidget(lessons);
+  return main;
+}
+
+// "Notes" and "Syllabus", then the media filter's chips.
+QHBoxLayout* TopicLessonsScreen::buildFilterBar(QWidget* lessons) {
   auto* bar = new QHBoxLayout;
   bar->setSpacing(10);
   _main->notes = redActionChip(QStringLiteral("Notes"), QStringLiteral("notes-chip"), lessons);
@@ -352,6 +374,11 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
   bar->addWidget(_main->notes, 0, Qt::AlignTop);
   bar->addWidget(_main->syllabus, 0, Qt::AlignTop);
   bar->addStretch(1);
+  bar->addWidget(new FilterStrip(buildFilterChips(lessons), lessons), 0, Qt::AlignTop);
+  return bar;
+}
+
+QFrame* TopicLessonsScreen::buildFilterChips(QWidget* lessons) {
   auto* group = new QFrame(lessons);
   group->setObjectName(QStringLiteral("filter-group"));
   group->setStyleSheet(
@@ -388,21 +415,8 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
     chips->addWidget(chip);
     _main->chips.push_back(chip);
   }
-  bar->addWidget(new FilterStrip(group, lessons), 0, Qt::AlignTop);
-  lessonsColumn->addLayout(bar);
-  _main->body = new QVBoxLayout;
-  lessonsColumn->addLayout(_main->body, 1);
-  _main->stack->addWidget(lessons);
-  row->addWidget(main, 1);
-
-  // The three loads start at once.
-  loadTopics(_activeUnit);
-  loadUnitsForLevel();
-  loadSiblingLevels();
-  sync();
+  return group;
 }
-
-TopicLessonsScreen::~TopicLessonsScreen() = default;
 
 int TopicLessonsScreen::columnsFor(int width) {
   if (width >= 1100) return 3;

@@ -16,6 +16,8 @@
 #include <set>
 #include <vector>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
@@ -97,6 +99,12 @@ class TopicLessonsScreen final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // The level's name and menu, the unit picker with the download button, and
+  // the place of the topics list.
+  QWidget* buildSidebar();
+  QWidget* buildMainPane();
+  QHBoxLayout* buildFilterBar(QWidget* lessons);
+  QFrame* buildFilterChips(QWidget* lessons);
   void loadTopics(Unit unit);
   void loadLessons(const catalogue::Topic& topic);
   void loadUnitsForLevel();

@@ -1,15 +1,14 @@
 #include "student/shared/components/entry_page_parts.h"
 
-#include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/tiled_background.h"
 #include "student/flows/entry_list_flow.h"
 #include "student/flows/lesson_opening.h"
 #include "student/shared/components/opening_ring.h"
 
+#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,25 +87,6 @@ void EntryListPage::rebuild() {
     layout->addWidget(_shown, 1);
   }
 }
-
-OneLineLabel::OneLineLabel(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent)
-    : QLabel(parent), _full(text) {
-  setFont(theme::font(style));
-  setStyleSheet(theme::textSheet(color));
-  setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  if (!text.isEmpty()) setPlainToolTip(this, text);
-  fit();
-}
-
-QSize OneLineLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
-
-void OneLineLabel::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  fit();
-}
-
-void OneLineLabel::fit() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(width(), 1))); }
 
 CentredColumn::CentredColumn(int maxWidth, QWidget* parent) : QWidget(parent), _maxWidth(maxWidth) {}
 

@@ -1,14 +1,12 @@
 #pragma once
 
 // Pieces the bookmarks and history pages share: the page frame (header over
-// the tiled ground), the centred empty state and a one-line text that cuts
-// itself with an ellipsis.
+// the tiled ground) and the centred empty state.
 
 #include "models/profile_card.h"
 #include "shared/components/style/theme.h"
 #include "student/student_context.h"
 
-#include <QLabel>
 #include <QWidget>
 
 namespace ovk::student {
@@ -53,25 +51,6 @@ class EntryListPage : public QWidget {
   QWidget* _body;
   QWidget* _shown = nullptr;
   bool _rebuildPending = false;
-};
-
-// A plain text on one line, cut with an ellipsis to the width it gets; the
-// full text stays in `fullText()` and the tooltip.
-class OneLineLabel final : public QLabel {
-  Q_OBJECT
-  Q_DISABLE_COPY_MOVE(OneLineLabel)
-
- public:
-  OneLineLabel(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent = nullptr);
-  QString fullText() const { return _full; }
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void fit();
-  QString _full;
 };
 
 // A widget whose layout keeps its content at most `maxWidth` wide, centred.

@@ -1,6 +1,5 @@
 #include "student/shared/components/opening_ring.h"
 
-#include "shared/components/buttons/busy_button.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/lesson_opening.h"

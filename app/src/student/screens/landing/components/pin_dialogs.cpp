@@ -1,8 +1,8 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/style/window_shape.h"
-#include "student/screens/landing/components/spinning_ring.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,7 +1,6 @@
 #include "student/screens/payment/components/about_us_dialog.h"
 
 #include "platform/webview/web_surface.h"
-#include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"

@@ -12,8 +12,6 @@ class QLabel;
 
 namespace ovk::student {
 
-class ElidedLabel;
-
 // One side of the bottom navigation: a red circle with an arrow beside
 // "Previous" or "Next" over the neighbouring lesson's name. The second click
 // of a double click does nothing, so one gesture moves one lesson.

@@ -9,9 +9,11 @@
 
 class QToolButton;
 
-namespace ovk::student {
-
+namespace ovk {
 class ElidedLabel;
+}  // namespace ovk
+
+namespace ovk::student {
 
 // The player's navy bar: the brand tile, "Back" (pops the page, or goes to
 // "/" when nothing is under it), the programme and the profile's name, the

@@ -14,11 +14,14 @@ class QLabel;
 class QStackedLayout;
 class QToolButton;
 
+namespace ovk {
+class ElidedLabel;
+}  // namespace ovk
+
 namespace ovk::student {
 
 class BookmarkButton;
 class BottomNav;
-class ElidedLabel;
 class MediaRenderer;
 
 // What the screen hands its pane on every rebuild.

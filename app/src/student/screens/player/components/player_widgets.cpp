@@ -1,42 +1,11 @@
 #include "student/screens/player/components/player_widgets.h"
 
-#include "shared/components/style/plain_tool_tip.h"
-#include "student/shared/components/downloads/download_marks.h"
+#include "shared/components/loaders/spinning_ring.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 
 namespace ovk::student {
-
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-  setTextFormat(Qt::PlainText);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-}
-
-void ElidedLabel::setFullText(const QString& text) {
-  if (text == _full && !this->text().isEmpty()) return;
-  _full = text;
-  relayout();
-  updateGeometry();
-}
-
-QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
-
-QSize ElidedLabel::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(_full) + 2, fontMetrics().height()};
-}
-
-void ElidedLabel::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  relayout();
-}
-
-void ElidedLabel::relayout() {
-  const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, width());
-  setText(shown);
-  setPlainToolTip(this, shown == _full ? QString() : _full);
-}
 
 QLabel* playerLabel(const QString& text, const theme::TextStyle& style, QRgb color, QWidget* parent) {
   auto* l = new QLabel(text, parent);
@@ -47,9 +16,9 @@ QLabel* playerLabel(const QString& text, const theme::TextStyle& style, QRgb col
 }
 
 ElidedLabel* elidedLabel(const theme::TextStyle& style, QRgb color, QWidget* parent) {
-  auto* l = new ElidedLabel(parent);
-  l->setFont(theme::font(style));
-  l->setStyleSheet(theme::textSheet(color));
+  auto* l = new ElidedLabel(QString(), 1, style, color, parent);
+  l->setWidthAsked(ElidedLabel::Width::wholeText);
+  l->setToolTipShown(ElidedLabel::ToolTip::whenCut);
   return l;
 }
 
@@ -87,7 +56,7 @@ BookmarkButton::BookmarkButton(int size, QRgb idle, QString setTooltip, QString 
       _unsetTooltip(std::move(unsetTooltip)),
       _button(
           iconButton(QStringLiteral("bookmark_border"), idle, size, _unsetTooltip, std::move(onTap), this)),
-      _spinner(new ProgressRing(size - 6, idle, this)) {
+      _spinner(SpinningRing::onTrack(idle, size - 6, this)) {
   setObjectName(QStringLiteral("bookmark"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);

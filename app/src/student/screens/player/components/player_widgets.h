@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 
 #include <QLabel>
@@ -9,30 +10,11 @@
 
 namespace ovk::student {
 
-// A one-line label that ends in "…" when it does not fit; the full text is
-// its tooltip then.
-class ElidedLabel final : public QLabel {
-  Q_OBJECT
-  Q_DISABLE_COPY_MOVE(ElidedLabel)
-
- public:
-  explicit ElidedLabel(QWidget* parent = nullptr);
-  void setFullText(const QString& text);
-  const QString& fullText() const { return _full; }
-  QSize minimumSizeHint() const override;
-  QSize sizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void relayout();
-  QString _full;
-};
-
 // A plain-text label in a text style and colour.
 QLabel* playerLabel(const QString& text, const theme::TextStyle& style, QRgb color,
                     QWidget* parent = nullptr);
+// The bars' one-line title: as wide as its whole text, giving way to the
+// bar's buttons with an ellipsis, the whole text as its tooltip while cut.
 ElidedLabel* elidedLabel(const theme::TextStyle& style, QRgb color, QWidget* parent = nullptr);
 // A white icon on a filled circle of `diameter`.
 QPixmap circleIcon(const QString& icon, int diameter, int iconSize, QRgb fill = theme::kRed);

@@ -1,9 +1,9 @@
 #include "student/screens/player/read_notes/external_note_card.h"
 
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/icon_label.h"
 #include "student/flows/external_note_flow.h"
 #include "student/screens/player/components/player_widgets.h"
-#include "student/shared/components/downloads/download_marks.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -66,7 +66,7 @@ ExternalNoteCard::ExternalNoteCard(LessonNote note, QString profileId, QWidget* 
   auto* action = new QHBoxLayout;
   action->setSpacing(8);
   action->addWidget(_open);
-  _ring = new ProgressRing(18, theme::kRed, this);
+  _ring = SpinningRing::onTrack(theme::kRed, 18, this);
   action->addWidget(_ring);
   column->addLayout(action);
   column->setAlignment(action, Qt::AlignHCenter);

@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace ovk {
 class IconLabel;
-class ProgressRing;
+class SpinningRing;
 }  // namespace ovk
 
 namespace ovk::student {
@@ -39,7 +39,7 @@ class ExternalNoteCard final : public QFrame {
   IconLabel* _icon;
   QLabel* _error;
   QPushButton* _open;
-  ProgressRing* _ring;
+  SpinningRing* _ring;
 };
 
 }  // namespace ovk::student

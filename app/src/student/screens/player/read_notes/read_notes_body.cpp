@@ -1,10 +1,10 @@
 #include "student/screens/player/read_notes/read_notes_body.h"
 
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/icon_label.h"
 #include "student/screens/player/components/media_renderer.h"
 #include "student/screens/player/components/player_widgets.h"
 #include "student/screens/player/read_notes/external_note_card.h"
-#include "student/shared/components/downloads/download_marks.h"
 
 #include <QPushButton>
 #include <QStackedLayout>
@@ -55,7 +55,7 @@ ReadNotesBody::ReadNotesBody(QString profileId, std::function<void()> onToggleNo
   _loading->setObjectName(QStringLiteral("notes-loading"));
   _loading->setStyleSheet(theme::panelSheet(_loading->objectName(), theme::kSlateGrey, 0));
   auto* centred = new QVBoxLayout(_loading);
-  centred->addWidget(new ProgressRing(40, theme::kWhite, _loading), 0, Qt::AlignCenter);
+  centred->addWidget(SpinningRing::onTrack(theme::kWhite, 40, _loading), 0, Qt::AlignCenter);
   _pages->addWidget(_loading);
 
   _none = notesPanel(QStringLiteral("no-notes"), QStringLiteral("No notes attached"),

@@ -55,6 +55,13 @@ QString sliderSheet() {
       .arg(theme::css(kFaintWhite), theme::css(theme::kRed), theme::css(theme::kWhite));
 }
 
+// A slot that runs `f` when it is set.
+std::function<void()> run(const std::function<void()>& f) {
+  return [f] {
+    if (f) f();
+  };
+}
+
 }  // namespace
 
 ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
@@ -66,11 +73,6 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 6, 12, 6);
   row->setSpacing(6);
-  const auto run = [](const std::function<void()>& f) {
-    return [f] {
-      if (f) f();
-    };
-  };
   row->addWidget(iconButton(QStringLiteral("arrow_back"), theme::kWhite, 24, QStringLiteral("Back"),
                             run(_actions.onBack), this));
   _title = elidedLabel({16, QFont::Bold}, theme::kWhite, this);
@@ -79,6 +81,30 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   row->addWidget(_title);
   row->addWidget(divider(this));
 
+  addPlaybackControls(row);
+  row->addWidget(divider(this));
+
+  _notes = new QToolButton(this);
+  _notes->setObjectName(QStringLiteral("notes-toggle"));
+  _notes->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  _notes->setIconSize(QSize(20, 20));
+  _notes->setFont(theme::font({11, QFont::DemiBold}));
+  _notes->setCursor(Qt::PointingHandCursor);
+  connect(_notes, &QToolButton::clicked, this, run(_actions.onToggleNotes));
+  row->addWidget(_notes);
+
+  _download = iconButton(QStringLiteral("download_for_offline"), theme::kWhite, 24,
+                         QStringLiteral("Download lesson"), run(_actions.onDownload), this);
+  _download->setObjectName(QStringLiteral("download-lesson"));
+  row->addWidget(_download);
+
+  _bookmark = new BookmarkButton(28, theme::kWhiteDimmed, QStringLiteral("Remove bookmark"),
+                                 QStringLiteral("Bookmark"), run(_actions.onToggleBookmark), this);
+  row->addWidget(_bookmark);
+}
+
+// The speed, play or pause, mute, the position slider and the time.
+void ReadNotesHeader::addPlaybackControls(QHBoxLayout* row) {
   _speed = new QToolButton(this);
   _speed->setObjectName(QStringLiteral("speed"));
   _speed->setToolTip(QStringLiteral("Playback speed"));
@@ -117,25 +143,6 @@ ReadNotesHeader::ReadNotesHeader(Actions actions, QWidget* parent)
   _time = elidedLabel({13, QFont::Medium}, theme::kWhite, this);
   _time->setObjectName(QStringLiteral("time"));
   row->addWidget(_time);
-  row->addWidget(divider(this));
-
-  _notes = new QToolButton(this);
-  _notes->setObjectName(QStringLiteral("notes-toggle"));
-  _notes->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  _notes->setIconSize(QSize(20, 20));
-  _notes->setFont(theme::font({11, QFont::DemiBold}));
-  _notes->setCursor(Qt::PointingHandCursor);
-  connect(_notes, &QToolButton::clicked, this, run(_actions.onToggleNotes));
-  row->addWidget(_notes);
-
-  _download = iconButton(QStringLiteral("download_for_offline"), theme::kWhite, 24,
-                         QStringLiteral("Download lesson"), run(_actions.onDownload), this);
-  _download->setObjectName(QStringLiteral("download-lesson"));
-  row->addWidget(_download);
-
-  _bookmark = new BookmarkButton(28, theme::kWhiteDimmed, QStringLiteral("Remove bookmark"),
-                                 QStringLiteral("Bookmark"), run(_actions.onToggleBookmark), this);
-  row->addWidget(_bookmark);
 }
 
 void ReadNotesHeader::set(const State& s) {

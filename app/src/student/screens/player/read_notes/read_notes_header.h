@@ -6,14 +6,18 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QSlider;
 class QToolButton;
 
+namespace ovk {
+class ElidedLabel;
+}  // namespace ovk
+
 namespace ovk::student {
 
 class BookmarkButton;
-class ElidedLabel;
 
 // The navy bar of the read-along pane: back, the lesson's name, the speed,
 // play or pause, mute, the position slider (in milliseconds) with the time,
@@ -62,6 +66,8 @@ class ReadNotesHeader final : public QFrame {
   BookmarkButton* bookmark() const { return _bookmark; }
 
  private:
+  void addPlaybackControls(QHBoxLayout* row);
+
   Actions _actions;
   ElidedLabel* _title;
   QToolButton* _speed;

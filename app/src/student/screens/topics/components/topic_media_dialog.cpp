@@ -2,7 +2,7 @@
 
 #include "platform/scope/app_env.h"
 #include "services/offline_media/media_resolver.h"
-#include "shared/components/buttons/busy_button.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
@@ -67,7 +67,14 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  column->addWidget(buildHeader());
+  column->addWidget(buildBody(), 1);
 
+  syncHeader(title);
+  loadIfNeeded();
+}
+
+QWidget* TopicMediaPane::buildHeader() {
   auto* header = new QFrame(this);
   header->setObjectName(QStringLiteral("media-header"));
   header->setStyleSheet(QStringLiteral("#media-header { background: %1; border-bottom: 1px solid %2; }")
@@ -96,33 +103,36 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
   QFont spaced = _caption->font();
   spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   _caption->setFont(spaced);
-  _title = new ElidedLabel(QString(), 1, header);
+  _title = new ElidedLabel(QString(), 1, {15, QFont::DemiBold}, theme::kNavy, header);
   _title->setObjectName(QStringLiteral("media-title"));
-  _title->setFont(theme::font({15, QFont::DemiBold}));
-  _title->setStyleSheet(theme::textSheet(theme::kNavy));
   _fileName = pageText(QString(), theme::text::kCaption, theme::kBlackMedium, header);
   _fileName->setObjectName(QStringLiteral("media-file-name"));
   texts->addWidget(_caption);
   texts->addWidget(_title);
   texts->addWidget(_fileName);
   row->addLayout(texts, 1);
-  column->addWidget(header);
+  return header;
+}
 
+QWidget* TopicMediaPane::buildBody() {
   _body = new QWidget(this);
   _body->setObjectName(QStringLiteral("media-body"));
   _body->setAutoFillBackground(true);
   _stack = new QStackedLayout(_body);
   _ring = new QWidget(_body);
   auto* ringRow = new QHBoxLayout(_ring);
-  BusyButton::Look white;
-  white.fontSize = 12;
-  white.fill = theme::color(theme::kTransparent);
-  white.content = theme::color(theme::kWhite);
-  white.border = theme::color(theme::kTransparent);
-  auto* ring = new BusyButton(white, _ring);
+  auto* ring = new SpinningRing(theme::color(theme::kWhite), kBusyRingSize, kBusyRingLine, _ring);
   ring->setObjectName(QStringLiteral("media-loading"));
-  ring->setLoading(true);
   ringRow->addWidget(ring, 0, Qt::AlignCenter);
+  buildErrorView();
+  _view = new MediumView(Qt::transparent, _body);
+  _stack->addWidget(_ring);
+  _stack->addWidget(_errorView);
+  _stack->addWidget(_view);
+  return _body;
+}
+
+void TopicMediaPane::buildErrorView() {
   _errorView = new QWidget(_body);
   _errorView->setObjectName(QStringLiteral("media-error"));
   auto* errorColumn = new QVBoxLayout(_errorView);
@@ -139,14 +149,6 @@ TopicMediaPane::TopicMediaPane(QString title, LessonMedia media, std::function<v
   _errorText->setAlignment(Qt::AlignCenter);
   errorColumn->addWidget(_errorText);
   errorColumn->addStretch(1);
-  _view = new MediumView(Qt::transparent, _body);
-  _stack->addWidget(_ring);
-  _stack->addWidget(_errorView);
-  _stack->addWidget(_view);
-  column->addWidget(_body, 1);
-
-  syncHeader(title);
-  loadIfNeeded();
 }
 
 TopicMediaPane::~TopicMediaPane() {

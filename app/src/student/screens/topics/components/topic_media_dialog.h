@@ -50,6 +50,11 @@ class TopicMediaPane final : public QWidget {
   static bool isPdf(const LessonMedia& media);
 
  private:
+  // The back button, the medium's kind and its names.
+  QWidget* buildHeader();
+  // The loading ring, the error view and the web view, one shown at a time.
+  QWidget* buildBody();
+  void buildErrorView();
   void loadIfNeeded();
   void setError(const QString& text);
   void syncHeader(const QString& title);

@@ -4,12 +4,12 @@
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/details_rows.h"
-#include "student/shared/components/downloads/download_marks.h"
 #include "student/shared/components/downloads/held_placement.h"
 #include "student/shared/components/downloads/rounded_window.h"
 
@@ -120,7 +120,7 @@ class FileRow final : public QWidget {
     row->addLayout(texts, 1);
     _icon = new QLabel(this);
     _icon->setFixedSize(kRingSize + 2, kRingSize + 2);
-    _ring = new ProgressRing(kRingSize, theme::kNavy, this);
+    _ring = SpinningRing::onTrack(theme::kNavy, kRingSize, this);
     row->addWidget(_icon);
     row->addWidget(_ring);
   }
@@ -144,7 +144,7 @@ class FileRow final : public QWidget {
   QLabel* _label;
   QLabel* _status;
   QLabel* _icon;
-  ProgressRing* _ring;
+  SpinningRing* _ring;
   DownloadDialogView::Mark _mark = DownloadDialogView::Mark::Ring;
 };
 

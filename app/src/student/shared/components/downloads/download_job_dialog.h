@@ -78,6 +78,13 @@ class DownloadJobDialog : public QDialog {
   void repaintNow();
 
  private:
+  // The three views of the panel, one shown at a time.
+  QWidget* buildCachedView(QWidget* panel, const QString& cachedMessage);
+  QWidget* buildLowDiskView(QWidget* panel);
+  // The title, the bar with its figures, the controls and the details.
+  QWidget* buildProgressView(QWidget* panel);
+  // The file rows' scroll area, under the controls.
+  QWidget* buildDetailsPanel();
   void syncRows(const DownloadDialogView& v);
 
   std::shared_ptr<DownloadJob> _job;

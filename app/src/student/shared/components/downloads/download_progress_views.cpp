@@ -1,9 +1,9 @@
 #include "student/shared/components/downloads/download_progress_views.h"
 
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
-#include "student/shared/components/downloads/download_marks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,7 +27,7 @@ QLabel* whiteLabel(const QString& text, const theme::TextStyle& style, QWidget* 
 DownloadWaitingWidget::DownloadWaitingWidget(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setAlignment(Qt::AlignCenter);
-  auto* spinner = new ProgressRing(48, theme::kWhite, this);
+  auto* spinner = SpinningRing::onTrack(theme::kWhite, 48, this);
   column->addWidget(spinner, 0, Qt::AlignHCenter);
   column->addWidget(whiteLabel(QStringLiteral("Please wait"), theme::text::kBody, this), 0, Qt::AlignHCenter);
 }

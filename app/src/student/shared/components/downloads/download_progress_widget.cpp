@@ -1,8 +1,8 @@
 #include "student/shared/components/downloads/download_progress_widget.h"
 
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/download_marks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +58,7 @@ DownloadProgressWidget::DownloadProgressWidget(std::shared_ptr<Downloadable> ite
   _retry->setIconSize(QSize(kControlSize, kControlSize));
   _retry->setStyleSheet(theme::iconButtonSheet(4));
   _retry->setCursor(Qt::PointingHandCursor);
-  _ring = new ProgressRing(kControlSize, theme::kWhite, this);
+  _ring = SpinningRing::onTrack(theme::kWhite, kControlSize, this);
   row->addWidget(_done);
   row->addWidget(_retry);
   row->addWidget(_ring);

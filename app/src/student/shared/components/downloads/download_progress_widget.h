@@ -14,7 +14,7 @@ class QToolButton;
 namespace ovk {
 
 class ElidedLabel;
-class ProgressRing;
+class SpinningRing;
 
 // One queued file of a progress screen: its name, a status line and a
 // control, drawn from the item and how its transfer stands (the screen
@@ -39,7 +39,7 @@ class DownloadProgressWidget final : public QWidget {
   ElidedLabel* _status;
   QLabel* _done;
   QToolButton* _retry;
-  ProgressRing* _ring;
+  SpinningRing* _ring;
 };
 
 }  // namespace ovk
