@@ -248,8 +248,25 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   outer->addWidget(panel);
   auto* content = new QVBoxLayout(panel);
   content->setContentsMargins(24, 24, 24, 24);
+  content->addWidget(buildCachedView(panel, cachedMessage));
+  content->addWidget(buildLowDiskView(panel));
+  content->addWidget(buildProgressView(panel));
 
-  // Already cached.
+  connect(_details, &QPushButton::clicked, this, [this] {
+    _showDetails = !_showDetails;
+    repaintNow();
+  });
+  connect(_pauseResume, &BusyButton::triggered, this, [this] {
+    if (_job->paused)
+      _job->resume();
+    else
+      _job->pause();
+  });
+  connect(_close, &BusyButton::triggered, this, &QDialog::close);
+  connect(_job.get(), &Notifier::changed, this, &DownloadJobDialog::scheduleRepaint);
+}
+
+QWidget* DownloadJobDialog::buildCachedView(QWidget* panel, const QString& cachedMessage) {
   _cached = new QWidget(panel);
   auto* cachedColumn = new QVBoxLayout(_cached);
   cachedColumn->setContentsMargins(0, 0, 0, 0);
@@ -271,17 +288,19 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   cachedColumn->addWidget(cachedText);
   cachedColumn->addLayout(cancelRow);
   connect(cancel, &BusyButton::triggered, this, &QDialog::close);
-  content->addWidget(_cached);
+  return _cached;
+}
 
-  // Low disk.
+QWidget* DownloadJobDialog::buildLowDiskView(QWidget* panel) {
   _lowDisk = new DeleteOvkFilesWidget(panel);
   _lowDisk->onCancel = [this] { close(); };
   _lowDisk->onTryAgain = [job = _job] {
     [](std::shared_ptr<DownloadJob> j) -> QCoro::Task<void> { co_await j->retryFromDiskLow(); }(job);
   };
-  content->addWidget(_lowDisk);
+  return _lowDisk;
+}
 
-  // Progress.
+QWidget* DownloadJobDialog::buildProgressView(QWidget* panel) {
   _progress = new QWidget(panel);
   auto* column = new QVBoxLayout(_progress);
   column->setContentsMargins(0, 0, 0, 0);
@@ -322,24 +341,15 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   controls->addWidget(_pauseResume);
   controls->addWidget(_close);
   column->addLayout(controls);
+  column->addWidget(buildDetailsPanel());
+  return _progress;
+}
+
+QWidget* DownloadJobDialog::buildDetailsPanel() {
   _detailsPanel =
       detailsRows(QStringLiteral("detailsPanel"), QStringLiteral("detailsRows"), theme::kWhite, 6, _progress);
   _detailsPanel->setMaximumHeight(kDetailsMaxHeight);
-  column->addWidget(_detailsPanel);
-  content->addWidget(_progress);
-
-  connect(_details, &QPushButton::clicked, this, [this] {
-    _showDetails = !_showDetails;
-    repaintNow();
-  });
-  connect(_pauseResume, &BusyButton::triggered, this, [this] {
-    if (_job->paused)
-      _job->resume();
-    else
-      _job->pause();
-  });
-  connect(_close, &BusyButton::triggered, this, &QDialog::close);
-  connect(_job.get(), &Notifier::changed, this, &DownloadJobDialog::scheduleRepaint);
+  return _detailsPanel;
 }
 
 void DownloadJobDialog::showOver(QWidget* parent) {
