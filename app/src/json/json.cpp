@@ -43,21 +43,18 @@ QString realText(double d) {
   return QString::fromStdString(out);
 }
 
-// The value types nlohmann's SAX parser hands to its handlers.
-struct SaxTypes {
+// Builds the document in one pass, the nesting counted as it goes: past
+// kMaxDepth it stops before building deeper (copying, comparing and writing
+// a document recurse once per level). The items of a ListItems list go to
+// its reader one at a time instead of into the document.
+class Builder final {
+ public:
   using number_integer_t = Json::number_integer_t;
   using number_unsigned_t = Json::number_unsigned_t;
   using number_float_t = Json::number_float_t;
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
-};
 
-// Builds the document in one pass, the nesting counted as it goes: past
-// kMaxDepth it stops before building deeper (copying, comparing and writing
-// a document recurse once per level). The items of a ListItems list go to
-// its reader one at a time instead of into the document.
-class Builder final : public SaxTypes {
- public:
   explicit Builder(const ListItems* list) : _list(list) {}
 
   Json& root() { return _root; }
@@ -153,61 +150,6 @@ class Builder final : public SaxTypes {
   std::string _error;
 };
 
-// Counts the items of the list under `key` of the top-level object as
-// Builder hands them over (the last value under the key counts), building
-// nothing.
-class ItemCounter final : public SaxTypes {
- public:
-  explicit ItemCounter(std::string_view key) : _key(key) {}
-
-  std::size_t count() const { return _count; }
-
-  bool null() { return value(); }
-  bool boolean(bool) { return value(); }
-  bool number_integer(number_integer_t) { return value(); }
-  bool number_unsigned(number_unsigned_t) { return value(); }
-  bool number_float(number_float_t, const string_t&) { return value(); }
-  bool string(string_t&) { return value(); }
-  bool binary(binary_t&) { return value(); }
-  bool start_object(std::size_t) { return open(false); }
-  bool key(string_t& name) {
-    _listNext = _depth == 1 && name == _key;
-    if (_listNext) _count = 0;
-    return true;
-  }
-  bool end_object() {
-    --_depth;
-    return true;
-  }
-  bool start_array(std::size_t) { return open(true); }
-  bool end_array() {
-    if (_depth == _listAt) _listAt = 0;
-    --_depth;
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
- private:
-  bool value() {
-    _listNext = false;
-    if (_listAt != 0 && _depth == _listAt) ++_count;
-    return true;
-  }
-  bool open(bool array) {
-    const bool listed = std::exchange(_listNext, false) && array;
-    if (_listAt != 0 && _depth == _listAt) ++_count;
-    if (++_depth > static_cast<std::size_t>(kMaxDepth)) return false;
-    if (listed) _listAt = _depth;
-    return true;
-  }
-
-  std::string_view _key;
-  std::size_t _depth = 0;
-  std::size_t _listAt = 0;  // while the list is open: its depth
-  bool _listNext = false;
-  std::size_t _count = 0;
-};
-
 Json parseWith(std::string_view text, const ListItems* list) {
   Builder builder(list);
   if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
@@ -222,14 +164,7 @@ Json parseWith(std::string_view text, const ListItems* list) {
 
 Json parse(std::string_view text) { return parseWith(text, nullptr); }
 
-Json parse(std::string_view text, const ListItems& list) {
-  if (list.expect) {
-    ItemCounter counter(list.key);
-    // Text that does not parse fails in the pass that builds.
-    if (Json::sax_parse(text.begin(), text.end(), &counter)) list.expect(counter.count());
-  }
-  return parseWith(text, &list);
-}
+Json parse(std::string_view text, const ListItems& list) { return parseWith(text, &list); }
 
 Json parse(const QByteArray& text) { return parse(std::string_view(text.constData(), size_t(text.size()))); }
 

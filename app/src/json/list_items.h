@@ -4,7 +4,6 @@
 
 #include "json/json.h"
 
-#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -16,16 +15,11 @@ namespace ovk::json {
 // records made of it; the document keeps an empty list in its place. Each
 // `key` of the top-level object first calls `restart`: the items given
 // before no longer count (a later value under a name replaces the earlier
-// one). When `expect` is set, it first gets the number of items the list
-// holds (of its last value), from a pass over the text that builds nothing,
-// so their records can be placed at once: growing a long vector moves every
-// record again into memory the system must hand out page by page. None may
-// throw.
+// one). Neither may throw.
 struct ListItems {
   std::string_view key;
   std::function<void(const Json& item)> item;
   std::function<void()> restart;
-  std::function<void(std::size_t count)> expect;
 };
 
 // As parse(text), with the items of `list` handed over.

@@ -179,13 +179,6 @@ ResultError<T> readListReply(const http::HttpResponse& response, const ReplyRule
                              [&] {
                                records.clear();
                                refused = nullptr;
-                             },
-                             [&](std::size_t count) {
-                               try {
-                                 records.reserve(count);
-                               } catch (const std::exception&) {
-                                 // Without room set aside the records grow as they come.
-                               }
                              }};
   const ResultError<json::Json> body = decodeBody(response, rule, &list);
   if (!body.succeeded()) return body.failed();

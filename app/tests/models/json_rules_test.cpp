@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
-
 namespace ovk {
 namespace {
 
@@ -136,8 +133,7 @@ TEST(JsonRules, ListsSkipItemsThatAreNotObjects) {
 // A list read item by item gives its items in order, whatever their kind,
 // and leaves an empty list in the document; only the top-level object's list
 // counts, and a later value under its name replaces it. Text that fails as a
-// whole fails so with a list too. The number told beforehand is that of the
-// items handed over.
+// whole fails so with a list too.
 TEST(JsonRules, AListIsHandedOverItemByItem) {
   struct Case {
     std::string text;
@@ -162,9 +158,8 @@ TEST(JsonRules, AListIsHandedOverItemByItem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
     std::string items;
-    std::optional<std::size_t> expected;
     const json::ListItems list{"items", [&](const json::Json& item) { items += item.dump() + ';'; },
-                               [&] { items.clear(); }, [&](std::size_t count) { expected = count; }};
+                               [&] { items.clear(); }};
     if (c.rest == nullptr) {
       EXPECT_THROW(json::parse(c.text, list), json::ParseError);
       EXPECT_THROW(json::parse(c.text), json::ParseError);
@@ -172,7 +167,6 @@ TEST(JsonRules, AListIsHandedOverItemByItem) {
     }
     EXPECT_EQ(json::parse(c.text, list).dump(), c.rest);
     EXPECT_EQ(items, c.items);
-    EXPECT_EQ(expected, static_cast<std::size_t>(std::count(c.items.begin(), c.items.end(), ';')));
   }
 }
 
