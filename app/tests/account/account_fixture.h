@@ -49,6 +49,11 @@ class AccountTest : public StudentTest {
     for (const auto& r : server.requests()) n += r.path.find(part) != std::string::npos;
     return n;
   }
+  // The account menu of a page's header fetches the family's cards once it
+  // is made; a test that counts what it sends next waits for that first.
+  void awaitMenuCards() const {
+    ASSERT_TRUE(spinUntil([&] { return requestsTo("/api/profiles/cards") > 0; }));
+  }
   // A card of the demo family's profile `id`.
   static ProfileCard card(const QString& id, std::optional<qint64> days = 20,
                           std::optional<QString> source = std::nullopt) {

@@ -162,7 +162,8 @@ TEST_F(BillingScreenTest, FailedLoadsShowTheErrorBlockUntilTryAgainSucceeds) {
     retry->click();
     screen->flow()->load();  // ignored: the first retry is running
     test::spinUntil([&] { return !screen->flow()->loading(); });
-    EXPECT_EQ(server.requests().size(), std::size_t{1});
+    // Only the retry's; the header's account menu fetches the cards on its own time.
+    EXPECT_EQ(requestsTo("/api/subscriptions"), std::size_t{1});
     // The demo family's whole history on page 1.
     EXPECT_EQ(pager(*screen), QStringLiteral("1–15 of 15 rows=15 - - - -"));
     EXPECT_EQ(screen->flow()->page(), 1);

@@ -94,6 +94,7 @@ TEST_F(HistoryScreen, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
                 Reply::json(200, R"({"message":"History entry deleted."})"));
   auto screen = open();
   ASSERT_EQ(cards(screen.get()).size(), 4);
+  awaitMenuCards();
   server.clearRequests();
   removeCard(screen.get(), 2);
   settle();
