@@ -177,6 +177,29 @@ TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
   EXPECT_EQ(requestsTo(kLevels), 0u);
 }
 
+// The levels menu is as high as its rows, whether it opens before its
+// levels came or after: no row is cut at its bottom.
+TEST_F(StudentHome, TheLevelsMenuIsAsHighAsItsRows) {
+  for (const bool afterTheLevels : {false, true}) {
+    SCOPED_TRACE(afterTheLevels ? "opened after the levels came" : "opened while they load");
+    open();
+    if (afterTheLevels) {
+      ASSERT_TRUE(test::waitUntilQuiet());
+    }
+    home().toggleLevelsMenu();
+    ASSERT_TRUE(waitColumn("levels-column", "Grade 4,Grade 5"));
+    test::settlePosted();
+    auto* list = named<LazyGrid>(menu(), QStringLiteral("levels-list"));
+    ASSERT_NE(list, nullptr);
+    // The menu holds the whole list, and the list every row.
+    EXPECT_LE(list->mapTo(menu(), QPoint(0, list->height())).y(), menu()->height());
+    for (const auto& [index, row] : list->madeItems()) {
+      SCOPED_TRACE(index);
+      EXPECT_LE(row->geometry().bottom(), list->viewport()->height() - 1);
+    }
+  }
+}
+
 // A programme of 100,000 levels whose last level has 100,000 units: each
 // column makes only the rows in its view, and the last of each is reached and
 // taken.

@@ -98,6 +98,9 @@ void refill(QWidget* column, const std::function<void(QVBoxLayout*)>& fill) {
   clearLayoutLater(layout);
   fill(layout);
   showLayoutItems(layout);
+  // The menu takes the column's new height at once, shown or hidden: its
+  // layout keeps the old one until the column's geometry is marked changed.
+  column->updateGeometry();
 }
 
 // Where the shown list named `name` in `column` stands, if one is shown.
