@@ -194,9 +194,10 @@ const QAbstractScrollArea* scrollAreaOf(const QWidget* viewport) {
 
 // The first ancestor the control does not fit in, up to the window. Inside a
 // scroll area a control may lie past the visible part where the area can
-// scroll to it, not where it cannot.
+// scroll to it, not where it cannot; the part that shows must fit in the
+// area's own ancestors (a list cut short by the popup it sits in).
 const QWidget* clippedBy(const QWidget* w, const QWidget* window) {
-  const QRect own(w->mapTo(window, QPoint(0, 0)), w->size());
+  QRect own(w->mapTo(window, QPoint(0, 0)), w->size());
   for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
     const QRect area(p->mapTo(window, QPoint(0, 0)), p->size());
     if (const QAbstractScrollArea* scroll = scrollAreaOf(p)) {
@@ -206,7 +207,9 @@ const QWidget* clippedBy(const QWidget* w, const QWidget* window) {
           (pastEnds && scroll->verticalScrollBar()->maximum() == 0)) {
         return p;
       }
-      return nullptr;
+      own = own.intersected(area);
+      if (own.isEmpty()) return nullptr;  // scrolled out of view
+      continue;
     }
     if (!inside(own, area)) return p;
     if (p == window) break;
