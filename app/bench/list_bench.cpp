@@ -40,9 +40,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
-#include <QEventLoop>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -415,7 +415,6 @@ int itemWidgets(QAbstractScrollArea* list) {
     return static_cast<int>(table->viewport()->findChildren<QWidget*>().size());
   return 0;
 }
-
 
 struct Figures {
   double shownMs = 0;       // from opening the page
