@@ -38,9 +38,11 @@
 #include "student/shared/components/account_menu_button.h"
 #include "student/student_context.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -248,6 +250,26 @@ class Lateness final : public QObject {
   qint64 _worst = 0;
 };
 
+// Handles events until `done`, sleeping while none is due, as the app's own
+// loop does. A loop of bare processEvents calls never sleeps: on the one core
+// the bench runs on, it took half the time of the worker thread that reads a
+// reply. `done` is asked each time the loop is about to sleep.
+template <typename Done>
+void runUntil(Done done) {
+  if (done()) return;
+  QEventLoop loop;
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  loop.exec();
+}
+
+void spinFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 class AlwaysOnline final : public ConnectivitySource {
  public:
   std::optional<QList<ConnectionKind>> current() override {
@@ -283,8 +305,7 @@ struct Session {
       stored = true;
     };
     auto run = store();
-    while (!stored)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    runUntil([&] { return stored; });
     router::RouterConfig config;
     const auto blank = [](const router::RouteState&) -> QWidget* { return nullptr; };
     for (const char* name : {"home", "lesson-player", "payment", "student-home"})
@@ -395,13 +416,6 @@ int itemWidgets(QAbstractScrollArea* list) {
   return 0;
 }
 
-void spinFor(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-}
-
 struct Figures {
   double shownMs = 0;       // from opening the page
   double afterReplyMs = 0;  // from the list's reply arriving
@@ -434,8 +448,7 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
                          });
     opened.page->resize(1280, 800);
     opened.page->show();
-    while (!opened.shownList() && clock.elapsed() < 60000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    runUntil([&] { return opened.shownList() || clock.elapsed() >= 60000; });
     QObject::disconnect(arrivals);
     if (!opened.shownList()) {
       state.SkipWithError("the list did not show");
@@ -578,15 +591,16 @@ void BM_AccountMenu(benchmark::State& state, int n) {
       if (!list || !list->isVisible() || list->madeItems().empty()) return nullptr;
       return list->madeItems().begin()->second->isVisible() ? list : nullptr;
     };
-    while (!shownList() && clock.elapsed() < 60000) {
+    runUntil([&] {
       // Pressed as soon as the cards are in.
       if (button->cards().cards().size() == static_cast<std::size_t>(n) && !pressedAt) {
         pressedAt = clock.elapsed();
         sincePress.emplace();
-        button->click();
+        // Next round, not while the loop is about to sleep.
+        QTimer::singleShot(0, button, &AccountMenuButton::click);
       }
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
+      return shownList() || clock.elapsed() >= 60000;
+    });
     QObject::disconnect(arrivals);
     if (!shownList()) {
       state.SkipWithError("the menu did not show its rows");

@@ -340,7 +340,8 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
       test::spinUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
   auto* rows = menu->findChild<LazyGrid*>(QStringLiteral("profile-list"));
   ASSERT_NE(rows, nullptr);
-  ASSERT_TRUE(test::spinUntil([&] { return !rows->madeItems().empty(); }));
+  // Row 7 lies beside the view: made a turn after those in it.
+  ASSERT_TRUE(test::spinUntil([&] { return rows->madeItems().count(7) > 0; }));
   EXPECT_TRUE(QRect(page.mapToGlobal(QPoint(0, 0)), page.size()).contains(menu->geometry()))
       << menu->geometry().y() << " " << menu->height();
   EXPECT_LT(rows->madeItems().size(), 40u);

@@ -2,9 +2,11 @@
 
 #include "platform/secure_storage/keychain_secret_backend.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace ovk {
 namespace {
@@ -32,6 +34,15 @@ QList<QByteArray> splitUtf8(const QByteArray& bytes, int limit) {
     parts.append(bytes.mid(start, end - start));
     start = end;
   }
+  return parts;
+}
+
+// The parts a value is stored in: none when it is stored whole.
+QList<QString> partsOf(const QString& value, int limit) {
+  const QByteArray bytes = value.toUtf8();
+  QList<QString> parts;
+  if (bytes.size() <= limit && !value.startsWith(kChunkMarker)) return parts;
+  for (const QByteArray& part : splitUtf8(bytes, limit)) parts.append(QString::fromUtf8(part));
   return parts;
 }
 
@@ -139,16 +150,23 @@ QCoro::Task<SecretStatus> SecureStorageGate::writeSplit(QString key, QString val
   const SecretRead old = co_await _backend->read(key);
   if (!old.status.ok) co_return old.status;
   const int oldParts = chunkCount(old.value);
-  const QByteArray bytes = value.toUtf8();
-  int newParts = 0;
-  if (bytes.size() <= kChunkBytes && !value.startsWith(kChunkMarker)) {
+  // A long value (the account's cards run to megabytes) is cut up on a
+  // worker thread: the interface thread must not wait for it.
+  QList<QString> parts;
+  if (value.size() <= kChunkBytes) {
+    parts = partsOf(value, kChunkBytes);
+  } else {
+    // Named: g++ 12 frees an awaited temporary of a coroutine too early.
+    QFuture<QList<QString>> cutting = QtConcurrent::run([value] { return partsOf(value, kChunkBytes); });
+    parts = co_await cutting;
+  }
+  const int newParts = static_cast<int>(parts.size());
+  if (newParts == 0) {
     const SecretStatus s = co_await _backend->write(key, value);
     if (!s.ok) co_return s;
   } else {
-    const QList<QByteArray> parts = splitUtf8(bytes, kChunkBytes);
-    newParts = static_cast<int>(parts.size());
     for (int i = 0; i < newParts; ++i) {
-      const SecretStatus s = co_await _backend->write(chunkKey(key, i + 1), QString::fromUtf8(parts[i]));
+      const SecretStatus s = co_await _backend->write(chunkKey(key, i + 1), parts[i]);
       if (!s.ok) co_return s;
     }
     const SecretStatus s = co_await _backend->write(key, kChunkMarker + QString::number(newParts));

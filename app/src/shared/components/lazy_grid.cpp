@@ -29,6 +29,13 @@ LazyGrid::LazyGrid(Shape shape, QWidget* parent) : QAbstractScrollArea(parent), 
   setStyleSheet(theme::fillSheet(theme::kTransparent));
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(20);
+  // A timer, not a queued call: the events already due (input, a paint, timers) come first.
+  _beside.setSingleShot(true);
+  _beside.setInterval(0);
+  connect(&_beside, &QTimer::timeout, this, [this] {
+    const QScopedValueRollback all(_all, true);
+    relayout();
+  });
 }
 
 LazyGrid::~LazyGrid() = default;
@@ -174,10 +181,18 @@ qint64 LazyGrid::rowsTop() const {
   return top;
 }
 
-bool LazyGrid::makeRow(int row, const Frame& frame) {
+bool LazyGrid::makeRow(int row, const Frame& frame, bool make, bool& missing) {
   const auto per = static_cast<std::size_t>(frame.columns);
   const std::size_t from = static_cast<std::size_t>(row) * per;
   const std::size_t to = std::min(_count, from + per);
+  if (!make) {
+    for (std::size_t index = from; index < to; ++index) {
+      if (!_made.contains(index)) {
+        missing = true;
+        return false;
+      }
+    }
+  }
   int height = 0;
   for (std::size_t index = from; index < to; ++index) {
     auto made = _made.find(index);
@@ -248,13 +263,17 @@ void LazyGrid::relayout() {
   };
   place();
   int first = 0, last = -1;
+  bool missing = false;  // rows beside the view wait for the next turn
   for (int pass = 0; pass < 4 && rows > 0; ++pass) {
     bool changed = false;
+    missing = false;
     first = rowAt(_offset - reach - top, rows);
     qint64 y = top + _tops[static_cast<std::size_t>(first)];
     int r = first;
     for (; r < rows && y < _offset + view + reach; ++r) {
-      changed = makeRow(r, f) || changed;
+      const qint64 bottom = y + rowHeight(r);
+      const bool inView = bottom > _offset && y < _offset + view;
+      changed = makeRow(r, f, _all || inView, missing) || changed;
       y += rowHeight(r) + _shape.rowGap;
     }
     last = r - 1;
@@ -292,6 +311,8 @@ void LazyGrid::relayout() {
     const qint64 y = top + _tops[static_cast<std::size_t>(rows)] + (_count > 0 ? _shape.footerGap : 0);
     _footer->setGeometry(f.left, static_cast<int>(y - _offset), f.width, footerHeight);
   }
+
+  if (missing && !_beside.isActive()) _beside.start();
 
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, static_cast<int>(std::min<qint64>(INT_MAX, std::max<qint64>(0, contentHeight() - view))));

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QMargins>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -14,7 +15,9 @@ namespace ovk {
 // A scrolling grid for a list of any length that has widgets only for the
 // rows on screen and half a screen either side: `make` builds an item's
 // widget when its row comes near the view, and the widget goes when the row
-// leaves, so the cost follows the screen, not the list. A row is as high as
+// leaves, so the cost follows the screen, not the list. The rows in view are
+// made at once, those beside it in the next event-loop turn, so a jump waits
+// for one screen of rows only. A row is as high as
 // its highest item (measured when made) unless the shape fixes the height;
 // rows not made yet count as high as the average of those measured. A header
 // and a footer scroll with the rows.
@@ -92,8 +95,10 @@ class LazyGrid final : public QAbstractScrollArea {
   void buildTops(int rows);
   int rowAt(qint64 y, int rows) const;
   qint64 rowsTop() const;
-  // Makes the row's missing items and measures it; true when its height changed.
-  bool makeRow(int row, const Frame& frame);
+  // Makes the row's missing items (unless `make` is false: then a row that
+  // misses any is left as it is and `missing` set) and measures it; true when
+  // its height changed.
+  bool makeRow(int row, const Frame& frame, bool make, bool& missing);
   void relayout();
   void adopt(QPointer<QWidget>& slot, QWidget* widget);
   static void drop(QWidget* widget);
@@ -114,6 +119,8 @@ class LazyGrid final : public QAbstractScrollArea {
   qint64 _offset = 0;
   std::optional<Position> _pending;
   bool _laying = false;
+  QTimer _beside;     // makes the rows beside the view
+  bool _all = false;  // this layout makes them too
 };
 
 }  // namespace ovk
