@@ -24,7 +24,8 @@ struct KeptRecords {
 // The stored record, or nothing for absent, empty, non-object or unreadable
 // text. `keep` tells whether the record may stand for its text later on.
 template <typename T, typename Read, typename Keep>
-QCoro::Task<std::optional<T>> readRecord(QString key, KeptRecord<T> KeptRecords::*slot, Read read, Keep keep) {
+QCoro::Task<std::optional<T>> readRecord(QString key, KeptRecord<T> KeptRecords::*slot, Read read,
+                                         Keep keep) {
   const auto text = co_await SecureStorageGate::instance()->read(key);
   if (!text || text->isEmpty()) co_return std::nullopt;
   KeptRecord<T>& kept = AppEnv::get<KeptRecords>().*slot;
