@@ -54,7 +54,7 @@ QCoro::Task<bool> AppStorageService::storeToken(Token token) {
 }
 
 QCoro::Task<std::optional<Token>> AppStorageService::token() {
-  co_return co_await readRecord(
+  return readRecord(
       kTokenKey, &KeptRecords::token,
       [](const json::Json& obj) { return Token::fromJson(obj, json::fromQDateTime(Clock::current())); },
       // Without an expiry date the token's expiry counts from each reading.
@@ -77,7 +77,7 @@ QCoro::Task<bool> AppStorageService::storeAuthUser(User user) {
 }
 
 QCoro::Task<std::optional<User>> AppStorageService::authUser() {
-  co_return co_await readRecord(
+  return readRecord(
       kUserKey, &KeptRecords::user, [](const json::Json& obj) { return User::fromJson(obj); },
       [](const json::Json&) { return true; });
 }
