@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,18 +84,45 @@ class TimerProbe {
   double _worst = 0;
 };
 
+double cpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The wall time and the CPU of the UI thread and of the whole process (Qt's
+// network thread with it; the devserver is another process) over one run.
+// The CPU barely depends on the machine's load, the wall time does.
+class RunClock {
+ public:
+  RunClock() { _wall.start(); }
+  double wall() const { return _wall.nsecsElapsed() / 1e9; }
+  double uiCpu() const { return cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - _ui; }
+  double processCpu() const { return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - _process; }
+
+ private:
+  QElapsedTimer _wall;
+  double _ui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  double _process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+};
+
 // Seconds per row and the worst lateness, per way and row count.
 struct Figures {
   double seconds = 0;
+  double uiCpu = 0;
+  double processCpu = 0;
   int rows = 0;
   double worstLateMs = 0;
-  double perRowUs() const { return rows ? seconds / rows * 1e6 : 0; }
+  double perRowUs() const { return perRow(seconds); }
+  double perRow(double total) const { return rows ? total / rows * 1e6 : 0; }
 };
 std::map<std::string, std::map<int, Figures>> figures;
 
-void record(const char* way, int rows, double seconds, double lateMs) {
+void record(const char* way, int rows, const RunClock& run, double lateMs) {
   Figures& f = figures[way][rows];
-  f.seconds += seconds;
+  f.seconds += run.wall();
+  f.uiCpu += run.uiCpu();
+  f.processCpu += run.processCpu();
   f.rows += rows;
   f.worstLateMs = std::max(f.worstLateMs, lateMs);
 }
@@ -144,8 +172,7 @@ void BM_PlainClient(benchmark::State& state) {
         {"Accept", "application/json"},       {"Authorization", "Bearer " + adminToken},
         {"Accept-Encoding", "gzip, deflate"}, {"Accept-Language", "en-US,*"},
         {"User-Agent", "Mozilla/5.0"},        {"Connection", "Keep-Alive"}};
-    QElapsedTimer wall;
-    wall.start();
+    const RunClock clock;
     for (int i = 0; i < rows; ++i) {
       const auto reply =
           client.Post("/api/students/quick-create", headers, studentBody(run, i), "application/json");
@@ -154,7 +181,7 @@ void BM_PlainClient(benchmark::State& state) {
         return;
       }
     }
-    record("plain", rows, wall.nsecsElapsed() / 1e9, 0);
+    record("plain", rows, clock, 0);
   }
   state.counters["us_per_row"] = figures["plain"][rows].perRowUs();
 }
@@ -177,8 +204,7 @@ void BM_CsvImport(benchmark::State& state) {
     panel.pickFile();
     spinUntil([&] { return !panel.busy(); });
     state.ResumeTiming();
-    QElapsedTimer wall;
-    wall.start();
+    const RunClock clock;
     double late = 0;
     {
       TimerProbe probe;
@@ -186,7 +212,7 @@ void BM_CsvImport(benchmark::State& state) {
       spinUntil([&] { return !panel.busy(); });
       late = probe.worstMs();
     }
-    record("csv import", rows, wall.nsecsElapsed() / 1e9, late);
+    record("csv import", rows, clock, late);
     if (panel.import().created() != rows) state.SkipWithError("the import did not create every row");
   }
   state.counters["us_per_row"] = figures["csv import"][rows].perRowUs();
@@ -214,8 +240,7 @@ void BM_AddSeveral(benchmark::State& state) {
     page.show();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    QElapsedTimer wall;
-    wall.start();
+    const RunClock clock;
     double late = 0;
     {
       TimerProbe probe;
@@ -223,7 +248,7 @@ void BM_AddSeveral(benchmark::State& state) {
       spinUntil([&] { return !page.loading(); });
       late = probe.worstMs();
     }
-    record("add several", rows, wall.nsecsElapsed() / 1e9, late);
+    record("add several", rows, clock, late);
     if (page.rowCount() != rows) state.SkipWithError("the page changed its rows");
   }
   delete auth;
@@ -281,15 +306,19 @@ void BM_Preview50MB(benchmark::State& state) {
 }
 
 void printTargets() {
-  std::printf("\n%-12s %7s %12s %8s %14s %12s\n", "way", "rows", "us per row", "x plain", "x per row@100",
-              "UI late max");
+  std::printf("\n%-12s %7s %12s %8s %14s %12s %10s %10s %9s\n", "way", "rows", "us per row", "x plain",
+              "x per row@100", "UI late max", "UI cpu/row", "cpu/row", "cpu x plain");
   for (const char* way : {"plain", "csv import", "add several"}) {
     const auto& byRows = figures[way];
     const double first = byRows.empty() ? 0 : byRows.begin()->second.perRowUs();
     for (const auto& [rows, f] : byRows) {
-      const double plain = figures["plain"][rows].perRowUs();
-      std::printf("%-12s %7d %12.1f %7.2fx %13.2fx %9.1f ms\n", way, rows, f.perRowUs(),
-                  plain > 0 ? f.perRowUs() / plain : 0, first > 0 ? f.perRowUs() / first : 0, f.worstLateMs);
+      const Figures& plain = figures["plain"][rows];
+      const double cpu = f.perRow(f.processCpu);
+      const double plainCpu = plain.perRow(plain.processCpu);
+      std::printf("%-12s %7d %12.1f %7.2fx %13.2fx %9.1f ms %7.1f us %7.1f us %8.2fx\n", way, rows,
+                  f.perRowUs(), plain.perRowUs() > 0 ? f.perRowUs() / plain.perRowUs() : 0,
+                  first > 0 ? f.perRowUs() / first : 0, f.worstLateMs, f.perRow(f.uiCpu), cpu,
+                  plainCpu > 0 ? cpu / plainCpu : 0);
     }
   }
   std::printf("targets: x plain <= 1.20 at 10000 rows, x per row@100 about 1, UI late max <= 50 ms\n");

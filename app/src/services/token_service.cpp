@@ -28,9 +28,9 @@ struct TokenRefresh {
 
 bool TokenService::needsRefresh(const Token& token, const QDateTime& now) {
   if (!token.expiryDate) return true;
-  const QDateTime expiry = json::toQDateTime(*token.expiryDate);
-  if (!expiry.isValid()) return true;
-  return expiry.addSecs(-kRefreshMargin.count()) < now;
+  // Instants, never local times: no time-zone lookup on every request.
+  const qint64 margin = std::chrono::milliseconds(kRefreshMargin).count();
+  return token.expiryDate->millisecondsSinceEpoch() - margin < now.toMSecsSinceEpoch();
 }
 
 QCoro::Task<std::optional<Token>> TokenService::token() {

@@ -181,5 +181,48 @@ TEST_F(TokenServiceTest, AServiceCallOfAForgottenSessionFailsAsEnded) {
   }
 }
 
+// The record read is kept for its text only: whatever replaces the stored
+// text (a refresh, another sign-in, a sign-out) is what the next read gives,
+// and a token without an expiry date still expires counting from each read.
+TEST_F(TokenServiceTest, AKeptRecordGoesWithTheStoredText) {
+  AppStorageService storage;
+  const auto accessOf = [&] {
+    const auto t = test::await(storage.token()).value();
+    return t ? t->accessToken.value_or(QStringLiteral("(none)")) : QStringLiteral("(absent)");
+  };
+  const auto tokenText = [](const char* access) {
+    return QStringLiteral(R"({"access_token":"%1","expiry_date":"2099-01-01T00:00:00Z"})")
+        .arg(QLatin1String(access));
+  };
+  const std::pair<std::optional<QString>, QString> steps[] = {
+      {tokenText("one"), QStringLiteral("one")},
+      {tokenText("two"), QStringLiteral("two")},
+      {std::nullopt, QStringLiteral("(absent)")},
+      {tokenText("one"), QStringLiteral("one")},
+      {QStringLiteral("not json"), QStringLiteral("(absent)")},
+  };
+  for (const auto& [text, access] : steps) {
+    SCOPED_TRACE(access.toStdString());
+    put("access_token", text);
+    EXPECT_EQ(accessOf(), access);
+    EXPECT_EQ(accessOf(), access);  // read again, from what was kept
+  }
+
+  put("access_token", QStringLiteral(R"({"access_token":"open","expires_in":60})"));
+  const auto first = test::await(storage.token()).value();
+  now = now.addSecs(600);
+  const auto later = test::await(storage.token()).value();
+  ASSERT_TRUE(first && later && first->expiryDate && later->expiryDate);
+  EXPECT_EQ(later->expiryDate->millisecondsSinceEpoch(), now.addSecs(60).toMSecsSinceEpoch());
+  EXPECT_FALSE(TokenService::needsRefresh(*later, now));
+
+  for (const qint64 id : {7, 8}) {
+    put("auth_user", QStringLiteral(R"({"id":%1,"name":"Admin"})").arg(id));
+    const auto user = test::await(storage.authUser()).value();
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->id, id);
+  }
+}
+
 }  // namespace
 }  // namespace ovk
