@@ -51,7 +51,7 @@ class FrameHelper {
     // the thread that decoded them.
     std::vector<KeyIndex::Block> sorted;
     std::span<Keystore::LoadedKey> unsorted;  // in the room the caller gave
-    LoadedBytes bytes;  // from the arena while one is in use
+    LoadedBytes bytes;                        // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, each value checked to decode
