@@ -289,7 +289,8 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
     decoding.runs.clear();
     decoding.runs.resize(partsFor(starts.size()));
     decoding.errors.assign(partsFor(starts.size()), nullptr);
-    decoding.unsorted.resize(starts.size());
+    // Only grown: its room is written just where a part is out of key order.
+    if (decoding.unsorted.size() < starts.size()) decoding.unsorted.resize(starts.size());
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
