@@ -4,7 +4,6 @@
 #include "backend/console.h"
 #include "binary/frame_helper.h"
 #include "util/little_endian.h"
-#include "util/page_memory.h"
 #include "util/worker_pool.h"
 
 #include <vorn/binary_reader.h>
