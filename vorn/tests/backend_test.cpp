@@ -128,7 +128,7 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
   }
 }
 
-// The loader reads through a buffer of 1 MiB: frames cross its edge, one is
+// The loader reads through a buffer of 2 MiB: frames cross its edge, one is
 // larger than it, and a torn large frame claims more bytes than the file has.
 TEST_F(BackendTest, FilesBeyondTheReadBufferLoadWholeAndATornLargeFrameIsCut) {
   std::vector<std::uint8_t> good;
@@ -136,10 +136,10 @@ TEST_F(BackendTest, FilesBeyondTheReadBufferLoadWholeAndATornLargeFrameIsCut) {
     good.insert(good.end(), frame.begin(), frame.end());
   };
   for (int i = 0; i < 3000; ++i) append(frameBytes(i, std::string(500, static_cast<char>('a' + i % 26))));
-  append(frameBytes(5000, std::string(1'500'000, 'x')));
+  append(frameBytes(5000, std::string(2'500'000, 'x')));
   append(frameBytes(7, "again"));
   append(deletionBytes(8));
-  const auto large = frameBytes(6000, std::string(1'200'000, 'y'));
+  const auto large = frameBytes(6000, std::string(2'400'000, 'y'));
   struct Case {
     const char* what;
     std::vector<std::uint8_t> tail;
@@ -155,7 +155,7 @@ TEST_F(BackendTest, FilesBeyondTheReadBufferLoadWholeAndATornLargeFrameIsCut) {
     EXPECT_EQ(box.get(7), Value("again"));
     EXPECT_EQ(box.get(8), Value());
     EXPECT_EQ(box.get(2999), Value(std::string(500, static_cast<char>('a' + 2999 % 26))));
-    EXPECT_EQ(box.get(5000), Value(std::string(1'500'000, 'x')));
+    EXPECT_EQ(box.get(5000), Value(std::string(2'500'000, 'x')));
     EXPECT_EQ(box.core()->keystore().deletedEntries(), 2);
     EXPECT_EQ(readFile(home.file("big.vorn")), good);
     await(box.close());

@@ -96,8 +96,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
 }
 
 std::size_t StorageBackendVm::wholeFrames(std::span<const std::uint8_t> bytes,
-                                          std::vector<std::uint32_t>& starts, bool& badLength) {
+                                          PageVector<std::uint32_t>& starts, bool& badLength) {
   starts.clear();
+  // No frame is shorter than 8 bytes, few are shorter than 16.
+  starts.reserve(bytes.size() / 16);
   badLength = false;
   std::size_t whole = 0;
   while (bytes.size() - whole >= 4) {
@@ -117,8 +119,8 @@ struct StorageBackendVm::KeyPiece {
   std::uint64_t base = 0;  // its file offset
   std::size_t bytes = 0;   // that its whole frames take
   bool badLength = false;  // what follows them cannot be a frame
-  std::vector<std::uint32_t> starts;
-  std::vector<Key> keys;
+  PageVector<std::uint32_t> starts;
+  PageVector<Key> keys;
   std::vector<std::uint8_t> deleted;
   std::vector<std::size_t> stops;          // per part: the frame it stopped at, or the frame count
   std::vector<std::exception_ptr> errors;  // per part: set when it stopped at an undecodable key
@@ -251,6 +253,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
   struct Piece {
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
+    PageVector<Keystore::LoadedKey> unsorted;  // the parts' room, kFramesPerPart each
   };
   Piece ready, decoding;
   const auto insertPiece = [&](Piece& piece) {
@@ -268,7 +271,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
     piece.runs.clear();
     piece.errors.clear();
   };
-  std::vector<std::uint32_t> starts;
+  PageVector<std::uint32_t> starts;
   const auto shrunk = [this] { return UndecodableBoxError(_dataPath, errors::kNotEnoughBytes); };
   for (std::uint64_t at = 0; at < end;) {
     if (values.loadBytes(4) < 4) throw shrunk();
@@ -285,6 +288,8 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
     decoding.runs.clear();
     decoding.runs.resize(partsFor(starts.size()));
     decoding.errors.assign(partsFor(starts.size()), nullptr);
+    // Only grown: its room is written just where a part is out of key order.
+    if (decoding.unsorted.size() < starts.size()) decoding.unsorted.resize(starts.size());
     pool.start(decoding.errors.size(), [&, at, loaded](std::size_t part) {
       const std::size_t from = part * kFramesPerPart;
       const std::size_t count = std::min(starts.size() - from, kFramesPerPart);
@@ -292,7 +297,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
       FrameHelper::LoadedRun run;
       try {
         FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, _registry,
-                                      arena, run);
+                                      arena, std::span(decoding.unsorted).subspan(from, count), run);
       } catch (...) {
         decoding.errors[part] = std::current_exception();
       }

@@ -2,6 +2,7 @@
 
 #include "backend/durable_index.h"
 #include "binary/frame_helper.h"
+#include "util/page_memory.h"
 #include "util/read_write_sync.h"
 
 #include <vorn/binary_writer.h>
@@ -88,17 +89,17 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   // The whole frames at the start of bytes: their starts go to starts, and
   // the bytes they take are returned. badLength: the next frame's length is
   // one no frame can have.
-  static std::size_t wholeFrames(std::span<const std::uint8_t> bytes, std::vector<std::uint32_t>& starts,
+  static std::size_t wholeFrames(std::span<const std::uint8_t> bytes, PageVector<std::uint32_t>& starts,
                                  bool& badLength);
   static std::size_t partsFor(std::size_t frames) { return (frames + kFramesPerPart - 1) / kFramesPerPart; }
 
-  // Files are loaded through a buffer of this size.
-  static constexpr std::size_t kLoadChunk = 1 << 20;
+  // Files are loaded through a buffer of this size: a huge page.
+  static constexpr std::size_t kLoadChunk = 2 << 20;
   // Files of at least this size have their values decoded on worker threads,
   // one per kBytesPerLoadThread and at most kLoadThreads of them, in parts of
   // kFramesPerPart frames.
-  static constexpr std::uint64_t kParallelLoad = 2 * kLoadChunk;
-  static constexpr std::uint64_t kBytesPerLoadThread = 2 * kLoadChunk;
+  static constexpr std::uint64_t kParallelLoad = 2 << 20;
+  static constexpr std::uint64_t kBytesPerLoadThread = 2 << 20;
   static constexpr unsigned kLoadThreads = 7;
   // Files of at least this size load their values' bytes into a LoadArena.
   static constexpr std::uint64_t kArenaLoad = std::uint64_t{2} << 20;

@@ -73,7 +73,8 @@ std::size_t FrameHelper::loadLiveFrames(std::span<const std::uint8_t> bytes, std
 
 void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                    std::span<const std::uint32_t> starts, const DurableIndex& live,
-                                   const TypeRegistry* registry, LoadArena* arena, LoadedRun& out) {
+                                   const TypeRegistry* registry, LoadArena* arena,
+                                   std::span<Keystore::LoadedKey> unsortedRoom, LoadedRun& out) {
   // The first pass read every key, so they are read here without checks.
   std::vector<std::uint32_t> liveStarts;
   liveStarts.reserve(starts.size());
@@ -105,9 +106,6 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
     for (std::size_t b = 0; b < out.sorted.size(); ++b) {
       out.sorted[b].reserve(std::min(KeyIndex::kBlockMax, liveStarts.size() - b * KeyIndex::kBlockMax));
     }
-  } else {
-    // Runs out of key order are sorted once, all together, when the load ends.
-    out.unsorted.reserve(liveStarts.size());
   }
   use.reset();
   std::uint8_t* next = out.bytes.get();
@@ -125,7 +123,9 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
       if (sorted) {
         out.sorted[i / KeyIndex::kBlockMax].push_back(entry);
       } else {
-        out.unsorted.push_back(Keystore::loadedKeyOf(entry));
+        // Runs out of key order are sorted once, all together, when the load ends.
+        unsortedRoom[i] = Keystore::loadedKeyOf(entry);
+        out.unsorted = unsortedRoom.first(i + 1);
       }
     }
   } catch (...) {

@@ -50,18 +50,20 @@ class FrameHelper {
     // Keystore::loadedKeyOf(). Either made while the bytes are at hand, on
     // the thread that decoded them.
     std::vector<KeyIndex::Block> sorted;
-    std::vector<Keystore::LoadedKey> unsorted;
-    LoadedBytes bytes;  // from the arena while one is in use
+    std::span<Keystore::LoadedKey> unsorted;  // in the room the caller gave
+    LoadedBytes bytes;                        // from the arena while one is in use
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, each value checked to decode
   // (BinaryReader::checkValue). Throws at the first value that cannot be
   // decoded (out keeps those before it). Changes nothing shared, so parts of
   // one piece may be decoded at once on several threads. arena: where the
-  // bytes and blocks come from, or null for the heap.
+  // bytes and blocks come from, or null for the heap; unsortedRoom: room
+  // for an entry per start.
   static void decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
                                std::span<const std::uint32_t> starts, const DurableIndex& live,
-                               const TypeRegistry* registry, LoadArena* arena, LoadedRun& out);
+                               const TypeRegistry* registry, LoadArena* arena,
+                               std::span<Keystore::LoadedKey> unsortedRoom, LoadedRun& out);
 
  private:
   // The frame at `at` when it is a live value, else null.

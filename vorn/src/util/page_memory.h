@@ -107,25 +107,33 @@ class ZeroedArray {
 
 // For the large vectors of a load: from kFrom bytes on, their memory comes
 // through pages::map (faulted in at once, given back to the system when
-// freed) instead of the heap.
+// freed) instead of the heap; from kHugeFrom on, in whole huge pages. On
+// virtual machines the first touch of a small page costs microseconds even
+// once it is faulted in, and a huge page a fraction of that.
 template <class T>
 struct PageAllocator {
   using value_type = T;
   static constexpr std::size_t kFrom = std::size_t{64} << 10;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kHugeFrom = kHugePage / 4;
   PageAllocator() = default;
   template <class U>
   PageAllocator(const PageAllocator<U>&) {}  // NOLINT: rebinding
   T* allocate(std::size_t n) {
-    const std::size_t bytes = n * sizeof(T);
+    const std::size_t bytes = mapped(n);
     return static_cast<T*>(bytes >= kFrom ? pages::map(bytes, alignof(T)) : ::operator new(bytes));
   }
   void deallocate(T* p, std::size_t n) noexcept {
-    const std::size_t bytes = n * sizeof(T);
+    const std::size_t bytes = mapped(n);
     if (bytes >= kFrom) {
       pages::unmap(p, bytes, alignof(T));
     } else {
       ::operator delete(p);
     }
+  }
+  static std::size_t mapped(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    return bytes >= kHugeFrom ? (bytes + kHugePage - 1) & ~(kHugePage - 1) : bytes;
   }
   template <class U>
   friend bool operator==(const PageAllocator&, const PageAllocator<U>&) {
