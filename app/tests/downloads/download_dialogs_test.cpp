@@ -112,11 +112,11 @@ TEST_F(DownloadDialogsTest, RetryPressedTwiceQuicklyStartsOneAttempt) {
   EXPECT_EQ(body->view(), View::Download);
   EXPECT_EQ(disk->asked, 2);
 
-  // The error view's Retry likewise, while the class tree is slow to fail.
+  // The error view's Retry likewise, while the class tree's second failure
+  // is held back.
   dialog->close();
-  dev::Reply slowFailure = dev::Reply::json(500, "{}");
-  slowFailure.delay = std::chrono::milliseconds(300);
-  server.script("GET", "/api/classes/with/subjects", slowFailure);
+  server.script("GET", "/api/classes/with/subjects", heldAnswer("{}", 500));
+  server.script("GET", "/api/classes/with/subjects", dev::Reply::json(500, "{}"), 1);
   makeScope();
   server.clearRequests();
   DownloadAttemptWidget* again = openSubject();
@@ -124,7 +124,9 @@ TEST_F(DownloadDialogsTest, RetryPressedTwiceQuicklyStartsOneAttempt) {
   auto* retry = again->content()->findChild<BusyButton*>(QStringLiteral("retry"));
   Q_EMIT retry->triggered();
   Q_EMIT retry->triggered();
+  EXPECT_TRUE(again->busy());
   EXPECT_EQ(again->attempts(), 2);
+  ASSERT_TRUE(releaseHeld(server));
   ASSERT_TRUE(spinUntil([&] { return !again->busy(); }));
   EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 2u);
 }
