@@ -48,6 +48,12 @@ class QueueTest : public LegacyFlowTest {
     serve();
     clearDownloads();
   }
+  void TearDown() override {
+    // The scripts read `files` and `tree` on the server's threads: the server
+    // ends before they go.
+    server.stop();
+    LegacyFlowTest::TearDown();
+  }
   void addFile(int id, const std::string& slug, std::size_t size, const std::string& type) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + id) % 26);
