@@ -324,8 +324,11 @@ TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
   const QString profile = QStringLiteral("p");
   auto topicJob = start(profile, QStringLiteral("4"));
   auto lessonJob = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
-  ASSERT_TRUE(releaseHeld(server));
-  ASSERT_TRUE(spinUntil([&] { return settled(*topicJob) && (lessonJob->done || lessonJob->error); }));
+  // Both jobs are on: the held transfer may go, once it has reached the server.
+  ASSERT_TRUE(spinUntil([&] {
+    server.releaseStalls();
+    return settled(*topicJob) && (lessonJob->done || lessonJob->error);
+  }));
   EXPECT_TRUE(topicJob->done);
   EXPECT_TRUE(lessonJob->done) << lessonJob->error.value_or(QString()).toStdString();
   EXPECT_EQ(gets("/dl/"), 1);
