@@ -178,6 +178,7 @@ struct DevServer::State {
   std::condition_variable wake;
   bool stopping = false;
   unsigned releases = 0;  // bumped by releaseStalls()
+  std::size_t held = 0;   // stalled replies made since the last release
   std::size_t pace = 0;   // bytes per second of large bodies, 0 for no limit
   std::vector<Script> scripts;
   std::vector<RecordedRequest> log;
@@ -330,6 +331,7 @@ void DevServer::State::deliver(const httplib::Request& req, httplib::Response& r
   {
     std::lock_guard lock(mutex);
     releasesAtStart = releases;
+    held += cut ? 0 : 1;
   }
   res.set_content_provider(
       body->size(), reply.contentType,
@@ -464,8 +466,14 @@ void DevServer::releaseStalls() {
   {
     std::lock_guard lock(_state->mutex);
     ++_state->releases;
+    _state->held = 0;
   }
   _state->wake.notify_all();
+}
+
+std::size_t DevServer::heldReplies() const {
+  std::lock_guard lock(_state->mutex);
+  return _state->held;
 }
 
 std::vector<RecordedRequest> DevServer::requests() const {

@@ -92,7 +92,11 @@ class DevServer {
   // The demo model's own reply to `request`, for a script that changes only
   // how it goes out (a create applied, then its reply stalled).
   Reply modelReply(const RecordedRequest& request);
+  // Lets every stalled reply made so far go on; one made later stalls again.
   void releaseStalls();
+  // How many stalled replies are held now: made, not yet released. A test
+  // releases once its request has reached this point.
+  std::size_t heldReplies() const;
   // Sends bodies of 64 KiB and more at about `bytesPerSecond` (0: at once),
   // so a demo download takes long enough to pause.
   void setPace(std::size_t bytesPerSecond);

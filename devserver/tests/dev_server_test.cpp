@@ -118,7 +118,9 @@ TEST_F(DevServerLib, StalledBodyResumesOnRelease) {
     return res ? body : std::string("error");
   });
   ASSERT_EQ(firstBytes.get_future().wait_for(kGiveUp), std::future_status::ready);
+  EXPECT_EQ(server.heldReplies(), 1u);
   server.releaseStalls();
+  EXPECT_EQ(server.heldReplies(), 0u);
   ASSERT_EQ(done.wait_for(kGiveUp), std::future_status::ready);
   EXPECT_EQ(done.get(), "0123456789");
 }

@@ -115,9 +115,7 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   fillRow(table, 1, QStringLiteral("Amani"), QStringLiteral("ADM-1005"));  // taken in the demo
   fillRow(table, 2, QStringLiteral("Imani"), QStringLiteral("ADM-6003"));
   server.clearRequests();
-  dev::Reply slow = dev::Reply::json(201, R"({"student":{"id":900}})");
-  slow.delay = std::chrono::milliseconds(300);
-  server.script("POST", "/api/students/quick-create", slow, 1);
+  server.script("POST", "/api/students/quick-create", test::heldAnswer(R"({"student":{"id":900}})", 201), 1);
   QTest::mouseClick(table->submitButton(), Qt::LeftButton);
   // While the requests run, rows and cells are inert.
   EXPECT_TRUE(table->loading());
@@ -128,6 +126,7 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   QTest::mouseDClick(table->cell(2, QStringLiteral("first_name"))->lineEdit(), Qt::LeftButton);
   QTest::keyClick(table->cell(2, QStringLiteral("first_name"))->lineEdit(), Qt::Key_Backspace);
   EXPECT_EQ(value(table, 2, "first_name"), QStringLiteral("Imani"));
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::spinUntil([&] { return !table->loading(); }));
 
   // The created first row left the table; the refusal shows under its row only.

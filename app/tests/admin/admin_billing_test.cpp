@@ -4,10 +4,13 @@
 #include "admin_fixture.h"
 #include "json/json.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
+#include "support/answers.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ovk::admin {
 namespace {
@@ -129,16 +132,21 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
     EXPECT_EQ(list->table()->rowCount(), 15);
   }
   // Of two overlapping loads, the one started last decides: the first is
-  // answered late, and the second goes out only once the first has reached
-  // the server, so the scripted answer is the first one's.
-  dev::Reply late = dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})");
-  late.delay = std::chrono::milliseconds(300);
-  server.script("GET", "/api/school/billing/:id/", late, 1);
-  const std::size_t before = server.requests().size();
+  // held, and the second goes out only once the first has reached the
+  // server, so the scripted answer is the first one's; it comes last.
+  server.script("GET", "/api/school/billing/:id/",
+                test::heldAnswer(R"({"data":[],"meta":{"current_page":1}})"), 1);
+  const auto billingRequests = [&] {
+    const auto log = server.requests();
+    return std::count_if(log.begin(), log.end(),
+                         [](const auto& r) { return r.path.rfind("/api/school/billing/", 0) == 0; });
+  };
+  const auto before = billingRequests();
   QCoro::Task<void> first = list->getData(1);
-  ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
+  ASSERT_TRUE(test::spinUntil([&] { return billingRequests() > before; }));
   QCoro::Task<void> second = list->getData(2);
   ASSERT_TRUE(test::await(std::move(second)));
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::await(std::move(first)));
   EXPECT_EQ(list->pages().page(), 2);
   EXPECT_EQ(list->table()->rowCount(), 3);

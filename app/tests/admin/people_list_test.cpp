@@ -5,6 +5,7 @@
 #include "people_fixture.h"
 #include "platform/http/http_client.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
+#include "support/answers.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -130,15 +131,14 @@ TEST_F(PeopleListTest, ARefusedSwitchFlipsBackAndIsInertMeanwhile) {
     ASSERT_TRUE(list);
     const bool was = statusOf(list, 0).on;
     const QString id = list->pages().rows()[0].id;
-    dev::Reply refused = dev::Reply::json(500, R"({"message":"No"})");
-    refused.delay = std::chrono::milliseconds(300);
-    server.script("PATCH", side.personPath + "status/:id", refused, 1);
+    server.script("PATCH", side.personPath + "status/:id", test::heldAnswer(R"({"message":"No"})", 500), 1);
     server.clearRequests();
     clickStatus(list, 0);
     EXPECT_EQ(statusOf(list, 0).on, !was);    // shown at once
     EXPECT_FALSE(statusOf(list, 0).enabled);  // no second request while it runs
     clickStatus(list, 0);
     EXPECT_FALSE(list->pages().setStatus(id, was));
+    ASSERT_TRUE(test::releaseHeld(server));
     ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }));
     EXPECT_TRUE(statusOf(list, 0).enabled);
     EXPECT_EQ(statusOf(list, 0).on, was);
@@ -234,7 +234,8 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
     server.clearRequests();
     QTest::mouseClick(list->pageBar()->pageButton(3), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return list->pageBar()->current() == 3 && !list->pages().loading(); }));
-    EXPECT_EQ(server.requests().back().query, "itemsPerPage=15&currentPage=3");
+    ASSERT_TRUE(server.lastRequest(side.listPath));
+    EXPECT_EQ(server.lastRequest(side.listPath)->query, "itemsPerPage=15&currentPage=3");
   }
 }
 
@@ -244,16 +245,15 @@ TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
   const Side& side = kSides[0];
   PeopleList* list = openLoaded(side);
   ASSERT_TRUE(list);
-  // The first load is answered late; the second goes out once the first has
-  // reached the server, so the scripted answer is the first one's.
-  dev::Reply late = dev::Reply::json(200, R"({"data":[],"meta":{"current_page":1}})");
-  late.delay = std::chrono::milliseconds(300);
-  server.script("GET", side.listPath, late, 1);
-  const std::size_t before = server.requests().size();
+  // The first load is held; the second goes out once the first has reached
+  // the server, so the scripted answer is the first one's; it comes last.
+  server.script("GET", side.listPath, test::heldAnswer(R"({"data":[],"meta":{"current_page":1}})"), 1);
+  const int before = requestsTo("GET", side.listPath);
   QCoro::Task<void> first = list->getData(1);
-  ASSERT_TRUE(test::spinUntil([&] { return server.requests().size() > before; }));
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("GET", side.listPath) > before; }));
   QCoro::Task<void> second = list->getData(2);
   ASSERT_TRUE(test::await(std::move(second)));
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::await(std::move(first)));
   EXPECT_EQ(list->pages().page(), 2);
   EXPECT_EQ(list->table()->rowCount(), 5);
@@ -312,7 +312,7 @@ TEST_F(PeopleListTest, TenThousandRowsMakeNoWidgetsOfTheirOwn) {
   clickStatus(list, kRows - 1);
   EXPECT_TRUE(statusOf(list, kRows - 1).on);
   ASSERT_TRUE(test::spinUntil([&] { return requestsTo("PATCH", side.personPath + "status/10000") == 1; }));
-  EXPECT_EQ(server.requests().back().body, R"({"status":true})");
+  EXPECT_EQ(server.lastRequest(side.personPath + "status/10000")->body, R"({"status":true})");
   ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(QStringLiteral("10000")); }));
   EXPECT_TRUE(statusOf(list, kRows - 1).on);
 

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace ovk::test {
 namespace {
 
@@ -112,20 +115,28 @@ TEST_F(DownloadDialogsTest, RetryPressedTwiceQuicklyStartsOneAttempt) {
   EXPECT_EQ(body->view(), View::Download);
   EXPECT_EQ(disk->asked, 2);
 
-  // The error view's Retry likewise, while the class tree is slow to fail.
+  // The error view's Retry likewise, while the class tree's failure is held
+  // back. A request of the earlier scope may still come: every one held is
+  // let go.
   dialog->close();
-  dev::Reply slowFailure = dev::Reply::json(500, "{}");
-  slowFailure.delay = std::chrono::milliseconds(300);
-  server.script("GET", "/api/classes/with/subjects", slowFailure);
+  auto hold = std::make_shared<std::atomic<bool>>(false);
+  server.script("GET", "/api/classes/with/subjects", [hold](const dev::RecordedRequest&) {
+    return *hold ? heldAnswer("{}", 500) : dev::Reply::json(500, "{}");
+  });
   makeScope();
   server.clearRequests();
   DownloadAttemptWidget* again = openSubject();
   ASSERT_EQ(again->view(), View::Error);
+  *hold = true;
   auto* retry = again->content()->findChild<BusyButton*>(QStringLiteral("retry"));
   Q_EMIT retry->triggered();
   Q_EMIT retry->triggered();
+  EXPECT_TRUE(again->busy());
   EXPECT_EQ(again->attempts(), 2);
-  ASSERT_TRUE(spinUntil([&] { return !again->busy(); }));
+  ASSERT_TRUE(spinUntil([&] {
+    server.releaseStalls();
+    return !again->busy();
+  }));
   EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 2u);
 }
 

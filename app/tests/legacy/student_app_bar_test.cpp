@@ -6,6 +6,7 @@
 #include "shared/components/app_bar/app_bar_widget.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/shared/components/downloads/download_buttons.h"
+#include "support/answers.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -194,16 +195,19 @@ TEST_F(StudentAppBar, RefreshReloadsTheTreeOrKeepsItAndAlwaysClosesItsDialog) {
 
 TEST_F(StudentAppBar, TheDialogClosesWhenThePageGoesDuringARefresh) {
   signInDemo();
-  dev::Reply slow = dev::Reply::json(200, R"({"data":[]})");
-  slow.delay = std::chrono::milliseconds(300);
-  server.script("GET", "/api/classes/with/subjects", slow);
+  server.script("GET", "/api/classes/with/subjects", test::heldAnswer(R"({"data":[]})"));
   AppBarWidget* bar = nullptr;
   auto window = barWindow(bar);
+  const test::AnswersTakenIn answers(server);
   bar->refreshButton()->click();
   QPointer<QDialog> dialog = bar->refreshDialog();
   ASSERT_TRUE(dialog);
+  ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));  // the refresh reached the server
   delete bar;
   ASSERT_TRUE(test::spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+  server.releaseStalls();
+  ASSERT_TRUE(answers.waitForAll());
+  test::settlePosted();
   EXPECT_FALSE(SnackBar::of(window.get())->current());  // nothing shown for a page that went
 }
 

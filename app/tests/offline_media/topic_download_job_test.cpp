@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace ovk::test {
 namespace {
 
@@ -306,19 +309,26 @@ TEST_F(TopicDownloadJobTest, PauseWhilePreparingHoldsTheFirstTransfer) {
 
 TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
   files["s"] = body(300000);
-  server.script("GET", "/dl/:id", [this](const dev::RecordedRequest& r) {
+  // The first transfer is held until both jobs are on: a second would be
+  // answered at once, and counted.
+  auto sent = std::make_shared<std::atomic<int>>(0);
+  server.script("GET", "/dl/:id", [this, sent](const dev::RecordedRequest& r) {
     dev::Reply reply = dev::Reply::text(200, files.at(r.param("id")), "video/mp4");
-    reply.delay = std::chrono::milliseconds(200);
+    if (++*sent == 1) reply.fault = dev::Reply::Fault::StallBody;
     return reply;
   });
   offline::MediumFetch::idleTimeout =
-      std::chrono::seconds(20);  // the delay is no stall, on a busy machine too
+      std::chrono::seconds(20);  // the hold is no stall, on a busy machine too
   const nlohmann::json m = medium("s", 300000);
   scriptLessons("4", {m});
   const QString profile = QStringLiteral("p");
   auto topicJob = start(profile, QStringLiteral("4"));
   auto lessonJob = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
-  ASSERT_TRUE(spinUntil([&] { return settled(*topicJob) && (lessonJob->done || lessonJob->error); }));
+  // Both jobs are on: the held transfer may go, once it has reached the server.
+  ASSERT_TRUE(spinUntil([&] {
+    server.releaseStalls();
+    return settled(*topicJob) && (lessonJob->done || lessonJob->error);
+  }));
   EXPECT_TRUE(topicJob->done);
   EXPECT_TRUE(lessonJob->done) << lessonJob->error.value_or(QString()).toStdString();
   EXPECT_EQ(gets("/dl/"), 1);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace ovk::student {
@@ -17,6 +19,30 @@ using dev::Reply;
 using Outcome = CheckoutPayment::Outcome;
 
 constexpr const char* kPhone = "712345678";
+
+// Holds a scripted answer on the server's thread until the test (or a later
+// request) opens it: for an order of answers a release of every held reply
+// cannot give. Shared with the handlers, which may outlive the test's locals.
+class Gate {
+ public:
+  void open() {
+    {
+      std::lock_guard lock(_mutex);
+      _open = true;
+    }
+    _opened.notify_all();
+  }
+  // False if it gave up.
+  bool pass() {
+    std::unique_lock lock(_mutex);
+    return _opened.wait_for(lock, test::kGiveUp, [&] { return _open; });
+  }
+
+ private:
+  std::mutex _mutex;
+  std::condition_variable _opened;
+  bool _open = false;
+};
 
 class CheckoutPaymentTest : public test::PaymentTest {
  protected:
@@ -121,7 +147,7 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
 }
 
 TEST_F(CheckoutPaymentTest, ChecksThatNeverAnswerEndAtTheCapWithTheirFailure) {
-  server.script("GET", "/api/subscriptions/:id/status", status(R"({"state":"succeeded"})", 3s));
+  server.script("GET", "/api/subscriptions/:id/status", test::heldAnswer(R"({"state":"succeeded"})"));
   auto f = flow(QStringLiteral("p-2"), 5ms, 60ms);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
   ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
@@ -133,25 +159,29 @@ TEST_F(CheckoutPaymentTest, ChecksThatNeverAnswerEndAtTheCapWithTheirFailure) {
 }
 
 TEST_F(CheckoutPaymentTest, AnAnswerForTheEarlierAttemptChangesNothing) {
-  // The first subscription's first check ends its attempt; its later checks
-  // answer "succeeded" only once the second attempt runs: they are held until
-  // released, as delays alone let a starved client read them first.
+  // The first subscription's first check ends its attempt, answered once
+  // the next check is on its way; its later checks answer "succeeded" only
+  // once the second attempt runs: they are held until released.
   // Shared with the handler: the server answers on several threads, and a
   // check still on its way when the test ends outlives the test's locals.
   struct Seen {
     std::mutex mutex;
     std::string first;
     int calls = 0;
+    Gate second;
   };
   auto seen = std::make_shared<Seen>();
   server.script("GET", "/api/subscriptions/:id/status", [seen](const RecordedRequest& r) {
-    std::lock_guard lock(seen->mutex);
+    std::unique_lock lock(seen->mutex);
     if (seen->first.empty()) seen->first = r.param("id");
     if (r.param("id") != seen->first) return status(R"({"state":"pending","polling_should_continue":true})");
-    if (++seen->calls == 1) return status(R"({"state":"pending"})", 250ms);
-    Reply held = status(R"({"state":"succeeded"})");
-    held.fault = Reply::Fault::StallBody;
-    return held;
+    if (++seen->calls == 1) {
+      lock.unlock();
+      seen->second.pass();
+      return status(R"({"state":"pending"})");
+    }
+    seen->second.open();
+    return test::heldAnswer(R"({"state":"succeeded"})");
   });
   server.script("POST", "/api/subscriptions/:id/reconcile", status(R"({"state":"failed"})"));
   const test::AnswersTakenIn answers(server);
@@ -198,19 +228,41 @@ TEST_F(CheckoutPaymentTest, RecheckRacingAPollLetsTheServersFinalStateStand) {
     SCOPED_TRACE(c.name);
     paid = 0;
     outcomes.clear();
-    // A status check still on its way when the case ends may reach the handler later: it owns its state.
+    // The first check ends the attempt once the next is on its way; the later
+    // checks are held until the recheck runs, and the recheck answers once
+    // they were taken in. A status check still on its way when the case ends
+    // may reach the handler later: it owns its state.
     auto calls = std::make_shared<std::atomic<int>>(0);
+    auto second = std::make_shared<Gate>();
+    auto recheck = std::make_shared<Gate>();
     server.script("GET", "/api/subscriptions/:id/status",
-                  [calls, latePoll = c.latePoll](const RecordedRequest&) {
-                    return ++*calls == 1 ? status(R"({"state":"pending"})", 80ms) : status(latePoll, 300ms);
+                  [calls, second, latePoll = c.latePoll](const RecordedRequest&) {
+                    if (++*calls == 1) {
+                      second->pass();
+                      return status(R"({"state":"pending"})");
+                    }
+                    second->open();
+                    return test::heldAnswer(latePoll);
                   });
-    server.script("POST", "/api/subscriptions/:id/reconcile", status(c.recheck, 600ms));
+    server.script("POST", "/api/subscriptions/:id/reconcile",
+                  [recheck, answer = c.recheck](const RecordedRequest&) {
+                    recheck->pass();
+                    return status(answer);
+                  });
     auto f = flow(QStringLiteral("p-2"), 20ms);
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
     f->recheck();
     EXPECT_TRUE(f->rechecking());
     EXPECT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Ignored);
+    ASSERT_TRUE(test::spinUntil([&] { return !sent("POST", "/reconcile").empty(); }));
+    // Every late check held is let go, one that reaches the server meanwhile
+    // too, until the recheck is the one request open.
+    ASSERT_TRUE(test::spinUntil([&] {
+      server.releaseStalls();
+      return test::requestsOpen() == 1;
+    }));
+    recheck->open();
     linger();
     EXPECT_EQ(paid, c.paid);
     EXPECT_EQ(titleOf(f->mpesaError()), c.title);
@@ -367,15 +419,20 @@ TEST_F(CheckoutPaymentTest, EmptyPhoneAndMissingProfileSendNothing) {
 }
 
 TEST_F(CheckoutPaymentTest, LeavingStopsPollingAndLaterAnswersDoNothing) {
-  server.script("GET", "/api/subscriptions/:id/status", status(R"({"state":"succeeded"})", 200ms));
+  server.script("GET", "/api/subscriptions/:id/status", test::heldAnswer(R"({"state":"succeeded"})"));
   auto f = flow(QStringLiteral("p-2"), 20ms);
   ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
-  ASSERT_TRUE(test::spinUntil([&] { return statusChecks() > 0; }));
+  ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() > 0; }));
   f->leave();
   // Polls go out every 20 ms while earlier ones wait for their answer: those
   // still open may not have reached the server yet, but no other may follow.
   const std::size_t checks = statusChecks();
   const std::size_t onTheirWay = test::requestsOpen();
+  // Every answer held is let go, one that reaches the server meanwhile too.
+  ASSERT_TRUE(test::spinUntil([&] {
+    server.releaseStalls();
+    return test::requestsOpen() == 0;
+  }));
   linger();
   EXPECT_EQ(paid, 0);
   EXPECT_TRUE(outcomes.empty());

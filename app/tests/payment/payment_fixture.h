@@ -58,11 +58,7 @@ class PaymentTest : public StudentTest {
   }
   static nlohmann::json bodyOf(const dev::RecordedRequest& r) { return nlohmann::json::parse(r.body); }
 
-  static dev::Reply status(const std::string& json, std::chrono::milliseconds delay = {}) {
-    dev::Reply reply = dev::Reply::json(200, json);
-    reply.delay = delay;
-    return reply;
-  }
+  static dev::Reply status(const std::string& json) { return dev::Reply::json(200, json); }
 };
 
 }  // namespace ovk::test

@@ -168,9 +168,7 @@ TEST_F(LessonPlayer, DoubleClickOnAChipOrATopicActsOnce) {
   auto args = demoArgs(server);
   args.lessons[1] = test::lessonOf(QStringLiteral("B"));  // all three play in the standard pane
   args.lessons[2] = test::lessonOf(QStringLiteral("C"));
-  auto slow = dev::Reply::json(200, test::lessonsReply({"D", "E"}));
-  slow.delay = 200ms;
-  server.script("GET", "/api/curriculum/topics/T2/lessons", slow);
+  server.script("GET", "/api/curriculum/topics/T2/lessons", test::heldAnswer(test::lessonsReply({"D", "E"})));
   auto* screen = openPlayer(args);
   settle();
   doubleClick(screen->pane()->bottomNav()->nextChip());
@@ -178,6 +176,7 @@ TEST_F(LessonPlayer, DoubleClickOnAChipOrATopicActsOnce) {
   EXPECT_EQ(screen->flow()->activeLesson().id, QStringLiteral("B"));
 
   doubleClick(screen->sidebar()->rows()[1]);
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->activeLesson().id == QStringLiteral("D"); }));
   ASSERT_TRUE(test::waitUntilQuiet());  // what the second click set going is done
   EXPECT_EQ(countOf("GET", "/api/curriculum/topics/T2/lessons"), 1);
@@ -222,9 +221,8 @@ TEST_F(LessonPlayer, ASidebarOfManyTopicsMakesOnlyTheRowsInView) {
 }
 
 TEST_F(LessonPlayer, BookmarkShowsASpinnerInFlightAndRevertsWithAMessage) {
-  auto slow = dev::Reply::json(500, R"({"message":"Service unavailable"})");
-  slow.delay = 300ms;
-  server.script("POST", "/api/bookmarks/profiles/:id/lessons/:lesson", slow);
+  server.script("POST", "/api/bookmarks/profiles/:id/lessons/:lesson",
+                test::heldAnswer(R"({"message":"Service unavailable"})", 500));
   auto* screen = openPlayer(demoArgs(server));
   settle();
   auto* bookmark = screen->pane()->bookmark();
@@ -233,6 +231,7 @@ TEST_F(LessonPlayer, BookmarkShowsASpinnerInFlightAndRevertsWithAMessage) {
   settle();
   EXPECT_TRUE(bookmark->busy());
   EXPECT_FALSE(bookmark->button()->isVisibleTo(screen));
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::spinUntil([&] { return !bookmark->busy(); }));
   settle();
   EXPECT_EQ(bookmark->button()->toolTip(), QStringLiteral("Bookmark this lesson"));

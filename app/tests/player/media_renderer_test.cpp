@@ -102,6 +102,7 @@ class MediaRenderer : public test::DevServerTest {
   void TearDown() override {
     installLinkedWebView();
     AppEnv::reset<MediaResolver>();
+    test::DevServerTest::TearDown();
   }
 
   std::unique_ptr<student::MediaRenderer> makeRenderer() {

@@ -164,7 +164,7 @@ TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
 }
 
 TEST_F(DownloadQueueProvidersTest, APauseStopsAnEnqueueStillInFlight) {
-  recordDelay[4] = std::chrono::milliseconds(600);
+  heldRecords.insert(4);
   ClassProvider classes;
   DownloadProvider q(classes);
   ASSERT_TRUE(add(q).accepted);
@@ -173,6 +173,7 @@ TEST_F(DownloadQueueProvidersTest, APauseStopsAnEnqueueStillInFlight) {
     if (i->fileId == 4) video = i;
   ASSERT_TRUE(video && !video->request);  // its record is still on its way
   q.pauseAll();
+  ASSERT_TRUE(releaseHeld(server));
   ASSERT_TRUE(spinUntil([&] { return video->request != nullptr; }));
   EXPECT_EQ(video->request->state(), downloads::DownloadState::Paused);
   EXPECT_EQ(video->status, false);

@@ -10,11 +10,13 @@
 #include "providers/class_provider.h"
 #include "services/legacy_flow_fixture.h"
 #include "shared/helpers/file_helper.h"
+#include "support/answers.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <map>
+#include <set>
 
 namespace ovk::test {
 
@@ -45,6 +47,12 @@ class QueueTest : public LegacyFlowTest {
                        subjectJson(2, {topicJson(21, "Animals", 6, 0, 0, {})})})});
     serve();
     clearDownloads();
+  }
+  void TearDown() override {
+    // The scripts read `files` and `tree` on the server's threads: the server
+    // ends before they go.
+    server.stop();
+    LegacyFlowTest::TearDown();
   }
   void addFile(int id, const std::string& slug, std::size_t size, const std::string& type) {
     std::string bytes(size, '\0');
@@ -81,7 +89,7 @@ class QueueTest : public LegacyFlowTest {
     return {{"id", id}, {"name", "Class " + std::to_string(id)}, {"subjects", subjects}};
   }
 
-  // The tree, the records (slowed by recordDelay) and the files, by range.
+  // The tree, the records (held back for heldRecords) and the files, by range.
   void serve() {
     server.script("GET", "/api/classes/with/subjects", [this](const dev::RecordedRequest&) {
       return dev::Reply::json(200, nlohmann::json{{"data", tree}}.dump());
@@ -89,9 +97,8 @@ class QueueTest : public LegacyFlowTest {
     server.script("GET", "/api/files/show/:id", [this](const dev::RecordedRequest& r) {
       const int id = std::stoi(r.param("id"));
       if (!files.count(id)) return dev::Reply::json(404, R"({"message":"File not found."})");
-      dev::Reply reply = dev::Reply::json(200, nlohmann::json{{"data", fileJson(id)}}.dump());
-      if (recordDelay.count(id)) reply.delay = recordDelay.at(id);
-      return reply;
+      const std::string body = nlohmann::json{{"data", fileJson(id)}}.dump();
+      return heldRecords.count(id) ? heldAnswer(body) : dev::Reply::json(200, body);
     });
     server.script("GET", "/f/:slug", [this](const dev::RecordedRequest& r) {
       for (const auto& [id, f] : files) {
@@ -128,7 +135,7 @@ class QueueTest : public LegacyFlowTest {
 
   nlohmann::json tree;
   std::map<int, File> files;
-  std::map<int, std::chrono::milliseconds> recordDelay;
+  std::set<int> heldRecords;  // until the server's releaseStalls()
   std::shared_ptr<FakeDiskSpace> disk = std::make_shared<FakeDiskSpace>();
 };
 

@@ -87,13 +87,14 @@ TEST_F(ChangePasswordTest, WrongCurrentPasswordTitlesTheSnackBar) {
 }
 
 TEST_F(ChangePasswordTest, SuccessRunsCallbackThenCloses) {
-  server.script("POST", "/api/users/change-password", delayed(200, "{}", 200ms), 1);
+  server.script("POST", "/api/users/change-password", test::heldAnswer("{}"), 1);
   fill("admin123", "password1", "password1");
   press(dialog->submitButton());
   ASSERT_TRUE(form->isLoading());
   press(dialog->submitButton());
   press(dialog->cancelButton());
   EXPECT_TRUE(dialog->isVisible());
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::spinUntil([&] { return !dialog || !dialog->isVisible(); }));
   EXPECT_EQ(successes, QList<bool>{true});
   ASSERT_EQ(requestsTo("/api/users/change-password"), 1u);

@@ -9,6 +9,7 @@
 #include "services/session_fixture.h"
 #include "session/app_sign_in_session.h"
 #include "shared/components/style/theme.h"
+#include "support/answers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -46,11 +47,6 @@ class AuthPageTest : public SessionTest {
     QTest::keyClicks(edit, text);
   }
   static void press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  static dev::Reply delayed(int status, std::string body, std::chrono::milliseconds delay) {
-    dev::Reply reply = dev::Reply::json(status, std::move(body));
-    reply.delay = delay;
-    return reply;
-  }
   static dev::Reply dropped() {
     dev::Reply reply;
     reply.fault = dev::Reply::Fault::DropConnection;

@@ -144,12 +144,13 @@ TEST_F(LoginTest, BusyPageIgnoresSecondPressAndCancel) {
   auto login = router->push(QStringLiteral("/login"));  // ends when the page is left
   ASSERT_TRUE(test::spinUntil([&] { return router->location() == QStringLiteral("/login"); }));
   ASSERT_EQ(router->location(), QStringLiteral("/login"));
-  server.script("POST", "/api/login", delayed(401, R"({"message":"no"})", 300ms), 1);
+  server.script("POST", "/api/login", test::heldAnswer(R"({"message":"no"})", 401), 1);
   signIn(QStringLiteral("admin@ovk.test"), QStringLiteral("admin123"));
   ASSERT_TRUE(page->isLoading());
   press(page->loginButton());
   press(page->cancelButton());
   EXPECT_EQ(router->location(), QStringLiteral("/login"));
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(finished());
   EXPECT_EQ(requestsTo("/api/login"), 1u);
   // Once the request is over, Cancel goes back.

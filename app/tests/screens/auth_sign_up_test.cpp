@@ -138,7 +138,7 @@ TEST_F(SignUpTest, ServerMessagesGoToTheirStep) {
 
 TEST_F(SignUpTest, OtherFailuresShowTheSnackBarAndBusyIgnoresPresses) {
   ASSERT_TRUE(formShown());
-  server.script("POST", "/api/auth/register", delayed(500, "{}", 300ms), 1);
+  server.script("POST", "/api/auth/register", test::heldAnswer("{}", 500), 1);
   fillAccount("Individual");
   press(page->nextButton());
   fillProfile();
@@ -147,6 +147,7 @@ TEST_F(SignUpTest, OtherFailuresShowTheSnackBarAndBusyIgnoresPresses) {
   press(page->submitButton());
   press(page->backButton());
   EXPECT_EQ(page->currentStep(), 1);
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::spinUntil([&] { return !page->isLoading(); }));
   EXPECT_EQ(requestsTo("/api/auth/register"), 1u);
   auto* snack = SnackBar::of(page.get())->current();

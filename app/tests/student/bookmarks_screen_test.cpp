@@ -211,9 +211,7 @@ TEST_F(BookmarksScreen, ALongListMakesRowsOnlyNearTheView) {
 
 TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
   server.script("GET", kList, Reply::json(200, listOf({bookmark("b1", "l9", "t9")})));
-  Reply noTopics = Reply::json(200, R"({"topics":[]})");
-  noTopics.delay = std::chrono::milliseconds(200);
-  server.script("GET", "/api/lookups/topics", noTopics);
+  server.script("GET", "/api/lookups/topics", heldAnswer(R"({"topics":[]})"));
   server.script("GET", "/api/curriculum/topics/t9/lessons",
                 Reply::json(404, R"({"message":"Topic not found."})"));
   auto screen = open();
@@ -221,7 +219,8 @@ TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
   press(row);
   press(row);  // the ring is up: ignored
   EXPECT_TRUE(screen->opening()->busy());
-  spinUntil([&] { return shownRoute() == QStringLiteral("lesson-player"); });
+  ASSERT_TRUE(releaseHeld(server));
+  ASSERT_TRUE(spinUntil([&] { return shownRoute() == QStringLiteral("lesson-player"); }));
   settle();
   EXPECT_EQ(sent("GET", "/api/lookups/topics"), 1u);
   EXPECT_FALSE(screen->opening()->busy());

@@ -194,14 +194,16 @@ TEST_F(HistoryScreen, HeaderDaysAndRenewal) {
 
 TEST_F(HistoryScreen, AnswersAfterThePageWentReachNoPlayer) {
   server.script("GET", kList, Reply::json(200, listOf({entry("h1", "l1")})));
-  Reply slow = Reply::json(200, R"({"topics":[]})");
-  slow.delay = std::chrono::milliseconds(200);
-  server.script("GET", "/api/lookups/topics", slow);
+  server.script("GET", "/api/lookups/topics", heldAnswer(R"({"topics":[]})"));
   auto screen = open();
+  const AnswersTakenIn answers(server);
   press(screen->findChild<QWidget*>(QStringLiteral("open-lesson")));
   EXPECT_TRUE(screen->opening()->busy());
+  ASSERT_TRUE(spinUntil([&] { return server.heldReplies() == 1; }));  // the topics reached the server
   screen.reset();
-  ASSERT_TRUE(waitUntilQuiet());  // the topics answered or let go
+  server.releaseStalls();
+  ASSERT_TRUE(answers.waitForAll());  // the topics answered or let go
+  settlePosted();
   EXPECT_EQ(shownRoute(), QStringLiteral("home"));
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_NE(w->objectName(), QStringLiteral("opening-ring"));

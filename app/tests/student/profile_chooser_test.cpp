@@ -64,6 +64,16 @@ class ProfileChooser : public test::StudentTest {
     if (!ok) ADD_FAILURE() << "shown: " << shown().toStdString() << " expected: " << expected;
     return ok;
   }
+  // Lets every held answer go, a refresh that comes meanwhile too, until
+  // the page shows `expected`.
+  bool releaseAllUntilShown(const char* expected) {
+    const bool ok = test::spinUntil([&] {
+      server.releaseStalls();
+      return shown() == QString::fromUtf8(expected);
+    });
+    if (!ok) ADD_FAILURE() << "shown: " << shown().toStdString() << " expected: " << expected;
+    return ok;
+  }
   QStringList texts() const {
     QStringList out;
     for (QLabel* l : screen->body()->findChildren<QLabel*>())
@@ -93,13 +103,12 @@ class ProfileChooser : public test::StudentTest {
 TEST_F(ProfileChooser, StoredCardsFirstThenTheServersStoredBack) {
   signIn();
   storeCards({card("p-9", "Old")});
-  dev::Reply slow = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-1","name":"Amani"}},7,
-                                              {"profile":{"id":"p-2","name":"Baraka"}}]})");
-  slow.delay = std::chrono::milliseconds(400);
-  server.script("GET", "/api/profiles/cards", slow);
+  server.script("GET", "/api/profiles/cards",
+                test::heldAnswer(R"({"cards":[{"profile":{"id":"p-1","name":"Amani"}},7,
+                                              {"profile":{"id":"p-2","name":"Baraka"}}]})"));
   open();
   ASSERT_TRUE(waitShown("p-9"));
-  ASSERT_TRUE(waitShown("p-1,p-2"));  // the card that is no object is skipped
+  ASSERT_TRUE(releaseAllUntilShown("p-1,p-2"));  // the card that is no object is skipped
   EXPECT_FALSE(screen->offlineBannerShown());
   ASSERT_TRUE(test::spinUntil([] {
     const auto cards = test::await(OfflineAuthCache::instance()->readCards());
@@ -127,11 +136,7 @@ TEST_F(ProfileChooser, NothingStoredWaitsForTheServersAnswer) {
     ASSERT_TRUE(test::spinUntil([&] { return requestsTo("/api/profiles/cards") > before; }));
     test::settlePosted();
     EXPECT_EQ(shown(), QString()) << c.shown;  // the loading ring, which has no name
-    // Every answer held is let go, a refresh that comes meanwhile too.
-    EXPECT_TRUE(test::spinUntil([&] {
-      server.releaseStalls();
-      return shown() == QString::fromUtf8(c.shown);
-    })) << shown().toStdString();
+    EXPECT_TRUE(releaseAllUntilShown(c.shown));
   }
   server.clearScripts();
 }
@@ -141,15 +146,14 @@ TEST_F(ProfileChooser, OfflineShowsTheBannerAndOnlyCardsWithContent) {
   storeCards({card("p-1", "Amani"), card("p-2", "Baraka"), card("p-4", "Chiku")});
   offlineCache->withContent = {QStringLiteral("p-2")};
   goOffline(true);
-  dev::Reply later = dev::Reply::json(200, R"({"cards":[{"profile":{"id":"p-7","name":"Server"}}]})");
-  later.delay = std::chrono::milliseconds(400);
-  server.script("GET", "/api/profiles/cards", later);
+  server.script("GET", "/api/profiles/cards",
+                test::heldAnswer(R"({"cards":[{"profile":{"id":"p-7","name":"Server"}}]})"));
   open();
   EXPECT_TRUE(screen->offlineBannerShown());
   ASSERT_TRUE(waitShown("p-2"));
   EXPECT_EQ(offlineCache->asked.join(u','), QStringLiteral("p-1,p-2,p-4"));
   // The server answered nevertheless: its whole list.
-  ASSERT_TRUE(waitShown("p-7"));
+  ASSERT_TRUE(releaseAllUntilShown("p-7"));
 
   // Back online the list loads again.
   server.clearScripts();

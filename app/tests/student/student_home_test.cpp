@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <memory>
+
 namespace ovk::student {
 namespace {
 
@@ -114,17 +117,16 @@ TEST_F(StudentHome, ContinueCardForALastActivityElseTheWelcomeText) {
 }
 
 TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
-  dev::Reply slowLevels =
-      dev::Reply::json(200, R"({"program_levels":[{"id":1,"name":"Grade 4"},{"id":2,"name":"Grade 5"}]})");
-  slowLevels.delay = milliseconds(400);
-  server.script("GET", kLevels, slowLevels, 1);
-  server.script("GET", kUnits, [](const dev::RecordedRequest& r) {
-    dev::Reply reply =
-        r.queryParam("program_level_id") == "2"
-            ? dev::Reply::json(200, R"({"units":[]})")
-            : dev::Reply::json(200, R"({"units":[{"id":1,"name":"Mathematics"},{"id":2,"name":"Science"}]})");
-    reply.delay = milliseconds(300);
-    return reply;
+  // The levels and the first units are held until the loading state was seen.
+  server.script(
+      "GET", kLevels,
+      test::heldAnswer(R"({"program_levels":[{"id":1,"name":"Grade 4"},{"id":2,"name":"Grade 5"}]})"), 1);
+  auto unitsSent = std::make_shared<std::atomic<int>>(0);
+  server.script("GET", kUnits, [unitsSent](const dev::RecordedRequest& r) {
+    const std::string body = r.queryParam("program_level_id") == "2"
+                                 ? R"({"units":[]})"
+                                 : R"({"units":[{"id":1,"name":"Mathematics"},{"id":2,"name":"Science"}]})";
+    return ++*unitsSent == 1 ? test::heldAnswer(body) : dev::Reply::json(200, body);
   });
   open();
   EXPECT_EQ(menu()->isVisible(), false);
@@ -132,12 +134,14 @@ TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
   EXPECT_TRUE(menu()->isVisible());
   EXPECT_EQ(menu()->pos(), StudentHomepageScreen::kMenuOffset);
   EXPECT_EQ(column("levels-column"), QStringLiteral("loading"));
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(waitColumn("levels-column", "Grade 4,Grade 5"));
   EXPECT_EQ(column("units-column"), QStringLiteral("<hidden>"));
 
   click(levelRow("1"));
   ASSERT_TRUE(waitColumn("units-column", "loading"));
   click(levelRow("1"));  // again while loading: no second request
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(waitColumn("units-column", "Mathematics,Science"));
   EXPECT_TRUE(menu()->isVisible()) << "presses inside the menu keep it open";
   click(levelRow("2"));

@@ -19,6 +19,12 @@ dev::Reply heldAnswer(std::string body, int status) {
   return reply;
 }
 
+bool releaseHeld(dev::DevServer& server, std::size_t count) {
+  if (!spinUntil([&] { return server.heldReplies() >= count; })) return false;
+  server.releaseStalls();
+  return true;
+}
+
 void settlePosted() {
   for (int pass = 0; pass < 10; ++pass) {
     QCoreApplication::sendPostedEvents();

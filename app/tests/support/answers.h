@@ -19,6 +19,11 @@ namespace ovk::test {
 // `DevServer::releaseStalls()`.
 dev::Reply heldAnswer(std::string body, int status = 200);
 
+// Runs the event loop until the server holds `count` stalled replies, then
+// releases them: a release made before a held request reached the server
+// would leave that one held. False if it gave up.
+[[nodiscard]] bool releaseHeld(dev::DevServer& server, std::size_t count = 1);
+
 // Handles the events posted so far and those they post in turn (queued
 // calls, coalesced layouts, one level a pass, and deferred deletions), without
 // waiting for any that are still to come.

@@ -13,6 +13,9 @@ class DevServerTest : public ::testing::Test {
  protected:
   DevServerTest();
   QString baseUrl() const;  // "http://127.0.0.1:<port>"
+  // Scripts may read the fixture's own members on the server's threads: the
+  // server ends before any of them goes.
+  void TearDown() override { server.stop(); }
 
   ovk::dev::DevServer server;
 };

@@ -3,6 +3,7 @@
 #include "constants/settings.h"
 #include "platform/files/known_folders.h"
 #include "platform/webview/web_view.h"
+#include "support/answers.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 #include "webview/web_test_util.h"
@@ -43,14 +44,17 @@ class PdfJsAssetsTest : public test::DevServerTest {
 };
 
 TEST_F(PdfJsAssetsTest, SharesOneDownloadAndReusesTheCachedCopy) {
+  // Held until both asked: a second download would find no file to fetch.
   server.script("GET", "/notes.pdf",
                 Reply{.status = 200,
                       .body = pdf.toStdString(),
                       .contentType = "application/pdf",
-                      .delay = std::chrono::milliseconds(100)});
+                      .fault = Reply::Fault::StallBody},
+                1);
   const QUrl u = url(QStringLiteral("/notes.pdf?sig=abc"));
   auto first = assets->downloadPdf(u);
   auto second = assets->downloadPdf(u);
+  ASSERT_TRUE(test::releaseHeld(server));
   const auto a = test::await(std::move(first));
   const auto b = test::await(std::move(second));
   ASSERT_TRUE(a && b && *a && *b) << text(*a) << text(*b);
