@@ -314,6 +314,19 @@ TEST(WebView, FullScreenFillsTheWindowUntilEscapeOrThePageLeaves) {
   }
 }
 
+// A view deleted while a load waits on it (a page closed mid-load) still
+// ends that load, with false, so that its callers' frames are not left
+// suspended for good.
+TEST(WebView, ALoadWaitingOnAViewDeletedEndsWithFalse) {
+  auto* view = new WebView(WebView::Kind::Local);
+  view->initialize();
+  auto load = view->loadHtml(QStringLiteral("<html><body></body></html>"));
+  delete view;
+  const auto loaded = test::await(std::move(load));
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_FALSE(*loaded);
+}
+
 TEST(WebView, RemoteViewCannotReachLocalFilesNorPostMessages) {
   TempFolder root;
   writeFile(root.file(QStringLiteral("index.html")), "<html><body>local</body></html>");

@@ -75,6 +75,14 @@ class Page : public QWebEnginePage {
   QPointer<WebView> _owner;
 };
 
+// Hands one load's end to one waiter (waitForLoad).
+class LoadRelay final : public QObject {
+  Q_OBJECT
+
+ Q_SIGNALS:
+  void ended(bool ok);
+};
+
 void applySettings(QWebEngineSettings* s) {
   s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
@@ -219,8 +227,13 @@ QCoro::Task<bool> WebView::loadHtml(const QString& html, const QUrl& baseUrl) {
 }
 
 QCoro::Task<bool> WebView::waitForLoad() {
-  // loadEnded also fires (false) on dispose, so no waiter is left hanging.
-  const bool ok = co_await qCoro(this, &WebView::loadEnded);
+  // loadEnded also fires (false) on dispose, so no waiter is left hanging. A
+  // signal's waiter is woken by a call queued to the sender, which a view
+  // deleted right after its dispose would drop: the waiter listens through a
+  // relay of its own, and wakes once the deleting code has returned.
+  LoadRelay relay;
+  connect(this, &WebView::loadEnded, &relay, &LoadRelay::ended);
+  const bool ok = co_await qCoro(&relay, &LoadRelay::ended);
   co_return ok;
 }
 
@@ -249,3 +262,5 @@ void WebView::dispose() {
 }
 
 }  // namespace ovk
+
+#include "web_view.moc"

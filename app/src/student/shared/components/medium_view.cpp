@@ -13,8 +13,8 @@ MediumView::MediumView(QColor background, QWidget* parent) : QWidget(parent), _b
 }
 
 MediumView::~MediumView() {
-  // Loads waiting on the web view resume while it is disposed here, with
-  // their screens still whole.
+  // Loads waiting on the web view end (false) once this has returned, when
+  // their screens are gone.
   if (_surface) {
     disconnect(_surface, nullptr, this, nullptr);
     _surface->dispose();

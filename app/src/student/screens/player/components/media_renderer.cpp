@@ -65,9 +65,9 @@ MediaRenderer::MediaRenderer(QString profileId, QWidget* parent)
 }
 
 MediaRenderer::~MediaRenderer() {
-  // Loads waiting on the web view resume while it is disposed (with the
-  // medium view, a child), with this object still whole; the new load
-  // number makes them stop.
+  // Loads waiting on the web view end once it is disposed (with the medium
+  // view, a child) and this object is gone; the new load number makes them
+  // stop as well.
   ++_load;
   delete _view;
 }
