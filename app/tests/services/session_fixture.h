@@ -28,6 +28,8 @@ class SessionTest : public ::testing::Test {
   void TearDown() override {
     OfflineAuthCache::iterations = OfflineAuthCache::kIterations;
     AppEnv::clear();
+    // Before the derived fixture's members go: a script may still read them.
+    server.stop();
   }
 
   // Stores a text under a key, or takes the key out, through the gate as the
