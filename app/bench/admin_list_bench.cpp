@@ -8,6 +8,7 @@
 #include "constants/api_constants.h"
 #include "demo_model.h"
 #include "dev_server.h"
+#include "event_wait.h"
 #include "json/iso_date.h"
 #include "models/token.h"
 #include "people_body.h"
@@ -85,7 +86,7 @@ T runToEnd(QCoro::Task<T> task) {
   std::optional<T> result;
   auto wait = [&]() -> QCoro::Task<void> { result = co_await std::move(task); };
   auto running = wait();
-  while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  ovk::bench::runUntil([&] { return result.has_value(); });
   return std::move(*result);
 }
 
@@ -96,7 +97,7 @@ void waitFor(QCoro::Task<void> task) {
     done = true;
   };
   auto running = wait();
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  ovk::bench::runUntil([&] { return done; });
 }
 
 bool signIn() {
@@ -167,9 +168,7 @@ void BM_PeopleListOfAHundredThousand(benchmark::State& state) {
     list.table()->viewport()->repaint();
     shownMs = std::max(shownMs, wall.nsecsElapsed() / 1e6);
     // A few ticks after, so a late one at the end is seen too.
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ovk::bench::spinFor(100);
     tick.stop();
     addedMb = std::max(addedMb, (statusKb("VmHWM:") - before) / 1024.0);
     if (list.table()->rowCount() != kPeople) state.SkipWithError("the page did not show every person");

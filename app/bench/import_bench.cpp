@@ -11,6 +11,7 @@
 #include "constants/api_constants.h"
 #include "demo_model.h"
 #include "dev_server.h"
+#include "event_wait.h"
 #include "json/json.h"
 #include "models/user.h"
 #include "platform/files/desktop_files.h"
@@ -23,12 +24,10 @@
 #include "services/auth_service.h"
 #include "shared/components/inputs/table_text_field.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -135,20 +134,7 @@ std::string studentBody(int run, int i) {
          R"(","student_number":")" + number + R"(","password":"bench2026pw"})";
 }
 
-// Runs an event loop until `done`, as the app's own loop runs: it sleeps
-// while no event is due and deletes what was left for later (a bare
-// processEvents loop does neither: it polls without rest, and every reply
-// object of the run would stay alive to its end). `done` is asked each time
-// the loop is about to sleep, so the wait adds no wake-up of its own.
-template <typename Done>
-void spinUntil(Done done) {
-  if (done()) return;
-  QEventLoop loop;
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  loop.exec();
-}
+using ovk::bench::runUntil;
 
 class PickedFile : public ovk::DesktopFiles {
  public:
@@ -202,14 +188,14 @@ void BM_CsvImport(benchmark::State& state) {
     panel.resize(760, 600);
     panel.show();
     panel.pickFile();
-    spinUntil([&] { return !panel.busy(); });
+    runUntil([&] { return !panel.busy(); });
     state.ResumeTiming();
     const RunClock clock;
     double late = 0;
     {
       TimerProbe probe;
       panel.startImport();
-      spinUntil([&] { return !panel.busy(); });
+      runUntil([&] { return !panel.busy(); });
       late = probe.worstMs();
     }
     record("csv import", rows, clock, late);
@@ -245,7 +231,7 @@ void BM_AddSeveral(benchmark::State& state) {
     {
       TimerProbe probe;
       page.submit();
-      spinUntil([&] { return !page.loading(); });
+      runUntil([&] { return !page.loading(); });
       late = probe.worstMs();
     }
     record("add several", rows, clock, late);
@@ -293,7 +279,7 @@ void BM_Preview50MB(benchmark::State& state) {
     {
       TimerProbe probe;
       panel.pickFile();
-      spinUntil([&] { return !panel.busy(); });
+      runUntil([&] { return !panel.busy(); });
       previewLateMs = std::max(previewLateMs, probe.worstMs());
     }
     const long peak = statusKb("VmHWM:");
@@ -379,7 +365,7 @@ bool signIn() {
     done = true;
   };
   auto run = job();
-  spinUntil([&] { return done; });
+  runUntil([&] { return done; });
   return ok;
 }
 

@@ -5,6 +5,7 @@
 // round, beside a reference: the same body, already in memory, parsed once
 // by the same parser (what holding a body and its document costs at least).
 #include "dev_server.h"
+#include "event_wait.h"
 #include "platform/http/http_client.h"
 #include "platform/http/http_response.h"
 
@@ -127,7 +128,7 @@ void BM_JsonReplyPeak(benchmark::State& state) {
       done = true;
     };
     auto run = job();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ovk::bench::runUntil([&] { return done; });
     if (!parsed) state.SkipWithError("the reply was not received and parsed");
     ratio = peakOverBody(before);
     rounds[std::string("reply ") + bodyName(state.range(0))].push_back(ratio);

@@ -10,6 +10,7 @@
 #include "constants/api_constants.h"
 #include "demo_model.h"
 #include "dev_server.h"
+#include "event_wait.h"
 #include "models/profile_card.h"
 #include "people_body.h"
 #include "platform/connectivity/connectivity_source.h"
@@ -38,11 +39,9 @@
 #include "student/shared/components/account_menu_button.h"
 #include "student/student_context.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -250,25 +249,8 @@ class Lateness final : public QObject {
   qint64 _worst = 0;
 };
 
-// Handles events until `done`, sleeping while none is due, as the app's own
-// loop does. A loop of bare processEvents calls never sleeps: on the one core
-// the bench runs on, it took half the time of the worker thread that reads a
-// reply. `done` is asked each time the loop is about to sleep.
-template <typename Done>
-void runUntil(Done done) {
-  if (done()) return;
-  QEventLoop loop;
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  loop.exec();
-}
-
-void spinFor(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using ovk::bench::runUntil;
+using ovk::bench::spinFor;
 
 class AlwaysOnline final : public ConnectivitySource {
  public:
