@@ -1,7 +1,5 @@
 #include "student/screens/topics/topic_lessons_screen.h"
 
-#include "services/lookups_service.h"
-#include "services/progress_service.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
@@ -274,11 +272,7 @@ void styleRedChip(QPushButton* chip, bool active) {
 TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs args, QWidget* parent)
     : QWidget(parent),
       _context(std::move(context)),
-      _args(std::move(args)),
-      _lookups(std::make_shared<LookupsService>()),
-      _progress(std::make_shared<ProgressService>()),
-      _activeUnit(_args.unit),
-      _siblingLevels{_args.level},
+      _flow(new TopicLessonsFlow(std::move(args), this)),
       _sidebar(std::make_unique<Sidebar>()),
       _main(std::make_unique<Main>()) {
   setObjectName(QStringLiteral("topic-lessons"));
@@ -287,10 +281,11 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  const ProfileCard& card = _flow->args().profileCard;
   column->addWidget(
-      new HomeHeader(_context, _args.profileCard,
+      new HomeHeader(_context, card,
                      {QStringLiteral(" • "), true, [this] { goBack(); }, [this] { reloadPage(); },
-                      [this] { _context.go(QStringLiteral("/student-home"), _args.profileCard); }},
+                      [this, card] { _context.go(QStringLiteral("/student-home"), card); }},
                      this));
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
@@ -299,10 +294,9 @@ TopicLessonsScreen::TopicLessonsScreen(StudentContext context, TopicLessonsArgs 
   row->addWidget(buildSidebar());
   row->addWidget(buildMainPane(), 1);
 
-  // The three loads start at once.
-  loadTopics(_activeUnit);
-  loadUnitsForLevel();
-  loadSiblingLevels();
+  connect(_flow, &TopicLessonsFlow::changed, this, &TopicLessonsScreen::sync);
+  connect(_flow, &TopicLessonsFlow::browserRequested, this, &TopicLessonsScreen::openBrowser);
+  _flow->start();
   sync();
 }
 
@@ -319,7 +313,7 @@ QWidget* TopicLessonsScreen::buildSidebar() {
   sideColumn->setContentsMargins(14, 12, 12, 12);
   sideColumn->setSpacing(10);
   auto* levelRow = new QHBoxLayout;
-  auto* levelName = new ElidedLabel(_args.level.name, 1, side);
+  auto* levelName = new ElidedLabel(_flow->args().level.name, 1, side);
   levelName->setObjectName(QStringLiteral("level-name"));
   levelName->setFont(theme::font({16, QFont::Bold}));
   levelName->setStyleSheet(theme::textSheet(theme::kNavy));
@@ -331,7 +325,7 @@ QWidget* TopicLessonsScreen::buildSidebar() {
   unitRow->setSpacing(6);
   _sidebar->units = new UnitDropdown([this](const Unit& unit) { selectUnit(unit); }, side);
   unitRow->addWidget(_sidebar->units, 1);
-  _sidebar->download = new TopicDownloadButton(_args.profileCard.profile.id, side);
+  _sidebar->download = new TopicDownloadButton(_flow->args().profileCard.profile.id, side);
   unitRow->addWidget(_sidebar->download);
   sideColumn->addLayout(unitRow);
   _sidebar->topics = new QVBoxLayout;
@@ -364,12 +358,12 @@ QHBoxLayout* TopicLessonsScreen::buildFilterBar(QWidget* lessons) {
   _main->notes = redActionChip(QStringLiteral("Notes"), QStringLiteral("notes-chip"), lessons);
   _main->syllabus = redActionChip(QStringLiteral("Syllabus"), QStringLiteral("syllabus-chip"), lessons);
   connect(_main->notes, &QPushButton::clicked, this, [this] {
-    if (_selectedTopic)
-      if (const auto media = _selectedTopic->notesMedia()) openTopicMedia(*media);
+    if (const auto& topic = _flow->selectedTopic())
+      if (const auto media = topic->notesMedia()) openTopicMedia(*media);
   });
   connect(_main->syllabus, &QPushButton::clicked, this, [this] {
-    if (_selectedTopic)
-      if (const auto media = _selectedTopic->syllabusMedia()) openTopicMedia(*media);
+    if (const auto& topic = _flow->selectedTopic())
+      if (const auto media = topic->syllabusMedia()) openTopicMedia(*media);
   });
   bar->addWidget(_main->notes, 0, Qt::AlignTop);
   bar->addWidget(_main->syllabus, 0, Qt::AlignTop);
@@ -440,168 +434,35 @@ QString TopicLessonsScreen::mediaTitle(const LessonMedia& media) {
 }
 
 std::vector<catalogue::Lesson> TopicLessonsScreen::visibleLessons() const {
-  if (!_selectedTopic) return {};
-  const auto cached = _lessonsByTopic.find(_selectedTopic->id);
-  if (cached == _lessonsByTopic.end()) return {};
-  return MediaFilters::apply(_filter, cached->second);
+  const auto& topic = _flow->selectedTopic();
+  const std::vector<catalogue::Lesson>* fetched = topic ? _flow->lessonsOf(topic->id) : nullptr;
+  if (!fetched) return {};
+  return MediaFilters::apply(_filter, *fetched);
 }
 
 QWidget* TopicLessonsScreen::mainPane() const { return _main->stack->currentWidget(); }
 
-// ---- loads ----
-
-void TopicLessonsScreen::loadTopics(Unit unit) {
-  const quint64 load = ++_topicsLoad;
-  _loadingTopics = true;
-  _topics.clear();
-  _selectedTopic.reset();
-  sync();
-  [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups,
-     std::shared_ptr<ProgressService> progress, QString profileId, QString unitId,
-     std::optional<QString> initialTopicId, quint64 load) -> QCoro::Task<void> {
-    // Both requests are under way before either answer is awaited.
-    auto topicsTask = lookups->getUnitTopicsWithProgress(profileId, unitId);
-    auto fractionsTask = progress->getTopicFractionsForUnit(profileId, unitId);
-    auto topicsResult = co_await std::move(topicsTask);
-    const auto fractions = co_await std::move(fractionsTask);
-    // A slow answer for a unit that is no longer shown is dropped.
-    if (!page || page->_topicsLoad != load) co_return;
-    // Moved out, not copied: a unit may hold any number of topics.
-    std::vector<catalogue::Topic> topics =
-        topicsResult.succeeded() ? std::move(topicsResult).value() : std::vector<catalogue::Topic>{};
-    if (fractions.succeeded()) {
-      for (auto& topic : topics) {
-        const auto fraction = fractions.value().find(topic.id);
-        if (fraction != fractions.value().end() && topic.progress)
-          topic = topic.withProgress(topic.progress->withFractional(fraction->second));
-      }
-    }
-    std::optional<catalogue::Topic> selected;
-    if (initialTopicId && !initialTopicId->isEmpty()) {
-      const auto found = std::find_if(topics.begin(), topics.end(),
-                                      [&](const catalogue::Topic& t) { return t.id == *initialTopicId; });
-      if (found != topics.end()) selected = *found;
-    }
-    if (!selected && !topics.empty()) selected = topics.front();
-    page->_loadingTopics = false;
-    page->_topics = std::move(topics);
-    page->_selectedTopic = selected;
-    // An open medium stays only under the topic it belongs to.
-    if (page->_topicMedia && (!selected || selected->id != page->_topicMediaTopicId))
-      page->_topicMedia.reset();
-    page->sync();
-    if (selected) page->loadLessons(*selected);
-  }(this, _lookups, _progress, _args.profileCard.profile.id, unit.id, _args.initialTopicId, load);
-}
-
-void TopicLessonsScreen::loadLessons(const catalogue::Topic& topic) {
-  if (_lessonsByTopic.count(topic.id) > 0 || _lessonsLoading.count(topic.id) > 0) return;
-  _lessonsLoading.insert(topic.id);
-  sync();
-  [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups, QString topicId,
-     quint64 cache) -> QCoro::Task<void> {
-    auto result = co_await lookups->getTopicLessons(topicId);
-    // The cache was emptied (another unit, a reload) since this was asked.
-    if (!page || page->_lessonsCache != cache) co_return;
-    page->_lessonsLoading.erase(topicId);
-    page->_lessonsByTopic[topicId] =
-        result.succeeded() ? std::move(result).value() : std::vector<catalogue::Lesson>{};
-    page->sync();
-  }(this, _lookups, topic.id, _lessonsCache);
-}
-
-void TopicLessonsScreen::loadUnitsForLevel() {
-  [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups,
-     QString levelId) -> QCoro::Task<void> {
-    const auto result = co_await lookups->getUnitsByLevel(levelId);
-    if (!page || !result.succeeded()) co_return;
-    page->_units = result.value();
-    page->sync();
-  }(this, _lookups, _args.level.id);
-}
-
-void TopicLessonsScreen::loadSiblingLevels() {
-  const QString programId = _args.profileCard.program ? _args.profileCard.program->id : QString();
-  if (programId.isEmpty()) return;
-  [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups,
-     QString programId) -> QCoro::Task<void> {
-    const auto result = co_await lookups->getProgramLevels(programId);
-    if (!page || !result.succeeded() || result.value().empty()) co_return;
-    page->_siblingLevels = result.value();
-    page->sync();
-  }(this, _lookups, programId);
-}
-
 // ---- actions ----
 
-void TopicLessonsScreen::selectTopic(const catalogue::Topic& topic) {
-  _selectedTopic = topic;
-  _topicMedia.reset();
-  sync();
-  loadLessons(topic);
-}
-
-void TopicLessonsScreen::selectUnit(const Unit& unit) {
-  if (unit.id == _activeUnit.id) return;
-  _activeUnit = unit;
-  _topicMedia.reset();
-  _lessonsByTopic.clear();
-  _lessonsLoading.clear();
-  ++_lessonsCache;
-  loadTopics(unit);
-}
-
-void TopicLessonsScreen::onLevelChanged(const ProgramLevel& level) {
-  if (level.id == _args.level.id) return;
-  const quint64 change = ++_levelChange;
-  [](QPointer<TopicLessonsScreen> page, std::shared_ptr<LookupsService> lookups, ProgramLevel level,
-     quint64 change) -> QCoro::Task<void> {
-    const auto result = co_await lookups->getUnitsByLevel(level.id);
-    // Only the level chosen last replaces the page.
-    if (!page || page->_levelChange != change || page->_navigating) co_return;
-    if (!result.succeeded() || result.value().empty()) co_return;
-    page->_navigating = true;
-    TopicLessonsArgs args{page->_args.profileCard, level, result.value().front(), std::nullopt};
-    QPointer<router::Router> router = page->_context.router;
-    if (!router) co_return;
-    const QMap<QString, QString> none;
-    co_await router->replaceNamed(QStringLiteral("topic-lessons"), none, none, std::move(args));
-  }(this, _lookups, level, change);
-}
-
-void TopicLessonsScreen::reloadPage() {
-  _lessonsByTopic.clear();
-  _lessonsLoading.clear();
-  ++_lessonsCache;
-  loadTopics(_activeUnit);
-  loadUnitsForLevel();
-}
-
 void TopicLessonsScreen::onLessonTap(const catalogue::Lesson& lesson) {
-  if (!_selectedTopic || _navigating) return;
+  if (!_flow->selectedTopic() || _navigating) return;
   _navigating = true;
-  const auto fetched = _lessonsByTopic.find(_selectedTopic->id);
-  _context.pushNamed(
-      QStringLiteral("lesson-player"),
-      LessonPlayerArgs{_args.profileCard, _args.level, _activeUnit, _topics, *_selectedTopic,
-                       fetched != _lessonsByTopic.end() ? fetched->second : std::vector<catalogue::Lesson>{},
-                       lesson});
+  _context.pushNamed(QStringLiteral("lesson-player"), _flow->playerArgs(lesson));
+}
+
+void TopicLessonsScreen::openBrowser(const TopicLessonsArgs& args) {
+  // Only the first page asked for replaces this one.
+  if (_navigating) return;
+  _navigating = true;
+  // Replacing the route deletes this page later, never while its own code runs.
+  [](QPointer<router::Router> router, TopicLessonsArgs args) -> QCoro::Task<void> {
+    const QMap<QString, QString> none;
+    if (router) co_await router->replaceNamed(QStringLiteral("topic-lessons"), none, none, std::move(args));
+  }(_context.router, args);
 }
 
 void TopicLessonsScreen::setFilter(MediaFilter filter) {
   _filter = filter;
-  sync();
-}
-
-void TopicLessonsScreen::openTopicMedia(const LessonMedia& media) {
-  if (!_selectedTopic) return;
-  _topicMedia = media;
-  _topicMediaTopicId = _selectedTopic->id;
-  sync();
-}
-
-void TopicLessonsScreen::closeTopicMedia() {
-  _topicMedia.reset();
   sync();
 }
 
@@ -627,18 +488,19 @@ void TopicLessonsScreen::sync() {
 }
 
 void TopicLessonsScreen::syncSidebar() {
-  _sidebar->levels->setLevels(_siblingLevels, _args.level.id);
-  _sidebar->units->setUnits(_units, _activeUnit);
-  _sidebar->download->setTopic(_selectedTopic);
+  const TopicLessonsFlow& f = *_flow;
+  _sidebar->levels->setLevels(f.siblingLevels(), f.args().level.id);
+  _sidebar->units->setUnits(f.units(), f.activeUnit());
+  _sidebar->download->setTopic(f.selectedTopic());
   std::optional<LazyGrid::Position> place;
-  if (_sidebar->list && _sidebar->listLoad == _topicsLoad) place = _sidebar->list->position();
+  if (_sidebar->list && _sidebar->listLoad == f.topicsLoad()) place = _sidebar->list->position();
   _sidebar->list = nullptr;
   clearLayoutLater(_sidebar->topics);
   QWidget* side = _sidebar->frame;
-  if (_loadingTopics) {
+  if (f.topicsLoading()) {
     _sidebar->topics->addWidget(centred(loadingRing(QStringLiteral("topics-loading"), side), side));
     _sidebar->topics->addStretch(1);
-  } else if (_topics.empty()) {
+  } else if (f.topics().empty()) {
     _sidebar->topics->addWidget(
         note(QStringLiteral("No topics in this unit yet."), QStringLiteral("no-topics"), side));
     _sidebar->topics->addStretch(1);
@@ -648,25 +510,29 @@ void TopicLessonsScreen::syncSidebar() {
     shape.rowGap = 2;
     auto* list = new LazyGrid(std::move(shape), side);
     list->setObjectName(QStringLiteral("topics-list"));
-    list->reset(_topics.size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
-      if (index >= _topics.size()) return nullptr;
-      const catalogue::Topic& topic = _topics[index];
-      const bool active = _selectedTopic && _selectedTopic->id == topic.id;
+    list->reset(f.topics().size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+      const std::vector<catalogue::Topic>& topics = _flow->topics();
+      if (index >= topics.size()) return nullptr;
+      const catalogue::Topic& topic = topics[index];
+      const auto& selected = _flow->selectedTopic();
+      const bool active = selected && selected->id == topic.id;
       return new TopicRow(
           topic, active, [this, topic] { selectTopic(topic); }, parent);
     });
     if (place) list->startAt(*place);
     _sidebar->list = list;
-    _sidebar->listLoad = _topicsLoad;
+    _sidebar->listLoad = f.topicsLoad();
     _sidebar->topics->addWidget(list, 1);
   }
   showLayoutItems(_sidebar->topics);
 }
 
 void TopicLessonsScreen::syncMain() {
+  const TopicLessonsFlow& f = *_flow;
+  const std::optional<catalogue::Topic>& selected = f.selectedTopic();
   // The chips.
-  const std::optional<LessonMedia> notes = _selectedTopic ? _selectedTopic->notesMedia() : std::nullopt;
-  const std::optional<LessonMedia> syllabus = _selectedTopic ? _selectedTopic->syllabusMedia() : std::nullopt;
+  const std::optional<LessonMedia> notes = selected ? selected->notesMedia() : std::nullopt;
+  const std::optional<LessonMedia> syllabus = selected ? selected->syllabusMedia() : std::nullopt;
   styleRedChip(_main->notes, notes.has_value());
   styleRedChip(_main->syllabus, syllabus.has_value());
   for (QPushButton* chip : _main->chips) {
@@ -678,13 +544,14 @@ void TopicLessonsScreen::syncMain() {
   }
 
   // The medium in place of the lessons, or the lessons.
-  if (_topicMedia && _selectedTopic) {
-    const QString title = mediaTitle(*_topicMedia) + QStringLiteral(" · ") + _selectedTopic->name;
+  if (f.topicMedia() && selected) {
+    const LessonMedia& media = *f.topicMedia();
+    const QString title = mediaTitle(media) + QStringLiteral(" · ") + selected->name;
     if (_main->media) {
-      _main->media->setMedia(title, *_topicMedia);
+      _main->media->setMedia(title, media);
     } else {
       _main->media = new TopicMediaPane(
-          title, *_topicMedia, [this] { closeTopicMedia(); }, _args.profileCard.profile.id,
+          title, media, [this] { closeTopicMedia(); }, f.args().profileCard.profile.id,
           _main->lessonsPane->parentWidget());
       _main->stack->addWidget(_main->media);
     }
@@ -700,26 +567,25 @@ void TopicLessonsScreen::syncMain() {
   _main->stack->setCurrentWidget(_main->lessonsPane);
 
   std::optional<LazyGrid::Position> place;
-  if (_main->grid && _selectedTopic && _main->gridTopic == _selectedTopic->id &&
-      _main->gridFilter == _filter && _main->gridCache == _lessonsCache)
+  if (_main->grid && selected && _main->gridTopic == selected->id && _main->gridFilter == _filter &&
+      _main->gridCache == f.lessonsCache())
     place = _main->grid->position();
   clearLayoutLater(_main->body);
   _main->grid = nullptr;
   QWidget* pane = _main->lessonsPane;
-  const auto fetched = _selectedTopic ? _lessonsByTopic.find(_selectedTopic->id) : _lessonsByTopic.end();
+  const std::vector<catalogue::Lesson>* fetched = selected ? f.lessonsOf(selected->id) : nullptr;
   // Positions in the fetched list of the lessons the filter passes.
   std::vector<std::size_t> shown;
-  if (fetched != _lessonsByTopic.end()) {
-    const std::vector<catalogue::Lesson>& lessons = fetched->second;
-    for (std::size_t i = 0; i < lessons.size(); ++i)
-      if (MediaFilters::passes(_filter, lessons[i])) shown.push_back(i);
+  if (fetched) {
+    for (std::size_t i = 0; i < fetched->size(); ++i)
+      if (MediaFilters::passes(_filter, (*fetched)[i])) shown.push_back(i);
   }
-  if (!_selectedTopic) {
+  if (!selected) {
     _main->body->addWidget(centred(note(QStringLiteral("Pick a topic from the sidebar to see its lessons."),
                                         QStringLiteral("pick-topic"), pane),
                                    pane),
                            1);
-  } else if (_lessonsLoading.count(_selectedTopic->id) > 0) {
+  } else if (f.lessonsLoading(selected->id)) {
     _main->body->addWidget(centred(loadingRing(QStringLiteral("lessons-loading"), pane), pane), 1);
   } else if (shown.empty()) {
     _main->body->addWidget(note(QStringLiteral("No lessons available"), QStringLiteral("no-lessons"), pane));
@@ -733,18 +599,18 @@ void TopicLessonsScreen::syncMain() {
     shape.columns = [](int inside) { return columnsFor(inside + 8); };
     auto* grid = new LazyGrid(std::move(shape), pane);
     grid->setObjectName(QStringLiteral("lessons-grid"));
-    const QString topicId = _selectedTopic->id;
-    const quint64 cache = _lessonsCache;
+    const QString topicId = selected->id;
+    const quint64 cache = f.lessonsCache();
     const std::size_t count = shown.size();
     grid->reset(
         count,
         [this, topicId, cache, shown = std::move(shown)](std::size_t index, QWidget* parent) -> QWidget* {
           // The cache may have changed since; such a grid is replaced on this turn.
-          const auto lessons = _lessonsByTopic.find(topicId);
-          if (cache != _lessonsCache || lessons == _lessonsByTopic.end() || index >= shown.size() ||
-              shown[index] >= lessons->second.size())
+          const std::vector<catalogue::Lesson>* lessons = _flow->lessonsOf(topicId);
+          if (cache != _flow->lessonsCache() || !lessons || index >= shown.size() ||
+              shown[index] >= lessons->size())
             return nullptr;
-          const catalogue::Lesson& lesson = lessons->second[shown[index]];
+          const catalogue::Lesson& lesson = (*lessons)[shown[index]];
           return new LessonCard(
               lesson, [this, lesson] { onLessonTap(lesson); }, parent);
         });

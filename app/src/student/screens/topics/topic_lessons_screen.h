@@ -6,14 +6,13 @@
 #include "models/lookups/topic.h"
 #include "models/lookups/unit.h"
 #include "student/flows/route_args.h"
+#include "student/flows/topic_lessons_flow.h"
 #include "student/student_context.h"
 
 #include <QWidget>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class QFrame;
@@ -23,12 +22,6 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
-namespace ovk {
-class LookupsService;
-class ProgressService;
-}  // namespace ovk
-
-// Apart from the older flow's page of the same name.
 namespace ovk::student::curriculum {
 
 class TopicMediaPaneHost;
@@ -51,9 +44,9 @@ struct MediaFilters {
 // The topic-lessons browser ("/topic-lessons") of one unit of a level: the
 // sidebar with the level menu, the unit chooser, the topic download button
 // and the unit's topics, and the selected topic's lessons as cards that
-// filter by medium, or the topic's notes or syllabus in their place. Answers
-// for a unit, topic or level that is no longer the current one are dropped,
-// and a reload keeps an open medium only for the same topic.
+// filter by medium, or the topic's notes or syllabus in their place. What it
+// loads and which answers count is its flow's (TopicLessonsFlow); the page
+// syncs its widgets to the flow and keeps the filter.
 class TopicLessonsScreen final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(TopicLessonsScreen)
@@ -73,27 +66,27 @@ class TopicLessonsScreen final : public QWidget {
   static bool hasAiVariant(const catalogue::Lesson& lesson);
   static QString mediaTitle(const LessonMedia& media);
 
-  const std::vector<catalogue::Topic>& topics() const { return _topics; }
-  bool topicsLoading() const { return _loadingTopics; }
-  const std::optional<catalogue::Topic>& selectedTopic() const { return _selectedTopic; }
-  const std::vector<Unit>& units() const { return _units; }
-  const Unit& activeUnit() const { return _activeUnit; }
-  const std::vector<ProgramLevel>& siblingLevels() const { return _siblingLevels; }
+  const std::vector<catalogue::Topic>& topics() const { return _flow->topics(); }
+  bool topicsLoading() const { return _flow->topicsLoading(); }
+  const std::optional<catalogue::Topic>& selectedTopic() const { return _flow->selectedTopic(); }
+  const std::vector<Unit>& units() const { return _flow->units(); }
+  const Unit& activeUnit() const { return _flow->activeUnit(); }
+  const std::vector<ProgramLevel>& siblingLevels() const { return _flow->siblingLevels(); }
   MediaFilter filter() const { return _filter; }
-  const std::optional<LessonMedia>& topicMedia() const { return _topicMedia; }
+  const std::optional<LessonMedia>& topicMedia() const { return _flow->topicMedia(); }
   std::vector<catalogue::Lesson> visibleLessons() const;
   QWidget* mainPane() const;
   // The columns of the lesson grid shown, 0 without one.
   int lessonColumns() const;
 
-  void selectTopic(const catalogue::Topic& topic);
-  void selectUnit(const Unit& unit);
-  void onLevelChanged(const ProgramLevel& level);
-  void reloadPage();
+  void selectTopic(const catalogue::Topic& topic) { _flow->selectTopic(topic); }
+  void selectUnit(const Unit& unit) { _flow->selectUnit(unit); }
+  void onLevelChanged(const ProgramLevel& level) { _flow->changeLevel(level); }
+  void reloadPage() { _flow->reloadPage(); }
   void onLessonTap(const catalogue::Lesson& lesson);
   void setFilter(MediaFilter filter);
-  void openTopicMedia(const LessonMedia& media);
-  void closeTopicMedia();
+  void openTopicMedia(const LessonMedia& media) { _flow->openTopicMedia(media); }
+  void closeTopicMedia() { _flow->closeTopicMedia(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -105,36 +98,17 @@ class TopicLessonsScreen final : public QWidget {
   QWidget* buildMainPane();
   QHBoxLayout* buildFilterBar(QWidget* lessons);
   QFrame* buildFilterChips(QWidget* lessons);
-  void loadTopics(Unit unit);
-  void loadLessons(const catalogue::Topic& topic);
-  void loadUnitsForLevel();
-  void loadSiblingLevels();
+  void openBrowser(const TopicLessonsArgs& args);
   void goBack();
   void sync();
   void syncSidebar();
   void syncMain();
 
   StudentContext _context;
-  TopicLessonsArgs _args;
-  std::shared_ptr<LookupsService> _lookups;
-  std::shared_ptr<ProgressService> _progress;
-
-  std::vector<catalogue::Topic> _topics;
-  bool _loadingTopics = false;
-  std::optional<catalogue::Topic> _selectedTopic;
-  std::map<QString, std::vector<catalogue::Lesson>> _lessonsByTopic;
-  std::set<QString> _lessonsLoading;
-  std::vector<Unit> _units;
-  Unit _activeUnit;
-  std::vector<ProgramLevel> _siblingLevels;
+  TopicLessonsFlow* _flow;  // a child: it goes with the page
   MediaFilter _filter = MediaFilter::all;
-  std::optional<LessonMedia> _topicMedia;
-  QString _topicMediaTopicId;  // the topic whose medium is open
-
-  // Load counters: an answer applies only to the load it belongs to.
-  quint64 _topicsLoad = 0;
-  quint64 _lessonsCache = 0;  // bumped whenever the lessons cache is emptied
-  quint64 _levelChange = 0;
+  // Set by a navigating action until the page shows again, so a double
+  // click opens one page.
   bool _navigating = false;
 
   struct Sidebar;
