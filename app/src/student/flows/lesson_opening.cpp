@@ -23,6 +23,10 @@ std::vector<T> listOrEmpty(const ResultError<std::vector<T>>& result) {
 
 LessonBreadcrumb LessonBreadcrumb::of(const BookmarkEntry& entry) { return crumbOf(entry); }
 LessonBreadcrumb LessonBreadcrumb::of(const HistoryEntry& entry) { return crumbOf(entry); }
+LessonBreadcrumb LessonBreadcrumb::of(const LastActivity& a) {
+  return {a.lessonId, a.lessonName, a.topicId, QString(),   a.topicName,
+          a.unitId,   a.unitName,   a.levelId, a.levelCode, a.levelName};
+}
 
 LessonPlayerArgs playerArgsFor(const ProfileCard& card, const LessonBreadcrumb& crumb,
                                std::vector<catalogue::Topic> topics, std::vector<catalogue::Lesson> lessons) {
@@ -63,18 +67,41 @@ LessonOpening::LessonOpening(QObject* parent) : QObject(parent) {}
 
 void LessonOpening::open(const ProfileCard& card, const LessonBreadcrumb& crumb) {
   if (_busy) return;
+  start(card, crumb, _lookups->getTopics(crumb.unitId), WhenGone::makeFromEntry);
+}
+
+void LessonOpening::resume(const ProfileCard& card, const LastActivity& activity) {
+  if (_busy) return;
+  start(card, LessonBreadcrumb::of(activity),
+        _lookups->getUnitTopicsWithProgress(card.profile.id, activity.unitId), WhenGone::openBrowser);
+}
+
+void LessonOpening::start(const ProfileCard& card, const LessonBreadcrumb& crumb, TopicsTask topics,
+                          WhenGone gone) {
   _busy = true;
   Q_EMIT busyChanged(true);
   [](QPointer<LessonOpening> self, std::shared_ptr<const LookupsService> lookups, ProfileCard card,
-     LessonBreadcrumb crumb) -> QCoro::Task<void> {
-    const auto topics = co_await lookups->getTopics(crumb.unitId);
+     LessonBreadcrumb crumb, TopicsTask pendingTopics, WhenGone gone) -> QCoro::Task<void> {
+    auto topics = listOrEmpty(co_await std::move(pendingTopics));
     if (!self) co_return;
-    const auto lessons = co_await lookups->getTopicLessons(crumb.topicId);
-    if (!self) co_return;
+    const bool topicFound = std::any_of(topics.begin(), topics.end(),
+                                        [&](const catalogue::Topic& t) { return t.id == crumb.topicId; });
+    std::vector<catalogue::Lesson> lessons;
+    // Without its topic the last lesson is not looked for.
+    if (topicFound || gone == WhenGone::makeFromEntry) {
+      lessons = listOrEmpty(co_await lookups->getTopicLessons(crumb.topicId));
+      if (!self) co_return;
+    }
+    const bool lessonFound = std::any_of(lessons.begin(), lessons.end(),
+                                         [&](const catalogue::Lesson& l) { return l.id == crumb.lessonId; });
     self->_busy = false;
     Q_EMIT self->busyChanged(false);
-    Q_EMIT self->ready(playerArgsFor(card, crumb, listOrEmpty(topics), listOrEmpty(lessons)));
-  }(this, _lookups, card, crumb);
+    LessonPlayerArgs args = playerArgsFor(card, crumb, std::move(topics), std::move(lessons));
+    if (gone == WhenGone::openBrowser && !(topicFound && lessonFound))
+      Q_EMIT self->browserRequested(TopicLessonsArgs{card, args.level, args.unit, std::nullopt});
+    else
+      Q_EMIT self->ready(args);
+  }(this, _lookups, card, crumb, std::move(topics), gone);
 }
 
 }  // namespace ovk::student

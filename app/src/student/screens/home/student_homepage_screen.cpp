@@ -1,12 +1,11 @@
 #include "student/screens/home/student_homepage_screen.h"
 
-#include "services/lookups_service.h"
-#include "services/progress_service.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
+#include "student/flows/lesson_opening.h"
 #include "student/flows/route_args.h"
 #include "student/screens/home/components/home_header.h"
 #include "student/screens/home/components/page_parts.h"
@@ -299,19 +298,19 @@ void WelcomeBody::sync(const std::optional<LastActivity>& activity, const QStrin
 StudentHomepageScreen::StudentHomepageScreen(StudentContext context, ProfileCard card, QWidget* parent)
     : QWidget(parent),
       _context(std::move(context)),
-      _card(std::move(card)),
-      _lookups(std::make_shared<LookupsService>()),
-      _progress(std::make_shared<ProgressService>()) {
+      _flow(new StudentHomeFlow(std::move(card), this)),
+      _opening(new LessonOpening(this)) {
   setObjectName(QStringLiteral("student-home"));
   fillWhite(this);
 
+  const ProfileCard& shown = _flow->card();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _header =
-      new HomeHeader(_context, _card,
+      new HomeHeader(_context, shown,
                      {QStringLiteral(" | "), false, [this] { toggleLevelsMenu(); }, [this] { reloadPage(); },
-                      [this] { _context.go(QStringLiteral("/student-home"), _card); }},
+                      [this, shown] { _context.go(QStringLiteral("/student-home"), shown); }},
                      this);
   column->addWidget(_header);
   _welcome = new WelcomeBody([this] { continueFromLastActivity(); }, this);
@@ -322,35 +321,18 @@ StudentHomepageScreen::StudentHomepageScreen(StudentContext context, ProfileCard
                              [this](const Unit& unit) { onUnitTap(unit); }, this);
   _menu->hide();
 
-  loadLevels();
-  loadLastActivity();
+  connect(_flow, &StudentHomeFlow::menuChanged, this, &StudentHomepageScreen::syncMenu);
+  connect(_flow, &StudentHomeFlow::lastActivityChanged, this, &StudentHomepageScreen::syncWelcome);
+  connect(_opening, &LessonOpening::ready, this, [this](const LessonPlayerArgs& args) {
+    _context.pushNamed(QStringLiteral("lesson-player"), args);
+  });
+  connect(_opening, &LessonOpening::browserRequested, this, [this](const TopicLessonsArgs& args) {
+    _context.pushNamed(QStringLiteral("topic-lessons"), args);
+  });
+  _flow->start();
 }
 
 StudentHomepageScreen::~StudentHomepageScreen() = default;
-
-void StudentHomepageScreen::loadLevels() {
-  if (!_card.program) return;
-  _levelsLoading = true;
-  syncMenu();
-  [](QPointer<StudentHomepageScreen> page, std::shared_ptr<LookupsService> lookups, QString programId,
-     quint64 generation) -> QCoro::Task<void> {
-    const auto result = co_await lookups->getProgramLevels(programId);
-    if (!page || page->_generation != generation) co_return;
-    page->_levelsLoading = false;
-    if (result.succeeded()) page->_levels = result.value();
-    page->syncMenu();
-  }(this, _lookups, _card.program->id, _generation);
-}
-
-void StudentHomepageScreen::loadLastActivity() {
-  [](QPointer<StudentHomepageScreen> page, std::shared_ptr<ProgressService> progress,
-     QString profileId) -> QCoro::Task<void> {
-    const auto result = co_await progress->getLastActivity(profileId);
-    if (!page || !result.succeeded()) co_return;
-    page->_lastActivity = result.value();
-    page->_welcome->sync(page->_lastActivity, page->_card.program ? page->_card.program->name : QString());
-  }(this, _progress, _card.profile.id);
-}
 
 void StudentHomepageScreen::toggleLevelsMenu() {
   _menuOpen = !_menuOpen;
@@ -367,18 +349,7 @@ void StudentHomepageScreen::closeMenus() {
 
 void StudentHomepageScreen::selectLevel(const ProgramLevel& level) {
   _selectedLevel = level;
-  const QString id = level.id;
-  if (_unitsByLevel.count(id) == 0 && _unitsLoading.count(id) == 0) {
-    _unitsLoading.insert(id);
-    [](QPointer<StudentHomepageScreen> page, std::shared_ptr<LookupsService> lookups, QString levelId,
-       quint64 generation) -> QCoro::Task<void> {
-      const auto result = co_await lookups->getUnitsByLevel(levelId);
-      if (!page || page->_generation != generation) co_return;
-      page->_unitsLoading.erase(levelId);
-      page->_unitsByLevel[levelId] = result.succeeded() ? result.value() : std::vector<Unit>{};
-      page->syncMenu();
-    }(this, _lookups, id, _generation);
-  }
+  _flow->loadUnits(level.id);
   syncMenu();
 }
 
@@ -387,65 +358,34 @@ void StudentHomepageScreen::onUnitTap(const Unit& unit) {
   closeMenus();
   if (!level || _navigating) return;
   _navigating = true;
-  _context.pushNamed(QStringLiteral("topic-lessons"), TopicLessonsArgs{_card, *level, unit, std::nullopt});
+  _context.pushNamed(QStringLiteral("topic-lessons"),
+                     TopicLessonsArgs{_flow->card(), *level, unit, std::nullopt});
 }
 
 void StudentHomepageScreen::reloadPage() {
   closeMenus();
-  ++_generation;
-  _levels.clear();
-  _levelsLoading = false;
-  _unitsByLevel.clear();
-  _unitsLoading.clear();
-  syncMenu();
-  loadLevels();
+  _flow->reload();
 }
 
 void StudentHomepageScreen::continueFromLastActivity() {
-  if (!_lastActivity || _navigating) return;
+  if (!_flow->lastActivity() || _navigating) return;
   _navigating = true;
-  [](QPointer<StudentHomepageScreen> page, std::shared_ptr<LookupsService> lookups, ProfileCard card,
-     LastActivity activity) -> QCoro::Task<void> {
-    ProgramLevel level;
-    level.id = activity.levelId;
-    level.code = activity.levelCode;
-    level.name = activity.levelName;
-    Unit unit;
-    unit.id = activity.unitId;
-    unit.name = activity.unitName;
-    const auto topicsResult = co_await lookups->getUnitTopicsWithProgress(card.profile.id, activity.unitId);
-    if (!page) co_return;
-    const std::vector<catalogue::Topic> topics =
-        topicsResult.succeeded() ? topicsResult.value() : std::vector<catalogue::Topic>{};
-    const auto topic = std::find_if(topics.begin(), topics.end(),
-                                    [&](const catalogue::Topic& t) { return t.id == activity.topicId; });
-    if (topic != topics.end()) {
-      const auto lessonsResult = co_await lookups->getTopicLessons(activity.topicId);
-      if (!page) co_return;
-      const std::vector<catalogue::Lesson> lessons =
-          lessonsResult.succeeded() ? lessonsResult.value() : std::vector<catalogue::Lesson>{};
-      const auto lesson = std::find_if(lessons.begin(), lessons.end(),
-                                       [&](const catalogue::Lesson& l) { return l.id == activity.lessonId; });
-      if (lesson != lessons.end()) {
-        page->_context.pushNamed(QStringLiteral("lesson-player"),
-                                 LessonPlayerArgs{card, level, unit, topics, *topic, lessons, *lesson});
-        co_return;
-      }
-    }
-    page->_context.pushNamed(QStringLiteral("topic-lessons"),
-                             TopicLessonsArgs{card, level, unit, std::nullopt});
-  }(this, _lookups, _card, *_lastActivity);
+  _opening->resume(_flow->card(), *_flow->lastActivity());
+}
+
+void StudentHomepageScreen::syncWelcome() {
+  const ProfileCard& card = _flow->card();
+  _welcome->sync(_flow->lastActivity(), card.program ? card.program->name : QString());
 }
 
 void StudentHomepageScreen::syncMenu() {
   LevelsMegaMenu::State state;
-  state.levels = _levels;
-  state.levelsLoading = _levelsLoading;
+  state.levels = _flow->levels();
+  state.levelsLoading = _flow->levelsLoading();
   state.selected = _selectedLevel;
   if (_selectedLevel) {
-    const auto units = _unitsByLevel.find(_selectedLevel->id);
-    if (units != _unitsByLevel.end()) state.units = units->second;
-    state.unitsLoading = _unitsLoading.count(_selectedLevel->id) > 0;
+    if (const std::vector<Unit>* units = _flow->unitsOf(_selectedLevel->id)) state.units = *units;
+    state.unitsLoading = _flow->unitsLoading(_selectedLevel->id);
   }
   _menu->sync(state);
   _menu->move(kMenuOffset);

@@ -5,34 +5,28 @@
 #include "models/lookups/unit.h"
 #include "models/profile_card.h"
 #include "shared/components/tiled_background.h"
+#include "student/flows/student_home_flow.h"
 #include "student/student_context.h"
 
 #include <QFrame>
 #include <QWidget>
 
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 #include <vector>
-
-namespace ovk {
-class LookupsService;
-class ProgressService;
-}  // namespace ovk
 
 namespace ovk::student {
 
 class HomeHeader;
+class LessonOpening;
 class LevelsMegaMenu;
 class WelcomeBody;
 
 // The home page of one learner profile ("/student-home"): the header with
 // the levels-and-units menu it opens, and the welcome area offering to
-// continue the last lesson. Units are asked once per level until a reload;
-// answers to loads started before a reload are dropped. A press on the page
-// outside the menu closes it.
+// continue the last lesson. Its loads are its flow's (StudentHomeFlow), the
+// continue card's opening the one LessonOpening's; the page keeps the menu's
+// state. A press on the page outside the menu closes it.
 class StudentHomepageScreen final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(StudentHomepageScreen)
@@ -43,11 +37,11 @@ class StudentHomepageScreen final : public QWidget {
   StudentHomepageScreen(StudentContext context, ProfileCard card, QWidget* parent = nullptr);
   ~StudentHomepageScreen() override;
 
-  const std::vector<ProgramLevel>& levels() const { return _levels; }
-  bool levelsLoading() const { return _levelsLoading; }
+  const std::vector<ProgramLevel>& levels() const { return _flow->levels(); }
+  bool levelsLoading() const { return _flow->levelsLoading(); }
   bool menuOpen() const { return _menuOpen; }
   const std::optional<ProgramLevel>& selectedLevel() const { return _selectedLevel; }
-  const std::optional<LastActivity>& lastActivity() const { return _lastActivity; }
+  const std::optional<LastActivity>& lastActivity() const { return _flow->lastActivity(); }
   HomeHeader* header() const { return _header; }
   LevelsMegaMenu* menu() const { return _menu; }
   WelcomeBody* welcome() const { return _welcome; }
@@ -64,24 +58,14 @@ class StudentHomepageScreen final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void loadLevels();
-  void loadLastActivity();
   void syncMenu();
+  void syncWelcome();
 
   StudentContext _context;
-  ProfileCard _card;
-  std::shared_ptr<LookupsService> _lookups;
-  std::shared_ptr<ProgressService> _progress;
-
-  std::vector<ProgramLevel> _levels;
-  bool _levelsLoading = false;
+  StudentHomeFlow* _flow;  // children: they go with the page
+  LessonOpening* _opening;
   std::optional<ProgramLevel> _selectedLevel;
-  std::map<QString, std::vector<Unit>> _unitsByLevel;
-  std::set<QString> _unitsLoading;
   bool _menuOpen = false;
-  std::optional<LastActivity> _lastActivity;
-  // Bumped by a reload: answers to earlier loads no longer apply.
-  quint64 _generation = 0;
   // Set from a navigating action until the page shows again, so a double
   // click opens one page.
   bool _navigating = false;
