@@ -36,10 +36,6 @@ const QString kWelcomeText = QStringLiteral(
     "Instructor video, Audio, text and written text. Your children also get to take quizzes to help them "
     "gauge their learning progress");
 
-QLabel* text(const QString& value, const theme::TextStyle& style, QRgb color, QWidget* parent) {
-  return pageText(value, style, color, parent);
-}
-
 // A row of the menu that runs `onTap` on a click.
 class MenuRow final : public QWidget {
  public:
@@ -131,7 +127,7 @@ QWidget* centredRing(const QString& name, QWidget* parent) {
 }
 
 QLabel* menuNote(const QString& value, const QString& name, QWidget* parent) {
-  auto* label = text(value, theme::text::kBody, theme::kBlackMedium, parent);
+  auto* label = pageText(value, theme::text::kBody, theme::kBlackMedium, parent);
   label->setObjectName(name);
   label->setWordWrap(true);
   label->setContentsMargins(14, 14, 14, 14);
@@ -237,60 +233,65 @@ void WelcomeBody::sync(const std::optional<LastActivity>& activity, const QStrin
     _content->hide();
     _content->deleteLater();
   }
-  auto* layout = static_cast<QVBoxLayout*>(_column->layout());
-  if (!activity) {
-    auto* box = new QWidget(_column);
-    box->setObjectName(QStringLiteral("welcome-text"));
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(16);
-    auto* logo = new QLabel(box);
-    logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(kWelcomeLogo, kWelcomeLogo)));
-    column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* words = text(kWelcomeText, theme::text::kList, theme::kNavy, box);
-    words->setObjectName(QStringLiteral("welcome-words"));
-    words->setWordWrap(true);
-    words->setAlignment(Qt::AlignCenter);
-    column->addWidget(words);
-    _content = box;
-  } else {
-    auto* card = new QFrame(_column);
-    card->setObjectName(QStringLiteral("continue-card"));
-    card->setStyleSheet(theme::panelSheet(card->objectName(), theme::kNavy, 16, theme::kWhite));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(28, 28, 28, 28);
-    column->setSpacing(10);
-    const auto line = [&](const QString& value, const theme::TextStyle& style, const char* name) {
-      auto* label = text(value, style, theme::kWhite, card);
-      label->setObjectName(QString::fromLatin1(name));
-      label->setAlignment(Qt::AlignCenter);
-      label->setWordWrap(true);
-      column->addWidget(label);
-      return label;
-    };
-    line(programName.isEmpty() ? QStringLiteral("Continue") : programName, {16, QFont::Bold}, "card-title");
-    QLabel* topic = line(activity->topicName.toUpper(), {12, QFont::Medium}, "card-topic");
-    QFont spaced = topic->font();
-    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    topic->setFont(spaced);
-    topic->setStyleSheet(theme::textSheet(theme::kWhiteDimmed));
-    line(activity->lessonName, {24, QFont::Bold}, "card-lesson");
-    column->addSpacing(8);
-    auto* go = new QPushButton(QStringLiteral("Continue"), card);
-    go->setObjectName(QStringLiteral("continue"));
-    go->setCursor(Qt::PointingHandCursor);
-    go->setFixedHeight(kContinueHeight);
-    go->setMinimumWidth(180);
-    go->setFont(theme::font({16, QFont::DemiBold}));
-    go->setStyleSheet(theme::filledButtonSheet(theme::kWhite, theme::kNavy, QStringLiteral("0 28px")) +
-                      QStringLiteral("QPushButton { border-radius: %1px; }").arg(kContinueHeight / 2));
-    connect(go, &QPushButton::clicked, this, [this] {
-      if (_onContinue) _onContinue();
-    });
-    column->addWidget(go, 0, Qt::AlignHCenter);
-    _content = card;
-  }
-  layout->addWidget(_content);
+  _content = activity ? continueCard(*activity, programName) : welcomeText();
+  static_cast<QVBoxLayout*>(_column->layout())->addWidget(_content);
   _content->show();
+}
+
+// The logo over the welcome words.
+QWidget* WelcomeBody::welcomeText() {
+  auto* box = new QWidget(_column);
+  box->setObjectName(QStringLiteral("welcome-text"));
+  auto* column = new QVBoxLayout(box);
+  column->setSpacing(16);
+  auto* logo = new QLabel(box);
+  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(kWelcomeLogo, kWelcomeLogo)));
+  column->addWidget(logo, 0, Qt::AlignHCenter);
+  auto* words = pageText(kWelcomeText, theme::text::kList, theme::kNavy, box);
+  words->setObjectName(QStringLiteral("welcome-words"));
+  words->setWordWrap(true);
+  words->setAlignment(Qt::AlignCenter);
+  column->addWidget(words);
+  return box;
+}
+
+// The programme, the activity's topic and lesson, and the "Continue" button.
+QWidget* WelcomeBody::continueCard(const LastActivity& activity, const QString& programName) {
+  auto* card = new QFrame(_column);
+  card->setObjectName(QStringLiteral("continue-card"));
+  card->setStyleSheet(theme::panelSheet(card->objectName(), theme::kNavy, 16, theme::kWhite));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(28, 28, 28, 28);
+  column->setSpacing(10);
+  const auto line = [&](const QString& value, const theme::TextStyle& style, const char* name) {
+    auto* label = pageText(value, style, theme::kWhite, card);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    column->addWidget(label);
+    return label;
+  };
+  line(programName.isEmpty() ? QStringLiteral("Continue") : programName, {16, QFont::Bold}, "card-title");
+  QLabel* topic = line(activity.topicName.toUpper(), {12, QFont::Medium}, "card-topic");
+  QFont spaced = topic->font();
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+  topic->setFont(spaced);
+  topic->setStyleSheet(theme::textSheet(theme::kWhiteDimmed));
+  line(activity.lessonName, {24, QFont::Bold}, "card-lesson");
+  column->addSpacing(8);
+  auto* go = new QPushButton(QStringLiteral("Continue"), card);
+  go->setObjectName(QStringLiteral("continue"));
+  go->setCursor(Qt::PointingHandCursor);
+  go->setFixedHeight(kContinueHeight);
+  go->setMinimumWidth(180);
+  go->setFont(theme::font({16, QFont::DemiBold}));
+  go->setStyleSheet(theme::filledButtonSheet(theme::kWhite, theme::kNavy, QStringLiteral("0 28px")) +
+                    QStringLiteral("QPushButton { border-radius: %1px; }").arg(kContinueHeight / 2));
+  connect(go, &QPushButton::clicked, this, [this] {
+    if (_onContinue) _onContinue();
+  });
+  column->addWidget(go, 0, Qt::AlignHCenter);
+  return card;
 }
 
 // ---- StudentHomepageScreen ----

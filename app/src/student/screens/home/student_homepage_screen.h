@@ -120,6 +120,9 @@ class WelcomeBody final : public TiledBackground {
   void sync(const std::optional<LastActivity>& activity, const QString& programName);
 
  private:
+  QWidget* welcomeText();
+  QWidget* continueCard(const LastActivity& activity, const QString& programName);
+
   std::function<void()> _onContinue;
   QWidget* _content = nullptr;
   QWidget* _column;
