@@ -213,6 +213,33 @@ TEST_F(AboutUsDialogTest, WithoutAWebViewTheItemSaysItCannotBePlayed) {
   EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("message"))->text(), AboutUsDialog::kCannotPlay);
 }
 
+// A tile's click lets the scrolled grid go; it lays out on later turns and
+// reaches into the dialog, so it must not outlive it.
+TEST_F(AboutUsDialogTest, AGridLetGoOutlivesItsDialogHarmlessly) {
+  std::string items;
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) items += ',';
+    items += R"({"id":)" + std::to_string(i) + R"(,"media_type":"TEXT","title":"Item )" + std::to_string(i) +
+             "\"}";
+  }
+  scriptItems(items.c_str());
+  {
+    AboutUsDialog dialog;
+    dialog.resize(1280, 800);
+    dialog.show();
+    settle(dialog);
+    ASSERT_TRUE(test::spinUntil([&] {
+      QScrollBar* bar =
+          dialog.findChild<QAbstractScrollArea*>(QStringLiteral("promotions-grid"))->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      return tile(dialog, QStringLiteral("Item 299")) != nullptr;
+    }));
+    tile(dialog, QStringLiteral("Item 299"))->click();
+  }
+  // Gone with the dialog, before any later turn could lay it out.
+  for (QWidget* w : QApplication::allWidgets()) EXPECT_NE(w->objectName(), QStringLiteral("promotions-grid"));
+}
+
 TEST_F(AboutUsDialogTest, AudioPlaysInARemoteWebView) {
   AboutUsDialog dialog;
   dialog.resize(1280, 800);

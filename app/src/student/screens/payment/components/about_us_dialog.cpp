@@ -154,6 +154,10 @@ AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent), _flow(new Promo
   _flow->start();
 }
 
+AboutUsDialog::~AboutUsDialog() {
+  for (const QPointer<QWidget>& view : _replaced) delete view.data();
+}
+
 void AboutUsDialog::showEvent(QShowEvent* event) {
   // Over the whole window it opens from, so the dimming covers it.
   if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) setGeometry(window->geometry());
@@ -184,6 +188,8 @@ void AboutUsDialog::rebuild() {
     _shown->hide();
     _shown->setParent(nullptr);
     _shown->deleteLater();
+    std::erase_if(_replaced, [](const QPointer<QWidget>& view) { return view.isNull(); });
+    _replaced.emplace_back(_shown);
   }
   if (open) {
     _shown = viewer(*open);
