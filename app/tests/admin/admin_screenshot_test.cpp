@@ -3,7 +3,7 @@
 #include "admin/home/home.h"
 #include "admin/notes/list/notes.h"
 #include "admin/setting/account_details.h"
-#include "admin_fixture.h"
+#include "support/admin_fixture.h"
 
 #include <QTableView>
 

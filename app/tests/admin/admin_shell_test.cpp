@@ -2,7 +2,6 @@
 #include "admin/components/app_bar.h"
 #include "admin/drawer/components/drawer_button.h"
 #include "admin/drawer/drawer.h"
-#include "admin_fixture.h"
 #include "models/school.h"
 #include "models/subscription.h"
 #include "platform/clock/clock.h"
@@ -13,6 +12,7 @@
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+#include "support/admin_fixture.h"
 
 #include <QApplication>
 #include <QMenu>

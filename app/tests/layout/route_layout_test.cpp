@@ -11,7 +11,6 @@
 #include "admin/payment/subscribe_screen.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/people_table.h"
-#include "admin/school_plan_sample.h"
 #include "model/demo_run.h"
 #include "models/class_model.h"
 #include "models/subject.h"
@@ -25,7 +24,6 @@
 #include "routes/app_router.h"
 #include "screens/authenticate/login.h"
 #include "services/class_service.h"
-#include "services/legacy_flow_fixture.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/checkout/checkout_widgets.h"
@@ -42,9 +40,11 @@
 #include "student/screens/landing/components/pin_dialogs.h"
 #include "student/shared/components/account_menu_button.h"
 #include "student/student_app.h"
-#include "student/student_fixture.h"
 #include "support/layout_check.h"
+#include "support/legacy_flow_fixture.h"
+#include "support/school_plan_sample.h"
 #include "support/screenshot.h"
+#include "support/student_fixture.h"
 #include "wrapper.h"
 
 #include <QAbstractButton>

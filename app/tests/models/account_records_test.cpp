@@ -6,7 +6,7 @@
 #include "models/token.h"
 #include "models/transaction.h"
 #include "models/user.h"
-#include "record_case.h"
+#include "support/record_case.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "models/profile_card.h"
 
-#include "record_case.h"
+#include "support/record_case.h"
 
 #include <gtest/gtest.h>
 

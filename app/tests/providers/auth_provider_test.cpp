@@ -1,8 +1,8 @@
 #include "providers/auth_provider.h"
 
 #include "models/password.h"
-#include "services/session_fixture.h"
 #include "session/session_end.h"
+#include "support/session_fixture.h"
 
 #include <QSignalSpy>
 

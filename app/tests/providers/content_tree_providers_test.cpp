@@ -7,8 +7,8 @@
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
 #include "services/class_service.h"
-#include "services/legacy_flow_fixture.h"
 #include "shared/helpers/file_helper.h"
+#include "support/legacy_flow_fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "models/lesson.h"
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
-#include "providers/queue_fixture.h"
 #include "support/answers.h"
+#include "support/queue_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "services/auth_service.h"
 
 #include "providers/auth_provider.h"
-#include "services/school_test_session.h"
-#include "services/session_fixture.h"
 #include "support/answers.h"
+#include "support/school_test_session.h"
+#include "support/session_fixture.h"
 
 namespace ovk {
 namespace {

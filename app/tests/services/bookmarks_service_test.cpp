@@ -1,7 +1,7 @@
 #include "services/bookmarks_service.h"
 
 #include "services/app_storage_service.h"
-#include "session_fixture.h"
+#include "support/session_fixture.h"
 
 #include <QDateTime>
 

@@ -1,9 +1,9 @@
-#include "learning_fixture.h"
 #include "services/bookmarks_service.h"
 #include "services/lookups_service.h"
 #include "services/profile_service.h"
 #include "services/progress_service.h"
 #include "services/promotions_service.h"
+#include "support/learning_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "services/lesson_tracking_service.h"
 
-#include "legacy_flow_fixture.h"
 #include "models/lesson_tracking.h"
 #include "services/session_access.h"
 #include "support/answers.h"
+#include "support/legacy_flow_fixture.h"
 
 #include <gtest/gtest.h>
 

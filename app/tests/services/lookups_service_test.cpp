@@ -1,6 +1,6 @@
 #include "services/lookups_service.h"
 
-#include "learning_fixture.h"
+#include "support/learning_fixture.h"
 
 #include <gtest/gtest.h>
 

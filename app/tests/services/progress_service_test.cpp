@@ -1,6 +1,6 @@
 #include "services/progress_service.h"
 
-#include "learning_fixture.h"
+#include "support/learning_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "services/school_test_session.h"
 #include "services/service_support.h"
-#include "services/session_fixture.h"
+#include "support/school_test_session.h"
+#include "support/session_fixture.h"
 
 #include <QThread>
 

@@ -1,9 +1,9 @@
 #include "services/school_service.h"
 
 #include "providers/school_provider.h"
-#include "school_test_session.h"
 #include "services/student_service.h"
 #include "services/teacher_service.h"
+#include "support/school_test_session.h"
 
 namespace ovk::test {
 namespace {

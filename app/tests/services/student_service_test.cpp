@@ -1,6 +1,6 @@
 #include "services/student_service.h"
 
-#include "school_test_session.h"
+#include "support/school_test_session.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "services/subscription_api.h"
 
-#include "school_test_session.h"
+#include "support/school_test_session.h"
 
 #include <QFile>
 

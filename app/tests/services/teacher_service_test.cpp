@@ -1,7 +1,7 @@
 #include "services/teacher_service.h"
 
-#include "school_test_session.h"
 #include "shared/helpers/csv_decoder.h"
+#include "support/school_test_session.h"
 
 namespace ovk::test {
 namespace {

@@ -4,8 +4,8 @@
 #include "platform/clock/clock.h"
 #include "services/auth_service.h"
 #include "services/profile_service.h"
-#include "services/session_fixture.h"
 #include "session/session_end.h"
+#include "support/session_fixture.h"
 
 #include <QSignalSpy>
 

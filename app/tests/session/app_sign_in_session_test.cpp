@@ -1,7 +1,7 @@
 #include "session/app_sign_in_session.h"
 
 #include "providers/auth_provider.h"
-#include "services/legacy_flow_fixture.h"
+#include "support/legacy_flow_fixture.h"
 
 namespace ovk {
 namespace {

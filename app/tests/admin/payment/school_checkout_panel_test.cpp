@@ -1,0 +1,220 @@
+#include "admin/flows/school_payment_flow.h"
+#include "admin/payment/subscribe_screen.h"
+#include "shared/components/checkout/checkout_widgets.h"
+#include "shared/components/checkout/picker_kit.h"
+#include "support/admin_fixture.h"
+#include "support/fake_payment_scheduler.h"
+#include "support/school_plan_sample.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace ovk::admin {
+namespace {
+
+using namespace std::chrono_literals;
+using dev::Reply;
+
+using test::formTwoScope;
+using test::formTwoSmall;
+
+class SchoolCheckoutPanelTest : public test::AdminTest {
+ protected:
+  void SetUp() override {
+    AdminTest::SetUp();
+    signInAdmin();
+  }
+  // "/payment" with its checks on the test's clock.
+  AdminSubscribeScreen* openPayment() {
+    AdminPages pages = defaultAdminPages();
+    pages.payment = [this](const router::RouteState&, const AdminContext& c) {
+      auto fake = std::make_unique<FakeScheduler>();
+      clock = fake.get();
+      return new AdminSubscribeScreen(
+          c, new SchoolPaymentFlow(SchoolPaymentFlow::Backend::standard(), std::move(fake)));
+    };
+    start(std::move(pages));
+    return open<AdminSubscribeScreen>(QStringLiteral("/payment"));
+  }
+  std::vector<dev::RecordedRequest> sent(const std::string& method, const std::string& part) const {
+    std::vector<dev::RecordedRequest> out;
+    for (const auto& r : server.requests())
+      if (r.method == method && r.path.find(part) != std::string::npos) out.push_back(r);
+    return out;
+  }
+  std::vector<dev::RecordedRequest> creates() const {
+    std::vector<dev::RecordedRequest> out;
+    for (const auto& r : sent("POST", "/api/subscriptions"))
+      if (r.path == "/api/subscriptions") out.push_back(r);
+    return out;
+  }
+  static nlohmann::json bodyOf(const dev::RecordedRequest& r) { return nlohmann::json::parse(r.body); }
+  static void pay(QWidget* face, const QString& digits) {
+    auto* phone = face->findChild<QLineEdit*>(QStringLiteral("phone"));
+    ASSERT_TRUE(phone);
+    phone->setText(digits);
+    auto* payNow = face->findChild<CheckoutPrimaryGreenButton*>(QStringLiteral("pay-now"));
+    ASSERT_TRUE(payNow);
+    QTest::mouseClick(payNow, Qt::LeftButton);
+  }
+
+  FakeScheduler* clock = nullptr;
+};
+
+TEST_F(SchoolCheckoutPanelTest, MoneyGroupsThousands) {
+  const std::vector<std::pair<double, const char*>> rows = {
+      {1500, "1,500"}, {2499.5, "2,499.50"}, {1234567.891, "1,234,567.89"}, {0, "0"}, {999, "999"}};
+  for (const auto& [amount, text] : rows) {
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(AdminSubscribeScreen::money(amount), QString::fromLatin1(text));
+  }
+}
+
+TEST_F(SchoolCheckoutPanelTest, APushSendsTheNumberAndStampsTheScopeThenPaysAndLeavesForAccountDetails) {
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  EXPECT_TRUE(screen->choosing());
+  screen->toPayment(formTwoSmall(), formTwoScope());
+  QWidget* face = screen->face();
+
+  pay(face, QString());  // nothing typed: nothing sent
+  auto* error = face->findChild<CheckoutErrorBlock*>(QStringLiteral("error-block"));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->titleLabel()->text(), QStringLiteral("Phone number required"));
+  EXPECT_TRUE(creates().empty());
+
+  pay(face, QStringLiteral("712345678"));
+  pay(face, QStringLiteral("712345678"));  // pressed again before the reply
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->confirming(); }));
+  ASSERT_EQ(creates().size(), 1u);
+  const auto create = bodyOf(creates()[0]);
+  EXPECT_EQ(create["payment_method"], "mpesa");
+  EXPECT_EQ(create["payment_schedule_id"], "ps-gf2-s-m");
+  EXPECT_EQ(create["phone_number"], "+254712345678");
+  EXPECT_FALSE(create.contains("profile_qualification_id"));
+  ASSERT_TRUE(test::spinUntil([&] { return sent("POST", "/scope").size() == 1; }));
+  EXPECT_EQ(bodyOf(sent("POST", "/scope")[0]),
+            nlohmann::json::parse(R"({"education_track_code":"844","certification_code":"SECONDARY_844",
+              "program_code":"FORM-2","program_level_code":"F2","program_level_id":"12"})"));
+  EXPECT_TRUE(face->findChild<QWidget*>(QStringLiteral("confirming"))->isVisibleTo(face));
+
+  // The demo decides a school push on its second check, 40 s after the create.
+  clock->advance(30s);
+  ASSERT_TRUE(test::spinUntil([&] { return sent("GET", "/status").size() == 1; }));
+  clock->advance(10s);
+  ASSERT_TRUE(test::spinUntil([&] { return router().location() == QStringLiteral("/account-details"); }));
+  // The stored user carries the new school subscription; the router's reset
+  // starts at its first page rather than "home".
+  ASSERT_TRUE(auth->user());
+  EXPECT_EQ(sent("GET", "/status").size(), 2u);
+}
+
+TEST_F(SchoolCheckoutPanelTest, TheCardTabStartsOneCheckoutAndTryAgainAnother) {
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  screen->toPayment(formTwoSmall(), formTwoScope());
+  auto* tabs = screen->face()->findChild<CheckoutTabs*>();
+  ASSERT_TRUE(tabs);
+  server.script("POST", "/api/subscriptions", Reply::json(502, R"({"message":"gateway down"})"), 1);
+  tabs->setCurrentIndex(CheckoutTabs::kCard);
+  tabs->setCurrentIndex(CheckoutTabs::kMpesa);
+  tabs->setCurrentIndex(CheckoutTabs::kCard);
+  auto* tryAgain = screen->face()->findChild<CheckoutPrimaryGreenButton*>(QStringLiteral("try-again"));
+  ASSERT_TRUE(tryAgain);
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->cardError().has_value(); }));
+  EXPECT_EQ(creates().size(), 1u);
+  const ErrorModel& refused = *screen->flow()->cardError();
+  EXPECT_TRUE(QString(refused.title.value_or(QString()) + refused.message.value_or(QString()))
+                  .contains(QStringLiteral("HTTP 502")));
+
+  QTest::mouseClick(tryAgain, Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->redirectUrl().has_value(); }));
+  ASSERT_EQ(creates().size(), 2u);
+  EXPECT_EQ(bodyOf(creates()[1])["payment_method"], "pesapal");
+  EXPECT_FALSE(bodyOf(creates()[1]).contains("phone_number"));
+}
+
+TEST_F(SchoolCheckoutPanelTest, APushStillPendingAfterTheBudgetIsNotPushedAgainAndRecheckCanPayIt) {
+  {
+    // The demo keeps the push pending until the test settles it.
+    std::lock_guard lock(server.modelMutex());
+    server.model().paymentRules.schoolPollsUntilDecided = 1000000;
+  }
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  screen->toPayment(formTwoSmall(), formTwoScope());
+  QWidget* face = screen->face();
+  pay(face, QStringLiteral("712345678"));
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->confirming(); }));
+  ASSERT_EQ(creates().size(), 1u);
+  ASSERT_TRUE(test::spinUntil([&] { return !sent("POST", "/scope").empty(); }));
+  const std::string first = sent("POST", "/scope")[0].param("id");
+  clock->advance(11min);
+  ASSERT_EQ(screen->flow()->outcome(), SchoolPaymentFlow::Outcome::TimedOut);
+  ASSERT_TRUE(test::spinUntil([&] { return sent("GET", "/status").size() == 60; }));
+
+  auto* error = face->findChild<CheckoutErrorBlock*>(QStringLiteral("error-block"));
+  auto* recheck = face->findChild<QPushButton*>(QStringLiteral("recheck"));
+  ASSERT_TRUE(error && recheck);
+  pay(face, QStringLiteral("712345678"));
+  ASSERT_TRUE(test::spinUntil([&] { return !screen->flow()->sending(); }));
+  EXPECT_EQ(creates().size(), 1u);
+  ASSERT_EQ(sent("POST", "/reconcile").size(), 1u);
+  EXPECT_EQ(sent("POST", "/reconcile")[0].param("id"), first);
+  EXPECT_EQ(error->titleLabel()->text(), QStringLiteral("Your last payment is still being confirmed"));
+  EXPECT_TRUE(recheck->isVisibleTo(face));
+  face->window()->resize(900, 700);
+  shoot(face->window(), QStringLiteral("school-mpesa-still-confirming-900"));
+
+  {
+    std::lock_guard lock(server.modelMutex());
+    for (auto& s : server.model().subscriptions)
+      if (s.id == first) s.state = "succeeded";
+  }
+  QTest::mouseClick(recheck, Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return router().location() == QStringLiteral("/account-details"); }));
+  EXPECT_EQ(creates().size(), 1u);
+}
+
+class SchoolSubscribeScreenshotTest : public SchoolCheckoutPanelTest {};
+
+TEST_F(SchoolSubscribeScreenshotTest, ChooserConfirmingPushAndCardPage) {
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  // The chooser walked to Form 2's small-school monthly plan.
+  QWidget* chooser = screen->face();
+  const auto pick = [&](const char* name, const QString& item) {
+    auto* picker = chooser->findChild<PickerDropdown*>(QString::fromLatin1(name));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(test::spinUntil([&] { return picker->isEnabled() && picker->findText(item) >= 0; })) << name;
+    Q_EMIT picker->picked(picker->findText(item));
+  };
+  pick("track-picker", QStringLiteral("8-4-4 System"));
+  pick("certification-picker", QStringLiteral("KCSE Secondary"));
+  pick("program-picker", QStringLiteral("Form 2"));
+  pick("group-size-picker", QStringLiteral("Small members"));
+  pick("plan-picker", QStringLiteral("1 month"));
+  auto* next = chooser->findChild<PillButton*>(QStringLiteral("next"));
+  ASSERT_TRUE(test::spinUntil([&] { return next->isEnabled(); }));
+  shoot(app.get(), QStringLiteral("school-chooser"));
+
+  QTest::mouseClick(next, Qt::LeftButton);
+  ASSERT_FALSE(screen->choosing());
+  pay(screen->face(), QStringLiteral("712345678"));
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->confirming(); }));
+  shoot(app.get(), QStringLiteral("school-mpesa-confirming"));
+
+  screen->toChoosePlan();
+  EXPECT_TRUE(screen->flow()->liveAttempts().isEmpty());
+  screen->toPayment(formTwoSmall(), formTwoScope());
+  screen->face()->findChild<CheckoutTabs*>()->setCurrentIndex(CheckoutTabs::kCard);
+  auto* card = screen->face()->findChild<CheckoutPesapalTab*>();
+  ASSERT_TRUE(test::spinUntil([&] { return card->loadedUrl().has_value(); }));
+  shoot(app.get(), QStringLiteral("school-card-checkout"));
+}
+
+}  // namespace
+}  // namespace ovk::admin

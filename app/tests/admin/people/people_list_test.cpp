@@ -1,0 +1,400 @@
+#include "admin/people/people_list.h"
+
+#include "admin/components/page_number_bar.h"
+#include "admin/people/people_table.h"
+#include "platform/http/http_client.h"
+#include "shared/components/delete_dialog/delete_dialog.h"
+#include "support/answers.h"
+#include "support/people_fixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ovk::admin {
+namespace {
+
+// What differs between the two lists, for tests that run on both.
+struct Side {
+  const char* name;
+  QString location;
+  std::string listPath;    // with the demo school's id
+  std::string personPath;  // status and delete: + "status/" or "delete/"
+  int demoRows;
+  QString deleteMessage;
+};
+
+const Side kSides[] = {
+    {"students", QStringLiteral("/students"), "/api/students/quick-list/1/", "/api/students/", 15,
+     QStringLiteral("The student was successfully deleted.")},
+    {"teachers", QStringLiteral("/teachers"), "/api/school/teachers/1/", "/api/teachers/", 6,
+     QStringLiteral("The teacher was successfully deleted.")},
+};
+
+class PeopleListTest : public test::PeopleTest {
+ protected:
+  PeopleList* openLoaded(const Side& side) {
+    auto* list = open<PeopleList>(side.location);
+    if (list) {
+      EXPECT_TRUE(test::spinUntil([&] { return !list->pages().loading() && list->table()->rowCount() > 0; }));
+    }
+    return list;
+  }
+  static QModelIndex at(PeopleList* list, int row, int column) {
+    return list->table()->model()->index(row, column);
+  }
+  static QString cell(PeopleList* list, int row, int column) {
+    return at(list, row, column).data().toString();
+  }
+  // A row's switch as it is drawn: on, and whether it takes a press.
+  struct Switch {
+    bool on;
+    bool enabled;
+  };
+  static Switch statusOf(PeopleList* list, int row) {
+    const QModelIndex index = at(list, row, list->table()->peopleModel()->statusColumn());
+    return {index.data(PeopleTableModel::StatusRole).toBool(),
+            index.data(PeopleTableModel::StatusEnabledRole).toBool()};
+  }
+  // Clicks as a user would, on what is drawn there once the row is in view.
+  static void clickStatus(PeopleList* list, int row) {
+    list->table()->scrollTo(at(list, row, 0));
+    QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, list->table()->switchRect(row).center());
+  }
+  static void clickDelete(PeopleList* list, int row) {
+    list->table()->scrollTo(at(list, row, 0));
+    QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, list->table()->deleteRect(row).center());
+  }
+  int requestsTo(const std::string& method, const std::string& path) const {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.method == method && r.path == path;
+    return n;
+  }
+};
+
+TEST_F(PeopleListTest, LoadsAndRenders) {
+  signInAdmin();
+  start();
+  for (const Side& side : kSides) {
+    SCOPED_TRACE(side.name);
+    PeopleList* list = openLoaded(side);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->table()->rowCount(), side.demoRows);
+    EXPECT_EQ(list->pageBar()->isVisible(), side.demoRows == 15);  // 20 students, 6 teachers
+    // The whole page shows in the table at 1280x800: its last row lies in the
+    // view, none kept under the table's own scroll bar (the page scrolls instead).
+    EXPECT_TRUE(test::spinUntil([&] {
+      return list->table()->viewport()->rect().contains(list->table()->visualRect(
+          at(list, side.demoRows - 1, list->table()->peopleModel()->deleteColumn())));
+    })) << "once the page is laid out";
+    struct Case {
+      const char* what;
+      const char* body;
+      int rows;
+      bool bar;
+    } cases[] = {
+        {"an empty school", R"({"data":[],"meta":{"current_page":1,"last_page":1,"total":0}})", 0, false},
+        {"a record without a user, last_page 1",
+         R"({"data":[{"id":7,"status":true},{"id":8,"no":"A-8","user":{"first_name":"Zoë"}}],"meta":{"current_page":1,"last_page":1}})",
+         2, false},
+        {"no last_page", R"({"data":[{"id":7}],"meta":{"current_page":1}})", 1, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      server.script("GET", side.listPath, dev::Reply::json(200, c.body), 1);
+      ASSERT_TRUE(test::await(list->getData(1)));
+      EXPECT_EQ(list->table()->rowCount(), c.rows);
+      EXPECT_EQ(list->pageBar()->isVisible(), c.bar);
+      EXPECT_TRUE(list->refreshButton()->isVisible());
+      EXPECT_TRUE(list->table()->horizontalHeader()->isVisible());
+    }
+    // The last case has one record without a user: empty names, a switch that is off.
+    EXPECT_EQ(cell(list, 0, 0), QString());
+    EXPECT_EQ(cell(list, 0, 1), QString());
+    EXPECT_FALSE(statusOf(list, 0).on);
+  }
+}
+
+TEST_F(PeopleListTest, ARefusedSwitchFlipsBackAndIsInertMeanwhile) {
+  signInAdmin();
+  start();
+  for (const Side& side : kSides) {
+    SCOPED_TRACE(side.name);
+    PeopleList* list = openLoaded(side);
+    ASSERT_TRUE(list);
+    const bool was = statusOf(list, 0).on;
+    const QString id = list->pages().rows()[0].id;
+    server.script("PATCH", side.personPath + "status/:id", test::heldAnswer(R"({"message":"No"})", 500), 1);
+    server.clearRequests();
+    clickStatus(list, 0);
+    EXPECT_EQ(statusOf(list, 0).on, !was);    // shown at once
+    EXPECT_FALSE(statusOf(list, 0).enabled);  // no second request while it runs
+    clickStatus(list, 0);
+    EXPECT_FALSE(list->pages().setStatus(id, was));
+    ASSERT_TRUE(test::releaseHeld(server));
+    ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }));
+    EXPECT_TRUE(statusOf(list, 0).enabled);
+    EXPECT_EQ(statusOf(list, 0).on, was);
+    EXPECT_EQ(snackMessage(list), QStringLiteral("Something went wrong, please try again later."));
+    int patches = 0;
+    for (const auto& r : server.requests()) patches += r.method == "PATCH";
+    EXPECT_EQ(patches, 1);
+    // A record without an id sends nothing.
+    EXPECT_FALSE(list->pages().setStatus(QString(), true));
+  }
+}
+
+TEST_F(PeopleListTest, DeleteTitleAndOutcomes) {
+  signInAdmin();
+  start();
+  for (const Side& side : kSides) {
+    SCOPED_TRACE(side.name);
+    PeopleList* list = openLoaded(side);
+    ASSERT_TRUE(list);
+    server.script(
+        "GET", side.listPath,
+        dev::Reply::json(200, R"({"data":[{"id":1,"user":{"first_name":"gRACE <b>x</b>"}},{"id":2,"user":{}}],
+                                           "meta":{"current_page":1,"last_page":1}})"),
+        1);
+    ASSERT_TRUE(test::await(list->getData(1)));
+    // A cell's tool tip shows the name as written, never as markup.
+    const QString tip = at(list, 0, 0).data(Qt::ToolTipRole).toString();
+    QTextDocument shownTip;
+    if (Qt::mightBeRichText(tip)) {
+      shownTip.setHtml(tip);
+    } else {
+      shownTip.setPlainText(tip);
+    }
+    EXPECT_EQ(shownTip.toPlainText(), QStringLiteral("gRACE <b>x</b>"));
+    struct Case {
+      int row;
+      const char* title;
+      dev::Reply reply;
+      int rowsAfter;
+    } cases[] = {
+        {1, "Delete ", dev::Reply::json(500, R"({"message":"No"})"), 2},
+        {0, "Delete Grace <b>x</b>", dev::Reply::json(200, R"({"message":"Deleted."})"), 1},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.title);
+      server.script("DELETE", side.personPath + "delete/:id", c.reply, 1);
+      clickDelete(list, c.row);
+      auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+      ASSERT_TRUE(confirm);
+      EXPECT_EQ(confirm->windowTitle(), QLatin1String(c.title));
+      // A name from the server shows as written, never as markup.
+      for (QLabel* label : confirm->findChildren<QLabel*>())
+        if (label->text() == QLatin1String(c.title)) {
+          EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
+      QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+      ASSERT_TRUE(test::spinUntil(
+          [&] { return list->table()->rowCount() == c.rowsAfter && SnackBar::of(list)->current(); }));
+      EXPECT_EQ(snackMessage(list), c.rowsAfter == 1
+                                        ? side.deleteMessage
+                                        : QStringLiteral("Something went wrong, please try again later."));
+      SnackBar::hideCurrent(list);
+    }
+  }
+}
+
+TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
+  signInAdmin();
+  start();
+  for (const Side& side : kSides) {
+    SCOPED_TRACE(side.name);
+    PeopleList* list = openLoaded(side);
+    ASSERT_TRUE(list);
+    const std::string fivePages =
+        R"({"data":[{"id":1}],"meta":{"current_page":%d,"last_page":5,"per_page":15,"total":70}})";
+    auto pageReply = [&](int p) {
+      std::string body = fivePages;
+      body.replace(body.find("%d"), 2, std::to_string(p));
+      return dev::Reply::json(200, body);
+    };
+    server.script("GET", side.listPath, pageReply(1), 1);
+    ASSERT_TRUE(test::await(list->getData(1)));
+    ASSERT_TRUE(list->pageBar()->isVisible());
+    ASSERT_TRUE(list->pageBar()->pageButton(3));
+    // A failed page 3 keeps page 1 marked.
+    server.script("GET", side.listPath, dev::Reply::json(500, "{}"), 1);
+    QTest::mouseClick(list->pageBar()->pageButton(3), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() && !list->pages().loading(); }));
+    test::spinUntil([&] { return list->pageBar()->pageButton(1) != nullptr; });
+    EXPECT_EQ(list->pages().page(), 1);
+    EXPECT_EQ(list->pageBar()->current(), 1);
+    server.script("GET", side.listPath, pageReply(3), 1);
+    server.clearRequests();
+    QTest::mouseClick(list->pageBar()->pageButton(3), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return list->pageBar()->current() == 3 && !list->pages().loading(); }));
+    ASSERT_TRUE(server.lastRequest(side.listPath));
+    EXPECT_EQ(server.lastRequest(side.listPath)->query, "itemsPerPage=15&currentPage=3");
+  }
+}
+
+TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  // The first load is held; the second goes out once the first has reached
+  // the server, so the scripted answer is the first one's; it comes last.
+  server.script("GET", side.listPath, test::heldAnswer(R"({"data":[],"meta":{"current_page":1}})"), 1);
+  const int before = requestsTo("GET", side.listPath);
+  QCoro::Task<void> first = list->getData(1);
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("GET", side.listPath) > before; }));
+  QCoro::Task<void> second = list->getData(2);
+  ASSERT_TRUE(test::await(std::move(second)));
+  ASSERT_TRUE(test::releaseHeld(server));
+  ASSERT_TRUE(test::await(std::move(first)));
+  EXPECT_EQ(list->pages().page(), 2);
+  EXPECT_EQ(list->table()->rowCount(), 5);
+}
+
+TEST_F(PeopleListTest, PageOneAgainAfterTheTablePageIsPopped) {
+  signInAdmin();
+  start();
+  for (const Side& side : kSides) {
+    SCOPED_TRACE(side.name);
+    PeopleList* list = openLoaded(side);
+    ASSERT_TRUE(list);
+    list->onAddChoice(QStringLiteral("multiple"));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return router().location() == side.location + QStringLiteral("/add/multiple"); }));
+    server.clearRequests();
+    router().pop();
+    ASSERT_TRUE(test::spinUntil([&] {
+      for (const auto& r : server.requests())
+        if (r.path == side.listPath && r.query == "itemsPerPage=15&currentPage=1") return true;
+      return false;
+    }));
+    EXPECT_EQ(router().location(), side.location);
+  }
+}
+
+// A reply of any length makes no widget per row; the rows at its end work as
+// those at its start.
+TEST_F(PeopleListTest, TenThousandRowsMakeNoWidgetsOfTheirOwn) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  const qsizetype widgetsForAPage = QApplication::allWidgets().size();
+  constexpr int kRows = 10000;
+  std::string body = R"({"data":[)";
+  for (int i = 1; i <= kRows; ++i) {
+    if (i > 1) body += ',';
+    const std::string n = std::to_string(i);
+    body += R"({"id":)" + n + R"(,"no":"ADM-)" + n + R"(","status":false,"user":{"first_name":"pupil)" + n +
+            R"(","last_name":"Last"}})";
+  }
+  body += R"(],"meta":{"current_page":1,"last_page":1}})";
+  server.script("GET", side.listPath, dev::Reply::json(200, body), 1);
+  ASSERT_TRUE(test::await(list->getData(1)));
+  ASSERT_EQ(list->table()->rowCount(), kRows);
+  EXPECT_TRUE(test::waitExposed(app.get()));
+  list->table()->scrollToBottom();
+  QCoreApplication::processEvents();
+  EXPECT_LE(QApplication::allWidgets().size(), widgetsForAPage);
+  EXPECT_EQ(cell(list, kRows - 1, 2), QStringLiteral("ADM-10000"));
+
+  server.script("PATCH", side.personPath + "status/:id", dev::Reply::json(200, R"({"message":"Done."})"), 1);
+  server.clearRequests();
+  clickStatus(list, kRows - 1);
+  EXPECT_TRUE(statusOf(list, kRows - 1).on);
+  ASSERT_TRUE(test::spinUntil([&] { return requestsTo("PATCH", side.personPath + "status/10000") == 1; }));
+  EXPECT_EQ(server.lastRequest(side.personPath + "status/10000")->body, R"({"status":true})");
+  ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(QStringLiteral("10000")); }));
+  EXPECT_TRUE(statusOf(list, kRows - 1).on);
+
+  clickDelete(list, kRows - 1);
+  auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete Pupil10000"));
+  confirm->reject();
+}
+
+// A change that got no answer may have been applied: what shows is what the
+// page, read again, says, whatever the lost answer would have said.
+TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
+  signInAdmin();
+  start();
+  // A short time limit for the stalled answer, the usual one again afterwards.
+  struct ShortTimeLimit {
+    ShortTimeLimit() { http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1500); }
+    ~ShortTimeLimit() { http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit; }
+  } shortLimit;
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  enum class Lost { Stalled, Dropped };
+  struct Case {
+    const char* what;
+    Lost lost;
+    bool applied;
+    QString snack;  // none when the change holds
+  } cases[] = {
+      {"applied, then the answer stalls past the time limit", Lost::Stalled, true, QString()},
+      {"applied, then the connection drops", Lost::Dropped, true, QString()},
+      {"the connection drops before it is applied", Lost::Dropped, false,
+       QStringLiteral("Unable to connect to Server.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(test::await(list->getData(1)));
+    const bool was = statusOf(list, 0).on;
+    const QString id = list->pages().rows()[0].id;
+    const std::string patch = side.personPath + "status/" + id.toStdString();
+    // Every attempt faults alike, should the client send it again.
+    server.script("PATCH", side.personPath + "status/:id", [this, c](const dev::RecordedRequest& request) {
+      dev::Reply reply = c.applied ? server.modelReply(request) : dev::Reply::json(200, "{}");
+      reply.fault =
+          c.lost == Lost::Stalled ? dev::Reply::Fault::StallBody : dev::Reply::Fault::DropConnection;
+      reply.faultAfter = 0;
+      return reply;
+    });
+    SnackBar::hideCurrent(list);
+    server.clearRequests();
+    clickStatus(list, 0);
+    ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }));
+    server.clearScripts();
+    server.releaseStalls();
+    EXPECT_EQ(statusOf(list, 0).on, c.applied ? !was : was);
+    EXPECT_EQ(snackMessage(list), c.snack);
+    // The page was read again after the change went out.
+    const auto log = server.requests();
+    const auto sent = std::find_if(log.begin(), log.end(), [&](const auto& r) { return r.path == patch; });
+    ASSERT_NE(sent, log.end());
+    EXPECT_TRUE(std::any_of(sent, log.end(), [&](const auto& r) { return r.path == side.listPath; }));
+  }
+
+  // A delete whose answer was lost, after the person was deleted: the row goes, as after a success.
+  ASSERT_TRUE(test::await(list->getData(1)));
+  const int rows = list->table()->rowCount();
+  server.script("DELETE", side.personPath + "delete/:id", [this](const dev::RecordedRequest& request) {
+    dev::Reply reply = server.modelReply(request);
+    reply.fault = dev::Reply::Fault::DropConnection;
+    return reply;
+  });
+  SnackBar::hideCurrent(list);
+  clickDelete(list, 0);
+  auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+  ASSERT_TRUE(confirm);
+  QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
+  server.clearScripts();
+  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  EXPECT_EQ(list->table()->rowCount(), rows - 1);
+}
+
+}  // namespace
+}  // namespace ovk::admin

@@ -1,0 +1,214 @@
+#include "providers/class_provider.h"
+#include "services/class_service.h"
+#include "shared/components/buttons/busy_button.h"
+#include "shared/helpers/file_helper.h"
+#include "shared/helpers/number_extension.h"
+#include "student/shared/components/downloads/delete_files_widget.h"
+#include "support/answers.h"
+#include "support/legacy_flow_fixture.h"
+#include "support/screenshot.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace ovk::test {
+namespace {
+
+std::shared_ptr<persisted::Lesson> lesson(qint64 id, const char* title, const char* className, double size) {
+  auto l = std::make_shared<persisted::Lesson>();
+  l->id = id;
+  l->title = QString::fromLatin1(title);
+  l->className = QString::fromLatin1(className);
+  l->localSize = size;
+  return l;
+}
+
+std::string titles(const LessonList& list) {
+  std::string out;
+  for (const auto& l : list.lessons()) out += l->title->toStdString();
+  return out;
+}
+
+TEST(DeleteFilesListTest, SortSequence) {
+  LessonList list({lesson(1, "b", "Y", 30), lesson(2, "c", "X", 10), lesson(3, "a", "Z", 20)}, std::nullopt);
+  EXPECT_EQ(titles(list), "bac");  // by size, largest first
+  struct Step {
+    int column;
+    const char* order;
+  };
+  const Step steps[] = {
+      {2, "cab"},  // Size again: smallest first
+      {0, "abc"},  // Name: ascending
+      {2, "cab"},  // Size: the order it had last
+      {1, "cba"},  // Class: ascending
+      {1, "abc"},  // Class again: descending
+      {0, "abc"},  // Name: its last direction, ascending
+  };
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(n++);
+    list.sortBy(s.column);
+    EXPECT_EQ(titles(list), s.order);
+  }
+}
+
+TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
+  LessonList list({lesson(1, "a", "X", 1024), lesson(2, "b", "X", 2048), lesson(0, "c", "X", 0)}, 4096);
+  std::optional<std::vector<qint64>> deleted;
+  list.onDelete = [&](std::vector<qint64> ids) { deleted = ids; };
+  auto* total = list.findChild<QLabel*>(QStringLiteral("selectedTotal"));
+  auto* button = list.findChild<BusyButton*>(QStringLiteral("deleteFiles"));
+  const QString empty = total->text();
+  EXPECT_TRUE(empty.endsWith(QStringLiteral(" of ") + FileFormatter::readableFileSize(4096)));
+
+  Q_EMIT button->triggered();  // nothing selected: nothing to delete
+  ASSERT_TRUE(deleted);
+  EXPECT_TRUE(deleted->empty());
+
+  list.setSelected(2, true);
+  EXPECT_EQ(total->text(), FileFormatter::readableFileSize(2048) + QStringLiteral(" of ") +
+                               FileFormatter::readableFileSize(4096));
+  list.setAllSelected(true);
+  Q_EMIT button->triggered();
+  EXPECT_EQ(*deleted, (std::vector<qint64>{0, 1, 2}));
+
+  LessonList page({}, std::nullopt);  // the page: the total alone
+  EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("selectedTotal"))->text(),
+            FileFormatter::readableFileSize(0) + QLatin1Char(' '));
+}
+
+// 100,000 downloaded lessons: the table reads its rows as it shows them, with
+// no widget or item per lesson, sorts them all and checks the last one.
+TEST(DeleteFilesListTest, ALongListShowsWithoutAWidgetPerLesson) {
+  constexpr int kCount = 100000;
+  LessonList::Lessons lessons;
+  for (int i = 0; i < kCount; ++i) lessons.push_back(lesson(i, "lesson", "X", 1000.0 + i));
+  LessonList list(std::move(lessons), std::nullopt);
+  list.resize(900, 600);
+  list.show();
+  auto* table = list.findChild<QTableView*>(QStringLiteral("lessonFiles"));
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->model()->rowCount(), kCount);
+  EXPECT_LE(list.findChildren<QWidget*>().size(), 40);
+  EXPECT_EQ(list.lessons().front()->id, kCount - 1);  // the largest first
+  table->scrollToBottom();
+  QCoreApplication::processEvents();
+  const QModelIndex last = table->model()->index(kCount - 1, 0);
+  EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(last)));
+  EXPECT_EQ(last.data().toString(), QStringLiteral("lesson"));
+  ASSERT_TRUE(table->model()->setData(last, static_cast<int>(Qt::Checked), Qt::CheckStateRole));
+  EXPECT_EQ(list.selectedIds(), std::vector<qint64>{0});
+  EXPECT_EQ(list.findChild<QLabel*>(QStringLiteral("selectedTotal"))->text(),
+            FileFormatter::readableFileSize(1000) + QLatin1Char(' '));
+  list.setAllSelected(true);
+  EXPECT_EQ(list.selectedIds().size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(last.data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+class DeleteFilesListWidgetTest : public LegacyFlowTest {
+ protected:
+  // The demo user's class tree from the server.
+  void loadTree(ClassProvider& classes) {
+    signIn(1);
+    setUser(1);
+    auto fetched = await(ClassService().getClassesWithSubjects());
+    ASSERT_TRUE(fetched && fetched->succeeded());
+    ASSERT_TRUE(await(classes.updateClasses(fetched->value())));
+  }
+  // A downloaded file of one byte for every lesson with a medium.
+  static void putFilesOnDisk(ClassProvider& classes) {
+    FileHelper::createFolder(FileHelper::downloadFolder());
+    for (const auto& l : classes.getAllLessons()) {
+      if (!l->media || !l->media->slug) continue;
+      QFile f(FileHelper::localPathNow(l->media->slug));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("x");
+    }
+  }
+};
+
+TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
+  auto classes = std::make_shared<ClassProvider>();
+  ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
+  const auto all = classes->getAllLessons();
+  ASSERT_GE(all.size(), 2u);
+  // One downloaded file, and a lesson whose slug tries to leave the folder.
+  FileHelper::createFolder(FileHelper::downloadFolder());
+  const QString outside = QDir(FileHelper::downloadFolder()).filePath(QStringLiteral("../victim"));
+  QFile victim(outside);
+  ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+  victim.write("keep");
+  victim.close();
+  all[1]->media->slug = QStringLiteral("../victim");
+  QFile file(FileHelper::localPathNow(all[0]->media->slug));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+  file.close();
+
+  DeleteFilesWidget widget(classes, 1000);
+  ASSERT_TRUE(spinUntil([&] { return widget.list() != nullptr; }));
+  ASSERT_EQ(widget.list()->lessons().size(), 1u);
+  widget.list()->setAllSelected(true);
+  LessonList* before = widget.list();
+  Q_EMIT before->findChild<BusyButton*>(QStringLiteral("deleteFiles"))->triggered();
+  ASSERT_TRUE(spinUntil([&] { return widget.list() && widget.list() != before; }));
+  EXPECT_TRUE(widget.list()->lessons().empty());
+  EXPECT_FALSE(QFile::exists(file.fileName()));
+  EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(DeleteFilesListWidgetTest, SheetScreenshot) {
+  auto classes = std::make_shared<ClassProvider>();
+  ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
+  ASSERT_NO_FATAL_FAILURE(putFilesOnDisk(*classes));
+  DeleteFilesSheet sheet(classes, 1288490189);
+  sheet.resize(1280, 800);
+  sheet.show();
+  ASSERT_TRUE(spinUntil([&] { return sheet.files()->list() != nullptr; }));
+  sheet.files()->list()->setSelected(*classes->getAllLessons().front()->id, true);
+  settlePosted();
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+  QDir().mkpath(folder);
+  EXPECT_TRUE(sheet.grab().save(folder + QStringLiteral("/delete_files_sheet.png")));
+}
+
+// Opened from a download dialog (a window of its own), the sheet still lies
+// along the bottom of the application window, whatever the window's size.
+TEST_F(DeleteFilesListWidgetTest, TheSheetLiesAlongTheBottomOfTheApplicationWindow) {
+  auto classes = std::make_shared<ClassProvider>();
+  ASSERT_NO_FATAL_FAILURE(loadTree(*classes));
+  ASSERT_NO_FATAL_FAILURE(putFilesOnDisk(*classes));
+  for (const QSize size : {QSize(900, 700), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    QWidget window;
+    window.resize(size);
+    window.show();
+    auto* inside = new QWidget(&window);
+    inside->setGeometry(40, 40, 200, 100);
+    auto* dialog = new QDialog(&window, Qt::Popup | Qt::FramelessWindowHint);
+    dialog->resize(550, 300);
+    dialog->show();
+    for (QWidget* opener : {static_cast<QWidget*>(dialog), inside}) {
+      SCOPED_TRACE(opener == dialog ? "from a dialog" : "from the window");
+      auto* sheet = new DeleteFilesSheet(classes, 1288490189, opener);
+      sheet->showOver(opener);
+      ASSERT_TRUE(spinUntil([&] { return sheet->files()->list() != nullptr; }));
+      const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+      EXPECT_EQ(sheet->geometry().left(), area.left());
+      EXPECT_EQ(sheet->geometry().right(), area.right());
+      EXPECT_EQ(sheet->geometry().bottom(), area.bottom());
+      EXPECT_GE(sheet->height(), area.height() / 2);
+      if (opener == dialog) shootChecked(sheet, QStringLiteral("delete_files_sheet_%1").arg(size.width()));
+      delete sheet;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ovk::test
