@@ -1,7 +1,7 @@
 #include "student/flows/topic_lessons_flow.h"
 
-#include "curriculum_fixture.h"
 #include "support/answers.h"
+#include "support/curriculum_fixture.h"
 
 #include <gtest/gtest.h>
 
