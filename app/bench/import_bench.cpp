@@ -1,6 +1,9 @@
 // Creating many people: the CSV import dialog and the "add several" table
-// page beside a plain client that sends the same creates one after another
-// on one kept-alive connection, at 100, 1,000 and 10,000 rows. Besides the
+// page beside two references that send the same creates one after another:
+// a plain client on one kept-alive connection, and a bare Qt network manager
+// sending them as the app's client does (same headers, the body unbuffered,
+// each reply awaited in the event loop), at 100, 1,000 and 10,000 rows. The
+// second shows how much of the gap is Qt's network stack and how much ours. Besides the
 // time it reports how late a 16 ms timer of the UI thread fires during each
 // run, and the time per row, to see that it stays flat. Last, the preview of
 // a 50 MB file: how late the timer fires while it is read, and how much
@@ -25,11 +28,16 @@
 #include "shared/components/inputs/table_text_field.h"
 
 #include <QApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -172,6 +180,70 @@ void BM_PlainClient(benchmark::State& state) {
   state.counters["us_per_row"] = figures["plain"][rows].perRowUs();
 }
 
+// A create's body as the app's client hands it to Qt: read once, never
+// copied into Qt's upload buffer.
+class UnbufferedBody final : public QIODevice {
+ public:
+  explicit UnbufferedBody(QByteArray bytes) : _bytes(std::move(bytes)) { open(ReadOnly | Unbuffered); }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return _bytes.size() - _read; }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min(maxSize, _bytes.size() - _read);
+    std::memcpy(data, _bytes.constData() + _read, static_cast<std::size_t>(n));
+    _read += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray _bytes;
+  qint64 _read = 0;
+};
+
+// The creates through a bare network manager of its own, no app code.
+QCoro::Task<bool> qtCreates(QNetworkAccessManager& manager, int run, int rows) {
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/students/quick-create").arg(serverPort));
+  const QByteArray bearer = "Bearer " + QByteArray::fromStdString(adminToken);
+  for (int i = 0; i < rows; ++i) {
+    const QByteArray body = QByteArray::fromStdString(studentBody(run, i));
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(0);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Authorization", bearer);
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new UnbufferedBody(body);
+    QNetworkReply* reply = manager.sendCustomRequest(request, "POST", device);
+    device->setParent(reply);
+    co_await qCoro(reply).waitForFinished();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    (void)reply->readAll();
+    reply->deleteLater();
+    if (status != 201) co_return false;
+  }
+  co_return true;
+}
+
+void BM_QtClient(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const int run = ++batch;
+    QNetworkAccessManager manager;
+    const RunClock clock;
+    std::optional<bool> ok;
+    auto job = [&]() -> QCoro::Task<void> { ok = co_await qtCreates(manager, run, rows); };
+    auto running = job();
+    runUntil([&] { return ok.has_value(); });
+    record("qt client", rows, clock, 0);
+    if (!*ok) state.SkipWithError("a Qt client create failed");
+  }
+  state.counters["us_per_row"] = figures["qt client"][rows].perRowUs();
+}
+
 void BM_CsvImport(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   QTemporaryDir dir;
@@ -292,19 +364,22 @@ void BM_Preview50MB(benchmark::State& state) {
 }
 
 void printTargets() {
-  std::printf("\n%-12s %7s %12s %8s %14s %12s %10s %10s %9s\n", "way", "rows", "us per row", "x plain",
-              "x per row@100", "UI late max", "UI cpu/row", "cpu/row", "cpu x plain");
-  for (const char* way : {"plain", "csv import", "add several"}) {
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+  std::printf("\n%-12s %7s %11s %8s %11s %14s %12s %10s %10s %9s %9s\n", "way", "rows", "us per row",
+              "x plain", "x Qt client", "x per row@100", "UI late max", "UI cpu/row", "cpu/row",
+              "cpu x plain", "cpu x Qt");
+  for (const char* way : {"plain", "qt client", "csv import", "add several"}) {
     const auto& byRows = figures[way];
     const double first = byRows.empty() ? 0 : byRows.begin()->second.perRowUs();
     for (const auto& [rows, f] : byRows) {
       const Figures& plain = figures["plain"][rows];
+      const Figures& qt = figures["qt client"][rows];
       const double cpu = f.perRow(f.processCpu);
-      const double plainCpu = plain.perRow(plain.processCpu);
-      std::printf("%-12s %7d %12.1f %7.2fx %13.2fx %9.1f ms %7.1f us %7.1f us %8.2fx\n", way, rows,
-                  f.perRowUs(), plain.perRowUs() > 0 ? f.perRowUs() / plain.perRowUs() : 0,
-                  first > 0 ? f.perRowUs() / first : 0, f.worstLateMs, f.perRow(f.uiCpu), cpu,
-                  plainCpu > 0 ? cpu / plainCpu : 0);
+      std::printf("%-12s %7d %11.1f %7.2fx %10.2fx %13.2fx %9.1f ms %7.1f us %7.1f us %8.2fx %8.2fx\n", way,
+                  rows, f.perRowUs(), ratio(f.perRowUs(), plain.perRowUs()),
+                  ratio(f.perRowUs(), qt.perRowUs()), ratio(f.perRowUs(), first), f.worstLateMs,
+                  f.perRow(f.uiCpu), cpu, ratio(cpu, plain.perRow(plain.processCpu)),
+                  ratio(cpu, qt.perRow(qt.processCpu)));
     }
   }
   std::printf("targets: x plain <= 1.20 at 10000 rows, x per row@100 about 1, UI late max <= 50 ms\n");
@@ -369,37 +444,20 @@ bool signIn() {
   return ok;
 }
 
+// Each way once at 100, 1,000 and 10,000 rows.
+void atRowCounts(benchmark::internal::Benchmark* b) {
+  b->Arg(100)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 }  // namespace
 
 BENCHMARK(BM_Preview50MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainClient)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_CsvImport)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_AddSeveral)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_PlainClient)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_PlainClient)->Apply(atRowCounts);
+BENCHMARK(BM_QtClient)->Apply(atRowCounts);
+BENCHMARK(BM_CsvImport)->Apply(atRowCounts);
+BENCHMARK(BM_AddSeveral)->Apply(atRowCounts);
+BENCHMARK(BM_PlainClient)->Apply(atRowCounts);
+BENCHMARK(BM_QtClient)->Apply(atRowCounts);
 
 int main(int argc, char** argv) {
   const pid_t server = startServer();  // before any thread

@@ -68,9 +68,11 @@ QRgb outcomeColor(PeopleImport::State state) {
   }
 }
 
-// What the refresh waits for at most: progress shows about once a frame
-// however fast the rows go.
-constexpr int kRefreshMs = 16;
+// What the refresh waits for at most: progress shows ten times a second
+// however fast the rows go. Each refresh lays the changed labels out and
+// draws them again; once a frame, that was a sixth of a fast import's
+// interface thread.
+constexpr int kRefreshMs = 100;
 
 // A failure's own words: the decoder's or the file system's when it has them.
 QString describe(const ErrorModel& error) {
@@ -249,6 +251,8 @@ void CsvImportPanel::startImport() {
   if (busy() || _import.sendable() == 0) return;
   QCoro::Task<bool> run = _import.run();
   Q_EMIT busyChanged(true);
+  // The button spins at once, not at the first refresh.
+  sync();
   [](QPointer<CsvImportPanel> panel, QCoro::Task<bool> run) -> QCoro::Task<void> {
     const bool all = co_await std::move(run);
     if (!panel) co_return;

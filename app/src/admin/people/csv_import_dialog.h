@@ -26,7 +26,7 @@ namespace ovk::admin {
 // ready rows with a progress line and stops at the first failure; the rows
 // shown then tell their outcomes and "Import" goes on with the rows not
 // created yet. The dialog closes once everyone who could be sent was created.
-// What it shows is refreshed at most once a frame and costs the same
+// What it shows is refreshed at most ten times a second and costs the same
 // whatever the file's length.
 class CsvImportPanel : public QWidget {
   Q_OBJECT

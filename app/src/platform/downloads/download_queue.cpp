@@ -87,7 +87,11 @@ std::shared_ptr<DownloadRequest> BackgroundDownloadQueue::enqueue(const QUrl& ur
 
 void BackgroundDownloadQueue::pump() {
   // First in, first out, passing over a target whose earlier transfer is still stopping.
-  for (auto it = _waiting.begin(); static_cast<int>(_running.size()) < _slots && it != _waiting.end();) {
+  const auto transferring = [this] {
+    return static_cast<int>(
+        std::count_if(_running.begin(), _running.end(), [](const Running& r) { return !r.received; }));
+  };
+  for (auto it = _waiting.begin(); transferring() < _slots && it != _waiting.end();) {
     if (isRunning((*it)->target())) {
       ++it;
       continue;
@@ -116,6 +120,12 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
     const double fraction =
         std::floor(100.0 * static_cast<double>(received) / static_cast<double>(total)) / 100.0;
     if (fraction > raw->progress()) raw->record({DownloadEvent::Kind::Progress, raw->state(), fraction, {}});
+  });
+  // The sync of a whole file waits for the disk, not the network.
+  connect(transfer, &FileTransfer::received, this, [this, transfer] {
+    for (Running& r : _running)
+      if (r.transfer == transfer) r.received = true;
+    pump();
   });
   connect(transfer, &FileTransfer::finished, this, [this, transfer](const TransferOutcome& outcome) {
     auto it = std::find_if(_running.begin(), _running.end(),

@@ -126,6 +126,9 @@ class BackgroundDownloadQueue : public QObject {
   struct Running {
     std::shared_ptr<DownloadRequest> request;
     FileTransfer* transfer;
+    // Every byte is in and the file is being synced and named: its slot
+    // serves the next transfer meanwhile.
+    bool received = false;
   };
   std::vector<Running> _running;
   std::vector<std::shared_ptr<DownloadRequest>> _paused;

@@ -287,6 +287,7 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   holdCreates(studentsPath);
   server.clearRequests();
   QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+  EXPECT_TRUE(panel->importButton()->isLoading());  // at once, not at the next refresh
   ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 1; }));
   test::spinUntil([&] { return panel->progressLabel()->isVisible(); });
   EXPECT_EQ(panel->progressLabel()->text(), QStringLiteral("Reading file…"));

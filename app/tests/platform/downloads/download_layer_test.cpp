@@ -576,6 +576,29 @@ TEST_F(DownloadLayerTest, QueueRunsThreeAtOnceFirstInFirstOut) {
   EXPECT_EQ(order[3], "/slow/3");
 }
 
+// A slot is for a transfer: a file whose bytes are all in hands its slot on
+// while it waits for its sync, and still tells Finished only once it is named.
+TEST_F(DownloadLayerTest, QueueStartsTheNextWhileAWholeFileIsSynced) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
+  BackgroundDownloadQueue queue;  // outlives the hold: its transfers wait for the commits
+  queue.initialize(1);
+  // The one commit worker waits in another download's last check.
+  test::CommitHold hold(url(QStringLiteral("/file.mp4")), folder.file(QStringLiteral("held/first.mp4")));
+  ASSERT_TRUE(test::spinUntil([&] { return hold.holding(); }));
+  const auto first = queue.enqueue(url(QStringLiteral("/file.mp4")), folder.file(QStringLiteral("q/a.bin")));
+  const auto second = queue.enqueue(url(QStringLiteral("/file.mp4")), folder.file(QStringLiteral("q/b.bin")));
+  ASSERT_TRUE(test::spinUntil([&] { return second->state() == DownloadState::Started; }));
+  EXPECT_EQ(first->state(), DownloadState::Started);
+  EXPECT_FALSE(QFileInfo::exists(first->target()));
+
+  hold.release();
+  ASSERT_TRUE(test::spinUntil([&] { return !first->isActive() && !second->isActive(); }));
+  for (const auto& r : {first, second}) {
+    EXPECT_EQ(r->state(), DownloadState::Finished);
+    EXPECT_EQ(readAll(r->target()), QByteArray::fromStdString(body));
+  }
+}
+
 TEST_F(DownloadLayerTest, QueueReportsAFailedTransferAndResumesAPausedOne) {
   server.script("GET", "/bad", Reply{.status = 500, .body = "{}"});
   // The first answer stalls; later ones serve ranges.
