@@ -58,7 +58,6 @@ TEST_F(TopicDownloadJobTest, TheFirstFileMarksTheProfileBeforeTheJobEnds) {
   held.fault = dev::Reply::Fault::StallBody;
   held.faultAfter = 50000;
   server.script("GET", "/dl/b", held, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   const QString profile = QStringLiteral("p-mark");
   auto job = start(profile, QStringLiteral("21"));
   ASSERT_TRUE(spinUntil([&] { return job->index == 1 && job->currentBytes >= 50000; }));
@@ -102,6 +101,9 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     const std::string topicId = "f" + std::to_string(n++);
     const QString profile = QString::fromStdString("p-" + topicId);
     const std::string id = "m" + topicId;
+    // Only the stalled file is to be given up on, and soon.
+    offline::MediumFetch::idleTimeout =
+        c.reply.fault == dev::Reply::Fault::StallBody ? std::chrono::milliseconds(400) : kGiveUp;
     nlohmann::json m = medium(id, bytes.size());
     server.script("GET", "/dl/" + id, c.reply);
     scriptLessons(topicId, {m});
@@ -153,7 +155,6 @@ TEST_F(TopicDownloadJobTest, PauseKeepsTheBytesAndResumeAsksForTheRest) {
   stalled.fault = dev::Reply::Fault::StallBody;
   stalled.faultAfter = 150000;
   server.script("GET", "/dl/v", stalled, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
 
   const QString profile = QStringLiteral("p");
   auto job = start(profile, QStringLiteral("7"));
@@ -194,7 +195,6 @@ TEST_F(TopicDownloadJobTest, AFileChangedWhilePausedComesWhole) {
       {"lesson job, another size", true, 420000},
   };
   serveFiles();
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -241,7 +241,6 @@ TEST_F(TopicDownloadJobTest, AFileCountsOnceNamedWhileTheNextOneTransfers) {
   stalled.fault = dev::Reply::Fault::StallBody;
   stalled.faultAfter = 100000;
   server.script("GET", "/dl/b", stalled, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   files["held"] = body(1000);
   CommitHold hold(QUrl(QString::fromStdString(url("held"))), root.file(QStringLiteral("held.mp4")));
   ASSERT_TRUE(spinUntil([&] { return hold.holding(); }));
@@ -317,8 +316,6 @@ TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
     if (++*sent == 1) reply.fault = dev::Reply::Fault::StallBody;
     return reply;
   });
-  offline::MediumFetch::idleTimeout =
-      std::chrono::seconds(20);  // the hold is no stall, on a busy machine too
   const nlohmann::json m = medium("s", 300000);
   scriptLessons("4", {m});
   const QString profile = QStringLiteral("p");
