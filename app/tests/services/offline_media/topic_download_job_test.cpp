@@ -321,11 +321,12 @@ TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
   const QString profile = QStringLiteral("p");
   auto topicJob = start(profile, QStringLiteral("4"));
   auto lessonJob = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
-  // Both jobs are on: the held transfer may go, once it has reached the server.
-  ASSERT_TRUE(spinUntil([&] {
-    server.releaseStalls();
-    return settled(*topicJob) && (lessonJob->done || lessonJob->error);
-  }));
+  // Both jobs are on, past their checks, and the one transfer is held: only
+  // then may it go. Let go sooner, the lesson job could finish the file
+  // before the topic job had its list, which then finds it cached.
+  ASSERT_TRUE(spinUntil([&] { return !topicJob->preparing && !lessonJob->preparing; }));
+  ASSERT_TRUE(releaseHeld(server));
+  ASSERT_TRUE(spinUntil([&] { return settled(*topicJob) && (lessonJob->done || lessonJob->error); }));
   EXPECT_TRUE(topicJob->done);
   EXPECT_TRUE(lessonJob->done) << lessonJob->error.value_or(QString()).toStdString();
   EXPECT_EQ(gets("/dl/"), 1);
