@@ -98,6 +98,7 @@ class DemoModel {
   std::map<std::string, long long> announcedSizes;
   // The demo run's class 1 of the older flow's downloads (routes/download_demo.cpp).
   bool downloadDemo = false;
+  bool downloadDemoAnsweredBusy = false;  // its busy file's one 503 went out
 
   // Payments and the school's people (routes/payment_routes.cpp, routes/school_routes.cpp).
   std::vector<DemoPaymentSchedule> paymentSchedules;

@@ -190,7 +190,7 @@ TEST_F(LessonTrackingServiceTest, TracksAddedWhileASyncIsOutSurviveIt) {
   ASSERT_TRUE(test::waitForWorkers());  // the second has read what it would send
   EXPECT_EQ(test::requestsOpen(), 1u);
   EXPECT_EQ(server.requests().size(), 1u);
-  server.releaseStalls();
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(test::spinUntil([&] { return first.has_value(); }));
   ASSERT_TRUE(first->succeeded());
   EXPECT_EQ(stored(), (std::vector<std::string>{"1:6:history", "1:7:history", "1:5:history"}));

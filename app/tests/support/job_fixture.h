@@ -40,7 +40,9 @@ class DownloadJobTest : public SessionTest {
     cache = std::make_shared<OfflineCache>(root.path());
     AppEnv::install(cache);
     AppEnv::install<DiskSpace>(disk);
-    offline::MediumFetch::idleTimeout = std::chrono::milliseconds(400);
+    // No transfer counts as stalled for being slow on a busy machine, nor a
+    // held answer; a test of the stall itself shortens it.
+    offline::MediumFetch::idleTimeout = kGiveUp;
   }
 
   // A medium of `bytes` bytes served under /dl/<id>.

@@ -6,6 +6,7 @@
 
 #include "demo_model.h"
 #include "services/app_storage_service.h"
+#include "shared/helpers/file_helper.h"
 #include "startup/app_startup.h"
 #include "support/session_fixture.h"
 #include "vorn/boxes/boxes.h"
@@ -13,6 +14,7 @@
 #include <vorn/vorn_impl.h>
 
 #include <QDateTime>
+#include <QDir>
 
 #include <mutex>
 
@@ -58,6 +60,13 @@ class LegacyFlowTest : public SessionTest {
     };
     ASSERT_TRUE(test::await(closeAll(boxStore)));
     boxStore.reset();
+  }
+
+  // An empty files folder: what a test downloads stays there for the next
+  // one in the process.
+  static void clearDownloads() {
+    QDir(FileHelper::downloadFolder()).removeRecursively();
+    FileHelper::createFolder(FileHelper::downloadFolder());
   }
 
   // The signed-in user (nothing: none stored, so the records belong to 0).

@@ -12,7 +12,6 @@
 #include "support/job_fixture.h"
 #include "support/legacy_flow_fixture.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <map>
@@ -122,10 +121,6 @@ class QueueTest : public LegacyFlowTest {
   QByteArray onDisk(int id) const {
     QFile f(localPath(id));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  void clearDownloads() const {
-    QDir(FileHelper::downloadFolder()).removeRecursively();
-    FileHelper::createFolder(FileHelper::downloadFolder());
   }
   int getsOf(int id) const {
     int n = 0;

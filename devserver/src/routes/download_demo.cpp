@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -141,11 +140,13 @@ std::optional<Reply> downloadDemoRecord(const RecordedRequest& request, int id) 
   return jsonReply(200, Json{{"data", j}}.dump());
 }
 
-std::optional<Reply> downloadDemoFile(const std::string& slug) {
-  static std::atomic<bool> answeredBusy{false};
+std::optional<Reply> downloadDemoFile(DemoModel& model, const std::string& slug) {
   for (const auto& f : files()) {
     if (f.slug != slug) continue;
-    if (f.busyFirst && !answeredBusy.exchange(true)) return messageReply(503, "Service Unavailable");
+    if (f.busyFirst && !model.downloadDemoAnsweredBusy) {
+      model.downloadDemoAnsweredBusy = true;
+      return messageReply(503, "Service Unavailable");
+    }
     Reply reply = Reply::text(200, f.bytes, f.mime);
     reply.honourRanges = true;
     return reply;

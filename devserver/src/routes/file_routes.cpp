@@ -106,7 +106,7 @@ Reply fileReply(const RecordedRequest& request, const std::string& bytes, const 
 
 // The older flow's download demo (routes/download_demo.cpp).
 std::optional<Reply> downloadDemoRecord(const RecordedRequest& request, int id);
-std::optional<Reply> downloadDemoFile(const std::string& slug);
+std::optional<Reply> downloadDemoFile(DemoModel& model, const std::string& slug);
 
 // The JSON of a demo file record (also nested in the class tree).
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id) {
@@ -138,9 +138,9 @@ void registerFileRoutes(RouteTable& routes, DemoModel& model) {
     if (size == 0 || size > (std::size_t{1} << 30)) return messageReply(404, "Not found.");
     return fileReply(request, generated(size), "application/octet-stream");
   });
-  routes.get("/files/:slug", [](const RecordedRequest& request) {
+  routes.get("/files/:slug", [&model](const RecordedRequest& request) {
     const DemoFile* f = fileBySlug(request.param("slug"));
-    if (auto demo = f ? std::nullopt : downloadDemoFile(request.param("slug"))) return *demo;
+    if (auto demo = f ? std::nullopt : downloadDemoFile(model, request.param("slug"))) return *demo;
     if (!f) return messageReply(404, "Not found.");
     return fileReply(request, f->bytes, f->mimeType);
   });

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ovk {
 
@@ -56,6 +58,13 @@ class DownloadJob : public Notifier {
     ~InitRun() { flag = false; }
   };
   bool _prepareAgain = false;  // the list failed or an address was refused
+};
+
+// The jobs of one kind by (profile, topic or medium), for the life of the
+// process. Held in AppEnv, so that each test starts with none.
+template <typename Job>
+struct DownloadJobs {
+  std::map<std::pair<QString, QString>, std::shared_ptr<Job>> byKey;
 };
 
 }  // namespace ovk

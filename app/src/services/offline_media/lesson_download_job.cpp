@@ -6,16 +6,13 @@
 
 #include <QFileInfo>
 
-#include <map>
-
 namespace ovk {
 
 using offline::MediumFetch;
 
 std::shared_ptr<LessonDownloadJob> LessonDownloadJob::getOrCreate(const LessonMedia& media,
                                                                   const QString& profileId) {
-  static std::map<std::pair<QString, QString>, std::shared_ptr<LessonDownloadJob>> jobs;
-  auto& job = jobs[{profileId, media.id}];
+  auto& job = AppEnv::get<DownloadJobs<LessonDownloadJob>>().byKey[{profileId, media.id}];
   if (!job) {
     job.reset(new LessonDownloadJob(media, profileId));
     [](std::shared_ptr<LessonDownloadJob> self) -> QCoro::Task<void> { co_await self->init(); }(job);

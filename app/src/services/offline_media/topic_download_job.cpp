@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <cmath>
-#include <map>
 
 namespace ovk {
 
@@ -15,8 +14,7 @@ using offline::MediumFetch;
 
 std::shared_ptr<TopicDownloadJob> TopicDownloadJob::getOrCreate(const QString& profileId,
                                                                 const catalogue::Topic& topic) {
-  static std::map<std::pair<QString, QString>, std::shared_ptr<TopicDownloadJob>> jobs;
-  auto& job = jobs[{profileId, topic.id}];
+  auto& job = AppEnv::get<DownloadJobs<TopicDownloadJob>>().byKey[{profileId, topic.id}];
   if (!job) {
     job.reset(new TopicDownloadJob(profileId, topic));
     [](std::shared_ptr<TopicDownloadJob> self) -> QCoro::Task<void> { co_await self->init(); }(job);

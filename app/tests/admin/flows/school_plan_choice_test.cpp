@@ -162,7 +162,7 @@ TEST_F(SchoolPlanChoiceTest, AStaleAnswerIsDroppedAndAFailedLoadIsReported) {
   c.selectProgram(late);
   c.selectProgram(first);
   settle(c);
-  server.releaseStalls();
+  ASSERT_TRUE(test::releaseHeld(server));
   ASSERT_TRUE(answers.waitForAll());
   EXPECT_TRUE(c.options().empty());  // the second (empty) answer stays
 

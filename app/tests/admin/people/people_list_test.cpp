@@ -328,11 +328,11 @@ TEST_F(PeopleListTest, TenThousandRowsMakeNoWidgetsOfTheirOwn) {
 TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
   signInAdmin();
   start();
-  // A short time limit for the stalled answer, the usual one again afterwards.
-  struct ShortTimeLimit {
-    ShortTimeLimit() { http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1500); }
-    ~ShortTimeLimit() { http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit; }
-  } shortLimit;
+  // A short time limit for the change whose answer stalls, and only for it:
+  // the page's reads keep the usual one, however busy the machine.
+  struct UsualTimeLimit {
+    ~UsualTimeLimit() { http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit; }
+  } usualLimit;
   const Side& side = kSides[0];
   PeopleList* list = openLoaded(side);
   ASSERT_TRUE(list);
@@ -364,7 +364,12 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
     });
     SnackBar::hideCurrent(list);
     server.clearRequests();
+    if (c.lost == Lost::Stalled) http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1500);
     clickStatus(list, 0);
+    if (c.lost == Lost::Stalled) {
+      ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));  // sent with the short limit
+      http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
+    }
     ASSERT_TRUE(test::spinUntil([&] { return !list->pages().statusBusy(id); }));
     server.clearScripts();
     server.releaseStalls();

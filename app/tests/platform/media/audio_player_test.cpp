@@ -108,16 +108,20 @@ TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
   ASSERT_FALSE(reports.positions.isEmpty());
   EXPECT_GE(*std::min_element(reports.positions.begin(), reports.positions.end()), 1000ms);
 
+  reports.positions.clear();
   player.play();  // dropped at the end: opened again, from the start
   EXPECT_EQ(player.position(), 0ms);
   ASSERT_TRUE(spinUntil([&] { return player.position() > 300ms; }));
   player.pause();
   EXPECT_EQ(player.state(), State::Paused);
+  // From the start, not from the seek: on a busy machine the pause may come
+  // late, so the first report tells, not where it paused.
+  ASSERT_FALSE(reports.positions.isEmpty());
+  EXPECT_LT(reports.positions.front(), 1000ms);
   ASSERT_TRUE(letAnotherPlay(wav, 200ms));  // a position still on its way lands
   const auto held = player.position();
   ASSERT_TRUE(letAnotherPlay(wav, 400ms));
   EXPECT_LE(player.position() - held, 50ms);
-  EXPECT_LT(held, 1500ms);
   player.stop();
   EXPECT_EQ(player.state(), State::Stopped);
   EXPECT_EQ(player.position(), 0ms);

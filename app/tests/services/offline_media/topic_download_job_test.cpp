@@ -58,7 +58,6 @@ TEST_F(TopicDownloadJobTest, TheFirstFileMarksTheProfileBeforeTheJobEnds) {
   held.fault = dev::Reply::Fault::StallBody;
   held.faultAfter = 50000;
   server.script("GET", "/dl/b", held, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   const QString profile = QStringLiteral("p-mark");
   auto job = start(profile, QStringLiteral("21"));
   ASSERT_TRUE(spinUntil([&] { return job->index == 1 && job->currentBytes >= 50000; }));
@@ -102,6 +101,9 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     const std::string topicId = "f" + std::to_string(n++);
     const QString profile = QString::fromStdString("p-" + topicId);
     const std::string id = "m" + topicId;
+    // Only the stalled file is to be given up on, and soon.
+    offline::MediumFetch::idleTimeout =
+        c.reply.fault == dev::Reply::Fault::StallBody ? std::chrono::milliseconds(400) : kGiveUp;
     nlohmann::json m = medium(id, bytes.size());
     server.script("GET", "/dl/" + id, c.reply);
     scriptLessons(topicId, {m});
@@ -153,7 +155,6 @@ TEST_F(TopicDownloadJobTest, PauseKeepsTheBytesAndResumeAsksForTheRest) {
   stalled.fault = dev::Reply::Fault::StallBody;
   stalled.faultAfter = 150000;
   server.script("GET", "/dl/v", stalled, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
 
   const QString profile = QStringLiteral("p");
   auto job = start(profile, QStringLiteral("7"));
@@ -194,7 +195,6 @@ TEST_F(TopicDownloadJobTest, AFileChangedWhilePausedComesWhole) {
       {"lesson job, another size", true, 420000},
   };
   serveFiles();
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -241,7 +241,6 @@ TEST_F(TopicDownloadJobTest, AFileCountsOnceNamedWhileTheNextOneTransfers) {
   stalled.fault = dev::Reply::Fault::StallBody;
   stalled.faultAfter = 100000;
   server.script("GET", "/dl/b", stalled, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   files["held"] = body(1000);
   CommitHold hold(QUrl(QString::fromStdString(url("held"))), root.file(QStringLiteral("held.mp4")));
   ASSERT_TRUE(spinUntil([&] { return hold.holding(); }));
@@ -317,18 +316,17 @@ TEST_F(TopicDownloadJobTest, TopicAndLessonJobShareOneWriter) {
     if (++*sent == 1) reply.fault = dev::Reply::Fault::StallBody;
     return reply;
   });
-  offline::MediumFetch::idleTimeout =
-      std::chrono::seconds(20);  // the hold is no stall, on a busy machine too
   const nlohmann::json m = medium("s", 300000);
   scriptLessons("4", {m});
   const QString profile = QStringLiteral("p");
   auto topicJob = start(profile, QStringLiteral("4"));
   auto lessonJob = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
-  // Both jobs are on: the held transfer may go, once it has reached the server.
-  ASSERT_TRUE(spinUntil([&] {
-    server.releaseStalls();
-    return settled(*topicJob) && (lessonJob->done || lessonJob->error);
-  }));
+  // Both jobs are on, past their checks, and the one transfer is held: only
+  // then may it go. Let go sooner, the lesson job could finish the file
+  // before the topic job had its list, which then finds it cached.
+  ASSERT_TRUE(spinUntil([&] { return !topicJob->preparing && !lessonJob->preparing; }));
+  ASSERT_TRUE(releaseHeld(server));
+  ASSERT_TRUE(spinUntil([&] { return settled(*topicJob) && (lessonJob->done || lessonJob->error); }));
   EXPECT_TRUE(topicJob->done);
   EXPECT_TRUE(lessonJob->done) << lessonJob->error.value_or(QString()).toStdString();
   EXPECT_EQ(gets("/dl/"), 1);

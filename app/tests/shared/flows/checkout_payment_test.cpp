@@ -123,9 +123,10 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
     SCOPED_TRACE(c.name);
     server.clearRequests();
     outcomes.clear();
-    // A final first answer is in long before a second check would start.
+    // Checks start on the interval whether or not the last one answered: where
+    // the first answer decides, the second is due only when waits give up.
     server.script("GET", "/api/subscriptions/:id/status", status(c.reply));
-    auto f = flow(QStringLiteral("p-2"), c.checks == 1 ? 1s : 20ms);
+    auto f = flow(QStringLiteral("p-2"), c.checks == 1 ? std::chrono::milliseconds(test::kGiveUp) : 20ms);
     ASSERT_EQ(f->payNow(QString::fromLatin1(kPhone)), CheckoutPayment::PayNow::Started);
     ASSERT_TRUE(test::spinUntil([&] { return !outcomes.empty(); }));
     linger();

@@ -169,7 +169,7 @@ TEST_F(LessonPlayer, TopicSwitchDropsAStaleAnswerAndKeepsTheLessonOnFailure) {
   flow.switchToTopic(topics[2]);
   ASSERT_TRUE(test::spinUntil([&] { return !flow.loadingLessons(); }));
   EXPECT_EQ(where(flow), "T3/E E,F -<>F pn");
-  server.releaseStalls();  // T2's answer comes last
+  ASSERT_TRUE(test::releaseHeld(server));  // T2's answer comes last
   ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(where(flow), "T3/E E,F -<>F pn");
 
@@ -217,7 +217,7 @@ TEST_F(LessonPlayer, ReloadFetchesTheCachedTopicAgainAndDropsTheOlderUnitData) {
   flow.reloadPage();
   EXPECT_TRUE(flow.loadingLessons());
   ASSERT_TRUE(test::spinUntil([&] { return !flow.loadingLessons() && flow.siblingUnits().size() == 2; }));
-  server.releaseStalls();  // the first unit data comes last
+  ASSERT_TRUE(test::releaseHeld(server));  // the first unit data comes last
   ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(where(flow), "T1/X X,Y -<>Y .n");
   ASSERT_EQ(flow.unitTopics().size(), 2u);

@@ -217,7 +217,7 @@ TEST_F(ReadNotesPane, NotesOfTheLessonShownLastWinAndCloseOnASwitch) {
   flow->setLesson(l2, ReadNotesFlow::narrationOf(l2));
   ASSERT_TRUE(test::spinUntil([&] { return flow->notes().has_value(); }));
   EXPECT_EQ(flow->notes()->front().id, QStringLiteral("n-2"));
-  server.releaseStalls();  // L1's answer comes last
+  ASSERT_TRUE(test::releaseHeld(server));  // L1's answer comes last
   ASSERT_TRUE(answers.waitForAll());
   EXPECT_EQ(flow->notes()->front().id, QStringLiteral("n-2"));
 

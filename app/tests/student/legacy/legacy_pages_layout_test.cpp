@@ -35,14 +35,23 @@ TEST_F(LegacyPagesLayout, TopicPageHoldsAtEveryWindowSize) {
     ASSERT_TRUE(main);
     auto* scroll = main->findChild<QAbstractScrollArea*>();
     ASSERT_TRUE(scroll);
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     auto* syllabus = page<QPushButton>(QStringLiteral("document-syllabus"));
     auto* all = page<QPushButton>(QStringLiteral("filter-all"));
     ASSERT_TRUE(syllabus && all);
-    const QRect s(syllabus->mapTo(view.get(), QPoint()), syllabus->size());
-    const QRect a(all->mapTo(view.get(), QPoint()), all->size());
-    EXPECT_FALSE(s.adjusted(-6, -6, 6, 6).intersects(a)) << "Syllabus touches All";
-    const auto problems = test::checkLayout(view->window());
+    const auto apart = [&] {
+      const QRect s(syllabus->mapTo(view.get(), QPoint()), syllabus->size());
+      const QRect a(all->mapTo(view.get(), QPoint()), all->size());
+      return !s.adjusted(-6, -6, 6, 6).intersects(a);
+    };
+    // A new width may move the filter group and lay the bar out again, in
+    // steps: the page is checked once it has settled, not at the first step.
+    QList<test::LayoutProblem> problems;
+    test::spinUntil([&] {
+      problems = test::checkLayout(view->window());
+      return problems.isEmpty() && apart() && !scroll->horizontalScrollBar()->isVisible();
+    });
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(apart()) << "Syllabus touches All";
     EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
     shoot(view.get(), QStringLiteral("older-topic-%1").arg(size.width()));
   }

@@ -277,9 +277,13 @@ TEST_F(LessonPlayer, ReadAlongLessonPlaysItsNarrationBesideItsNotes) {
   ASSERT_TRUE(test::waitForPdfPage(*pane->findChild<WebView*>()));
   shoot(view.get(), QStringLiteral("player-read-along-notes"));
 
-  // A tick of the narration reports under the read-along lesson.
+  // A tick of the narration reports under the read-along lesson. The pane's
+  // own five-second tick may have reported already while the notes loaded on
+  // a busy machine, so the test's tick counts from what came before it.
+  const auto before = countOf("POST", "/lessons/B/position");
   pane->flow()->reportTick();
-  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/B/position") == 1; }));
+  ASSERT_TRUE(test::spinUntil([&] { return countOf("POST", "/lessons/B/position") > before; }));
+  EXPECT_EQ(countOf("POST", "/position"), countOf("POST", "/lessons/B/position"));
 
   // Back to the video lesson: the read-along pane and its player go.
   QTest::mouseClick(header->playButton(), Qt::LeftButton);  // pause

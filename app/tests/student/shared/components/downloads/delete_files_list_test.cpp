@@ -113,6 +113,10 @@ TEST(DeleteFilesListTest, ALongListShowsWithoutAWidgetPerLesson) {
 
 class DeleteFilesListWidgetTest : public LegacyFlowTest {
  protected:
+  void SetUp() override {
+    LegacyFlowTest::SetUp();
+    clearDownloads();  // each test counts the files it put there
+  }
   // The demo user's class tree from the server.
   void loadTree(ClassProvider& classes) {
     signIn(1);

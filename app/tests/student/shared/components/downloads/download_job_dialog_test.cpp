@@ -194,7 +194,6 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   stalled.fault = dev::Reply::Fault::StallBody;
   stalled.faultAfter = 100000;
   server.script("GET", "/dl/a", stalled, 1);
-  offline::MediumFetch::idleTimeout = std::chrono::seconds(20);
   std::shared_ptr<TopicDownloadJob> first;
   {
     auto* dialog = new TopicDownloadDialog(kProfile, topic(QStringLiteral("3")));
