@@ -347,8 +347,8 @@ void LazyGrid::scrollContentsBy(int, int) {
 
 void LazyGrid::drop(QWidget* widget) {
   // Out of the view at once; deleted later, as it may be running the click that caused this.
+  // Never given another parent meanwhile: that styles its whole tree again, as long as making it.
   widget->hide();
-  widget->setParent(nullptr);
   widget->deleteLater();
 }
 
