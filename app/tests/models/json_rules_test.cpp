@@ -100,6 +100,14 @@ TEST(JsonRules, IsoDates) {
       {"01/05/2024", false, false, nullptr},
       {"", false, false, nullptr},
       {"2024-05-01T25:00:00", false, false, nullptr},
+      {"2024-05-01T07:00:00-03:30", true, true, "2024-05-01T10:30:00.000Z"},
+      {"2024-05-01T11:30:00.05+01:00", true, true, "2024-05-01T10:30:00.050Z"},
+      {"2024-05-01T10:30:00,5z", true, true, "2024-05-01T10:30:00.500Z"},
+      {"2024-05-01T10:30:00.123", true, false, "2024-05-01T10:30:00.123"},
+      {"2024-05-01T10:30:00.Z", false, false, nullptr},
+      {"2024-13-01T00:00:00Z", false, false, nullptr},
+      {"2024-05-01T10:30:00Zx", false, false, nullptr},
+      {"2024-05-01T10:30:00+03:0", false, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
