@@ -72,14 +72,15 @@ class Builder final {
   bool key(string_t& name) {
     Json& object = *_open.back();
     // A later value under the same name replaces the earlier one (the list's too).
-    _listNext = _list != nullptr && _open.size() == 1 && name == _list->key;
+    _listNext = _list != nullptr && !_list->key.empty() && _open.size() == 1 && name == _list->key;
     if (_listNext) _list->restart();
     _slot = &object[std::move(name)];
     return true;
   }
   bool end_object() { return close(); }
   bool start_array(std::size_t) {
-    const bool listed = std::exchange(_listNext, false);
+    const bool listed =
+        std::exchange(_listNext, false) || (_open.empty() && _list != nullptr && _list->key.empty());
     if (!open(Json::array())) return false;
     if (listed) _listAt = _open.size();
     return true;

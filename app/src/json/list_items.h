@@ -10,7 +10,8 @@
 namespace ovk::json {
 
 // A list that parse() hands over item by item: each item of the list under
-// `key` of the top-level object goes to `item` as soon as it is read and is
+// `key` of the top-level object (with no `key`, of the top-level list itself)
+// goes to `item` as soon as it is read and is
 // dropped after, so a long list never stands whole as a document beside the
 // records made of it; the document keeps an empty list in its place. Each
 // `key` of the top-level object first calls `restart`: the items given

@@ -100,6 +100,14 @@ TEST(JsonRules, IsoDates) {
       {"01/05/2024", false, false, nullptr},
       {"", false, false, nullptr},
       {"2024-05-01T25:00:00", false, false, nullptr},
+      {"2024-05-01T07:00:00-03:30", true, true, "2024-05-01T10:30:00.000Z"},
+      {"2024-05-01T11:30:00.05+01:00", true, true, "2024-05-01T10:30:00.050Z"},
+      {"2024-05-01T10:30:00,5z", true, true, "2024-05-01T10:30:00.500Z"},
+      {"2024-05-01T10:30:00.123", true, false, "2024-05-01T10:30:00.123"},
+      {"2024-05-01T10:30:00.Z", false, false, nullptr},
+      {"2024-13-01T00:00:00Z", false, false, nullptr},
+      {"2024-05-01T10:30:00Zx", false, false, nullptr},
+      {"2024-05-01T10:30:00+03:0", false, false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -133,7 +141,7 @@ TEST(JsonRules, ListsSkipItemsThatAreNotObjects) {
 // A list read item by item gives its items in order, whatever their kind,
 // and leaves an empty list in the document; only the top-level object's list
 // counts, and a later value under its name replaces it. Text that fails as a
-// whole fails so with a list too.
+// whole fails so with a list too. Without a key the list is the top-level one.
 TEST(JsonRules, AListIsHandedOverItemByItem) {
   struct Case {
     std::string text;
@@ -163,6 +171,24 @@ TEST(JsonRules, AListIsHandedOverItemByItem) {
     if (c.rest == nullptr) {
       EXPECT_THROW(json::parse(c.text, list), json::ParseError);
       EXPECT_THROW(json::parse(c.text), json::ParseError);
+      continue;
+    }
+    EXPECT_EQ(json::parse(c.text, list).dump(), c.rest);
+    EXPECT_EQ(items, c.items);
+  }
+  // Without a key, the items of the top-level list itself.
+  const Case topLevel[] = {
+      {R"([{"id":1},2,[3,[4]],null])", R"({"id":1};2;[3,[4]];null;)", "[]"},
+      {R"({"":[1],"items":[2]})", "", R"({"":[1],"items":[2]})"},
+      {"7", "", "7"},
+      {R"([{"id":1},)", "", nullptr},
+  };
+  for (const auto& c : topLevel) {
+    SCOPED_TRACE(c.text);
+    std::string items;
+    const json::ListItems list{{}, [&](const json::Json& item) { items += item.dump() + ';'; }, [] {}};
+    if (c.rest == nullptr) {
+      EXPECT_THROW(json::parse(c.text, list), json::ParseError);
       continue;
     }
     EXPECT_EQ(json::parse(c.text, list).dump(), c.rest);

@@ -3,6 +3,7 @@
 #include "platform/scope/app_env.h"
 
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -75,49 +76,68 @@ class OneShotBody final : public QIODevice {
   const QNetworkReply* _reply = nullptr;
 };
 
+// A reply's body leaves Qt's buffer at most this much per turn of the event
+// loop. While the thread is busy Qt joins what arrives into one readyRead, so
+// a long body read at once would stall the window for its whole copy.
+constexpr qint64 kReadPiece = 1024 * 1024;
+
 // Takes a reply's body as it arrives, so Qt's buffer never holds a second
 // copy, and aborts the reply once the body passes the size limit.
 class BodyReader final {
  public:
   explicit BodyReader(QNetworkReply* reply) : _reply(reply) {
+    _next.setSingleShot(true);
+    _next.setInterval(0);
     _connections[0] = QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this] {
       const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
       if (announced > 0) _bytes.reserve(std::min(announced, SendLimits::maxReplyBytes));
     });
-    _connections[1] = QObject::connect(reply, &QIODevice::readyRead, reply, [this] { read(); });
+    _connections[1] = QObject::connect(reply, &QIODevice::readyRead, reply, [this] { readSome(); });
+    _connections[2] = QObject::connect(&_next, &QTimer::timeout, reply, [this] { readSome(); });
   }
   ~BodyReader() {
     for (const auto& c : _connections) QObject::disconnect(c);
   }
   Q_DISABLE_COPY_MOVE(BodyReader)
 
-  // Reads what the reply still holds; called once it has finished.
-  void finish() { read(); }
+  // Reads what the reply still holds, a piece a turn; awaited once it has finished.
+  QCoro::Task<void> finish() {
+    _next.stop();
+    while (readPiece()) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  }
   bool tooLarge() const { return _tooLarge; }
   QByteArray take() { return std::move(_bytes); }
 
  private:
-  void read() {
-    if (_tooLarge) return;
-    if (_bytes.size() + _reply->bytesAvailable() > SendLimits::maxReplyBytes) {
+  void readSome() {
+    if (readPiece()) _next.start();
+  }
+  // One piece; true while Qt holds more of the body.
+  bool readPiece() {
+    if (_tooLarge) return false;
+    const qint64 available = _reply->bytesAvailable();
+    if (_bytes.size() + available > SendLimits::maxReplyBytes) {
       _tooLarge = true;
       _bytes.clear();
       _reply->abort();
-      return;
+      return false;
     }
+    if (available <= 0) return false;
     // Straight into the body (its announced length is reserved), not through a copy of each chunk.
-    const qint64 available = _reply->bytesAvailable();
-    if (available <= 0) return;
+    const qint64 wanted = std::min(available, kReadPiece);
     const qsizetype at = _bytes.size();
-    _bytes.resize(at + available);
-    const qint64 got = _reply->read(_bytes.data() + at, available);
+    _bytes.resize(at + wanted);
+    const qint64 got = _reply->read(_bytes.data() + at, wanted);
     _bytes.resize(at + std::max<qint64>(got, 0));
+    return got > 0 && _reply->bytesAvailable() > 0;
   }
 
   QNetworkReply* _reply;
   QByteArray _bytes;
   bool _tooLarge = false;
-  QMetaObject::Connection _connections[2];
+  // The next piece of a body that came faster than a piece a turn.
+  QTimer _next;
+  QMetaObject::Connection _connections[3];
 };
 
 struct Hop {
@@ -205,7 +225,7 @@ QCoro::Task<HttpResult> send(HttpRequest request) {
     }
     if (!reply->isFinished()) co_await qCoro(reply.data()).waitForFinished();
     QObject::disconnect(connection);
-    body.finish();
+    co_await body.finish();
 
     if (timedOut)
       co_return Failure::timeout(QStringLiteral("no reply within %1 ms").arg(qint64(limit.count())));

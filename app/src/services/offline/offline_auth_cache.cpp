@@ -1,5 +1,6 @@
 #include "services/offline/offline_auth_cache.h"
 
+#include "json/list_items.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "services/service_support.h"
 #include "services/session_generation.h"
@@ -16,14 +17,22 @@ namespace {
 
 // The stored text of the cards; anything unreadable gives none.
 std::vector<ProfileCard> cardsOf(const QString& text) {
-  const auto list = json::Json::parse(text.toStdString(), nullptr, false);
-  if (list.is_discarded() || !list.is_array()) return {};
+  // Card by card: 100,000 cards as one document took more memory than the cards.
   std::vector<ProfileCard> cards;
+  bool refused = false;
+  const json::ListItems list{{},
+                             [&](const json::Json& item) {
+                               if (refused || !item.is_object()) return;
+                               try {
+                                 cards.push_back(ProfileCard::fromJson(item));
+                               } catch (const std::exception&) {
+                                 refused = true;
+                               }
+                             },
+                             [&] { cards.clear(); }};
   try {
-    for (const auto& item : list) {
-      if (item.is_object()) cards.push_back(ProfileCard::fromJson(item));
-    }
-  } catch (const std::exception&) {
+    if (!json::parse(text.toStdString(), list).is_array() || refused) return {};
+  } catch (const json::ParseError&) {
     return {};
   }
   return cards;

@@ -263,7 +263,9 @@ void LazyGrid::relayout() {
   };
   place();
   int first = 0, last = -1;
-  bool missing = false;  // rows beside the view wait for the next turn
+  bool missing = false;  // rows beside the view wait for a later turn
+  // One row beside the view a turn: a screen of rich items costs tens of milliseconds.
+  bool besideLeft = _all, madeBeside = false;
   for (int pass = 0; pass < 4 && rows > 0; ++pass) {
     bool changed = false;
     missing = false;
@@ -273,7 +275,16 @@ void LazyGrid::relayout() {
     for (; r < rows && y < _offset + view + reach; ++r) {
       const qint64 bottom = y + rowHeight(r);
       const bool inView = bottom > _offset && y < _offset + view;
-      changed = makeRow(r, f, _all || inView, missing) || changed;
+      bool lacking = false;
+      changed = makeRow(r, f, inView, lacking) || changed;
+      if (lacking && besideLeft) {
+        lacking = false;
+        const std::size_t before = _made.size();
+        changed = makeRow(r, f, true, lacking) || changed;
+        madeBeside = _made.size() > before;  // a row its maker gives nothing for takes no turn
+        besideLeft = !madeBeside;
+      }
+      missing = missing || lacking;
       y += rowHeight(r) + _shape.rowGap;
     }
     last = r - 1;
@@ -312,7 +323,7 @@ void LazyGrid::relayout() {
     _footer->setGeometry(f.left, static_cast<int>(y - _offset), f.width, footerHeight);
   }
 
-  if (missing && !_beside.isActive()) _beside.start();
+  if (missing && (!_all || madeBeside) && !_beside.isActive()) _beside.start();
 
   QScrollBar* bar = verticalScrollBar();
   bar->setRange(0, static_cast<int>(std::min<qint64>(INT_MAX, std::max<qint64>(0, contentHeight() - view))));
@@ -347,8 +358,8 @@ void LazyGrid::scrollContentsBy(int, int) {
 
 void LazyGrid::drop(QWidget* widget) {
   // Out of the view at once; deleted later, as it may be running the click that caused this.
+  // Never given another parent meanwhile: that styles its whole tree again, as long as making it.
   widget->hide();
-  widget->setParent(nullptr);
   widget->deleteLater();
 }
 

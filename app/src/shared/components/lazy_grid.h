@@ -16,8 +16,8 @@ namespace ovk {
 // rows on screen and half a screen either side: `make` builds an item's
 // widget when its row comes near the view, and the widget goes when the row
 // leaves, so the cost follows the screen, not the list. The rows in view are
-// made at once, those beside it in the next event-loop turn, so a jump waits
-// for one screen of rows only. A row is as high as
+// made at once, those beside it one a turn of the event loop after, so a jump
+// waits for one screen of rows only. A row is as high as
 // its highest item (measured when made) unless the shape fixes the height;
 // rows not made yet count as high as the average of those measured. A header
 // and a footer scroll with the rows.
@@ -120,7 +120,7 @@ class LazyGrid final : public QAbstractScrollArea {
   std::optional<Position> _pending;
   bool _laying = false;
   QTimer _beside;     // makes the rows beside the view
-  bool _all = false;  // this layout makes them too
+  bool _all = false;  // this layout makes one of them too
 };
 
 }  // namespace ovk

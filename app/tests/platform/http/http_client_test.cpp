@@ -249,6 +249,44 @@ TEST_F(HttpClientTest, ReplyBodyLongerThanTheCapFails) {
   }
 }
 
+// A body of several of the reader's pieces comes whole and in order however
+// its end is told, and the cap counts all of them.
+TEST_F(HttpClientTest, LongBodyIsReadWholeAndCappedAcrossPieces) {
+  constexpr std::size_t kCap = 3 * 1024 * 1024 + 17;
+  http::SendLimits::maxReplyBytes = qint64(kCap);
+  std::string counted;  // "0,1,2,...": a piece lost, doubled or misplaced shows
+  for (int i = 0; counted.size() <= kCap; ++i) counted += std::to_string(i) + ',';
+  using Framing = Reply::Framing;
+  struct Case {
+    const char* name;
+    Framing framing;
+    std::size_t size;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"length, at the cap", Framing::Length, kCap, true},
+      {"chunked, at the cap", Framing::Chunked, kCap, true},
+      {"closed, at the cap", Framing::Close, kCap, true},
+      {"length, a byte past", Framing::Length, kCap + 1, false},
+      {"chunked, a byte past", Framing::Chunked, kCap + 1, false},
+      {"closed, a byte past", Framing::Close, kCap + 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = counted.substr(0, c.size);
+    Reply reply = Reply::text(200, body);
+    reply.framing = c.framing;
+    server.script("GET", "/api/long", reply);
+    const auto result = send(HttpRequest::get(QStringLiteral("/api/long")));
+    ASSERT_EQ(result.hasResponse(), c.accepted);
+    if (c.accepted) {
+      EXPECT_TRUE(result.response().bytes == QByteArray::fromStdString(body));
+    } else {
+      EXPECT_TRUE(isFormatFailure(result.failureModel()));
+    }
+  }
+}
+
 // Every request has a deadline for the whole exchange, redirects included;
 // a request's own time limit wins over the default.
 TEST_F(HttpClientTest, DeadlineCoversTheWholeExchange) {

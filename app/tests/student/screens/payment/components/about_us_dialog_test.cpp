@@ -196,6 +196,7 @@ TEST_F(AboutUsDialogTest, ALongReplyMakesTilesOnlyNearTheView) {
     bar->setValue(bar->maximum());
     return tile(dialog, QStringLiteral("Item 9999")) != nullptr;
   }));
+  test::settlePosted();  // the tiles left behind are deleted in a later turn
   EXPECT_LE(made(), 60);
   tile(dialog, QStringLiteral("Item 9999"))->click();
   auto* body = dialog.findChild<QLabel*>(QStringLiteral("body"));
