@@ -272,7 +272,9 @@ TEST_F(ProgramPickerTest, ThePickerScreenWalkedToAPlanAndOnToTheCheckout) {
   EXPECT_FALSE(third->isEnabled());
   EXPECT_EQ(plan->placeholderText(), QStringLiteral("Complete your program selection first"));
   EXPECT_EQ(third->placeholderText(), QStringLiteral("Choose Course e.g Bsc in Computer Science"));
-  EXPECT_EQ(view.findChildren<QWidget*>(QStringLiteral("empty-row")).size(), 8);
+  // The rows beside the view are made over the next turns.
+  EXPECT_TRUE(
+      test::spinUntil([&] { return view.findChildren<QWidget*>(QStringLiteral("empty-row")).size() == 8; }));
 
   Q_EMIT track->picked(1);
   settle(f);
