@@ -33,8 +33,11 @@ if(OVK_CCACHE AND OVK_ENV AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # ccache caches a source that uses a precompiled header only when told that
   # no source reads __DATE__/__TIME__ or defines a macro before the header; the
   # header is made just before its sources, so its age is not checked either.
+  # The inode cache hashes each precompiled header (a few hundred MB) once
+  # instead of once per source that uses it.
   set(CMAKE_CXX_COMPILER_LAUNCHER ${OVK_ENV}
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${OVK_CCACHE})
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_INODECACHE=true
+      ${OVK_CCACHE})
 endif()
 
 # lld links the statically linked test programs in a fraction of ld's time.
