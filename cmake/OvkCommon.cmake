@@ -11,10 +11,16 @@ endif()
 
 # Line tables are enough for the backtraces of a failed test or a sanitizer
 # report, and full debug information costs a third of the build's time;
-# -DOVK_FULL_DEBUG_INFO=ON for a debugging session.
-option(OVK_FULL_DEBUG_INFO "Full debug information in RelWithDebInfo builds" OFF)
-if(NOT OVK_FULL_DEBUG_INFO)
+# -DOVK_DEBUG_INFO=full for a debugging session, =none where nothing reads
+# them (the test command's plain build: a failed check names its own line).
+set(OVK_DEBUG_INFO lines CACHE STRING "Debug information in RelWithDebInfo builds: full, lines or none")
+set_property(CACHE OVK_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(OVK_DEBUG_INFO STREQUAL "lines")
   add_compile_options("$<$<CONFIG:RelWithDebInfo>:-g1>")
+elseif(OVK_DEBUG_INFO STREQUAL "none")
+  add_compile_options("$<$<CONFIG:RelWithDebInfo>:-g0>")
+elseif(NOT OVK_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "OVK_DEBUG_INFO is full, lines or none, not ${OVK_DEBUG_INFO}")
 endif()
 
 # About 20 statically linked test programs carry the debug information of the
@@ -22,8 +28,22 @@ endif()
 add_link_options("$<$<CONFIG:RelWithDebInfo,Debug>:LINKER:--compress-debug-sections=zlib>")
 
 find_program(OVK_CCACHE ccache)
-if(OVK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${OVK_CCACHE})
+find_program(OVK_ENV env)
+if(OVK_CCACHE AND OVK_ENV AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  # ccache caches a source that uses a precompiled header only when told that
+  # no source reads __DATE__/__TIME__ or defines a macro before the header; the
+  # header is made just before its sources, so its age is not checked either.
+  # The inode cache hashes each precompiled header (a few hundred MB) once
+  # instead of once per source that uses it.
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${OVK_ENV}
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime CCACHE_INODECACHE=true
+      ${OVK_CCACHE})
+endif()
+
+# lld links the statically linked test programs in a fraction of ld's time.
+find_program(OVK_LLD ld.lld)
+if(OVK_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 # Warnings for our own code only; third-party headers come in as SYSTEM.
@@ -42,13 +62,19 @@ endif()
 # build folder of its own (scripts/test builds one for each).
 set(OVK_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
 if(OVK_SANITIZE)
-  add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer)
+  # -O1 as the sanitizers' own guides advise: a quarter less compile time
+  # than -O2 for an instrumented source, and reports closer to the code.
+  add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer "$<$<CONFIG:RelWithDebInfo>:-O1>")
   add_link_options(-fsanitize=${OVK_SANITIZE})
   if(OVK_SANITIZE MATCHES "undefined")
     # A report fails the test instead of scrolling past.
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+
+# A build folder that runs only some of the app's test areas (the TSan one)
+# defines only those: its tests are exactly what it builds.
+set(OVK_TEST_AREAS "" CACHE STRING "The app's test areas (folders of app/tests) to build; empty for all")
 
 # ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
 # One test executable, its tests discovered into CTest.
@@ -69,22 +95,38 @@ function(ovk_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
-# ovk_precompile_qt(<target> [REUSE_FROM <other>]): the heavy Qt, QCoro and
-# JSON headers once per target instead of once per source (OVK_PCH).
-option(OVK_PCH "Precompiled headers for the large targets" OFF)
-function(ovk_precompile_qt target)
+# ovk_precompile(<target> [CORE|WIDGETS|TESTS]) or
+# ovk_precompile(<target> REUSE_FROM <other>): the heavy third-party headers
+# (the standard library and JSON; with CORE Qt and QCoro, WIDGETS adds Qt's
+# widgets, TESTS GoogleTest and QTest) parsed once per target instead of
+# once per source; they are most of a source's compile time. Only third-party
+# headers: a change to one of ours rebuilds no more than it did.
+option(OVK_PCH "Precompiled headers for the large targets" ON)
+function(ovk_precompile target)
   if(NOT OVK_PCH)
     return()
   endif()
-  cmake_parse_arguments(P "" "REUSE_FROM;WIDGETS" "" ${ARGN})
+  cmake_parse_arguments(P "CORE;WIDGETS;TESTS" "REUSE_FROM" "" ${ARGN})
+  # g++ 12 reports its false -Warray-bounds on std::string's inlined code when
+  # that comes from a precompiled header (parsed as text it does not): still
+  # shown, not an error.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-error=array-bounds>)
   if(P_REUSE_FROM)
     target_precompile_headers(${target} REUSE_FROM ${P_REUSE_FROM})
     return()
   endif()
-  set(headers <QObject> <QString> <QStringList> <QTimer> <QUrl> <QVariant> <QPointer>
-              <QCoro/QCoroTask> <nlohmann/json.hpp> <functional> <memory> <optional> <string> <vector>)
-  if(P_WIDGETS)
-    list(APPEND headers <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout> <QPainter> <QPushButton> <QToolButton>)
+  set(headers <algorithm> <chrono> <functional> <map> <memory> <optional> <string> <utility> <vector>
+              <nlohmann/json.hpp>)
+  if(P_CORE OR P_WIDGETS OR P_TESTS)
+    list(APPEND headers <QObject> <QString> <QStringList> <QByteArray> <QList> <QVariant> <QUrl> <QPointer>
+                        <QTimer> <QDateTime> <QDir> <QFile> <QFileInfo> <QNetworkReply> <QCoro/QCoroTask>)
+  endif()
+  if(P_WIDGETS OR P_TESTS)
+    list(APPEND headers <QApplication> <QWidget> <QLabel> <QVBoxLayout> <QHBoxLayout> <QPainter> <QPushButton>
+                        <QToolButton> <QFrame> <QScrollArea> <QDialog> <QLineEdit> <QMouseEvent>)
+  endif()
+  if(P_TESTS)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h> <QTest> <QSignalSpy>)
   endif()
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()

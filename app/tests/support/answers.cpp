@@ -56,14 +56,11 @@ std::size_t transfersOpen() {
   downloads::DownloadThread* thread = downloads::DownloadThread::get();
   if (!thread) return 0;
   std::size_t open = 0;
-  QMetaObject::invokeMethod(
-      thread->root(),
-      [&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // replies let go
-        open = static_cast<std::size_t>(
-            thread->manager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).size());
-      },
-      Qt::BlockingQueuedConnection);
+  downloads::DownloadThread::runAndWait(thread->root(), [&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // replies let go
+    open = static_cast<std::size_t>(
+        thread->manager().findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly).size());
+  });
   return open;
 }
 

@@ -32,8 +32,7 @@ DownloadThread::DownloadThread() : _thread(new QThread()), _root(new QObject()),
   _root->moveToThread(_thread);
   _thread->start();
   // The manager belongs to the thread it is made on.
-  QMetaObject::invokeMethod(
-      _root, [this] { _manager = new QNetworkAccessManager(_root); }, Qt::BlockingQueuedConnection);
+  runAndWait(_root, [this] { _manager = new QNetworkAccessManager(_root); });
 }
 
 void DownloadThread::shutdown() {
@@ -43,18 +42,14 @@ void DownloadThread::shutdown() {
   // Transfers first (each aborts its reply and settles its file), then the
   // commits they handed over (their answers go to the root, still there, and
   // find no transfer), then the manager.
-  QMetaObject::invokeMethod(
-      self->_root,
-      [self] {
-        const QObjectList children = self->_root->children();
-        for (QObject* child : children)
-          if (child != self->_manager) delete child;
-      },
-      Qt::BlockingQueuedConnection);
+  runAndWait(self->_root, [self] {
+    const QObjectList children = self->_root->children();
+    for (QObject* child : children)
+      if (child != self->_manager) delete child;
+  });
   self->_commits->waitForDone();
   delete self->_commits;
-  QMetaObject::invokeMethod(
-      self->_root, [self] { delete self->_root; }, Qt::BlockingQueuedConnection);
+  runAndWait(self->_root, [self] { delete self->_root; });
   self->_thread->quit();
   self->_thread->wait();
   delete self->_thread;

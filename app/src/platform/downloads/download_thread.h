@@ -2,6 +2,13 @@
 
 #include <QObject>
 
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
 class QNetworkAccessManager;
 class QThread;
 class QThreadPool;
@@ -30,6 +37,38 @@ class DownloadThread {
   QNetworkAccessManager& manager() const { return *_manager; }
   // One worker, first in first out.
   QThreadPool& commits() const { return *_commits; }
+
+  // Runs `call` in `context`'s thread (the download thread) and returns once
+  // it has run: it sees what the caller wrote before, the caller what it
+  // wrote. Never from that thread.
+  template <typename Call>
+  static void runAndWait(QObject* context, Call&& call) {
+    int handover = 0;
+    handedOver(&handover);
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+          tookOver(&handover);
+          std::forward<Call>(call)();
+          handedOver(&handover);
+        },
+        Qt::BlockingQueuedConnection);
+    tookOver(&handover);
+  }
+
+  // Qt's locks wait on futexes, which ThreadSanitizer cannot see: what one
+  // thread hands to another through them (a blocking call, a pool task) is
+  // marked here, handedOver() by the writer before, tookOver() by the reader after.
+  static void handedOver([[maybe_unused]] void* key) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(key);
+#endif
+  }
+  static void tookOver([[maybe_unused]] void* key) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(key);
+#endif
+  }
 
  private:
   DownloadThread();

@@ -184,6 +184,10 @@ bool syncAndClose(int handle) {
   return synced;
 }
 
+// What orders a commit task after the thread that queued it, for
+// DownloadThread::handedOver(); one for all commits, which run in turn.
+int commitHandOver = 0;
+
 // A complete temporary on its way to the target's name.
 struct Commit {
   int handle = -1;  // see duplicateHandle
@@ -621,7 +625,8 @@ void TransferJob::handOver() {
   _commitEnd = finished->get_future();
   QPointer<TransferJob> self(this);
   QObject* root = _thread->root();
-  _thread->commits().start([c = std::move(c), self, root, finished] {
+  std::function<void()> commit = [c = std::move(c), self, root, finished] {
+    DownloadThread::tookOver(&commitHandOver);
     std::optional<Failure> failure = commitFile(c);
     QMetaObject::invokeMethod(
         root,
@@ -630,7 +635,9 @@ void TransferJob::handOver() {
         },
         Qt::QueuedConnection);
     finished->set_value();
-  });
+  };
+  DownloadThread::handedOver(&commitHandOver);
+  _thread->commits().start(std::move(commit));
 }
 
 void TransferJob::onCommitted(const std::optional<Failure>& failure) {
@@ -719,9 +726,7 @@ FileTransfer::FileTransfer(QUrl url, QString target, TransferOptions options, QO
 FileTransfer::~FileTransfer() {
   // The job settles the file as the transfer allows (kept for resuming or
   // dropped); no call of it can reach this object afterwards.
-  if (_job && DownloadThread::get())
-    QMetaObject::invokeMethod(
-        _job, [this] { delete _job.data(); }, Qt::BlockingQueuedConnection);
+  if (_job && DownloadThread::get()) DownloadThread::runAndWait(_job, [this] { delete _job.data(); });
 }
 
 QString FileTransfer::displayUrl(const QUrl& url) {
@@ -779,8 +784,7 @@ void FileTransfer::stop(Stop how) {
       how == Stop::Cancel ? TransferOutcome::Status::Cancelled : TransferOutcome::Status::Paused;
   // Waits for the download thread, which never waits for this one.
   if (_job && DownloadThread::get())
-    QMetaObject::invokeMethod(
-        _job, [this, how, &outcome] { outcome = _job->stop(how); }, Qt::BlockingQueuedConnection);
+    DownloadThread::runAndWait(_job, [this, how, &outcome] { outcome = _job->stop(how); });
   if (outcome) onJobEnded(*outcome);
 }
 
