@@ -547,12 +547,7 @@ QBoxLayout* StudentAccountDetails::buildAccountCards() {
 void StudentAccountDetails::showPanel() {
   auto* layout = static_cast<QVBoxLayout*>(_panelBox->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    // Out of the tree at once (its own button may be what called this), deleted later.
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
+    _replaced.retire(item->widget());
     delete item;
   }
   _panelCells = nullptr;
