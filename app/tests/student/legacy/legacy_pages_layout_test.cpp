@@ -44,7 +44,7 @@ TEST_F(LegacyPagesLayout, TopicPageHoldsAtEveryWindowSize) {
     EXPECT_FALSE(s.adjusted(-6, -6, 6, 6).intersects(a)) << "Syllabus touches All";
     const auto problems = test::checkLayout(view->window());
     EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
-    shoot(view.get(), QStringLiteral("older-topic-%1").arg(size.width()));
+    shoot(view.get(), QStringLiteral("legacy-topic-%1").arg(size.width()));
   }
 }
 
