@@ -96,7 +96,7 @@ class DemoModel {
   // By file name: the size lesson lists announce instead of the file's own
   // (the offline-download demo); -1 announces none.
   std::map<std::string, long long> announcedSizes;
-  // The demo run's class 1 of the older flow's downloads (routes/download_demo.cpp).
+  // The demo run's class 1 of the legacy flow's downloads (routes/download_demo.cpp).
   bool downloadDemo = false;
   bool downloadDemoAnsweredBusy = false;  // its busy file's one 503 went out
 

@@ -390,11 +390,11 @@ bool withCard(RouteLayout& t, const char* location) {
   return toStudent(t, location, t.card);
 }
 
-// The older flow's class as a download leaves it: Grade 4 active with its
+// The legacy flow's class as a download leaves it: Grade 4 active with its
 // first subject and the topic `topicId`. (Its lesson page plays video
 // through OpenGL, which the offscreen platform lacks: the display tests
 // look at it.)
-bool withOlderClass(RouteLayout& t, qint64 topicId) {
+bool withLegacyClass(RouteLayout& t, qint64 topicId) {
   AppScope& scope = t.wrapper->scope();
   auto fetched = test::await(ClassService().getClassesWithSubjects());
   if (!fetched || !fetched->succeeded()) return false;
@@ -421,8 +421,8 @@ bool clickTo(RouteLayout& t, App app, QWidget* w, const char* prefix) {
   return there && t.waitLoaded();
 }
 
-// The older flow's Geometry topic with its notes, quiz and syllabus.
-bool toGeometry(RouteLayout& t) { return withOlderClass(t, 311) && toStudent(t, "/topic/311"); }
+// The legacy flow's Geometry topic with its notes, quiz and syllabus.
+bool toGeometry(RouteLayout& t) { return withLegacyClass(t, 311) && toStudent(t, "/topic/311"); }
 
 // The Geometry topic, then the tile of its lesson `title`.
 bool openLegacyLesson(RouteLayout& t, const char* title) {
@@ -613,32 +613,32 @@ std::vector<Row> studentRows() {
          return withCard(t, "/student-home") && toStudent(t, "/checkout", monthly(t.card)) && pressCardTab(t);
        },
        nullptr, nullptr, 0, "card-tab"},
-      {App::Student, "/files/delete", "older flow, Delete files",
+      {App::Student, "/files/delete", "legacy flow, Delete files",
        [](RouteLayout& t) { return toStudent(t, "/files/delete"); }},
-      {App::Student, "/download", "older flow, Download",
+      {App::Student, "/download", "legacy flow, Download",
        [](RouteLayout& t) { return toStudent(t, "/download"); }},
-      {App::Student, "/topic/301", "older flow, a topic",
+      {App::Student, "/topic/301", "legacy flow, a topic",
        [](RouteLayout& t) { return toStudent(t, "/topic/301"); }},
-      {App::Student, "/subject/301", "older flow, a subject",
+      {App::Student, "/subject/301", "legacy flow, a subject",
        [](RouteLayout& t) { return toStudent(t, "/subject/301"); }},
-      {App::Student, "/topic/311", "older flow, the class downloaded, a topic with documents",
-       [](RouteLayout& t) { return withOlderClass(t, 311) && toStudent(t, "/topic/311"); }},
-      {App::Student, "/lesson/show", "older flow, a lesson's viewer",
+      {App::Student, "/topic/311", "legacy flow, the class downloaded, a topic with documents",
+       [](RouteLayout& t) { return withLegacyClass(t, 311) && toStudent(t, "/topic/311"); }},
+      {App::Student, "/lesson/show", "legacy flow, a lesson's viewer",
        [](RouteLayout& t) { return toStudent(t, "/lesson/show"); }},
-      {App::Student, "/notes/:title", "older flow, the class downloaded, Geometry, Notes",
+      {App::Student, "/notes/:title", "legacy flow, the class downloaded, Geometry, Notes",
        [](RouteLayout& t) {
          return toGeometry(t) &&
                 clickTo(t, App::Student, t.find<QWidget>(QStringLiteral("document-notes")), "/notes/");
        }},
-      {App::Student, "/lesson/show-file", "older flow, a file's viewer (reached by its path only)",
+      {App::Student, "/lesson/show-file", "legacy flow, a file's viewer (reached by its path only)",
        [](RouteLayout& t) {
          if (!toGeometry(t)) return false;
          const auto topic = t.wrapper->scope().get<TopicProvider>().activeTopic();
          return topic && topic->notes && toStudent(t, "/lesson/show-file", topic->notes);
        }},
-      {App::Student, "/lesson/show/page", "older flow, Geometry, a video lesson",
+      {App::Student, "/lesson/show/page", "legacy flow, Geometry, a video lesson",
        [](RouteLayout& t) { return openLegacyLesson(t, "Perimeter of shapes"); }},
-      {App::Student, "/lesson/show/page", "older flow, Geometry, an audio lesson",
+      {App::Student, "/lesson/show/page", "legacy flow, Geometry, an audio lesson",
        [](RouteLayout& t) { return openLegacyLesson(t, "Shapes song"); }, nullptr, nullptr, 0, "audio"},
       {App::Student, "/error/contact-admin", "a learner without a school's programme",
        [](RouteLayout& t) { return toStudent(t, "/error/contact-admin"); }},

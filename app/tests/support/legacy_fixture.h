@@ -1,6 +1,6 @@
 #pragma once
 
-// The older flow's pages against the devserver: the app's boxes, a scope with
+// The legacy flow's pages against the devserver: the app's boxes, a scope with
 // the state holders the pages find, the demo user signed in, and the real
 // student router over that scope.
 

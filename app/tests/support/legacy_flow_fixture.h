@@ -1,6 +1,6 @@
 #pragma once
 
-// The older lesson flow's local state: the app's boxes in a temporary folder
+// The legacy lesson flow's local state: the app's boxes in a temporary folder
 // (reopened by restartStore as at a new start), a devserver, and a stored
 // signed-in user whose id owns the local records.
 

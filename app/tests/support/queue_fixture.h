@@ -1,6 +1,6 @@
 #pragma once
 
-// The older flow's download queues against the devserver: a scripted class
+// The legacy flow's download queues against the devserver: a scripted class
 // tree (class 1 with subjects 1 and 2), file records and files served whole
 // or by range, a fake disk, and the download folder in a temporary home.
 

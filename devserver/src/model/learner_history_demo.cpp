@@ -15,7 +15,7 @@ std::string minutesAgo(long long minutes) { return isoFromNow(-60 * minutes); }
 constexpr long long kHour = 60;
 constexpr long long kDay = 24 * kHour;
 
-struct HistoryRow {
+struct SeededHistoryEntry {
   const char* profileId;
   int lessonId;
   double position, duration;  // seconds of the lesson's audio
@@ -24,7 +24,7 @@ struct HistoryRow {
   bool timed = true;              // false: no time spent is known
 };
 
-struct BookmarkRow {
+struct SeededBookmark {
   const char* profileId;
   int lessonId;
   long long savedAgo;
@@ -35,7 +35,7 @@ struct BookmarkRow {
 void addLearnerHistoryDemo(DemoModel& model) {
   // Oldest first, all before the reports the model already holds, so the
   // last of those stays the profile's last activity.
-  static const HistoryRow history[] = {
+  static const SeededHistoryEntry history[] = {
       {"p-1", 2120, 6, 6, true, 24 * kDay, 24 * kDay - 25},
       {"p-1", 2121, 6, 6, true, 22 * kDay, 22 * kDay - 40},
       {"p-1", 2140, 3, 6, false, 19 * kDay, 18 * kDay},
@@ -52,7 +52,7 @@ void addLearnerHistoryDemo(DemoModel& model) {
   };
   const std::size_t held = model.learning.progress.size();
   std::vector<DemoLessonProgress> rows;
-  for (const HistoryRow& r : history) {
+  for (const SeededHistoryEntry& r : history) {
     DemoLessonProgress p;
     p.id = "h-" + std::to_string(model.learning.nextId++);
     p.profileId = r.profileId;
@@ -85,11 +85,11 @@ void addLearnerHistoryDemo(DemoModel& model) {
   for (auto& p : rows) model.learning.progress.push_back(std::move(p));
 
   // Oldest first: the list shows the newest first.
-  static const BookmarkRow bookmarks[] = {
+  static const SeededBookmark bookmarks[] = {
       {"p-1", 2212, 9 * kDay}, {"p-1", 2131, 6 * kDay},  {"p-1", 2141, 2 * kDay},  {"p-1", 2181, 3 * kHour},
       {"p-3", 2142, kDay},     {"p-3", 2222, 5 * kHour}, {"p-4", 2231, 30 * kDay}, {"p-2", 2250, kHour},
   };
-  for (const BookmarkRow& b : bookmarks) {
+  for (const SeededBookmark& b : bookmarks) {
     model.learning.bookmarks.push_back(
         {"b-" + std::to_string(model.learning.nextId++), b.profileId, b.lessonId, minutesAgo(b.savedAgo)});
   }

@@ -1,4 +1,4 @@
-// The older content tree: every class with its subjects, topics and lessons
+// The legacy content tree: every class with its subjects, topics and lessons
 // and their file records, in one answer.
 #include "routes/route_modules.h"
 
@@ -7,8 +7,8 @@
 namespace ovk::dev {
 
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id);  // file_routes.cpp
-void addOlderDemoTree(nlohmann::ordered_json& classes,
-                      const RecordedRequest& request);                     // older_demo_tree.cpp
+void addLegacyDemoTree(nlohmann::ordered_json& classes,
+                       const RecordedRequest& request);                    // legacy_demo_tree.cpp
 nlohmann::ordered_json downloadDemoClass(const RecordedRequest& request);  // download_demo.cpp
 
 namespace {
@@ -39,7 +39,7 @@ Json classTree(const RecordedRequest& r, bool withDownloadDemo) {
                         {"subjects_count", 2},
                         {"subjects", Json::array({maths, science})}},
                    Json{{"id", 8}, {"name", "Grade 5"}, {"subjects_count", 0}, {"subjects", Json::array()}}});
-  addOlderDemoTree(classes, r);
+  addLegacyDemoTree(classes, r);
   if (withDownloadDemo) classes.push_back(downloadDemoClass(r));
   return classes;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The files of the older content tree that the devserver serves itself.
+// The files of the legacy content tree that the devserver serves itself.
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@ struct DemoFile {
   int fileTypeId = 0;  // 2 read notes, 3 audio, 4 video, others documents; 0: none sent
 };
 
-// The older flow's browsing demo (older_demo_tree.cpp).
-const std::vector<DemoFile>& olderDemoFiles();
+// The legacy flow's browsing demo (legacy_demo_tree.cpp).
+const std::vector<DemoFile>& legacyDemoFiles();
 
 }  // namespace ovk::dev

@@ -1,4 +1,4 @@
-// The older flow's download demo: class 1 ("Grade 6", the "/download" page's
+// The legacy flow's download demo: class 1 ("Grade 6", the "/download" page's
 // class) with subject 1 ("Science") and subject 2 ("Mathematics"): topics
 // with notes, quiz and syllabus PDFs and lessons with generated audio of a
 // few MB, the build's demo video and short audio notes. One record has no

@@ -1,4 +1,4 @@
-// Files of the older content tree: the file records ("/api/files/show/:id")
+// Files of the legacy content tree: the file records ("/api/files/show/:id")
 // and the files themselves ("/files/:name"), served whole or by byte range.
 // Query switches for download tests: "slow=<ms>" waits before answering,
 // "cut=<n>" announces the whole length and closes after n bytes, "stall=<n>"
@@ -27,8 +27,8 @@ const std::vector<DemoFile>& demoFiles() {
         {103, "decimals-intro.wav", "Decimals intro", "audio/wav", "Audio", makeWavTone(1.5, 8000, 523), 3});
     list.push_back(
         {104, "numbers-syllabus.pdf", "Numbers syllabus", "application/pdf", "Pdf", makePdf({"Syllabus"})});
-    const auto& older = olderDemoFiles();
-    list.insert(list.end(), older.begin(), older.end());
+    const auto& legacy = legacyDemoFiles();
+    list.insert(list.end(), legacy.begin(), legacy.end());
     return list;
   }();
   return files;
@@ -104,7 +104,7 @@ Reply fileReply(const RecordedRequest& request, const std::string& bytes, const 
 
 }  // namespace
 
-// The older flow's download demo (routes/download_demo.cpp).
+// The legacy flow's download demo (routes/download_demo.cpp).
 std::optional<Reply> downloadDemoRecord(const RecordedRequest& request, int id);
 std::optional<Reply> downloadDemoFile(DemoModel& model, const std::string& slug);
 

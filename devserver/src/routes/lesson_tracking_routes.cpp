@@ -1,4 +1,4 @@
-// The older lesson flow's history and bookmarks: the client sends every
+// The legacy lesson flow's history and bookmarks: the client sends every
 // track it holds and gets the user's whole list back.
 #include "routes/route_modules.h"
 

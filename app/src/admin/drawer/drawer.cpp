@@ -7,6 +7,7 @@
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+#include "shared/flows/password_change_flow.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -104,17 +105,13 @@ void AdminDrawer::openPasswordDialog() {
   auto* dialog = ResetPasswordForm::dialog(
       _context.signInSession(),
       [host, auth] {
-        [](QPointer<QWidget> h, QPointer<AuthProvider> a) -> QCoro::Task<void> {
-          if (a) {
-            const bool done = co_await a->logout();
-            (void)done;
-          }
-          if (!h) co_return;
-          SnackBar::hideCurrent(h);
-          SnackBar::show(h, QStringLiteral("Request was Successfully."),
+        PasswordChangeFlow::signOutThen(auth, [host] {
+          if (!host) return;
+          SnackBar::hideCurrent(host);
+          SnackBar::show(host, QStringLiteral("Request was Successfully."),
                          QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
                          std::chrono::seconds(20));
-        }(host, auth);
+        });
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -37,6 +37,44 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(actionRow());
+  column->addWidget(peopleTable(), 1);
+
+  QPointer<PeopleList> self = this;
+  _bar = new PageNumberBar([self](int page) {
+    [](QPointer<PeopleList> list, int p) -> QCoro::Task<void> {
+      if (!list) co_return;
+      co_await list->getData(p);
+    }(self, page);
+  });
+  column->addWidget(_bar);
+  // The page scrolls as a whole where the window is too short for its rows.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("people-scroll"));
+  scroll->setWidget(list);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The page's white frame shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  _body->addWidget(scroll);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(_side.title, _body, _context));
+
+  connect(&_pages, &PeoplePages::changed, this, &PeopleList::scheduleSync);
+  connect(&_pages, &PeoplePages::failed, this, [this](const ErrorModel& error) {
+    SnackBar::hideCurrent(this);
+    SnackBar::showError(this, error, kSnackDuration);
+  });
+  sync();
+}
+
+// Refresh and the add menu, on the right above the table.
+QHBoxLayout* PeopleList::actionRow() {
   auto* actions = new QHBoxLayout;
   actions->setSpacing(6);
   actions->addStretch(1);
@@ -73,8 +111,10 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
   _add = new SimplePopupMenu(options, entries, [this](const QVariant& v) { onAddChoice(v.toString()); });
   _add->setObjectName(QStringLiteral("people-add"));
   actions->addWidget(_add);
-  column->addLayout(actions);
+  return actions;
+}
 
+PeopleTableView* PeopleList::peopleTable() {
   _table = new PeopleTableView(new PeopleTableModel(_side.headers, &_pages, this));
   connect(_table, &PeopleTableView::statusToggled, this, [this](int r) {
     if (r < 0 || r >= static_cast<int>(_pages.rows().size())) return;
@@ -82,39 +122,7 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
     _pages.setStatus(row.id, !row.status);
   });
   connect(_table, &PeopleTableView::deleteClicked, this, &PeopleList::confirmDelete);
-  column->addWidget(_table, 1);
-
-  QPointer<PeopleList> self = this;
-  _bar = new PageNumberBar([self](int page) {
-    [](QPointer<PeopleList> list, int p) -> QCoro::Task<void> {
-      if (!list) co_return;
-      co_await list->getData(p);
-    }(self, page);
-  });
-  column->addWidget(_bar);
-  // The page scrolls as a whole where the window is too short for its rows.
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("people-scroll"));
-  scroll->setWidget(list);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The page's white frame shows through.
-  scroll->viewport()->setAutoFillBackground(false);
-  list->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  _body->addWidget(scroll);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(adminPage(_side.title, _body, _context));
-
-  connect(&_pages, &PeoplePages::changed, this, &PeopleList::scheduleSync);
-  connect(&_pages, &PeoplePages::failed, this, [this](const ErrorModel& error) {
-    SnackBar::hideCurrent(this);
-    SnackBar::showError(this, error, kSnackDuration);
-  });
-  sync();
+  return _table;
 }
 
 void PeopleList::showEvent(QShowEvent* event) {

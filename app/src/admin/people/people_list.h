@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QStackedWidget;
 class QToolButton;
 
@@ -45,6 +46,8 @@ class PeopleList : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QHBoxLayout* actionRow();
+  PeopleTableView* peopleTable();
   void scheduleSync();
   void sync();
   void reloadWithMessage(const QString& message);

@@ -432,14 +432,8 @@ void AdminPasswordForm::submit() {
                   [form, host, auth](const ResultError<bool>& result) {
                     if (form) form->_submit->setLoading(false);
                     if (result.succeeded()) {
-                      if (auth) {
-                        // The sign-out runs on while the confirmation shows.
-                        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-                          if (!a) co_return;
-                          const bool done = co_await a->logout();
-                          (void)done;
-                        }(auth);
-                      }
+                      // The sign-out runs on while the confirmation shows.
+                      PasswordChangeFlow::signOutThen(auth);
                       if (!host) return;
                       SnackBar::hideCurrent(host);
                       SnackBar::show(host, QStringLiteral("Success"),

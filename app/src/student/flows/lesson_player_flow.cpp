@@ -1,5 +1,7 @@
 #include "student/flows/lesson_player_flow.h"
 
+#include "student/flows/catalogue_loads.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -12,14 +14,6 @@ template <typename T>
 int indexById(const std::vector<T>& items, const QString& id) {
   const auto it = std::find_if(items.begin(), items.end(), [&](const T& item) { return item.id == id; });
   return it == items.end() ? -1 : int(it - items.begin());
-}
-
-// The topic with the unit's fraction as its fractional completion, when it
-// carries a progress record and the fractions hold a value for it.
-catalogue::Topic withFraction(const catalogue::Topic& topic, const std::map<QString, double>& fractions) {
-  const auto fraction = fractions.find(topic.id);
-  if (fraction == fractions.end() || !topic.progress) return topic;
-  return topic.withProgress(topic.progress->withFractional(fraction->second));
 }
 
 }  // namespace
@@ -44,7 +38,10 @@ LessonPlayerFlow::~LessonPlayerFlow() {
 void LessonPlayerFlow::start() {
   refreshBookmark(_activeLesson.id);
   refreshUnitData();
-  loadSiblingLevels();
+  loadSiblingLevels(_lookups, _args.profileCard, this, [this](std::vector<ProgramLevel> levels) {
+    _siblingLevels = std::move(levels);
+    Q_EMIT changed();
+  });
 }
 
 bool LessonPlayerFlow::bookmarked() const {
@@ -86,18 +83,6 @@ void LessonPlayerFlow::refreshUnitData() {
     }
     Q_EMIT self->changed();
   }(this, load, std::move(units), std::move(topics), std::move(fractions));
-}
-
-void LessonPlayerFlow::loadSiblingLevels() {
-  const auto& program = _args.profileCard.program;
-  if (!program || program->id.isEmpty()) return;
-  auto levels = _lookups.getProgramLevels(program->id);
-  [](QPointer<LessonPlayerFlow> self, decltype(levels) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
-    if (!self || !result.succeeded() || result.value().empty()) co_return;
-    self->_siblingLevels = result.value();
-    Q_EMIT self->changed();
-  }(this, std::move(levels));
 }
 
 void LessonPlayerFlow::fetchLessons(const catalogue::Topic& topic) {

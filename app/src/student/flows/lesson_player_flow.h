@@ -108,7 +108,6 @@ class LessonPlayerFlow final : public QObject {
 
  private:
   void refreshUnitData();
-  void loadSiblingLevels();
   void fetchLessons(const catalogue::Topic& topic);
   // Makes the lesson active and asks its bookmark state when it is not known.
   void activate(const catalogue::Lesson& lesson);

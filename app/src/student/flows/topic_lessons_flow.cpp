@@ -1,5 +1,7 @@
 #include "student/flows/topic_lessons_flow.h"
 
+#include "student/flows/catalogue_loads.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -12,7 +14,10 @@ TopicLessonsFlow::TopicLessonsFlow(TopicLessonsArgs args, QObject* parent)
 void TopicLessonsFlow::start() {
   loadTopics(_activeUnit);
   loadUnitsForLevel();
-  loadSiblingLevels();
+  loadSiblingLevels(_lookups, _args.profileCard, this, [this](std::vector<ProgramLevel> levels) {
+    _siblingLevels = std::move(levels);
+    Q_EMIT changed();
+  });
 }
 
 const std::vector<catalogue::Lesson>* TopicLessonsFlow::lessonsOf(const QString& topicId) const {
@@ -42,13 +47,8 @@ void TopicLessonsFlow::loadTopics(const Unit& unit) {
     // Moved out, not copied: a unit may hold any number of topics.
     std::vector<catalogue::Topic> topics =
         topicsResult.succeeded() ? std::move(topicsResult).value() : std::vector<catalogue::Topic>{};
-    if (fractions.succeeded()) {
-      for (auto& topic : topics) {
-        const auto fraction = fractions.value().find(topic.id);
-        if (fraction != fractions.value().end() && topic.progress)
-          topic = topic.withProgress(topic.progress->withFractional(fraction->second));
-      }
-    }
+    if (fractions.succeeded())
+      for (auto& topic : topics) topic = withFraction(topic, fractions.value());
     std::optional<catalogue::Topic> selected;
     if (initialTopicId && !initialTopicId->isEmpty()) {
       const auto found = std::find_if(topics.begin(), topics.end(),
@@ -92,18 +92,6 @@ void TopicLessonsFlow::loadUnitsForLevel() {
     self->_units = result.value();
     Q_EMIT self->changed();
   }(this, std::move(units));
-}
-
-void TopicLessonsFlow::loadSiblingLevels() {
-  const QString programId = _args.profileCard.program ? _args.profileCard.program->id : QString();
-  if (programId.isEmpty()) return;
-  auto levels = _lookups.getProgramLevels(programId);
-  [](QPointer<TopicLessonsFlow> self, decltype(levels) pending) -> QCoro::Task<void> {
-    const auto result = co_await std::move(pending);
-    if (!self || !result.succeeded() || result.value().empty()) co_return;
-    self->_siblingLevels = result.value();
-    Q_EMIT self->changed();
-  }(this, std::move(levels));
 }
 
 void TopicLessonsFlow::emptyLessonsCache() {

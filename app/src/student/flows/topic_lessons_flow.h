@@ -72,7 +72,6 @@ class TopicLessonsFlow final : public QObject {
   void loadTopics(const Unit& unit);
   void loadLessons(const catalogue::Topic& topic);
   void loadUnitsForLevel();
-  void loadSiblingLevels();
   void emptyLessonsCache();
 
   TopicLessonsArgs _args;

@@ -269,7 +269,7 @@ void MainWidget::sizeGap() {
 
 LegacyTopicLessonsScreen::LegacyTopicLessonsScreen(LegacyContext context, QWidget* parent)
     : QWidget(parent), _context(std::move(context)) {
-  setObjectName(QStringLiteral("older-topic-lessons"));
+  setObjectName(QStringLiteral("legacy-topic-lessons"));
   // The viewer's Previous and Next follow the tiles' order.
   auto* topics = _context.find<TopicProvider>();
   if (auto* lessons = _context.find<LessonProvider>())

@@ -73,14 +73,14 @@ Route cardPage(const QString& path, const QString& name, const StudentPages& pag
 StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   StudentPages p;
   QPointer<AppScope> shared = scope;
-  const auto older = [auth, shared](const RouteState& s) {
+  const auto legacyContext = [auth, shared](const RouteState& s) {
     return legacy::LegacyContext{StudentContext{auth, s.router}, shared};
   };
   p.chooser = [auth](const RouteState& s) {
     return new ProfileLandingScreen(StudentContext{auth, s.router});
   };
-  p.deleteFiles = [older](const RouteState& s) -> QWidget* {
-    legacy::LegacyContext context = older(s);
+  p.deleteFiles = [legacyContext](const RouteState& s) -> QWidget* {
+    legacy::LegacyContext context = legacyContext(s);
     if (!context.scope) context.scope = StudentApp::scopeAbove(s.router);
     return context.scope ? new DeleteFilesScreen(context) : placeholder(s);
   };
@@ -124,25 +124,26 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
   p.lessonPlayer = [auth](const RouteState& s, const LessonPlayerArgs& args) {
     return new LessonPlayerScreen(StudentContext{auth, s.router}, args, [] { return new MpvAudioPlayer; });
   };
-  p.legacyShell = [older, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
+  p.legacyShell = [legacyContext, shared](const RouteState& s, QWidget* outlet) -> QWidget* {
     if (!shared) return shellFrame(QStringLiteral("student-shell"), outlet);
-    return new legacy::StudentHome(older(s), outlet);
+    return new legacy::StudentHome(legacyContext(s), outlet);
   };
-  p.notes = [older](const RouteState& s, const QString& title, const std::shared_ptr<FileModel>& file) {
-    return new legacy::NotesViewWidget(older(s), title, file);
+  p.notes = [legacyContext](const RouteState& s, const QString& title,
+                            const std::shared_ptr<FileModel>& file) {
+    return new legacy::NotesViewWidget(legacyContext(s), title, file);
   };
-  p.legacyTopicLessons = [older, shared](const RouteState& s) -> QWidget* {
+  p.legacyTopicLessons = [legacyContext, shared](const RouteState& s) -> QWidget* {
     if (!shared) return placeholder(s);
-    return new legacy::LegacyTopicLessonsScreen(older(s));
+    return new legacy::LegacyTopicLessonsScreen(legacyContext(s));
   };
-  p.lessonShow = [older](const RouteState& s, const std::shared_ptr<persisted::Lesson>& lesson) {
-    return new legacy::LessonShowScreen(older(s), lesson, [] { return new MpvAudioPlayer; });
+  p.lessonShow = [legacyContext](const RouteState& s, const std::shared_ptr<persisted::Lesson>& lesson) {
+    return new legacy::LessonShowScreen(legacyContext(s), lesson, [] { return new MpvAudioPlayer; });
   };
-  p.lessonViewShell = [older](const RouteState& s, QWidget* outlet) {
-    return new legacy::LessonViewScreen(older(s), outlet);
+  p.lessonViewShell = [legacyContext](const RouteState& s, QWidget* outlet) {
+    return new legacy::LessonViewScreen(legacyContext(s), outlet);
   };
-  p.lessonFileViewer = [older](const RouteState& s, const std::shared_ptr<FileModel>& file) {
-    return new legacy::LessonFileViewerWidget(older(s), file);
+  p.lessonFileViewer = [legacyContext](const RouteState& s, const std::shared_ptr<FileModel>& file) {
+    return new legacy::LessonFileViewerWidget(legacyContext(s), file);
   };
   p.contactAdmin = [auth](const RouteState&) {
     return new legacy::ContactAdmin([auth]() -> QCoro::Task<bool> {
@@ -176,7 +177,7 @@ router::Router& StudentRouter::router() {
 router::RouterConfig StudentRouter::config() {
   const StudentPages p = _pages;
   router::RouterConfig config;
-  // A developer's way in to pages no other page links to (the older lesson
+  // A developer's way in to pages no other page links to (the legacy lesson
   // flow): OVK_START_LOCATION=/topic/0 opens the student app there.
   const QString start = qEnvironmentVariable("OVK_START_LOCATION");
   config.initialLocation = start.startsWith(QLatin1Char('/')) ? start : QStringLiteral("/");
@@ -213,7 +214,7 @@ router::RouterConfig StudentRouter::config() {
                           }));
   r.push_back(Route::page(QStringLiteral("/"), QStringLiteral("home"), p.chooser));
 
-  // The older flow. Its pages are made anew for every visit (the router
+  // The legacy flow. Its pages are made anew for every visit (the router
   // gives every page its own id), so none reuses an earlier page's state.
   const auto legacyTopics = [p](const RouteState& s) { return p.legacyTopicLessons(s); };
   std::vector<Route> lessonView{
@@ -222,7 +223,7 @@ router::RouterConfig StudentRouter::config() {
       Route::page(QStringLiteral("/lesson/show-file"), QStringLiteral("lesson-show-file"),
                   [p](const RouteState& s) { return p.lessonFileViewer(s, recordExtra<FileModel>(s)); }),
   };
-  std::vector<Route> older{
+  std::vector<Route> legacyRoutes{
       Route::page(QStringLiteral("/notes/:title"), QStringLiteral("notes-show"),
                   [p](const RouteState& s) {
                     return p.notes(s, s.pathParameters.value(QStringLiteral("title")),
@@ -238,7 +239,7 @@ router::RouterConfig StudentRouter::config() {
                   }),
       Route::shell(p.lessonViewShell, std::move(lessonView)),
   };
-  r.push_back(Route::shell(p.legacyShell, std::move(older)));
+  r.push_back(Route::shell(p.legacyShell, std::move(legacyRoutes)));
   r.push_back(
       Route::page(QStringLiteral("/error/contact-admin"), QStringLiteral("contact-admin"), p.contactAdmin));
   r.push_back(Route::page(QStringLiteral("/error/general"), QStringLiteral("general-error"), p.generalError));

@@ -44,7 +44,7 @@ struct StudentPages {
   With<ProfileCard> studentHome;
   With<TopicLessonsArgs> topicLessons;
   With<LessonPlayerArgs> lessonPlayer;
-  // The older flow: its shell, the nested lesson shell and their pages. A
+  // The legacy flow: its shell, the nested lesson shell and their pages. A
   // null file means "no file".
   std::function<QWidget*(const RouteState&, QWidget* outlet)> legacyShell;
   std::function<QWidget*(const RouteState&, QString title, std::shared_ptr<FileModel>)> notes;
@@ -56,7 +56,7 @@ struct StudentPages {
   std::function<QWidget*(const RouteState&)> generalError;
 };
 
-// The pages of the application for the signed-in state `auth`; the older
+// The pages of the application for the signed-in state `auth`; the legacy
 // flow's pages find their state holders in `scope` (placeholders without).
 StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope = nullptr);
 

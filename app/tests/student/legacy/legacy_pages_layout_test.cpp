@@ -53,7 +53,7 @@ TEST_F(LegacyPagesLayout, TopicPageHoldsAtEveryWindowSize) {
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(apart()) << "Syllabus touches All";
     EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
-    shoot(view.get(), QStringLiteral("older-topic-%1").arg(size.width()));
+    shoot(view.get(), QStringLiteral("legacy-topic-%1").arg(size.width()));
   }
 }
 

@@ -73,11 +73,11 @@ StudentPages recordingPages() {
   p.lessonPlayer = [](const RouteState&, const LessonPlayerArgs& a) {
     return page(QStringLiteral("player(") + a.lesson.id + u')');
   };
-  p.legacyShell = [](const RouteState&, QWidget* outlet) { return shell(QStringLiteral("older"), outlet); };
+  p.legacyShell = [](const RouteState&, QWidget* outlet) { return shell(QStringLiteral("legacy"), outlet); };
   p.notes = [](const RouteState&, const QString& title, const std::shared_ptr<FileModel>& file) {
     return page(QStringLiteral("notes(") + title + u',' + fileText(file) + u')');
   };
-  p.legacyTopicLessons = [](const RouteState&) { return page(QStringLiteral("older-topics")); };
+  p.legacyTopicLessons = [](const RouteState&) { return page(QStringLiteral("legacy-topics")); };
   p.lessonShow = [](const RouteState&, const std::shared_ptr<persisted::Lesson>& l) {
     return page(QStringLiteral("lesson-show(%1)").arg(l->id.value_or(0)));
   };
@@ -92,13 +92,13 @@ StudentPages recordingPages() {
   return p;
 }
 
-// The page shown, after the shells around it ("older/lesson-view/viewer(...)").
+// The page shown, after the shells around it ("legacy/lesson-view/viewer(...)").
 QString shown(router::RouterView& view) {
   QWidget* top = view.currentPage();
   if (!top) return QStringLiteral("<none>");
   QString out = top->objectName();
   for (QWidget* w = top->parentWidget(); w && w != &view; w = w->parentWidget()) {
-    if (w->objectName() == QLatin1String("older") || w->objectName() == QLatin1String("lesson-view"))
+    if (w->objectName() == QLatin1String("legacy") || w->objectName() == QLatin1String("lesson-view"))
       out = w->objectName() + u'/' + out;
   }
   return out;
@@ -153,19 +153,19 @@ TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
       {"/lesson-player", none, "chooser"},
       {"/lesson-player", topics, "chooser"},
       {"/", none, "chooser"},
-      {"/notes/Week1", file, "older/notes(Week1,file 9)"},
-      {"/notes/Week1", none, "older/notes(Week1,no file)"},
-      {"/notes/Week1", text, "older/notes(Week1,no file)"},
-      {"/subject/42", none, "older/older-topics"},
-      {"/topic/7", none, "older/older-topics"},
-      {"/lesson/show/page", lesson, "older/lesson-show(5)"},
-      {"/lesson/show/page", none, "older/chooser"},
-      {"/lesson/show/page", std::shared_ptr<persisted::Lesson>(), "older/chooser"},
-      {"/lesson/show/page", file, "older/chooser"},
-      {"/lesson/show", none, "older/lesson-view/viewer(no file)"},
-      {"/lesson/show-file", file, "older/lesson-view/viewer(file 9)"},
-      {"/lesson/show-file", none, "older/lesson-view/viewer(no file)"},
-      {"/lesson/show-file", std::shared_ptr<FileModel>(), "older/lesson-view/viewer(no file)"},
+      {"/notes/Week1", file, "legacy/notes(Week1,file 9)"},
+      {"/notes/Week1", none, "legacy/notes(Week1,no file)"},
+      {"/notes/Week1", text, "legacy/notes(Week1,no file)"},
+      {"/subject/42", none, "legacy/legacy-topics"},
+      {"/topic/7", none, "legacy/legacy-topics"},
+      {"/lesson/show/page", lesson, "legacy/lesson-show(5)"},
+      {"/lesson/show/page", none, "legacy/chooser"},
+      {"/lesson/show/page", std::shared_ptr<persisted::Lesson>(), "legacy/chooser"},
+      {"/lesson/show/page", file, "legacy/chooser"},
+      {"/lesson/show", none, "legacy/lesson-view/viewer(no file)"},
+      {"/lesson/show-file", file, "legacy/lesson-view/viewer(file 9)"},
+      {"/lesson/show-file", none, "legacy/lesson-view/viewer(no file)"},
+      {"/lesson/show-file", std::shared_ptr<FileModel>(), "legacy/lesson-view/viewer(no file)"},
       {"/error/contact-admin", none, "contact-admin"},
       {"/error/general", none, "general-error"},
   };

@@ -15,6 +15,7 @@
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
+#include "shared/flows/password_change_flow.h"
 #include "shared/helpers/days_to_go.h"
 
 #include <QDialog>
@@ -194,14 +195,13 @@ void AppBarWidget::changePassword() {
   PopupForm* dialog = ResetPasswordForm::dialog(
       std::make_shared<AppSignInSession>(auth.data()),
       [auth, host] {
-        [](QPointer<AuthProvider> a, QPointer<QWidget> h) -> QCoro::Task<void> {
-          if (a) co_await a->logout();
-          if (!h) co_return;
-          SnackBar::hideCurrent(h);
-          SnackBar::show(h, QStringLiteral("Request was Successfully."),
+        PasswordChangeFlow::signOutThen(auth, [host] {
+          if (!host) return;
+          SnackBar::hideCurrent(host);
+          SnackBar::show(host, QStringLiteral("Request was Successfully."),
                          QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
                          kSnackDuration);
-        }(auth, host);
+        });
       },
       window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -376,8 +376,16 @@ const QString CheckoutPesapalTab::kViewErrorTitle = QStringLiteral("Could not st
 CheckoutPesapalTab::CheckoutPesapalTab(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("card-tab"));
   _faces = new QStackedLayout(this);
+  _faces->addWidget(errorFace());
+  _loadingFace = spinnerWithText(QStringLiteral("Setting up secure card checkout…"), this);
+  _loadingFace->setObjectName(QStringLiteral("card-loading"));
+  _faces->addWidget(_loadingFace);
+  _faces->addWidget(pageFace());
+  render();
+}
 
-  // The error face: the panel's error or the view's own.
+// The panel's error or the view's own, with "Try again" and "Change subscription plan".
+QWidget* CheckoutPesapalTab::errorFace() {
   _errorFace = new QWidget(this);
   _errorFace->setObjectName(QStringLiteral("card-error"));
   auto* errorColumn = new QVBoxLayout(_errorFace);
@@ -415,12 +423,11 @@ CheckoutPesapalTab::CheckoutPesapalTab(QWidget* parent) : QWidget(parent) {
   connect(errorChangePlan, &BusyButton::triggered, this, &CheckoutPesapalTab::changePlan);
   errorColumn->addWidget(errorChangePlan);
   errorColumn->addStretch(1);
-  _faces->addWidget(_errorFace);
+  return _errorFace;
+}
 
-  _loadingFace = spinnerWithText(QStringLiteral("Setting up secure card checkout…"), this);
-  _loadingFace->setObjectName(QStringLiteral("card-loading"));
-  _faces->addWidget(_loadingFace);
-
+// The checkout page's area (a ring until the page is there) over "Change subscription plan".
+QWidget* CheckoutPesapalTab::pageFace() {
   _pageFace = new QWidget(this);
   _pageFace->setObjectName(QStringLiteral("card-page"));
   auto* pageColumn = new QVBoxLayout(_pageFace);
@@ -442,9 +449,7 @@ CheckoutPesapalTab::CheckoutPesapalTab(QWidget* parent) : QWidget(parent) {
       new CheckoutSecondaryOutlinedButton(QStringLiteral("Change subscription plan"), _pageFace);
   connect(pageChangePlan, &BusyButton::triggered, this, &CheckoutPesapalTab::changePlan);
   pageColumn->addWidget(pageChangePlan);
-  _faces->addWidget(_pageFace);
-
-  render();
+  return _pageFace;
 }
 
 bool CheckoutPesapalTab::isLoadableAddress(const QUrl& url) {

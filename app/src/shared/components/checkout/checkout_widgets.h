@@ -235,6 +235,8 @@ class CheckoutPesapalTab final : public QWidget {
   void changePlan();
 
  private:
+  QWidget* errorFace();
+  QWidget* pageFace();
   void loadInWebview(const QString& url);
   void onLoaded(const QString& url, bool ok);
   void render();

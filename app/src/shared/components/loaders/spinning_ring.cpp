@@ -88,7 +88,11 @@ void SpinningRing::paintEvent(QPaintEvent*) {
   if (_fraction < 0)
     painter.drawArc(circle, (90 - _angle) * 16, -90 * 16);
   else
-    painter.drawArc(circle, 90 * 16, static_cast<int>(-360 * 16 * std::clamp(_fraction, 0.0, 1.0)));
+    paintShare(painter, circle, _fraction);
+}
+
+void SpinningRing::paintShare(QPainter& painter, const QRectF& circle, double fraction) {
+  painter.drawArc(circle, 90 * 16, static_cast<int>(-360 * 16 * std::clamp(fraction, 0.0, 1.0)));
 }
 
 }  // namespace ovk

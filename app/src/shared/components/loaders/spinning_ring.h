@@ -36,6 +36,9 @@ class SpinningRing final : public QWidget {
   // The three-quarter arc inside `box`, turned by `angle` degrees: what a
   // button draws in place of its label while it is busy.
   static void paint(QPainter& painter, const QRectF& box, const QColor& color, qreal lineWidth, int angle);
+  // `fraction` (clamped to 0..1) of `circle` from the top, clockwise, in the
+  // painter's pen: the standing share of every progress ring.
+  static void paintShare(QPainter& painter, const QRectF& circle, double fraction);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

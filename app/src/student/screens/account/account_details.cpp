@@ -273,18 +273,13 @@ class StudentPasswordForm final : public QWidget {
       self->failed(result.error());
       return;
     }
-    [](QPointer<StudentPasswordForm> self) -> QCoro::Task<void> {
-      const StudentContext context = self->_context;
-      if (context.auth) {
-        QPointer<AuthProvider> auth = context.auth;
-        const bool signedOut = co_await auth->logout();
-        Q_UNUSED(signedOut);
-      }
-      if (!self) co_return;
+    const StudentContext context = self->_context;
+    PasswordChangeFlow::signOutThen(context.auth, [self, context] {
+      if (!self) return;
       toast(self, QStringLiteral("Success"), QStringLiteral("Password changed! Sign back in to keep going."),
             CustomSnackBarType::success());
       context.go(QStringLiteral("/"));
-    }(self);
+    });
   }
 
   // The fields keep the server's field errors out; the toast shows the first.
@@ -547,12 +542,7 @@ QBoxLayout* StudentAccountDetails::buildAccountCards() {
 void StudentAccountDetails::showPanel() {
   auto* layout = static_cast<QVBoxLayout*>(_panelBox->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    // Out of the tree at once (its own button may be what called this), deleted later.
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
+    _replaced.retire(item->widget());
     delete item;
   }
   _panelCells = nullptr;

@@ -2,6 +2,7 @@
 
 #include "models/profile_card.h"
 #include "services/profile_service.h"
+#include "shared/components/replaced_views.h"
 #include "student/student_context.h"
 
 #include <QWidget>
@@ -92,6 +93,7 @@ class StudentAccountDetails final : public QWidget {
   QBoxLayout* _accountCards = nullptr;
   ProfilePinCard* _pinCard = nullptr;
   QWidget* _pinRow = nullptr;
+  ReplacedViews _replaced;
 };
 
 }  // namespace ovk::student

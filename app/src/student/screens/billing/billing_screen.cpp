@@ -202,12 +202,7 @@ BillingScreen::BillingScreen(StudentContext context, ProfileCard card, QWidget* 
 }
 
 void BillingScreen::rebuild() {
-  // Out of the tree at once (its own button may be what called this), deleted later.
-  if (_shown) {
-    _shown->hide();
-    _shown->setParent(nullptr);
-    _shown->deleteLater();
-  }
+  _replaced.retire(_shown);
   auto* layout = static_cast<QVBoxLayout*>(_body->layout());
   if (_flow->loading()) {
     auto* spinner = loadingRing(QStringLiteral("billing-loading"), _body);

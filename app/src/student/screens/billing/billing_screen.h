@@ -2,6 +2,7 @@
 
 #include "models/profile_card.h"
 #include "models/subscription_api_records.h"
+#include "shared/components/replaced_views.h"
 #include "student/student_context.h"
 
 #include <QWidget>
@@ -39,6 +40,7 @@ class BillingScreen final : public QWidget {
   BillingHistoryFlow* _flow;
   QWidget* _body;
   QWidget* _shown = nullptr;
+  ReplacedViews _replaced;
 };
 
 }  // namespace ovk::student

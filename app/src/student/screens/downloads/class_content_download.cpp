@@ -3,6 +3,7 @@
 #include "platform/scope/app_scope.h"
 #include "providers/class_provider.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "student/flows/content_download_flow.h"
@@ -45,7 +46,7 @@ class ContentRing final : public QWidget {
     p.setPen(QPen(theme::color(theme::kTrackGrey), kStroke));
     p.drawEllipse(r);
     p.setPen(QPen(theme::color(theme::kDarkRed), kStroke));
-    p.drawArc(r, 90 * 16, -static_cast<int>(360 * 16 * std::clamp(_value, 0.0, 1.0)));
+    SpinningRing::paintShare(p, r, _value);
     p.setPen(theme::color(_color));
     p.setFont(_font);
     p.drawText(rect(), Qt::AlignCenter, _text);

@@ -10,6 +10,7 @@
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/style/window_shape.h"
+#include "shared/flows/password_change_flow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -260,13 +261,7 @@ void AccountMenuButton::changePassword() {
   QPointer<AuthProvider> auth = _context.auth;
   auto session = std::make_shared<AppSignInSession>(auth.data());
   PopupForm* dialog = ResetPasswordForm::dialog(
-      session,
-      [auth] {
-        [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-          if (a) co_await a->logout();
-        }(auth);
-      },
-      window());
+      session, [auth] { PasswordChangeFlow::signOutThen(auth); }, window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }

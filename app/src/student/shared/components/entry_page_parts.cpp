@@ -67,12 +67,7 @@ void EntryListPage::rebuild() {
   // A list made again after a removal stays where the learner was.
   std::optional<LazyGrid::Position> place;
   if (auto* list = qobject_cast<LazyGrid*>(_shown)) place = list->position();
-  // Out of the tree at once, deleted later: its own button may be what asked.
-  if (_shown) {
-    _shown->hide();
-    _shown->setParent(nullptr);
-    _shown->deleteLater();
-  }
+  _replaced.retire(_shown);
   auto* layout = static_cast<QVBoxLayout*>(_body->layout());
   if (_list->loading()) {
     _shown = loadingRing(QStringLiteral("list-loading"), _body);

@@ -4,6 +4,7 @@
 // the tiled ground) and the centred empty state.
 
 #include "models/profile_card.h"
+#include "shared/components/replaced_views.h"
 #include "shared/components/style/theme.h"
 #include "student/student_context.h"
 
@@ -51,6 +52,7 @@ class EntryListPage : public QWidget {
   QWidget* _body;
   QWidget* _shown = nullptr;
   bool _rebuildPending = false;
+  ReplacedViews _replaced;
 };
 
 // A widget whose layout keeps its content at most `maxWidth` wide, centred.

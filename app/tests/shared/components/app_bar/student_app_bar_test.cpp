@@ -177,7 +177,7 @@ TEST_F(StudentAppBar, RefreshReloadsTheTreeOrKeepsItAndAlwaysClosesItsDialog) {
     ASSERT_TRUE(test::spinUntil([&] { return !bar->refreshDialog(); }));
     EXPECT_EQ(classes.classes() != before, row.replaced);
     if (row.replaced) {
-      // The demo tree as the server sends it: Grade 4 and Grade 5 of the older flow first.
+      // The demo tree as the server sends it: Grade 4 and Grade 5 of the legacy flow first.
       ASSERT_GE(classes.classes()->size(), 2u);
       EXPECT_EQ(classes.classes()->at(0)->name, std::optional(QStringLiteral("Grade 4")));
       EXPECT_EQ(classes.classes()->at(1)->name, std::optional(QStringLiteral("Grade 5")));

@@ -8,6 +8,7 @@
 #include "support/layout_check.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,20 @@ TEST_F(BillingScreenTest, PagesFiftyOneEntries) {
   EXPECT_EQ(pager(*screen), QStringLiteral("1–50 of 51 rows=50 - - + +"));
   press(*screen, "last-page");
   EXPECT_EQ(pager(*screen), QStringLiteral("51–51 of 51 rows=1 + + - -"));
+}
+
+// A page turn lets the old table go for a later turn; the page deleted
+// before that turn takes it along.
+TEST_F(BillingScreenTest, ATableLetGoDiesWithItsPage) {
+  server.script("GET", "/api/subscriptions", Reply::json(200, listOf(51)));
+  auto screen = open();
+  const QPointer<QWidget> before = screen->findChild<QWidget*>(QStringLiteral("billing-history"));
+  ASSERT_TRUE(before);
+  press(*screen, "next-page");
+  ASSERT_TRUE(before);
+  ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("billing-history")), before.data());
+  screen.reset();
+  EXPECT_FALSE(before);
 }
 
 TEST_F(BillingScreenTest, ChangingThePageSizeReturnsToPageOne) {

@@ -13,7 +13,7 @@
 namespace ovk {
 namespace {
 
-// The older download pages as the student router shows them.
+// The legacy download pages as the student router shows them.
 class DownloadPages : public test::LegacyTest {
  protected:
   // A class tree of class 1 with subject 1, which holds one notes file (id

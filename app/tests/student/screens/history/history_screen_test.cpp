@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -158,6 +159,27 @@ TEST_F(HistoryScreen, ALongHistoryMakesCardsOnlyNearTheView) {
   page = screen->findChild<QAbstractScrollArea*>(QStringLiteral("history-page"));
   EXPECT_GT(page->verticalScrollBar()->value(), 0);
   ASSERT_TRUE(spinUntil([&] { return sent("DELETE", "/api/progress/history/h9999") == 1; }));
+}
+
+// A list made again lets the old grid go for a later turn; that grid still
+// lays out and makes cards through the page, so it must not outlive it.
+TEST_F(HistoryScreen, AGridLetGoDiesWithItsPage) {
+  std::vector<Json> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back(entry("h" + std::to_string(i), "l" + std::to_string(i)));
+  server.script("GET", kList, Reply::json(200, listOf(rows)));
+  server.script("DELETE", "/api/progress/history/h0",
+                Reply::json(200, R"({"message":"History entry deleted."})"));
+  auto screen = open();
+  const QPointer<QWidget> before = screen->findChild<QWidget*>(QStringLiteral("history-page"));
+  ASSERT_TRUE(before);
+  removeCard(screen.get(), 0);
+  // Only the page's queued rebuild runs: nothing deleted later has gone yet.
+  QCoreApplication::sendPostedEvents(screen.get(), QEvent::MetaCall);
+  ASSERT_TRUE(before);
+  ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("history-page")), before.data());
+  screen.reset();
+  EXPECT_FALSE(before);
+  ASSERT_TRUE(waitUntilQuiet());
 }
 
 TEST_F(HistoryScreen, HeaderDaysAndRenewal) {

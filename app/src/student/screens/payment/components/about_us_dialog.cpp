@@ -154,10 +154,6 @@ AboutUsDialog::AboutUsDialog(QWidget* parent) : QDialog(parent), _flow(new Promo
   _flow->start();
 }
 
-AboutUsDialog::~AboutUsDialog() {
-  for (const QPointer<QWidget>& view : _replaced) delete view.data();
-}
-
 void AboutUsDialog::showEvent(QShowEvent* event) {
   // Over the whole window it opens from, so the dimming covers it.
   if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr) setGeometry(window->geometry());
@@ -184,13 +180,7 @@ void AboutUsDialog::rebuild() {
   const bool viewerShown = _shown && _shown->objectName() == QStringLiteral("viewer");
   // An open viewer keeps its player while the grid's data changes behind it.
   if (open && viewerShown && _shown->property("promotion").toString() == open->id) return;
-  if (_shown) {
-    _shown->hide();
-    _shown->setParent(nullptr);
-    _shown->deleteLater();
-    std::erase_if(_replaced, [](const QPointer<QWidget>& view) { return view.isNull(); });
-    _replaced.emplace_back(_shown);
-  }
+  _replaced.retire(_shown);
   if (open) {
     _shown = viewer(*open);
   } else {

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "models/promotion.h"
+#include "shared/components/replaced_views.h"
 
 #include <QDialog>
-#include <QPointer>
-
-#include <vector>
 
 class QVBoxLayout;
 
@@ -27,7 +25,6 @@ class AboutUsDialog final : public QDialog {
   static constexpr int kScrimAlpha = 138;  // 54 % black
 
   explicit AboutUsDialog(QWidget* parent = nullptr);
-  ~AboutUsDialog() override;
 
   // Shown in place of a video or audio item when no web view can be made.
   static const QString kCannotPlay;
@@ -52,10 +49,7 @@ class AboutUsDialog final : public QDialog {
   QWidget* _card;
   QVBoxLayout* _cardLayout;
   QWidget* _shown = nullptr;
-  // Views replaced but not yet deleted: out of the dialog's tree, so a search
-  // of it finds only what shows, and deleted with it at the latest, since
-  // their grids still lay out on later turns and reach back into it.
-  std::vector<QPointer<QWidget>> _replaced;
+  ReplacedViews _replaced;
 };
 
 }  // namespace ovk::student

@@ -3,6 +3,7 @@
 #include "platform/scope/app_scope.h"
 #include "providers/download_provider.h"
 #include "providers/lesson_download_provider.h"
+#include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/download_dialog.h"
@@ -100,7 +101,7 @@ void DownloadAppBarButton::paintEvent(QPaintEvent*) {
   const int side = static_cast<int>(std::min(box.width(), box.height()));
   const QRectF circle(box.center().x() - side / 2.0, box.center().y() - side / 2.0, side, side);
   painter.setPen(QPen(ring, 2, Qt::SolidLine, Qt::FlatCap));
-  if (_fraction > 0) painter.drawArc(circle, 90 * 16, -static_cast<int>(360 * 16 * std::min(_fraction, 1.0)));
+  if (_fraction > 0) SpinningRing::paintShare(painter, circle, _fraction);
   const QPixmap icon = theme::iconPixmap(QStringLiteral("download"), theme::color(theme::kWhite), side - 12,
                                          devicePixelRatioF());
   painter.drawPixmap(

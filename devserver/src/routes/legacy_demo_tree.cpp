@@ -1,4 +1,4 @@
-// The older flow's browsing demo: more topics for Grade 4's Mathematics, an
+// The legacy flow's browsing demo: more topics for Grade 4's Mathematics, an
 // English subject, and Grade 5 with two subjects. Topics carry notes, quiz
 // and syllabus files; lessons come in every file type (2 read notes, 3
 // audio, 4 video, 5 a worksheet), their titles out of order so the grid's
@@ -84,7 +84,7 @@ Json subject(int id, const std::string& name, Json topics) {
 
 }  // namespace
 
-const std::vector<DemoFile>& olderDemoFiles() {
+const std::vector<DemoFile>& legacyDemoFiles() {
   static const std::vector<DemoFile> files{
       pdf(201, "geometry-notes.pdf", "Geometry notes", {"Geometry", "Lines, angles and shapes"}),
       pdf(202, "geometry-quiz.pdf", "Geometry quiz", {"Quiz", "1. How many sides has a hexagon?"}),
@@ -113,7 +113,7 @@ const std::vector<DemoFile>& olderDemoFiles() {
   return files;
 }
 
-void addOlderDemoTree(Json& classes, const RecordedRequest& r) {
+void addLegacyDemoTree(Json& classes, const RecordedRequest& r) {
   Json& grade4 = classes.at(0);
   Json& maths = grade4["subjects"].at(0);
   maths["topics"].push_back(topic(
