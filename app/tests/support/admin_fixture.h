@@ -31,6 +31,8 @@ class AdminTest : public LearningServiceTest {
     scope = std::make_unique<AppScope>();
     AuthProvider* provider = auth;
     scope->addLazy<AuthProvider>([provider] { return provider; });
+    // Made at once, so the scope owns it even when no test asks for it.
+    scope->get<AuthProvider>();
   }
   void TearDown() override {
     app.reset();
