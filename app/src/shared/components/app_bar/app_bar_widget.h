@@ -23,7 +23,7 @@ struct AppBarLook {
   QColor foregroundColor = QColor::fromRgba(0xFFFFFFFF);
 };
 
-// The top bar of the older student pages (and of the admin notes list): the
+// The top bar of the legacy student pages (and of the admin notes list): the
 // page's title, the subscription's days left (red once 5 or fewer, with
 // "Renew Subscription" once 3 or fewer; neither goes back), the download
 // button while the queue runs, "Refresh" (reloads the class tree), "Home"
