@@ -3,11 +3,8 @@
 #include "admin/drawer/components/drawer_button.h"
 #include "admin/drawer/components/drawer_header.h"
 #include "providers/auth_provider.h"
-#include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/flows/password_change_flow.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -100,22 +97,7 @@ void AdminDrawer::openPasswordDialog() {
   if (!_context.signInSession) return;
   // The sign-out removes this drawer; the window's host stays to show the
   // confirmation.
-  const QPointer<QWidget> host = window();
-  const QPointer<AuthProvider> auth = _context.auth;
-  auto* dialog = ResetPasswordForm::dialog(
-      _context.signInSession(),
-      [host, auth] {
-        PasswordChangeFlow::signOutThen(auth, [host] {
-          if (!host) return;
-          SnackBar::hideCurrent(host);
-          SnackBar::show(host, QStringLiteral("Request was Successfully."),
-                         QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
-                         std::chrono::seconds(20));
-        });
-      },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  ResetPasswordForm::openSigningOut(_context.signInSession(), _context.auth, this);
 }
 
 }  // namespace ovk::admin

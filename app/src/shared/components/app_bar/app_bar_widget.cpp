@@ -11,11 +11,9 @@
 #include "session/app_sign_in_session.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/loaders/default.h"
-#include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/flows/password_change_flow.h"
 #include "shared/helpers/days_to_go.h"
 
 #include <QDialog>
@@ -200,23 +198,9 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
 }
 
 void AppBarWidget::changePassword() {
-  QPointer<AuthProvider> auth = _context.auth;
   // The page goes with the sign-out; the window stays and shows the result.
-  QPointer<QWidget> host = window();
-  PopupForm* dialog = ResetPasswordForm::dialog(
-      std::make_shared<AppSignInSession>(auth.data()),
-      [auth, host] {
-        PasswordChangeFlow::signOutThen(auth, [host] {
-          if (!host) return;
-          SnackBar::hideCurrent(host);
-          SnackBar::show(host, QStringLiteral("Request was Successfully."),
-                         QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
-                         kSnackDuration);
-        });
-      },
-      window());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  ResetPasswordForm::openSigningOut(std::make_shared<AppSignInSession>(_context.auth.data()), _context.auth,
+                                    window());
 }
 
 void AppBarWidget::refreshContent() {
