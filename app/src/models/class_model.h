@@ -13,7 +13,7 @@
 
 namespace ovk {
 
-// A school class of the older content tree; stored in the box "classes"
+// A school class of the legacy content tree; stored in the box "classes"
 // under its id, with everything nested in it.
 struct ClassModel : vorn::VornObject {
   std::optional<qint64> id;

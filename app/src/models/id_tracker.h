@@ -10,7 +10,7 @@
 
 namespace ovk {
 
-// Which class, subject, topic or lesson of the older content tree was active
+// Which class, subject, topic or lesson of the legacy content tree was active
 // last for a user; stored in "idTracker" under "<name>_<userId>".
 struct IdTracker : vorn::Record {
   std::optional<qint64> userId;  // 0 when no user is signed in

@@ -14,14 +14,14 @@
 
 namespace ovk::persisted {
 
-// One lesson of the older content tree with its media file and audio notes.
+// One lesson of the legacy content tree with its media file and audio notes.
 struct Lesson : vorn::Record {
   std::optional<qint64> id;
   std::optional<QString> title;
   std::shared_ptr<FileModel> media;
   std::shared_ptr<ClassSubject> classSubject;
   std::shared_ptr<Lessonable> lessonable;
-  std::optional<QString> type;  // "topic" is treated apart by the older viewer
+  std::optional<QString> type;  // "topic" is treated apart by the legacy viewer
   std::shared_ptr<FileModel> audioNotes;
   // Memory only, filled for the list of lessons with downloaded files.
   std::optional<double> localSize;

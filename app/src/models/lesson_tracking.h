@@ -10,7 +10,7 @@
 
 namespace ovk {
 
-// One local row of the older lesson history or bookmarks of a user.
+// One local row of the legacy lesson history or bookmarks of a user.
 struct LessonTracking : vorn::VornObject {
   std::optional<qint64> userId;
   std::optional<qint64> lessonId;

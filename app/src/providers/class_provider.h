@@ -16,7 +16,7 @@ namespace persisted {
 struct Lesson;
 }
 
-// The older content tree (every class with its subjects, topics and lessons)
+// The legacy content tree (every class with its subjects, topics and lessons)
 // and the class the user works in. The tree is shared by every screen: it is
 // never changed in place but replaced as a whole, so code that walks a
 // snapshot across waits never sees it half-updated.

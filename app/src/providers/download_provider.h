@@ -11,7 +11,7 @@ class ClassService;
 struct ClassModel;
 struct Subject;
 
-// The subject queue of the older flow: a subject's files (each topic's
+// The subject queue of the legacy flow: a subject's files (each topic's
 // notes, quiz and syllabus, each lesson's media and audio notes) that are
 // not on disk yet, after one refresh of the class tree. The app root makes
 // a new one each time the class tree changes.

@@ -12,7 +12,7 @@ namespace downloads {
 class DownloadRequest;
 }
 
-// One file of an older-flow download queue. Shared by the queue's list and
+// One file of a legacy-flow download queue. Shared by the queue's list and
 // the rows that show it; the queue changes it in place and notifies.
 struct Downloadable {
   QString name;

@@ -4,7 +4,7 @@
 
 namespace ovk {
 
-// Whether an older viewer is in full-screen mode: the shell, the app bar and
+// Whether a legacy viewer is in full-screen mode: the shell, the app bar and
 // the viewers hide their chrome while it is set.
 class FullScreenProvider final : public Notifier {
   Q_OBJECT

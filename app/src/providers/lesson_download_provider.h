@@ -8,7 +8,7 @@ namespace persisted {
 struct Lesson;
 }
 
-// The lesson queue of the older flow: one lesson's media and audio-notes
+// The lesson queue of the legacy flow: one lesson's media and audio-notes
 // files that are not on disk yet. One lives as long as the process.
 class LessonDownloadProvider final : public DownloadQueueProvider {
   Q_OBJECT

@@ -16,7 +16,7 @@ namespace persisted {
 struct Lesson;
 }
 
-// The older flow's lessons of the active topic, the lesson shown and its
+// The legacy flow's lessons of the active topic, the lesson shown and its
 // neighbours. Every lesson opened is recorded as a local "history" track and
 // remembered per user in the box "idTracker" under "lesson_<user id>".
 class LessonProvider final : public Notifier {

@@ -12,7 +12,7 @@ namespace ovk {
 
 struct LessonTracking;
 
-// The signed-in user's local lesson history and bookmarks of the older flow,
+// The signed-in user's local lesson history and bookmarks of the legacy flow,
 // newest first, as of the last update: the grid's visited marks and the
 // sidebar's topic progress read them.
 class LessonTrackingProvider final : public Notifier {

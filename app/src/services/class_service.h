@@ -12,7 +12,7 @@ namespace ovk {
 
 struct ClassModel;
 
-// The older content tree: every class with its subjects, topics and lessons
+// The legacy content tree: every class with its subjects, topics and lessons
 // in one request; each class received is kept in the box "classes".
 class ClassService final {
  public:

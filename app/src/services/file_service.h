@@ -15,7 +15,7 @@ namespace downloads {
 class DownloadRequest;
 }
 
-// File records of the older content tree and their downloads into the
+// File records of the legacy content tree and their downloads into the
 // "files" folder, named by the record's slug (a fresh UUID without one).
 class FileService final {
  public:

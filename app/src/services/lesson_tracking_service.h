@@ -17,7 +17,7 @@ namespace ovk {
 
 struct LessonTracking;
 
-// The older lesson flow's history and bookmarks of each user, kept in the
+// The legacy lesson flow's history and bookmarks of each user, kept in the
 // box "lessonTracking" and reconciled with the server by one sync request.
 class LessonTrackingService final {
  public:

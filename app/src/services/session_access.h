@@ -63,7 +63,7 @@ QCoro::Task<ResultError<AdminSession>> adminSession(SessionAccess session);
 std::optional<QString> schoolIdOf(const User& user);
 
 // The id of the stored signed-in user, 0 when none is stored: the owner of
-// the older flow's local records (remembered choices, lesson tracks).
+// the legacy flow's local records (remembered choices, lesson tracks).
 QCoro::Task<qint64> storedUserId(SessionAccess session);
 
 }  // namespace ovk

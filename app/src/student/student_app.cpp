@@ -74,13 +74,13 @@ void StudentApp::startUp() {
     return;
   }
   QPointer<StudentApp> self = this;
-  const LegacyLessonState older{_scope.find<LessonProvider>(), _scope.find<LessonTrackingProvider>()};
+  const LegacyLessonState legacyState{_scope.find<LessonProvider>(), _scope.find<LessonTrackingProvider>()};
   [](QPointer<StudentApp> app, ClassProvider& c, SubjectProvider& s, TopicProvider& t,
      LegacyLessonState o) -> QCoro::Task<void> {
     std::function<bool()> shown = [app] { return !app.isNull(); };
     co_await runStartUp(c, s, t, std::move(shown), o);
     if (app) app->_startUpDone = true;
-  }(self, *classes, *subjects, *topics, older);
+  }(self, *classes, *subjects, *topics, legacyState);
 }
 
 }  // namespace ovk::student

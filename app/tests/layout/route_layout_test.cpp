@@ -129,13 +129,7 @@ class RouteLayout : public test::LegacyFlowTest {
   using LegacyFlowTest::server;  // rows script replies
 
   // Settles pending layouts, rebuilds and deferred deletions.
-  static void settle() {
-    for (int pass = 0; pass < 10; ++pass) {
-      QCoreApplication::sendPostedEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-    }
-  }
+  static void settle() { test::settleLayouts(); }
   // The window's loaders are all gone (what a page shows while it loads).
   bool loaded() const {
     for (QWidget* w : wrapper->findChildren<QWidget*>()) {

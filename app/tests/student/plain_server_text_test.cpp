@@ -195,7 +195,7 @@ TEST_F(PlainServerText, EveryPlaceShowsANameWithTagsAsItReads) {
          return loaded(std::make_unique<student::BillingScreen>(student::StudentContext{auth, nullptr},
                                                                 card(QStringLiteral("p-1"))));
        }},
-      {"a row of the older download queue",
+      {"a row of the legacy download queue",
        [](const QString& name) {
          auto item = std::make_shared<Downloadable>();
          item->name = name;

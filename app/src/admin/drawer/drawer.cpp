@@ -3,11 +3,8 @@
 #include "admin/drawer/components/drawer_button.h"
 #include "admin/drawer/components/drawer_header.h"
 #include "providers/auth_provider.h"
-#include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/flows/password_change_flow.h"
 
 #include <QPointer>
 #include <QToolButton>
@@ -26,28 +23,38 @@ AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent)
   column->addWidget(new AdminDrawerHeader);
 
   const QPointer<router::Router> router = _context.router;
-  const auto add = [&](QVBoxLayout* into, const QString& label, const QString& icon, const QString& path,
-                       std::function<void()> onTap) {
-    auto* button = new AdminDrawerButton(label, icon, std::move(onTap), false);
-    button->setObjectName(QStringLiteral("drawer-") + label);
-    into->addWidget(button);
-    _entries.append({path, button});
-  };
   const auto goNamed = [router](const QString& name) {
     return [router, name] {
       if (router) router->goNamed(name);
     };
   };
-  add(column, QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("/home"),
-      goNamed(QStringLiteral("home")));
-  add(column, QStringLiteral("Teachers"), QStringLiteral("school"), QStringLiteral("/teachers"),
-      goNamed(QStringLiteral("teachers")));
-  add(column, QStringLiteral("Students"), QStringLiteral("group"), QStringLiteral("/students"),
-      goNamed(QStringLiteral("students")));
-  add(column, QStringLiteral("Billing"), QStringLiteral("credit_card"), QStringLiteral("/billings"),
-      goNamed(QStringLiteral("billing")));
+  addEntry(column, QStringLiteral("Home"), QStringLiteral("home"), QStringLiteral("/home"),
+           goNamed(QStringLiteral("home")));
+  addEntry(column, QStringLiteral("Teachers"), QStringLiteral("school"), QStringLiteral("/teachers"),
+           goNamed(QStringLiteral("teachers")));
+  addEntry(column, QStringLiteral("Students"), QStringLiteral("group"), QStringLiteral("/students"),
+           goNamed(QStringLiteral("students")));
+  addEntry(column, QStringLiteral("Billing"), QStringLiteral("credit_card"), QStringLiteral("/billings"),
+           goNamed(QStringLiteral("billing")));
   column->addStretch(1);
+  column->addWidget(settingsButton());
+  column->addWidget(settingsGroup());
+  connect(_settings, &QToolButton::toggled, _settingsGroup, &QWidget::setVisible);
 
+  if (router) connect(router, &router::Router::changed, this, &AdminDrawer::syncSelection);
+  syncSelection();
+}
+
+void AdminDrawer::addEntry(QVBoxLayout* into, const QString& label, const QString& icon, const QString& path,
+                           std::function<void()> onTap) {
+  auto* button = new AdminDrawerButton(label, icon, std::move(onTap), false);
+  button->setObjectName(QStringLiteral("drawer-") + label);
+  into->addWidget(button);
+  _entries.append({path, button});
+}
+
+// "Settings", which opens and closes the group under it.
+QToolButton* AdminDrawer::settingsButton() {
   _settings = new QToolButton;
   _settings->setObjectName(QStringLiteral("drawer-settings"));
   _settings->setText(QStringLiteral("Settings"));
@@ -59,24 +66,25 @@ AdminDrawer::AdminDrawer(AdminContext context, QWidget* parent)
                            QStringLiteral(" QToolButton { padding: 0 16px; text-align: left; }"));
   _settings->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   _settings->setMinimumHeight(48);
-  column->addWidget(_settings);
+  return _settings;
+}
+
+// The account details and the password change, hidden at first.
+QWidget* AdminDrawer::settingsGroup() {
+  const QPointer<router::Router> router = _context.router;
   _settingsGroup = new QWidget;
   auto* group = new QVBoxLayout(_settingsGroup);
   group->setContentsMargins(0, 0, 0, 0);
   group->setSpacing(0);
-  add(group, QStringLiteral("Account Details"), QStringLiteral("person"), QStringLiteral("/account-details"),
-      [router] {
-        if (router) router->pushNamed(QStringLiteral("accountDetails"));
-      });
+  addEntry(group, QStringLiteral("Account Details"), QStringLiteral("person"),
+           QStringLiteral("/account-details"), [router] {
+             if (router) router->pushNamed(QStringLiteral("accountDetails"));
+           });
   // No location marks the password entry.
-  add(group, QStringLiteral("Reset Your Password"), QStringLiteral("lock"), QString(),
-      [this] { openPasswordDialog(); });
+  addEntry(group, QStringLiteral("Reset Your Password"), QStringLiteral("lock"), QString(),
+           [this] { openPasswordDialog(); });
   _settingsGroup->setVisible(false);
-  column->addWidget(_settingsGroup);
-  connect(_settings, &QToolButton::toggled, _settingsGroup, &QWidget::setVisible);
-
-  if (router) connect(router, &router::Router::changed, this, &AdminDrawer::syncSelection);
-  syncSelection();
+  return _settingsGroup;
 }
 
 AdminDrawerButton* AdminDrawer::entry(const QString& label) const {
@@ -100,22 +108,7 @@ void AdminDrawer::openPasswordDialog() {
   if (!_context.signInSession) return;
   // The sign-out removes this drawer; the window's host stays to show the
   // confirmation.
-  const QPointer<QWidget> host = window();
-  const QPointer<AuthProvider> auth = _context.auth;
-  auto* dialog = ResetPasswordForm::dialog(
-      _context.signInSession(),
-      [host, auth] {
-        PasswordChangeFlow::signOutThen(auth, [host] {
-          if (!host) return;
-          SnackBar::hideCurrent(host);
-          SnackBar::show(host, QStringLiteral("Request was Successfully."),
-                         QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
-                         std::chrono::seconds(20));
-        });
-      },
-      this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  ResetPasswordForm::openSigningOut(_context.signInSession(), _context.auth, this);
 }
 
 }  // namespace ovk::admin

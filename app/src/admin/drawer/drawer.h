@@ -4,7 +4,10 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class QToolButton;
+class QVBoxLayout;
 
 namespace ovk::admin {
 
@@ -25,6 +28,10 @@ class AdminDrawer final : public QFrame {
   QString selectedLabel() const;
 
  private:
+  void addEntry(QVBoxLayout* into, const QString& label, const QString& icon, const QString& path,
+                std::function<void()> onTap);
+  QToolButton* settingsButton();
+  QWidget* settingsGroup();
   void syncSelection();
   void openPasswordDialog();
 

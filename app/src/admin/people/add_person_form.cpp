@@ -33,6 +33,12 @@ PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
     : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _form(new Form(this, &_errors)) {
   setObjectName(QStringLiteral("person-form"));
   setFixedWidth(kDialogFormWidth);
+  addFields();
+  layFields();
+}
+
+// The side's fields in order, each checked by the form.
+void PersonForm::addFields() {
   using namespace validators;
   const auto text = [this](const QString& label, const QString& icon, int maxLength,
                            Qt::InputMethodHints hints, const QString& key, std::vector<Validator> checks) {
@@ -67,9 +73,11 @@ PersonForm::PersonForm(PeopleSide side, AdminContext context, QWidget* parent)
   auto* confirm = new PasswordInput(QStringLiteral("Confirm Password"), false);
   _form->add(confirm, {required(), equalTo([password] { return password->text(); }, kMustMatchPassword)});
   _fields << confirm;
+}
 
-  // The fields flow in rows: the short ones in pairs, the longer labels and
-  // the passwords (with their extra mark) across the width.
+// The fields flow in rows: the short ones in pairs, the longer labels and
+// the passwords (with their extra mark) across the width.
+void PersonForm::layFields() {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);

@@ -45,6 +45,8 @@ class PersonForm : public QWidget {
   void created();
 
  private:
+  void addFields();
+  void layFields();
   void setLoading(bool loading);
   QWidget* snackHost() { return _snackHost ? _snackHost.data() : this; }
 

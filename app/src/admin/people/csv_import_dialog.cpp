@@ -105,6 +105,29 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   column->setSpacing(10);
 
   const QStringList required = csvColumnsOf(_side.tableHeaders);
+  column->addWidget(columnsHeader(required));
+  addStatusLines(column);
+  column->addWidget(rowsTable(required));
+
+  _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite,
+                                   theme::kDialogButtonHeight, theme::kDialogButtonFontSize);
+  _importButton->setObjectName(QStringLiteral("csv-import-button"));
+  _importButton->setMinimumWidth(120);
+  connect(_importButton, &BusyButton::triggered, this, &CsvImportPanel::startImport);
+  column->addWidget(_importButton, 0, Qt::AlignLeft);
+  column->addStretch(1);
+
+  _refresh.setSingleShot(true);
+  _refresh.setInterval(kRefreshMs);
+  connect(&_refresh, &QTimer::timeout, this, &CsvImportPanel::sync);
+  connect(&_import, &PeopleImport::changed, this, [this] {
+    if (!_refresh.isActive()) _refresh.start();
+  });
+  sync();
+}
+
+// The columns a file must have, as an empty table's header.
+QTableWidget* CsvImportPanel::columnsHeader(const QStringList& required) {
   auto* columns = new QTableWidget(0, static_cast<int>(required.size()));
   columns->setObjectName(QStringLiteral("csv-columns"));
   columns->setHorizontalHeaderLabels(required);
@@ -119,8 +142,11 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   columns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   columns->setStyleSheet(
       QStringLiteral("QTableWidget { border: 1px solid %1; }").arg(theme::css(theme::kBorderGrey)));
-  column->addWidget(columns);
+  return columns;
+}
 
+// The progress, the summary, the skipped lines and the message, one under the other.
+void CsvImportPanel::addStatusLines(QVBoxLayout* column) {
   _progress = plainLabel(theme::kNavy, 13);
   _progress->setObjectName(QStringLiteral("csv-progress"));
   column->addWidget(_progress);
@@ -137,7 +163,10 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
           .arg(theme::css(theme::kLightRedHighlight)));
   _message->hide();
   column->addWidget(_message);
+}
 
+// The file's rows: each line's number, its fields and its outcome.
+QTableWidget* CsvImportPanel::rowsTable(const QStringList& required) {
   QStringList rowHeaders{QStringLiteral("Line")};
   rowHeaders += required;
   rowHeaders << QStringLiteral("Outcome");
@@ -156,23 +185,7 @@ CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
   _rows->setWordWrap(true);
   _rows->setFixedHeight(240);
-  column->addWidget(_rows);
-
-  _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite,
-                                   theme::kDialogButtonHeight, theme::kDialogButtonFontSize);
-  _importButton->setObjectName(QStringLiteral("csv-import-button"));
-  _importButton->setMinimumWidth(120);
-  connect(_importButton, &BusyButton::triggered, this, &CsvImportPanel::startImport);
-  column->addWidget(_importButton, 0, Qt::AlignLeft);
-  column->addStretch(1);
-
-  _refresh.setSingleShot(true);
-  _refresh.setInterval(kRefreshMs);
-  connect(&_refresh, &QTimer::timeout, this, &CsvImportPanel::sync);
-  connect(&_import, &PeopleImport::changed, this, [this] {
-    if (!_refresh.isActive()) _refresh.start();
-  });
-  sync();
+  return _rows;
 }
 
 void CsvImportPanel::showMessage(const QStringList& lines) {

@@ -11,6 +11,7 @@
 
 class QLabel;
 class QTableWidget;
+class QVBoxLayout;
 
 namespace ovk {
 class ActionButton;
@@ -64,6 +65,9 @@ class CsvImportPanel : public QWidget {
   void imported();
 
  private:
+  static QTableWidget* columnsHeader(const QStringList& required);
+  void addStatusLines(QVBoxLayout* column);
+  QTableWidget* rowsTable(const QStringList& required);
   void sync();
   // The first rows of the new file and the text of its skipped rows.
   void fillPreview(const QString& skipped);

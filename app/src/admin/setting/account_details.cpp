@@ -86,7 +86,18 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   column->setContentsMargins(10, 0, 10, 0);
   column->setSpacing(16);
   column->addWidget(label(QStringLiteral("Profile Info"), theme::text::kLead, theme::kNavy));
+  column->addWidget(profileInfo());
+  column->addLayout(formsRow());
+  column->addStretch(1);
 
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(adminPage(QStringLiteral("Account Details"), content, _context));
+  sync();
+}
+
+// The subscription's five columns over "Download Receipt" and "Renew Subscription".
+QFrame* AdminAccountDetails::profileInfo() {
   QFrame* info = box(QStringLiteral("account-info"), 2);
   auto* infoLayout = new QVBoxLayout(info);
   auto* grid = new QGridLayout;
@@ -122,8 +133,11 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   actions->addWidget(renew);
   actions->addStretch(1);
   infoLayout->addLayout(actions);
-  column->addWidget(info);
+  return info;
+}
 
+// The profile form and the password form side by side.
+QHBoxLayout* AdminAccountDetails::formsRow() {
   auto* forms = new QHBoxLayout;
   forms->setSpacing(20);
   // Each form keeps to the top of its box: one growing with a long message
@@ -138,13 +152,7 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   forms->addWidget(profileBox, 7);
   forms->addWidget(passwordBox, 8);
   forms->addStretch(0);  // takes what the boxes leave at their widest
-  column->addLayout(forms);
-  column->addStretch(1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(adminPage(QStringLiteral("Account Details"), content, _context));
-  sync();
+  return forms;
 }
 
 std::optional<QString> AdminAccountDetails::columnValue(const QString& name) const {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 
 namespace ovk {
@@ -36,6 +38,8 @@ class AdminAccountDetails final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QFrame* profileInfo();
+  QHBoxLayout* formsRow();
   void sync();
   void showDownloadSuccessDialog(const QString& path);
 

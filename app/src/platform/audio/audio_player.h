@@ -10,7 +10,7 @@ namespace ovk {
 
 // A native audio player: one source at a time, from a local file or an
 // http(s) address. Every signal arrives on the thread that made the player.
-// The read-along pane and the older audio widget play through it; their tests
+// The read-along pane and the legacy audio widget play through it; their tests
 // use a fake (app/tests/support/fake_audio_player.h).
 class AudioPlayer : public QObject {
   Q_OBJECT

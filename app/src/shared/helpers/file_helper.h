@@ -7,7 +7,7 @@
 
 namespace ovk {
 
-// The downloaded lesson files of the older flow: one plain file per lesson
+// The downloaded lesson files of the legacy flow: one plain file per lesson
 // in the folder "files" under the support folder, named by its slug. A slug
 // passes through safeFileName, so it never names anything outside the folder.
 class FileHelper {

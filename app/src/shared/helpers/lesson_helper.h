@@ -10,7 +10,7 @@ namespace persisted {
 struct Lesson;
 }
 
-// Questions about the downloaded media file of a lesson of the older flow.
+// Questions about the downloaded media file of a lesson of the legacy flow.
 class LessonHelper {
  public:
   // The lesson has a media record and its file is in the download folder.

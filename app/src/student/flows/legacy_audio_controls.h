@@ -9,7 +9,7 @@
 
 namespace ovk {
 
-// What the older audio widget shows of a player and what its buttons do:
+// What the legacy audio widget shows of a player and what its buttons do:
 // the state, duration and position as the player reports them (none until
 // reported), the buttons of each state, the slider and the two time texts.
 // Events stop with this object; the player belongs to its owner.

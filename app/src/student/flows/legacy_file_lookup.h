@@ -12,7 +12,7 @@ namespace ovk {
 struct FileModel;
 class FileService;
 
-// Where an older media widget finds its file: a local path when `local`, else
+// Where a legacy media widget finds its file: a local path when `local`, else
 // an absolute address from the server's record.
 struct FileLocation {
   QString text;
@@ -26,7 +26,7 @@ struct FileLocation {
 QCoro::Task<ResultError<FileLocation>> lookUpFile(const FileService& service,
                                                   std::shared_ptr<FileModel> file);
 
-// The text every older viewer shows for a missing or unusable file.
+// The text every legacy viewer shows for a missing or unusable file.
 QString somethingWentWrongText();
 
 }  // namespace ovk

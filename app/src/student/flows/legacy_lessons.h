@@ -1,6 +1,6 @@
 #pragma once
 
-// The older flow's lesson lists as its pages show them. Each function works
+// The legacy flow's lesson lists as its pages show them. Each function works
 // on a copy: the stored class tree is shared by every page and never
 // reordered or changed in place.
 
@@ -44,7 +44,7 @@ LessonList inTitleOrder(LessonList lessons);
 LessonList lessonsFor(const persisted::Topic& topic, const QString& filter);
 
 // The active topic's lessons as the grid shows them (none without a topic
-// or a lesson list): what the older viewer's Previous and Next follow.
+// or a lesson list): what the legacy viewer's Previous and Next follow.
 std::optional<LessonList> viewerLessons(const std::shared_ptr<persisted::Topic>& topic);
 
 // The active subject when the active class lists it (by id), else none: a

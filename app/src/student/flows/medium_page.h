@@ -14,7 +14,7 @@
 namespace ovk::student {
 
 // What the web view shows of one lesson medium, for every screen that shows
-// one (the player, the topic browser's media pane, the older PDF viewer): the
+// one (the player, the topic browser's media pane, the legacy PDF viewer): the
 // medium resolved to its offline copy or its address, a PDF prepared for the
 // viewer, and the page or address to load, with one escaping of the address.
 

@@ -29,7 +29,7 @@ struct LegacyPointers {
 
 QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvider> subjects,
                         QPointer<TopicProvider> topics, std::function<bool()> stillShown,
-                        LegacyPointers older) {
+                        LegacyPointers legacyState) {
   vorn::VornImpl& store = Boxes::store();
   co_await store.openBox<std::int64_t>("activeClassId");
   co_await store.openBox<std::int64_t>("activeSubjectId");
@@ -46,24 +46,24 @@ QCoro::Task<void> steps(QPointer<ClassProvider> classes, QPointer<SubjectProvide
   if (activeSubject && activeSubject->topics) subjectTopics = *activeSubject->topics;
   co_await topics->startUp(std::move(subjectTopics));
   if (!stillShown() || !topics) co_return;
-  if (older.tracking) {
-    co_await older.tracking->updateHistory();
-    if (older.tracking) co_await older.tracking->updateBookmark();
+  if (legacyState.tracking) {
+    co_await legacyState.tracking->updateHistory();
+    if (legacyState.tracking) co_await legacyState.tracking->updateBookmark();
   }
-  if (!stillShown() || !topics || !older.lessons) co_return;
-  older.lessons->setLessons(legacy::viewerLessons(topics->activeTopic()));
-  co_await older.lessons->startUp();
+  if (!stillShown() || !topics || !legacyState.lessons) co_return;
+  legacyState.lessons->setLessons(legacy::viewerLessons(topics->activeTopic()));
+  co_await legacyState.lessons->startUp();
 }
 
 }  // namespace
 
 QCoro::Task<void> runStartUp(ClassProvider& classes, SubjectProvider& subjects, TopicProvider& topics,
-                             std::function<bool()> stillShown, LegacyLessonState older) {
+                             std::function<bool()> stillShown, LegacyLessonState legacyState) {
   // The providers are QObjects of the app's scope; they may go while a step waits.
   QPointer<ClassProvider> c = &classes;
   QPointer<SubjectProvider> s = &subjects;
   QPointer<TopicProvider> t = &topics;
-  LegacyPointers o{older.lessons, older.tracking};
+  LegacyPointers o{legacyState.lessons, legacyState.tracking};
   try {
     co_await steps(c, s, t, std::move(stillShown), std::move(o));
   } catch (const std::exception& e) {

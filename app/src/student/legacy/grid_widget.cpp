@@ -4,12 +4,12 @@
 #include "providers/lesson_provider.h"
 #include "providers/lesson_tracking_provider.h"
 #include "shared/components/lazy_grid.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace ovk::student::legacy {
@@ -27,25 +27,6 @@ QColor mix(const QColor& from, const QColor& to, double t) {
   const auto at = [t](int a, int b) { return static_cast<int>(a + (b - a) * t + 0.5); };
   return QColor(at(from.red(), to.red()), at(from.green(), to.green()), at(from.blue(), to.blue()),
                 at(from.alpha(), to.alpha()));
-}
-
-// At most two lines of `text` in `width`, the second cut with an ellipsis.
-QStringList twoLines(const QString& text, const QFont& font, int width) {
-  QStringList lines;
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  for (int n = 0; n < 2; ++n) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (n == 1) {
-      lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-    } else {
-      lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-  }
-  layout.endLayout();
-  return lines;
 }
 
 }  // namespace
@@ -139,7 +120,8 @@ void LessonTileWidget::paintEvent(QPaintEvent*) {
   const QFont font = theme::textFont(16);
   p.setFont(font);
   p.setPen(_text);
-  const QStringList lines = twoLines(_title, font, textBox.width());
+  // At most two lines, the second cut with an ellipsis.
+  const QStringList lines = ElidedLabel::fitted(_title, font, textBox.width(), 2).split(QLatin1Char('\n'));
   const QFontMetrics metrics(font);
   const int height = metrics.height() * static_cast<int>(lines.size());
   int y = textBox.top() + (textBox.height() - height) / 2;

@@ -126,7 +126,7 @@ class TopicDrawerTile final : public QFrame {
   std::shared_ptr<persisted::Topic> _active;
 };
 
-// The older flow's drawer: the class tile and the subject drop-down above,
+// The legacy flow's drawer: the class tile and the subject drop-down above,
 // the topic list below (four times as tall), 350 wide on grey. After every
 // rebuild it checks whether the download queue completed without failures.
 class StudentAppSidebar final : public QFrame {

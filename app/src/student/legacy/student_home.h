@@ -8,7 +8,7 @@ namespace ovk::student::legacy {
 
 class StudentAppSidebar;
 
-// The shell of the older flow's pages: the drawer at the left (left out
+// The shell of the legacy flow's pages: the drawer at the left (left out
 // entirely in full screen) beside the routed page.
 class StudentHome final : public QWidget {
   Q_OBJECT

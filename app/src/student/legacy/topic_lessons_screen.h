@@ -145,7 +145,7 @@ class MainWidget final : public QWidget {
   ZeroLessonsScreen* _zero = nullptr;
 };
 
-// The older topic lessons page: the app bar titled with the active topic,
+// The legacy topic lessons page: the app bar titled with the active topic,
 // then its MainWidget, or the no-topics page without an active topic.
 // Opening it gives the lesson state the topic's lessons in grid order.
 class LegacyTopicLessonsScreen final : public QWidget {

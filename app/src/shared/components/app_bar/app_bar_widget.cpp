@@ -11,11 +11,9 @@
 #include "session/app_sign_in_session.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/loaders/default.h"
-#include "shared/components/popup_form/popup_form.h"
 #include "shared/components/reset_password/_form.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
-#include "shared/flows/password_change_flow.h"
 #include "shared/helpers/days_to_go.h"
 
 #include <QDialog>
@@ -74,6 +72,23 @@ AppBarWidget::AppBarWidget(QWidget* title, AppBarContext context, Look look, QWi
   setStyleSheet(theme::panelSheet(objectName(), _look.backgroundColor.rgba(), 0));
   setFixedHeight(kHeight);
 
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 0, 0, 0);
+  row->setSpacing(0);
+  if (title) row->addWidget(title);
+  row->addLayout(subscriptionArea(), 1);
+  row->addSpacing(kRightMargin);
+  auto* rebuild = new Rebuild(this, [this] { sync(); });
+  row->addLayout(actionRow(*rebuild));
+  row->addSpacing(kRightMargin);
+
+  rebuild->follow(_context.auth.data());
+  rebuild->follow(_context.find<FullScreenProvider>());
+  sync();
+}
+
+// The days left and the renew button, centred between the title and the actions.
+QHBoxLayout* AppBarWidget::subscriptionArea() {
   _days = new QLabel;
   _days->setObjectName(QStringLiteral("days-to-go"));
   _days->setFont(theme::textFont(16, QFont::Light));
@@ -85,13 +100,38 @@ AppBarWidget::AppBarWidget(QWidget* title, AppBarContext context, Look look, QWi
   _renew->setStyleSheet(theme::filledButtonSheet(theme::kGreen, theme::kWhite, QStringLiteral("0 16px")));
   connect(_renew, &QPushButton::clicked, this, [this] { _context.go(QStringLiteral("/payment")); });
 
+  auto* middle = new QHBoxLayout;
+  middle->setSpacing(12);
+  middle->addStretch(1);
+  middle->addWidget(_days);
+  middle->addWidget(_renew);
+  middle->addStretch(1);
+  return middle;
+}
+
+// The download button (with the queues), Refresh, Home and the account menu,
+// at the right; the download button asks `rebuild` when its queue changes.
+QHBoxLayout* AppBarWidget::actionRow(Rebuild& rebuild) {
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(4);
+  if (_context.downloadButton) {
+    _download = _context.downloadButton(this, [&rebuild] { rebuild.request(); });
+    if (_download) actions->addWidget(_download);
+  }
   _refresh = textAction(QStringLiteral("refresh"), QStringLiteral("Refresh"), _look.foregroundColor);
   _refresh->setObjectName(QStringLiteral("refresh-content"));
   connect(_refresh, &QPushButton::clicked, this, &AppBarWidget::refreshContent);
+  actions->addWidget(_refresh);
   _home = textAction(QStringLiteral("home"), QStringLiteral("Home"), _look.foregroundColor);
   _home->setObjectName(QStringLiteral("go-home"));
   connect(_home, &QPushButton::clicked, this, [this] { _context.go(QStringLiteral("/")); });
+  actions->addWidget(_home);
+  actions->addSpacing(16);
+  actions->addWidget(accountMenu());
+  return actions;
+}
 
+AccountDropdown* AppBarWidget::accountMenu() {
   AccountDropdown::Look menuLook;
   menuLook.color = _look.foregroundColor;
   menuLook.iconSize = 30;
@@ -102,38 +142,7 @@ AppBarWidget::AppBarWidget(QWidget* title, AppBarContext context, Look look, QWi
   menuLook.tooltip = QStringLiteral("Profile");
   _dropdown = new AccountDropdown(
       menuItems(), [this](const QVariant& v) { onMenuChoice(v); }, menuLook);
-
-  auto* middle = new QHBoxLayout;
-  middle->setSpacing(12);
-  middle->addStretch(1);
-  middle->addWidget(_days);
-  middle->addWidget(_renew);
-  middle->addStretch(1);
-
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(16, 0, 0, 0);
-  row->setSpacing(0);
-  if (title) row->addWidget(title);
-  row->addLayout(middle, 1);
-  row->addSpacing(kRightMargin);
-  _actions = new QHBoxLayout;
-  _actions->setSpacing(4);
-  auto* rebuild = new Rebuild(this, [this] { sync(); });
-  if (_context.downloadButton) {
-    _download = _context.downloadButton(this, [rebuild] { rebuild->request(); });
-    if (_download) _actions->addWidget(_download);
-  }
-  _actions->addWidget(_refresh);
-  _actions->addWidget(_home);
-  _actions->addSpacing(8);
-  _actions->addSpacing(8);
-  _actions->addWidget(_dropdown);
-  row->addLayout(_actions);
-  row->addSpacing(kRightMargin);
-
-  rebuild->follow(_context.auth.data());
-  rebuild->follow(_context.find<FullScreenProvider>());
-  sync();
+  return _dropdown;
 }
 
 std::optional<QString> AppBarWidget::subDaysText() {
@@ -189,23 +198,9 @@ void AppBarWidget::onMenuChoice(const QVariant& value) {
 }
 
 void AppBarWidget::changePassword() {
-  QPointer<AuthProvider> auth = _context.auth;
   // The page goes with the sign-out; the window stays and shows the result.
-  QPointer<QWidget> host = window();
-  PopupForm* dialog = ResetPasswordForm::dialog(
-      std::make_shared<AppSignInSession>(auth.data()),
-      [auth, host] {
-        PasswordChangeFlow::signOutThen(auth, [host] {
-          if (!host) return;
-          SnackBar::hideCurrent(host);
-          SnackBar::show(host, QStringLiteral("Request was Successfully."),
-                         QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
-                         kSnackDuration);
-        });
-      },
-      window());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  ResetPasswordForm::openSigningOut(std::make_shared<AppSignInSession>(_context.auth.data()), _context.auth,
+                                    window());
 }
 
 void AppBarWidget::refreshContent() {

@@ -16,6 +16,7 @@ class QPushButton;
 namespace ovk {
 
 class AccountDropdown;
+class Rebuild;
 
 // The bar's colours: its and its menu's background, and its icons' and texts'.
 struct AppBarLook {
@@ -23,7 +24,7 @@ struct AppBarLook {
   QColor foregroundColor = QColor::fromRgba(0xFFFFFFFF);
 };
 
-// The top bar of the older student pages (and of the admin notes list): the
+// The top bar of the legacy student pages (and of the admin notes list): the
 // page's title, the subscription's days left (red once 5 or fewer, with
 // "Renew Subscription" once 3 or fewer; neither goes back), the download
 // button while the queue runs, "Refresh" (reloads the class tree), "Home"
@@ -62,6 +63,9 @@ class AppBarWidget final : public QFrame {
   QDialog* refreshDialog() const { return _refreshDialog; }
 
  private:
+  QHBoxLayout* subscriptionArea();
+  QHBoxLayout* actionRow(Rebuild& rebuild);
+  AccountDropdown* accountMenu();
   void sync();
   void changePassword();
 
@@ -73,7 +77,6 @@ class AppBarWidget final : public QFrame {
   QPushButton* _renew;
   QPushButton* _refresh;
   QPushButton* _home;
-  QHBoxLayout* _actions;
   AccountDropdown* _dropdown;
   QWidget* _download = nullptr;
   QPointer<QDialog> _refreshDialog;

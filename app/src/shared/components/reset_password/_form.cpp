@@ -52,6 +52,24 @@ PopupForm* ResetPasswordForm::dialog(std::shared_ptr<SignInSession> session, std
   return popup;
 }
 
+void ResetPasswordForm::openSigningOut(std::shared_ptr<SignInSession> session, QPointer<AuthProvider> auth,
+                                       QWidget* parent) {
+  const QPointer<QWidget> host = parent->window();
+  PopupForm* popup = dialog(
+      std::move(session),
+      [auth, host] {
+        PasswordChangeFlow::signOutThen(auth, [host] {
+          if (!host) return;
+          SnackBar::hideCurrent(host);
+          SnackBar::show(host, QStringLiteral("Request was Successfully."),
+                         QStringLiteral("Your password has been changed."), CustomSnackBarType::success(),
+                         kSuccessSnackDuration);
+        });
+      },
+      parent);
+  popup->open();
+}
+
 QString ResetPasswordForm::toJsonData() const {
   return PasswordChangeFlow::body(_current->text(), _new->text(), _confirm->text());
 }

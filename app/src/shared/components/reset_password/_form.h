@@ -12,6 +12,7 @@
 namespace ovk {
 
 class Alert;
+class AuthProvider;
 class Form;
 class PasswordChangeFlow;
 class PasswordInput;
@@ -25,6 +26,7 @@ class ResetPasswordForm : public QWidget {
 
  public:
   static constexpr std::chrono::seconds kFailureSnackDuration{20};
+  static constexpr std::chrono::seconds kSuccessSnackDuration{20};
 
   ResetPasswordForm(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
                     QWidget* parent = nullptr);
@@ -32,6 +34,11 @@ class ResetPasswordForm : public QWidget {
   // The dialog holding a new form; open it with open() or exec().
   static PopupForm* dialog(std::shared_ptr<SignInSession> session, std::function<void()> onSuccess,
                            QWidget* parent = nullptr);
+  // Opens the dialog of the bars' and the drawer's menus over `parent`: a
+  // changed password signs out through `auth`, then `parent`'s window (which
+  // outlives the signed-in pages) says so for kSuccessSnackDuration.
+  static void openSigningOut(std::shared_ptr<SignInSession> session, QPointer<AuthProvider> auth,
+                             QWidget* parent);
 
   // {"current_password", "new_password", "confirm_password"} as typed.
   QString toJsonData() const;

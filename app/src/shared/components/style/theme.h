@@ -19,7 +19,7 @@ namespace ovk::theme {
 inline constexpr QRgb kNavy = 0xFF223462;   // primary actions, selection, progress, bars, cards
 inline constexpr QRgb kRed = 0xFF912020;    // the accent red: errors, expired marks, AI marks, few days left
 inline constexpr QRgb kGreen = 0xFF116D5A;  // success, renewal, the go-ahead buttons
-inline constexpr QRgb kDarkRed = 0xFF95011B;  // the older pages' buttons, tiles and media controls
+inline constexpr QRgb kDarkRed = 0xFF95011B;  // the legacy pages' buttons, tiles and media controls
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kBlack = 0xFF000000;
 inline constexpr QRgb kTransparent = 0x00000000;

@@ -33,7 +33,7 @@ namespace student::legacy {
 
 using AudioPlayerMaker = std::function<AudioPlayer*()>;
 
-// The ground of the older media widgets: looks the file up once when made
+// The ground of the legacy media widgets: looks the file up once when made
 // and shows nothing meanwhile, then the model's title in the accent red on a
 // failure or whatever `show` builds for the location.
 class FileLookupWidget : public QWidget {
@@ -64,7 +64,7 @@ class FileLookupWidget : public QWidget {
 
 // A video, or any file that is no PDF, in the media engine's video view. The
 // source opens once, when the lookup ends; the view's full screen is the
-// older screens' full screen.
+// legacy screens' full screen.
 class VideoPlayer final : public FileLookupWidget {
   Q_OBJECT
 
@@ -107,7 +107,7 @@ class PDFViewer final : public FileLookupWidget {
   QPointer<MediumView> _view;
 };
 
-// The older audio widget's buttons, slider and times over a player it does
+// The legacy audio widget's buttons, slider and times over a player it does
 // not own.
 class PlayerWidget final : public QWidget {
   Q_OBJECT
@@ -168,7 +168,7 @@ class FileWidget final : public QWidget {
   QWidget* _viewer;
 };
 
-// The centred red error text of the older viewers.
+// The centred red error text of the legacy viewers.
 QLabel* viewerErrorLabel(const QString& text, QWidget* parent = nullptr);
 
 }  // namespace student::legacy

@@ -235,6 +235,13 @@ QWidget* BillingScreen::history() {
     column->addWidget(emptyState(box), 1);
     return box;
   }
+  column->addWidget(historyTable(box), 1);
+  column->addWidget(paginator(box));
+  return box;
+}
+
+// The visible page's rows under the column titles; only the rows scroll.
+QWidget* BillingScreen::historyTable(QWidget* box) {
   auto* table = new QWidget(box);
   table->setObjectName(QStringLiteral("billing-table"));
   auto* tableLayout = new QVBoxLayout(table);
@@ -257,8 +264,11 @@ QWidget* BillingScreen::history() {
   rowsLayout->addStretch(1);
   scroll->setWidget(rows);
   tableLayout->addWidget(scroll, 1);
-  column->addWidget(table, 1);
+  return table;
+}
 
+// "Items per page", the range shown and the four page buttons, at the right.
+QWidget* BillingScreen::paginator(QWidget* box) {
   auto* pager = new QWidget(box);
   pager->setObjectName(QStringLiteral("paginator"));
   auto* pagerRow = new QHBoxLayout(pager);
@@ -292,8 +302,7 @@ QWidget* BillingScreen::history() {
   connect(next, &QToolButton::clicked, _flow, &BillingHistoryFlow::next);
   connect(last, &QToolButton::clicked, _flow, &BillingHistoryFlow::last);
   for (QToolButton* b : {first, previous, next, last}) pagerRow->addWidget(b);
-  column->addWidget(pager);
-  return box;
+  return pager;
 }
 
 QRgb BillingScreen::statusColor(const QString& status) {

@@ -34,6 +34,8 @@ class BillingScreen final : public QWidget {
   void rebuild();
   QWidget* errorBlock();
   QWidget* history();
+  QWidget* historyTable(QWidget* box);
+  QWidget* paginator(QWidget* box);
 
   StudentContext _context;
   ProfileCard _card;

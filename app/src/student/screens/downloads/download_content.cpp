@@ -83,7 +83,16 @@ DownloadContent::DownloadContent(AppScope& scope, qint64 classId, qint64 subject
   column->setSpacing(16);
   _bodyLayout = new QVBoxLayout();
   column->addLayout(_bodyLayout);
+  column->addLayout(resultsRow(panel));
+  column->addWidget(resultsBox(panel));
 
+  connect(_flow, &Notifier::changed, this, &DownloadContent::scheduleSync);
+  _flow->onSucceeded = [this] { leave(); };
+  sync();
+}
+
+// "Stats" at the left, "<n> Failed" at the right: each opens its table.
+QHBoxLayout* DownloadContent::resultsRow(QWidget* panel) {
   auto* row = new QHBoxLayout();
   _stats = new QPushButton(QStringLiteral("Stats"), panel);
   _stats->setObjectName(QStringLiteral("stats"));
@@ -101,15 +110,6 @@ DownloadContent::DownloadContent(AppScope& scope, qint64 classId, qint64 subject
   row->addWidget(_stats);
   row->addStretch(1);
   row->addWidget(_failed);
-  column->addLayout(row);
-  _tableBox = new QFrame(panel);
-  _tableBox->setObjectName(QStringLiteral("statsBox"));
-  _tableBox->setStyleSheet(theme::panelSheet(QStringLiteral("statsBox"), theme::kWhite, 4));
-  _tableBox->setFixedHeight(kTableHeight);
-  _tableLayout = new QVBoxLayout(_tableBox);
-  _tableLayout->setContentsMargins(4, 4, 4, 4);
-  column->addWidget(_tableBox);
-
   connect(_stats, &QPushButton::clicked, this, [this] {
     _showStats = !_showStats;
     sync();
@@ -118,9 +118,18 @@ DownloadContent::DownloadContent(AppScope& scope, qint64 classId, qint64 subject
     _showFailed = !_showFailed;
     sync();
   });
-  connect(_flow, &Notifier::changed, this, &DownloadContent::scheduleSync);
-  _flow->onSucceeded = [this] { leave(); };
-  sync();
+  return row;
+}
+
+// The white box below the row that holds the table asked for.
+QWidget* DownloadContent::resultsBox(QWidget* panel) {
+  _tableBox = new QFrame(panel);
+  _tableBox->setObjectName(QStringLiteral("statsBox"));
+  _tableBox->setStyleSheet(theme::panelSheet(QStringLiteral("statsBox"), theme::kWhite, 4));
+  _tableBox->setFixedHeight(kTableHeight);
+  _tableLayout = new QVBoxLayout(_tableBox);
+  _tableLayout->setContentsMargins(4, 4, 4, 4);
+  return _tableBox;
 }
 
 DownloadContent::~DownloadContent() = default;
@@ -175,8 +184,7 @@ void DownloadContent::scheduleSync() {
 
 void DownloadContent::sync() {
   _syncScheduled = false;
-  const auto& f = *_flow;
-  const std::optional<QString>& step = f.step();
+  const std::optional<QString>& step = _flow->step();
   const bool structural = !_body || step != _bodyStep || step == QStringLiteral("download-files") ||
                           step == QStringLiteral("error") || step == QStringLiteral("available-space");
   if (structural) {
@@ -185,54 +193,73 @@ void DownloadContent::sync() {
       _body->hide();
       _body->deleteLater();
     }
-    if (step == QStringLiteral("available-space")) {
-      auto* prompt = new DeleteOvkFilesWidget(this);
-      prompt->setState(false, f.totalSize(), f.disk(), f.hasLocalFiles());
-      prompt->onTryAgain = [this] { run(true); };
-      prompt->onCancel = [this] {
-        if (_close) _close();
-      };
-      prompt->onDelete = [this](qint64 spaceNeeded) {
-        if (!_scope) return;
-        auto* sheet = new DeleteFilesSheet(borrowedClasses(*_scope), spaceNeeded, this);
-        sheet->showOver(this);
-      };
-      _body = prompt;
-    } else if (step == QStringLiteral("download-files")) {
-      _body = new DownloadProgress(f.totalSize(), f.downloadedSize(), false, false, this);
-    } else if (step == QStringLiteral("error")) {
-      auto* box = new QWidget(this);
-      auto* column = new QVBoxLayout(box);
-      column->setContentsMargins(0, 0, 0, 0);
-      column->addWidget(new DownloadProgress(f.totalSize(), f.downloadedSize(), true, true, box));
-      auto* buttons = new QHBoxLayout();
-      buttons->addStretch(1);
-      auto* again = new ActionButton(QStringLiteral("Try Again"), theme::kWhite, theme::kNavy,
-                                     theme::kDialogButtonHeight, theme::kDialogButtonFontSize, box);
-      again->setObjectName(QStringLiteral("tryAgain"));
-      auto* close = new QPushButton(QStringLiteral("Close"), box);
-      close->setObjectName(QStringLiteral("close"));
-      close->setFont(theme::font(theme::text::kTextButton));
-      close->setStyleSheet(theme::textButtonSheet(theme::kWhite, theme::kWhitePress));
-      buttons->addWidget(again);
-      buttons->addWidget(close);
-      column->addLayout(buttons);
-      connect(again, &BusyButton::triggered, this, [this, again] {
-        again->setLoading(true);
-        run(true);
-      });
-      connect(close, &QPushButton::clicked, this, [this] {
-        if (_close) _close();
-      });
-      _body = box;
-    } else {
-      _body = new TextUpdates(textFor(step), this);
-    }
+    _body = bodyFor(step);
     _body->setObjectName(QStringLiteral("body"));
     _bodyStep = step;
     _bodyLayout->addWidget(_body);
   }
+  syncResults();
+}
 
+// What the panel shows above the results at `step`.
+QWidget* DownloadContent::bodyFor(const std::optional<QString>& step) {
+  const auto& f = *_flow;
+  if (step == QStringLiteral("available-space")) return spacePrompt();
+  if (step == QStringLiteral("download-files"))
+    return new DownloadProgress(f.totalSize(), f.downloadedSize(), false, false, this);
+  if (step == QStringLiteral("error")) return errorBody();
+  return new TextUpdates(textFor(step), this);
+}
+
+// Too little space: try again, cancel, or free space by deleting files.
+QWidget* DownloadContent::spacePrompt() {
+  const auto& f = *_flow;
+  auto* prompt = new DeleteOvkFilesWidget(this);
+  prompt->setState(false, f.totalSize(), f.disk(), f.hasLocalFiles());
+  prompt->onTryAgain = [this] { run(true); };
+  prompt->onCancel = [this] {
+    if (_close) _close();
+  };
+  prompt->onDelete = [this](qint64 spaceNeeded) {
+    if (!_scope) return;
+    auto* sheet = new DeleteFilesSheet(borrowedClasses(*_scope), spaceNeeded, this);
+    sheet->showOver(this);
+  };
+  return prompt;
+}
+
+// The progress where the run stopped, with "Try Again" and "Close".
+QWidget* DownloadContent::errorBody() {
+  const auto& f = *_flow;
+  auto* box = new QWidget(this);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new DownloadProgress(f.totalSize(), f.downloadedSize(), true, true, box));
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch(1);
+  auto* again = new ActionButton(QStringLiteral("Try Again"), theme::kWhite, theme::kNavy,
+                                 theme::kDialogButtonHeight, theme::kDialogButtonFontSize, box);
+  again->setObjectName(QStringLiteral("tryAgain"));
+  auto* close = new QPushButton(QStringLiteral("Close"), box);
+  close->setObjectName(QStringLiteral("close"));
+  close->setFont(theme::font(theme::text::kTextButton));
+  close->setStyleSheet(theme::textButtonSheet(theme::kWhite, theme::kWhitePress));
+  buttons->addWidget(again);
+  buttons->addWidget(close);
+  column->addLayout(buttons);
+  connect(again, &BusyButton::triggered, this, [this, again] {
+    again->setLoading(true);
+    run(true);
+  });
+  connect(close, &QPushButton::clicked, this, [this] {
+    if (_close) _close();
+  });
+  return box;
+}
+
+// The buttons and the table asked for, from the flow's results.
+void DownloadContent::syncResults() {
+  const auto& f = *_flow;
   const auto failed = failedStats();
   _stats->setVisible(f.showStatsButton());
   _failed->setVisible(!failed.empty());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QHBoxLayout;
 class QPushButton;
 class QTableWidget;
 class QVBoxLayout;
@@ -51,8 +52,14 @@ class DownloadContent final : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  QHBoxLayout* resultsRow(QWidget* panel);
+  QWidget* resultsBox(QWidget* panel);
   void scheduleSync();
   void sync();
+  QWidget* bodyFor(const std::optional<QString>& step);
+  QWidget* spacePrompt();
+  QWidget* errorBody();
+  void syncResults();
   void run(bool again);
   void leave();
   std::vector<student::DownloadStats> failedStats() const;

@@ -212,6 +212,32 @@ QString rawText(const ErrorModel& error) {
   return {};
 }
 
+// "Try again", and "Log out" beside it once the session has expired; centred.
+QHBoxLayout* errorButtons(bool expired, std::function<void()> onRetry, std::function<void()> onLogout,
+                          QWidget* body) {
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(theme::kButtonSpacing);
+  buttons->addStretch();
+  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite,
+                                 theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
+  retry->setObjectName(QStringLiteral("try-again"));
+  retry->setLeadingIcon(QStringLiteral("refresh"), 20);
+  retry->setFixedWidth(160);
+  QObject::connect(retry, &BusyButton::triggered, body, std::move(onRetry));
+  buttons->addWidget(retry);
+  if (expired) {
+    auto* out = new OutlinedActionButton(QStringLiteral("Log out"), theme::kNavy, 1, theme::kNavy,
+                                         theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
+    out->setObjectName(QStringLiteral("log-out"));
+    out->setLeadingIcon(QStringLiteral("logout"), 20);
+    out->setFixedWidth(160);
+    QObject::connect(out, &BusyButton::triggered, body, std::move(onLogout));
+    buttons->addWidget(out);
+  }
+  buttons->addStretch();
+  return buttons;
+}
+
 QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::function<void()> onLogout,
                    QWidget* parent) {
   auto* body = new QWidget(parent);
@@ -250,28 +276,8 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
                     theme::kBlackMedium, body);
   api->setFont(mono);
   column->addWidget(api, 0, Qt::AlignHCenter);
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(theme::kButtonSpacing);
-  buttons->addStretch();
-  auto* retry = new ActionButton(QStringLiteral("Try again"), theme::kNavy, theme::kWhite,
-                                 theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
-  retry->setObjectName(QStringLiteral("try-again"));
-  retry->setLeadingIcon(QStringLiteral("refresh"), 20);
-  retry->setFixedWidth(160);
-  QObject::connect(retry, &BusyButton::triggered, body, std::move(onRetry));
-  buttons->addWidget(retry);
-  if (expired) {
-    auto* out = new OutlinedActionButton(QStringLiteral("Log out"), theme::kNavy, 1, theme::kNavy,
-                                         theme::kDialogButtonHeight, theme::kDialogButtonFontSize, body);
-    out->setObjectName(QStringLiteral("log-out"));
-    out->setLeadingIcon(QStringLiteral("logout"), 20);
-    out->setFixedWidth(160);
-    QObject::connect(out, &BusyButton::triggered, body, std::move(onLogout));
-    buttons->addWidget(out);
-  }
-  buttons->addStretch();
   column->addSpacing(8);
-  column->addLayout(buttons);
+  column->addLayout(errorButtons(expired, std::move(onRetry), std::move(onLogout), body));
   return body;
 }
 
@@ -424,60 +430,69 @@ void ProfileLandingScreen::rebuildBody() {
         },
         _body);
   } else if (state.cards->empty()) {
-    auto* scroll = new QScrollArea(_body);
-    scroll->setObjectName(QStringLiteral("cards-body"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The page's tiled ground shows through the list.
-    scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
-    auto* list = new QWidget(scroll);
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(24, 32, 24, 32);
-    const bool canAdd = canAddProfile();
-    auto* empty =
-        label(canAdd ? QStringLiteral("No profiles yet. Add one to get started.")
-                     : QStringLiteral("No profile is set up for this account yet. Ask your school admin to "
-                                      "enrol you."),
-              theme::text::kList, theme::kBlackMedium, list);
-    empty->setObjectName(QStringLiteral("no-profiles"));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setWordWrap(true);
-    column->addWidget(empty);
-    if (canAdd) {
-      column->addSpacing(kAddGap);
-      column->addWidget(addProfileButton([this] { addProfile(); }, list), 0, Qt::AlignHCenter);
-    }
-    column->addStretch();
-    scroll->setWidget(list);
-    _content = scroll;
+    _content = noProfilesBody();
   } else {
-    // Centred rows of tiles made only near the view: any number of profiles shows at once.
-    LazyGrid::Shape shape;
-    shape.margins = QMargins(24, 32, 24, 32);
-    shape.itemWidth = kTileWidth;
-    shape.columnGap = shape.rowGap = kTileGap;
-    // The column's own spacing came before the gap above the button.
-    shape.footerGap = kAddGap + style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
-    auto* grid = new LazyGrid(std::move(shape), _body);
-    grid->setObjectName(QStringLiteral("cards-body"));
-    if (canAddProfile()) {
-      auto* footer = new QWidget;
-      auto* row = new QHBoxLayout(footer);
-      row->setContentsMargins(0, 0, 0, 0);
-      row->addWidget(addProfileButton([this] { addProfile(); }, footer), 0, Qt::AlignHCenter);
-      grid->setFooter(footer);
-    }
-    grid->reset(state.cards->size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
-      const std::vector<ProfileCard>& cards = *_flow->state().cards;
-      if (index >= cards.size()) return nullptr;
-      const ProfileCard& card = cards[index];
-      return new ProfileCardTile(
-          card, [this, card] { selectCard(card); }, parent);
-    });
-    _content = grid;
+    _content = cardsGrid();
   }
   _body->addWidget(_content);
   _body->setCurrentWidget(_content);
+}
+
+// No profile yet: says so, with "Add profile" where the account may add one.
+QWidget* ProfileLandingScreen::noProfilesBody() {
+  auto* scroll = new QScrollArea(_body);
+  scroll->setObjectName(QStringLiteral("cards-body"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  // The page's tiled ground shows through the list.
+  scroll->setStyleSheet(theme::fillSheet(theme::kTransparent));
+  auto* list = new QWidget(scroll);
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(24, 32, 24, 32);
+  const bool canAdd = canAddProfile();
+  auto* empty =
+      label(canAdd ? QStringLiteral("No profiles yet. Add one to get started.")
+                   : QStringLiteral("No profile is set up for this account yet. Ask your school admin to "
+                                    "enrol you."),
+            theme::text::kList, theme::kBlackMedium, list);
+  empty->setObjectName(QStringLiteral("no-profiles"));
+  empty->setAlignment(Qt::AlignCenter);
+  empty->setWordWrap(true);
+  column->addWidget(empty);
+  if (canAdd) {
+    column->addSpacing(kAddGap);
+    column->addWidget(addProfileButton([this] { addProfile(); }, list), 0, Qt::AlignHCenter);
+  }
+  column->addStretch();
+  scroll->setWidget(list);
+  return scroll;
+}
+
+// Centred rows of tiles made only near the view: any number of profiles shows at once.
+QWidget* ProfileLandingScreen::cardsGrid() {
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(24, 32, 24, 32);
+  shape.itemWidth = kTileWidth;
+  shape.columnGap = shape.rowGap = kTileGap;
+  // The column's own spacing came before the gap above the button.
+  shape.footerGap = kAddGap + style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+  auto* grid = new LazyGrid(std::move(shape), _body);
+  grid->setObjectName(QStringLiteral("cards-body"));
+  if (canAddProfile()) {
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(addProfileButton([this] { addProfile(); }, footer), 0, Qt::AlignHCenter);
+    grid->setFooter(footer);
+  }
+  grid->reset(_flow->state().cards->size(), [this](std::size_t index, QWidget* parent) -> QWidget* {
+    const std::vector<ProfileCard>& cards = *_flow->state().cards;
+    if (index >= cards.size()) return nullptr;
+    const ProfileCard& card = cards[index];
+    return new ProfileCardTile(
+        card, [this, card] { selectCard(card); }, parent);
+  });
+  return grid;
 }
 
 void ProfileLandingScreen::reload() {

@@ -31,6 +31,8 @@ class ProfileLandingScreen : public QWidget {
 
  private:
   void rebuildBody();
+  QWidget* noProfilesBody();
+  QWidget* cardsGrid();
   void showOffline(bool offline);
   void enterPin(const ProfileCard& card);
   void createPin(const ProfileCard& card);

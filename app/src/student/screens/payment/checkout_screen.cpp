@@ -68,19 +68,7 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
 
-  const StudentContext ctx = _context;
-  auto* header = new StudentPageHeader(
-      _context, std::nullopt, [ctx] { ctx.go(QStringLiteral("/")); }, {}, this);
-  // The reload button stands before "Home"; with no action of its own it
-  // rebuilds the application.
-  if (auto* row = qobject_cast<QHBoxLayout*>(header->layout())) {
-    auto* home = header->findChild<QPushButton*>(QStringLiteral("home"));
-    auto* reload =
-        new AppReloadButton(theme::color(theme::kWhite), {}, 22, QStringLiteral("Reload page"), header);
-    reload->setObjectName(QStringLiteral("reload"));
-    row->insertWidget(home ? row->indexOf(home) : row->count(), reload);
-  }
-  page->addWidget(header);
+  page->addWidget(pageHeader());
 
   auto* ground = new TiledBackground(kPageGround, this);
   page->addWidget(ground, 1);
@@ -89,15 +77,43 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
   auto* scroll = clearScrollArea(ground);
   groundLayout->addWidget(scroll);
   const CheckoutCard placed = placeCheckoutCard(scroll, kCardWidth);
-  QFrame* card = placed.card;
-  QVBoxLayout* cardColumn = placed.column;
-  auto* planLine = pageText(planTitle(_args.plan) + QStringLiteral(" | ") + amountSubtitle(_args.plan),
-                            {15, QFont::Bold}, kBlack87, card);
-  planLine->setObjectName(QStringLiteral("plan-line"));
-  planLine->setAlignment(Qt::AlignCenter);
-  planLine->setWordWrap(true);
-  cardColumn->addWidget(planLine);
+  placed.column->addWidget(planLine(placed.card));
+  placed.column->addWidget(paymentTabs(placed.card));
 
+  connect(_payment, &CheckoutPayment::changed, this, &CheckoutScreen::sync);
+  connect(_payment, &CheckoutPayment::paid, this, [ctx = _context] { ctx.go(QStringLiteral("/")); });
+  watchStack(pageId);
+  sync();
+}
+
+// The page header; the reload button stands before "Home" and, with no
+// action of its own, rebuilds the application.
+QWidget* CheckoutScreen::pageHeader() {
+  const StudentContext ctx = _context;
+  auto* header = new StudentPageHeader(
+      _context, std::nullopt, [ctx] { ctx.go(QStringLiteral("/")); }, {}, this);
+  if (auto* row = qobject_cast<QHBoxLayout*>(header->layout())) {
+    auto* home = header->findChild<QPushButton*>(QStringLiteral("home"));
+    auto* reload =
+        new AppReloadButton(theme::color(theme::kWhite), {}, 22, QStringLiteral("Reload page"), header);
+    reload->setObjectName(QStringLiteral("reload"));
+    row->insertWidget(home ? row->indexOf(home) : row->count(), reload);
+  }
+  return header;
+}
+
+// The plan and its price over the tabs.
+QLabel* CheckoutScreen::planLine(QWidget* card) {
+  auto* line = pageText(planTitle(_args.plan) + QStringLiteral(" | ") + amountSubtitle(_args.plan),
+                        {15, QFont::Bold}, kBlack87, card);
+  line->setObjectName(QStringLiteral("plan-line"));
+  line->setAlignment(Qt::AlignCenter);
+  line->setWordWrap(true);
+  return line;
+}
+
+// The mobile-money tab and the card tab, wired to the payment.
+CheckoutTabs* CheckoutScreen::paymentTabs(QWidget* card) {
   _mpesa = new CheckoutMpesaTab(settings().mpesaBusinessNumber, _args.plan.displayPrice(), card);
   connect(_mpesa, &CheckoutMpesaTab::recheck, _payment, &CheckoutPayment::recheck);
   connect(_mpesa, &CheckoutMpesaTab::payNow, this, &CheckoutScreen::payNow);
@@ -114,12 +130,7 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
     // The card checkout starts on the first visit of its tab only.
     if (index == CheckoutTabs::kCard) _payment->startCardCheckout(_mpesa->phoneField()->digits());
   });
-  cardColumn->addWidget(_tabs);
-
-  connect(_payment, &CheckoutPayment::changed, this, &CheckoutScreen::sync);
-  connect(_payment, &CheckoutPayment::paid, this, [ctx] { ctx.go(QStringLiteral("/")); });
-  watchStack(pageId);
-  sync();
+  return _tabs;
 }
 
 CheckoutScreen::~CheckoutScreen() { _payment->leave(); }

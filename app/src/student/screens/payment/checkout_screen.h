@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 namespace ovk {
 class CheckoutMpesaTab;
 class CheckoutPayment;
@@ -42,6 +44,9 @@ class CheckoutScreen final : public QWidget {
   CheckoutPesapalTab* cardTab() const { return _card; }
 
  private:
+  QWidget* pageHeader();
+  QLabel* planLine(QWidget* card);
+  CheckoutTabs* paymentTabs(QWidget* card);
   void sync();
   void payNow();
   void changePlan();

@@ -528,9 +528,14 @@ void TopicLessonsScreen::syncSidebar() {
 }
 
 void TopicLessonsScreen::syncMain() {
-  const TopicLessonsFlow& f = *_flow;
-  const std::optional<catalogue::Topic>& selected = f.selectedTopic();
-  // The chips.
+  syncChips();
+  // The medium in place of the lessons, or the lessons.
+  if (syncTopicMedia()) return;
+  syncLessons();
+}
+
+void TopicLessonsScreen::syncChips() {
+  const std::optional<catalogue::Topic>& selected = _flow->selectedTopic();
   const std::optional<LessonMedia> notes = selected ? selected->notesMedia() : std::nullopt;
   const std::optional<LessonMedia> syllabus = selected ? selected->syllabusMedia() : std::nullopt;
   styleRedChip(_main->notes, notes.has_value());
@@ -542,8 +547,13 @@ void TopicLessonsScreen::syncMain() {
     chip->findChild<QLabel*>(QStringLiteral("chip-label"))
         ->setFont(theme::font(chosen ? kChipChosenStyle : kChipStyle));
   }
+}
 
-  // The medium in place of the lessons, or the lessons.
+// The topic's medium over the lessons while one is open (true then); else the
+// pane of the last one goes.
+bool TopicLessonsScreen::syncTopicMedia() {
+  const TopicLessonsFlow& f = *_flow;
+  const std::optional<catalogue::Topic>& selected = f.selectedTopic();
   if (f.topicMedia() && selected) {
     const LessonMedia& media = *f.topicMedia();
     const QString title = mediaTitle(media) + QStringLiteral(" · ") + selected->name;
@@ -556,7 +566,7 @@ void TopicLessonsScreen::syncMain() {
       _main->stack->addWidget(_main->media);
     }
     _main->stack->setCurrentWidget(_main->media);
-    return;
+    return true;
   }
   if (_main->media) {
     // The next medium opened starts with a pane of its own.
@@ -564,6 +574,14 @@ void TopicLessonsScreen::syncMain() {
     _main->media->deleteLater();
     _main->media = nullptr;
   }
+  return false;
+}
+
+// The selected topic's lessons that the filter passes, as a grid that keeps
+// its place while the same list is shown again; or what stands in for them.
+void TopicLessonsScreen::syncLessons() {
+  const TopicLessonsFlow& f = *_flow;
+  const std::optional<catalogue::Topic>& selected = f.selectedTopic();
   _main->stack->setCurrentWidget(_main->lessonsPane);
 
   std::optional<LazyGrid::Position> place;
@@ -591,37 +609,43 @@ void TopicLessonsScreen::syncMain() {
     _main->body->addWidget(note(QStringLiteral("No lessons available"), QStringLiteral("no-lessons"), pane));
     _main->body->addStretch(1);
   } else {
-    // Cards made only near the view; a few pixels at the edges leave room for their shadows.
-    LazyGrid::Shape shape;
-    shape.margins = QMargins(4, 0, 4, 4);
-    shape.columnGap = shape.rowGap = kCardGap;
-    shape.rowHeight = kCardHeight;
-    shape.columns = [](int inside) { return columnsFor(inside + 8); };
-    auto* grid = new LazyGrid(std::move(shape), pane);
-    grid->setObjectName(QStringLiteral("lessons-grid"));
-    const QString topicId = selected->id;
-    const quint64 cache = f.lessonsCache();
-    const std::size_t count = shown.size();
-    grid->reset(
-        count,
-        [this, topicId, cache, shown = std::move(shown)](std::size_t index, QWidget* parent) -> QWidget* {
-          // The cache may have changed since; such a grid is replaced on this turn.
-          const std::vector<catalogue::Lesson>* lessons = _flow->lessonsOf(topicId);
-          if (cache != _flow->lessonsCache() || !lessons || index >= shown.size() ||
-              shown[index] >= lessons->size())
-            return nullptr;
-          const catalogue::Lesson& lesson = (*lessons)[shown[index]];
-          return new LessonCard(
-              lesson, [this, lesson] { onLessonTap(lesson); }, parent);
-        });
+    auto* grid = lessonsGrid(selected->id, std::move(shown), pane);
     if (place) grid->startAt(*place);
     _main->grid = grid;
-    _main->gridTopic = topicId;
+    _main->gridTopic = selected->id;
     _main->gridFilter = _filter;
-    _main->gridCache = cache;
+    _main->gridCache = f.lessonsCache();
     _main->body->addWidget(grid, 1);
   }
   showLayoutItems(_main->body);
+}
+
+// The cards of the lessons of `topicId` at the positions `shown`, made only
+// near the view; a few pixels at the edges leave room for their shadows.
+LazyGrid* TopicLessonsScreen::lessonsGrid(const QString& topicId, std::vector<std::size_t> shown,
+                                          QWidget* pane) {
+  LazyGrid::Shape shape;
+  shape.margins = QMargins(4, 0, 4, 4);
+  shape.columnGap = shape.rowGap = kCardGap;
+  shape.rowHeight = kCardHeight;
+  shape.columns = [](int inside) { return columnsFor(inside + 8); };
+  auto* grid = new LazyGrid(std::move(shape), pane);
+  grid->setObjectName(QStringLiteral("lessons-grid"));
+  const quint64 cache = _flow->lessonsCache();
+  const std::size_t count = shown.size();
+  grid->reset(
+      count,
+      [this, topicId, cache, shown = std::move(shown)](std::size_t index, QWidget* parent) -> QWidget* {
+        // The cache may have changed since; such a grid is replaced on this turn.
+        const std::vector<catalogue::Lesson>* lessons = _flow->lessonsOf(topicId);
+        if (cache != _flow->lessonsCache() || !lessons || index >= shown.size() ||
+            shown[index] >= lessons->size())
+          return nullptr;
+        const catalogue::Lesson& lesson = (*lessons)[shown[index]];
+        return new LessonCard(
+            lesson, [this, lesson] { onLessonTap(lesson); }, parent);
+      });
+  return grid;
 }
 
 int TopicLessonsScreen::lessonColumns() const { return _main->grid ? _main->grid->columns() : 0; }

@@ -22,6 +22,10 @@ class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
+namespace ovk {
+class LazyGrid;
+}  // namespace ovk
+
 namespace ovk::student::curriculum {
 
 class TopicMediaPaneHost;
@@ -103,6 +107,10 @@ class TopicLessonsScreen final : public QWidget {
   void sync();
   void syncSidebar();
   void syncMain();
+  void syncChips();
+  [[nodiscard]] bool syncTopicMedia();
+  void syncLessons();
+  LazyGrid* lessonsGrid(const QString& topicId, std::vector<std::size_t> shown, QWidget* pane);
 
   StudentContext _context;
   TopicLessonsFlow* _flow;  // a child: it goes with the page

@@ -204,9 +204,10 @@ TEST_F(StudentAppBar, TheDialogClosesWhenThePageGoesDuringARefresh) {
   ASSERT_TRUE(dialog);
   ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));  // the refresh reached the server
   delete bar;
-  ASSERT_TRUE(test::spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
+  // The answer comes once the page has gone: it still closes the dialog.
   server.releaseStalls();
   ASSERT_TRUE(answers.waitForAll());
+  ASSERT_TRUE(test::spinUntil([&] { return dialog.isNull() || !dialog->isVisible(); }));
   test::settlePosted();
   EXPECT_FALSE(SnackBar::of(window.get())->current());  // nothing shown for a page that went
 }

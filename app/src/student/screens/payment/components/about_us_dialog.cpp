@@ -336,45 +336,55 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
   column->addWidget(area, 1);
 
   if (promotion.isText()) {
-    auto* scroll = clearScrollArea(area);
-    auto* text = new QWidget;
-    auto* textColumn = new QVBoxLayout(text);
-    textColumn->setContentsMargins(24, 24, 24, 24);
-    auto* title = pageText(promotion.title, kItemTitle, kBlack87, text);
-    title->setWordWrap(true);
-    textColumn->addWidget(title);
-    const QString body = promotion.body.value_or(QString());
-    // Plain text: a body is never read as markup.
-    auto* bodyLabel =
-        pageText(body.isEmpty() ? QStringLiteral("(No content)") : body, theme::text::kList, kBlack87, text);
-    bodyLabel->setObjectName(QStringLiteral("body"));
-    bodyLabel->setWordWrap(true);
-    bodyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    textColumn->addWidget(bodyLabel);
-    textColumn->addStretch(1);
-    scroll->setWidget(text);
-    stack->addWidget(scroll);
+    stack->addWidget(promotionText(promotion, area));
     return view;
   }
-
   auto* spinnerBox = new QWidget(area);
   auto* spinnerLayout = new QVBoxLayout(spinnerBox);
   spinnerLayout->addWidget(loadingRing(QStringLiteral("viewer-loading"), spinnerBox), 0, Qt::AlignCenter);
   stack->addWidget(spinnerBox);
   if (!promotion.isVideo() && !promotion.isAudio()) return view;  // nothing is started for it
+  startPlayer(promotion, area, stack);
+  return view;
+}
 
+// A text item's title and body, scrolling in the viewer's area.
+QWidget* AboutUsDialog::promotionText(const Promotion& promotion, QWidget* area) {
+  auto* scroll = clearScrollArea(area);
+  auto* text = new QWidget;
+  auto* textColumn = new QVBoxLayout(text);
+  textColumn->setContentsMargins(24, 24, 24, 24);
+  auto* title = pageText(promotion.title, kItemTitle, kBlack87, text);
+  title->setWordWrap(true);
+  textColumn->addWidget(title);
+  const QString body = promotion.body.value_or(QString());
+  // Plain text: a body is never read as markup.
+  auto* bodyLabel =
+      pageText(body.isEmpty() ? QStringLiteral("(No content)") : body, theme::text::kList, kBlack87, text);
+  bodyLabel->setObjectName(QStringLiteral("body"));
+  bodyLabel->setWordWrap(true);
+  bodyLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  textColumn->addWidget(bodyLabel);
+  textColumn->addStretch(1);
+  scroll->setWidget(text);
+  return scroll;
+}
+
+// A video or audio item's player over the loading ring in `stack`, shown once
+// its page has loaded; an error in its place when it cannot play.
+void AboutUsDialog::startPlayer(const Promotion& promotion, QWidget* area, QStackedLayout* stack) {
   const auto url = playableUrl(promotion);
   if (!url) {
     stack->setCurrentIndex(
         stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kNoSignedUrl, true, area)));
-    return view;
+    return;
   }
   // The generated page plays in a view that cannot reach local files.
   WebSurface* player = WebSurface::create(WebSurface::Kind::Remote, area);
   if (!player) {
     stack->setCurrentIndex(
         stack->addWidget(centredMessage(QStringLiteral("viewer-error"), kCannotPlay, true, area)));
-    return view;
+    return;
   }
   player->setObjectName(QStringLiteral("player"));
   stack->addWidget(player);
@@ -391,7 +401,6 @@ QWidget* AboutUsDialog::viewer(const Promotion& promotion) {
         stack->setCurrentIndex(stack->addWidget(centredMessage(
             QStringLiteral("viewer-error"), QStringLiteral("The page could not be loaded."), true, area)));
       });
-  return view;
 }
 
 }  // namespace ovk::student

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QStackedLayout;
 class QVBoxLayout;
 
 namespace ovk::student {
@@ -44,6 +45,8 @@ class AboutUsDialog final : public QDialog {
   QWidget* grid();
   QWidget* promotionTile(const Promotion& promotion, QWidget* parent);
   QWidget* viewer(const Promotion& promotion);
+  static QWidget* promotionText(const Promotion& promotion, QWidget* area);
+  void startPlayer(const Promotion& promotion, QWidget* area, QStackedLayout* stack);
 
   PromotionsFlow* _flow;
   QWidget* _card;

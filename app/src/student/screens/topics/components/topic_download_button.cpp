@@ -48,7 +48,7 @@ void TopicDownloadButton::openDialog() {
   QPointer<TopicDownloadDialog> guard = dialog;
   dialog->setDeleteMediaAction([guard](qint64 spaceNeeded) {
     if (!guard) return;
-    // The sheet lists the older flow's downloads from the stored class tree.
+    // The sheet lists the legacy flow's downloads from the stored class tree.
     auto* sheet = new DeleteFilesSheet(std::make_shared<ClassProvider>(), spaceNeeded, guard);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->showOver(guard);

@@ -14,7 +14,7 @@ namespace ovk::student {
 // disabled and dimmed ("Pick a topic to download"); with one a press opens
 // the topic's download dialog for the profile, which a click outside
 // closes. The dialog's "Delete OVK Media" opens the delete sheet over the
-// older flow's downloaded files.
+// legacy flow's downloaded files.
 class TopicDownloadButton final : public QToolButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(TopicDownloadButton)

@@ -13,7 +13,7 @@ namespace persisted {
 struct Lesson;
 }
 
-// Opens the download dialog of one subject of the older flow.
+// Opens the download dialog of one subject of the legacy flow.
 class SubjectDownloadButton final : public QToolButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SubjectDownloadButton)

@@ -18,7 +18,7 @@ namespace persisted {
 struct Lesson;
 }
 
-// The frame of the older flow's download dialogs: a navy box with rounded
+// The frame of the legacy flow's download dialogs: a navy box with rounded
 // corners centred over the window (its top stays as it grows), modal;
 // neither a click outside nor Escape closes it, only its body does.
 class DownloadDialog final : public QDialog {

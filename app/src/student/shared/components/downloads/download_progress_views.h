@@ -6,7 +6,7 @@ class QLabel;
 
 namespace ovk {
 
-// The small views of the older download flow; they hold no state.
+// The small views of the legacy download flow; they hold no state.
 
 // A large white spinner above "Please wait".
 class DownloadWaitingWidget final : public QWidget {

@@ -11,7 +11,7 @@ namespace ovk {
 class AppScope;
 class ClassProvider;
 
-// Tells `changed` whenever either older-flow download queue notifies, and
+// Tells `changed` whenever either legacy-flow download queue notifies, and
 // when the app root replaces the subject queue (each time the class tree
 // changes), so a view always reads the current one. Lives as a child of
 // its context.
