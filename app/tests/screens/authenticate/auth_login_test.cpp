@@ -285,6 +285,9 @@ TEST_F(LoginTest, RememberedAccountsMenuClosesAndLeavesThePageWorking) {
   if (router->location() == QStringLiteral("/login")) click(page->cancelButton());
   EXPECT_EQ(router->location(), QStringLiteral("/authenticate"));
   EXPECT_EQ(requestsTo("/api/login"), 0u);
+  // The picked entry's password is still on its way: taken in before the
+  // test ends, or its read would outlive the session it reads from.
+  EXPECT_TRUE(slow->allAnswered());
 }
 
 }  // namespace
