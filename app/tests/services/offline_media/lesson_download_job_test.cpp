@@ -81,7 +81,7 @@ TEST_F(LessonDownloadJobTest, ResumeAfterARefusedAddressPreparesAgain) {
   job->pause();
   job->resume();
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
-  EXPECT_TRUE(job->done);
+  EXPECT_TRUE(job->done) << job->error.value_or(QStringLiteral("no error")).toStdString();
   EXPECT_EQ(disk->asked, checks + 1);  // prepared again
   EXPECT_EQ(gets("/dl/"), 2);
 }
@@ -100,7 +100,7 @@ TEST_F(LessonDownloadJobTest, PauseWhilePreparingHoldsTheTransfer) {
   EXPECT_EQ(gets("/dl/"), 0);
   job->resume();
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
-  EXPECT_TRUE(job->done);
+  EXPECT_TRUE(job->done) << job->error.value_or(QStringLiteral("no error")).toStdString();
   EXPECT_EQ(gets("/dl/"), 1);
 }
 
