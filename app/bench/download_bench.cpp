@@ -1,7 +1,7 @@
 // Download throughput on loopback, ours beside curl in the same run: our
 // download client and curl on the same 200 MiB file from the devserver, a
 // topic download job of eight 32 MiB files beside one curl run on the same
-// addresses, and the older flow's background queue with its three slots on
+// addresses, and the legacy flow's background queue with its three slots on
 // the same eight files beside "curl --parallel --parallel-max 3". Each
 // iteration is one pair, the two sides in alternating order; the ratios of
 // every pair (throughput, and CPU seconds per GiB of the whole downloading

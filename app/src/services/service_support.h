@@ -71,7 +71,7 @@ struct ReplyRule {
   }
 };
 
-// The rule of the account, school and older content services: 200 only, and
+// The rule of the account, school and legacy content services: 200 only, and
 // a refused status is the status model (a body that is no JSON the failure model).
 inline ReplyRule statusModelRule() {
   ReplyRule rule;
