@@ -15,6 +15,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer names a leak by the library that allocated it, and cannot
+// once that library is unloaded: what the GL driver and the media engine's
+// plugins keep for the process would show as leaks of nobody, past any
+// suppression. In a test program under ASan a library loaded at run time
+// stays loaded to the end.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
 
