@@ -62,10 +62,9 @@ endif()
 # build folder of its own (scripts/test builds one for each).
 set(OVK_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
 if(OVK_SANITIZE)
-  # -O0: an instrumented source compiles in half the time it takes at -O2
-  # (a third less than at -O1), and the tests spend their time waiting on
-  # events and in Qt, which is not instrumented.
-  add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer "$<$<CONFIG:RelWithDebInfo>:-O0>")
+  # -O1 as the sanitizers' own guides advise: a quarter less compile time
+  # than -O2 for an instrumented source, and reports closer to the code.
+  add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer "$<$<CONFIG:RelWithDebInfo>:-O1>")
   add_link_options(-fsanitize=${OVK_SANITIZE})
   if(OVK_SANITIZE MATCHES "undefined")
     # A report fails the test instead of scrolling past.
