@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -43,6 +45,84 @@ QString realText(double d) {
   return QString::fromStdString(out);
 }
 
+// The items of the list whose opening bracket ends just before `from`: its
+// commas outside nested values and texts, plus one unless it is empty; 0
+// when it never closes.
+std::size_t itemsAhead(std::string_view text, std::size_t from) {
+  std::size_t commas = 0;
+  int depth = 0;
+  bool any = false;
+  const char* const end = text.data() + text.size();
+  for (std::size_t i = from; i < text.size(); ++i) {
+    switch (text[i]) {
+      case '"': {
+        // The closing quote: the next one after an even run of backslashes.
+        const char* after = text.data() + i + 1;
+        for (;;) {
+          const auto* quote = static_cast<const char*>(std::memchr(after, '"', std::size_t(end - after)));
+          if (quote == nullptr) return 0;
+          const char* run = quote;
+          while (run > after && run[-1] == '\\') --run;
+          after = quote + 1;
+          if ((quote - run) % 2 == 0) break;
+        }
+        i = std::size_t(after - text.data()) - 1;
+        any = true;
+        break;
+      }
+      case '[':
+      case '{':
+        ++depth;
+        any = true;
+        break;
+      case ']':
+      case '}':
+        if (depth == 0) return any ? commas + 1 : 0;
+        --depth;
+        break;
+      case ',':
+        if (depth == 0) ++commas;
+        break;
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        break;
+      default:
+        any = true;
+    }
+  }
+  return 0;
+}
+
+// The text as the lexer reads it, its place kept where the builder sees it.
+class Cursor {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  Cursor(const char* at, const char** seen) : _at(at), _seen(seen) {}
+  reference operator*() const { return *_at; }
+  Cursor& operator++() {
+    *_seen = ++_at;
+    return *this;
+  }
+  Cursor operator++(int) {
+    Cursor before = *this;
+    ++*this;
+    return before;
+  }
+  friend bool operator==(const Cursor& a, const Cursor& b) { return a._at == b._at; }
+  friend bool operator!=(const Cursor& a, const Cursor& b) { return a._at != b._at; }
+
+ private:
+  const char* _at;
+  const char** _seen;
+};
+
 // Builds the document in one pass, the nesting counted as it goes: past
 // kMaxDepth it stops before building deeper (copying, comparing and writing
 // a document recurse once per level). The items of a ListItems list go to
@@ -55,7 +135,10 @@ class Builder final {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  explicit Builder(const ListItems* list) : _list(list) {}
+  Builder(std::string_view text, const ListItems* list) : _text(text), _read(text.data()), _list(list) {}
+
+  // Where the lexer stands, kept up to date by its Cursor.
+  const char** read() { return &_read; }
 
   Json& root() { return _root; }
   bool tooDeep() const { return _tooDeep; }
@@ -82,7 +165,10 @@ class Builder final {
     const bool listed =
         std::exchange(_listNext, false) || (_open.empty() && _list != nullptr && _list->key.empty());
     if (!open(Json::array())) return false;
-    if (listed) _listAt = _open.size();
+    if (listed) {
+      _listAt = _open.size();
+      if (_list->expect) _list->expect(itemsAhead(_text, static_cast<std::size_t>(_read - _text.data())));
+    }
     return true;
   }
   bool end_array() {
@@ -140,6 +226,8 @@ class Builder final {
     _item = nullptr;
   }
 
+  std::string_view _text;
+  const char* _read;  // the lexer has read up to here
   const ListItems* _list;
   Json _root;
   Json _item;
@@ -152,8 +240,10 @@ class Builder final {
 };
 
 Json parseWith(std::string_view text, const ListItems* list) {
-  Builder builder(list);
-  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+  Builder builder(text, list);
+  const char* const begin = text.data();
+  if (!Json::sax_parse(Cursor(begin, builder.read()), Cursor(begin + text.size(), builder.read()),
+                       &builder)) {
     if (builder.tooDeep())
       throw ParseError("JSON nested deeper than " + std::to_string(kMaxDepth) + " levels");
     throw ParseError("malformed JSON: " + builder.error());

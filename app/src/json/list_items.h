@@ -4,6 +4,7 @@
 
 #include "json/json.h"
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -16,11 +17,14 @@ namespace ovk::json {
 // records made of it; the document keeps an empty list in its place. Each
 // `key` of the top-level object first calls `restart`: the items given
 // before no longer count (a later value under a name replaces the earlier
-// one). Neither may throw.
+// one). When set, `expect` is told as the list opens how many items it holds,
+// counted ahead in the text so a reader can make room for them at once (a
+// hint: text that fails to parse may count wrong). None may throw.
 struct ListItems {
   std::string_view key;
   std::function<void(const Json& item)> item;
   std::function<void()> restart;
+  std::function<void(std::size_t items)> expect = {};
 };
 
 // As parse(text), with the items of `list` handed over.

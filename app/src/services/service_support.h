@@ -16,6 +16,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -154,6 +156,9 @@ QCoro::Task<ResultError<T>> fetch(http::HttpRequest request, ReplyRule rule, Rea
                          });
 }
 
+// The most a list's records get reserved for ahead of its items.
+inline constexpr std::size_t kReservedRecordBytes = 64 * 1024 * 1024;
+
 // As readReply, but the items of the list under `key` become records as
 // they are read, so a reply never stands whole as a document beside them:
 // `record` makes an item's record, or nothing for an item it skips; `read`
@@ -179,6 +184,11 @@ ResultError<T> readListReply(const http::HttpResponse& response, const ReplyRule
                              [&] {
                                records.clear();
                                refused = nullptr;
+                             },
+                             [&](std::size_t items) {
+                               // Room for them at once: each doubling would write the records
+                               // into fresh memory again. Bounded, as the items may be no records.
+                               records.reserve(std::min(items, kReservedRecordBytes / sizeof(Item)));
                              }};
   const ResultError<json::Json> body = decodeBody(response, rule, &list);
   if (!body.succeeded()) return body.failed();

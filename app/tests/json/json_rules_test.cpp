@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ovk {
 namespace {
 
@@ -194,6 +196,38 @@ TEST(JsonRules, AListIsHandedOverItemByItem) {
     EXPECT_EQ(json::parse(c.text, list).dump(), c.rest);
     EXPECT_EQ(items, c.items);
   }
+}
+
+// As the list opens its reader learns how many items follow, whatever the
+// items hold; of two lists under the name, the later one's count is told last.
+TEST(JsonRules, AListTellsItsLengthAsItOpens) {
+  struct Case {
+    std::string text;
+    std::string told;  // each count told, followed by ';'
+  };
+  const Case cases[] = {
+      {R"({"items":[]})", "0;"},
+      {R"({"items":[ ]})", "0;"},
+      {R"({"items":[ 1 ]})", "1;"},
+      {R"({"items":[{"a":[1,2],"b":{"c":3,"d":4}},[5,6],7] , "n":[1,2]})", "3;"},
+      {R"({"items":["a,b]","c\"d,[",  "e\\",{"f":"]}"}]})", "4;"},
+      {"{\"items\":[\n\t{\"id\":1},\r\n {\"id\":2}\n]}", "2;"},
+      {R"({"items":[1],"items":[2,3]})", "2;"},
+      {R"({"items":"[1,2]","other":[1,2]})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string told;
+    const json::ListItems list{"items", [](const json::Json&) {}, [&] { told.clear(); },
+                               [&](std::size_t n) { told += std::to_string(n) + ';'; }};
+    (void)json::parse(c.text, list);
+    EXPECT_EQ(told, c.told);
+  }
+  std::string told;
+  const json::ListItems topLevel{
+      {}, [](const json::Json&) {}, [] {}, [&](std::size_t n) { told += std::to_string(n) + ';'; }};
+  (void)json::parse(R"( [{"id":1},{"id":[2,3]},"4"])", topLevel);
+  EXPECT_EQ(told, "3;");
 }
 
 TEST(JsonRules, OptionalBodyKeysAreLeftOutWhenEmpty) {
