@@ -3,7 +3,9 @@
 // from its reply's arrival until then, how much memory that adds, and how
 // late the UI thread ever ran meanwhile and while the list is scrolled
 // through to its end. The replies come from a devserver in a child process
-// (its copies of the bodies are not counted). Prints the targets after the run.
+// (its copies of the bodies are not counted). The history page opens with
+// 1,000 entries and with 100 in alternated pairs. Prints the targets after
+// the run.
 #include "admin/billing/list/billing.h"
 #include "admin/people/people_list.h"
 #include "admin/people/people_table.h"
@@ -56,6 +58,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -64,6 +67,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -390,6 +394,22 @@ Opened open(const std::string& list, int n) {
   return {std::move(page), QStringLiteral("/api/profiles/cards"), shown};
 }
 
+// Shows the page and waits until its list shows rows (a minute at most);
+// false when it never did.
+bool showUntilRows(Opened& opened, const QElapsedTimer& clock) {
+  opened.page->resize(1280, 800);
+  opened.page->show();
+  runUntil([&] { return opened.shownList() || clock.elapsed() >= 60000; });
+  return opened.shownList() != nullptr;
+}
+
+// Closes the page, its deferred deletions done.
+void closePage(Opened& opened) {
+  opened.page.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  spinFor(50);
+}
+
 // A grid's item widgets, or the widgets a table puts in its cells.
 int itemWidgets(QAbstractScrollArea* list) {
   if (auto* grid = qobject_cast<LazyGrid*>(list)) return static_cast<int>(grid->madeItems().size());
@@ -428,11 +448,9 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
                          opened.page.get(), [&](QNetworkReply* reply) {
                            if (opened.isListReply(reply->url().path())) replyAt = clock.elapsed();
                          });
-    opened.page->resize(1280, 800);
-    opened.page->show();
-    runUntil([&] { return opened.shownList() || clock.elapsed() >= 60000; });
+    const bool shown = showUntilRows(opened, clock);
     QObject::disconnect(arrivals);
-    if (!opened.shownList()) {
+    if (!shown) {
       state.SkipWithError("the list did not show");
       break;
     }
@@ -455,9 +473,7 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
     if (QAbstractScrollArea* shown = opened.shownList()) figures.widgets = itemWidgets(shown);
     figures.scrollLateMs = static_cast<double>(scrolling.worst());
     figures.addedMb = (statusKb("VmHWM:") - before) / 1024.0;
-    opened.page.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    spinFor(50);
+    closePage(opened);
     worst.shownMs = std::min(worst.shownMs, figures.shownMs);
     worst.addedMb = std::max(worst.addedMb, figures.addedMb);
     worst.afterReplyMs = std::max(worst.afterReplyMs, figures.afterReplyMs);
@@ -473,6 +489,62 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
   state.counters["scroll_late_ms"] = figures.scrollLateMs;
   state.counters["item_widgets"] = figures.widgets;
   results[list + " " + std::to_string(n)] = figures;
+}
+
+// The history page opened with 100 entries and with 1,000, in pairs whose
+// order alternates, so a change of the machine's load meets both sizes
+// alike; a warm-up pair first (the first page pays for fonts and styles).
+// Gives the median time of each size and the median of the pairs' ratios.
+struct HistoryPairs {
+  double smallMs = 0;
+  double largeMs = 0;
+  double ratio = 0;
+  int pairs = 0;
+};
+std::optional<HistoryPairs> historyPairs;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t half = values.size() / 2;
+  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+// The time from opening the history page of `n` entries until its rows show, or nothing.
+std::optional<double> historyOpenMs(int n) {
+  malloc_trim(0);
+  QElapsedTimer clock;
+  clock.start();
+  Opened opened = open("history", n);
+  const bool shown = showUntilRows(opened, clock);
+  const auto ms = static_cast<double>(clock.elapsed());
+  closePage(opened);
+  return shown ? std::optional<double>(ms) : std::nullopt;
+}
+
+void BM_HistoryPairs(benchmark::State& state) {
+  constexpr int kSmall = 100, kLarge = 1000;
+  if (!historyOpenMs(kSmall) || !historyOpenMs(kLarge)) {
+    state.SkipWithError("the history did not show");
+    return;
+  }
+  std::vector<double> small, large, ratios;
+  for (auto _ : state) {
+    const bool smallFirst = small.size() % 2 == 0;
+    const std::optional<double> first = historyOpenMs(smallFirst ? kSmall : kLarge);
+    const std::optional<double> second = historyOpenMs(smallFirst ? kLarge : kSmall);
+    if (!first || !second) {
+      state.SkipWithError("the history did not show");
+      return;
+    }
+    small.push_back(smallFirst ? *first : *second);
+    large.push_back(smallFirst ? *second : *first);
+    ratios.push_back(large.back() / small.back());
+  }
+  HistoryPairs figures{median(small), median(large), median(ratios), static_cast<int>(ratios.size())};
+  state.counters["small_ms"] = figures.smallMs;
+  state.counters["large_ms"] = figures.largeMs;
+  state.counters["ratio"] = figures.ratio;
+  historyPairs = figures;
 }
 
 const char* const kLists[] = {"history", "bookmarks", "topics",   "lessons", "promotions",
@@ -494,11 +566,12 @@ void printTargets() {
     std::printf("%-17s %9.0f %15.0f %9.1f %13.0f %15.0f %8.0f  %s\n", found->first.c_str(), f.shownMs,
                 f.afterReplyMs, f.addedMb, f.openLateMs, f.scrollLateMs, f.widgets, met ? "yes" : "NO");
   }
-  const auto small = results.find("history 100"), large = results.find("history 1000");
-  if (small != results.end() && large != results.end() && small->second.shownMs > 0) {
-    const double ratio = large->second.shownMs / small->second.shownMs;
-    std::printf("history 1000 opens in %.0f ms, 100 in %.0f ms: %.2fx (target at most 1.2x)  %s\n",
-                large->second.shownMs, small->second.shownMs, ratio, ratio <= 1.2 ? "yes" : "NO");
+  if (historyPairs) {
+    const HistoryPairs& h = *historyPairs;
+    std::printf(
+        "history 1000 opens in %.0f ms, 100 in %.0f ms (medians of %d alternated pairs); the pairs' median "
+        "ratio %.2fx (target at most 1.2x)  %s\n",
+        h.largeMs, h.smallMs, h.pairs, h.ratio, h.ratio <= 1.2 ? "yes" : "NO");
   }
 }
 
@@ -513,13 +586,11 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Session shared;
   session = &shared;
-  for (int n : {100, 1000, kLong})
-    benchmark::RegisterBenchmark(("history/" + std::to_string(n)).c_str(), BM_List, std::string("history"), n)
-        ->Iterations(n == kLong ? 1 : 3)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+  benchmark::RegisterBenchmark("history/pairs", BM_HistoryPairs)
+      ->Iterations(15)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   for (const char* list : kLists) {
-    if (std::string(list) == "history") continue;
     benchmark::RegisterBenchmark((std::string(list) + "/" + std::to_string(kLong)).c_str(), BM_List,
                                  std::string(list), kLong)
         ->Iterations(1)
