@@ -2,6 +2,7 @@
 
 #include "json/list_items.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -289,10 +290,30 @@ QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(
 
 std::string toStd(const QString& text) { return text.toStdString(); }
 
+namespace {
+
+// A short text read again (a plan's name, a currency, on every item of a
+// long list) shares the text made the last time instead of a copy of its
+// own: each copy is an allocation, and the records of a long list would
+// hold thousands of them.
+QString sharedText(const std::string& utf8) {
+  constexpr std::size_t kLongest = 32, kSlots = 64;
+  if (utf8.size() > kLongest) return toQString(utf8);
+  thread_local std::array<std::pair<std::string, QString>, kSlots> recent;
+  auto& [bytes, text] = recent[std::hash<std::string>{}(utf8) % kSlots];
+  if (text.isNull() || bytes != utf8) {
+    bytes = utf8;
+    text = toQString(utf8);
+  }
+  return text;
+}
+
+}  // namespace
+
 QString textForm(const Json& value) {
   switch (value.type()) {
     case Json::value_t::string:
-      return toQString(value.get_ref<const std::string&>());
+      return sharedText(value.get_ref<const std::string&>());
     case Json::value_t::number_integer:
       return QString::number(value.get<qint64>());
     case Json::value_t::number_unsigned:
