@@ -74,8 +74,8 @@ TEST_F(VideoView, PlayAfterTheEndStartsOver) {
   EXPECT_GT(end, view.duration() - 1);
 
   view.playButton()->click();
-  ASSERT_TRUE(test::spinUntil([&] { return view.isPlaying() && view.position() < 1; }));
-  EXPECT_FALSE(view.isAtEnd());
+  // The engine tells the new position and the end left behind apart.
+  ASSERT_TRUE(test::spinUntil([&] { return view.isPlaying() && view.position() < 1 && !view.isAtEnd(); }));
   ASSERT_TRUE(test::spinUntil([&] { return view.position() > 0.2; })) << "the time runs again";
   EXPECT_TRUE(view.isPlaying());
   EXPECT_EQ(view.loads(), 1);
