@@ -60,6 +60,12 @@ struct ErrorModel {
   const nlohmann::ordered_json* errorsJson() const { return std::get_if<nlohmann::ordered_json>(&errors); }
   const QString* errorsText() const { return std::get_if<QString>(&errors); }
   const Failure* failure() const { return std::get_if<Failure>(&errors); }
+  // No answer came (a time-out, a lost connection): a change asked for may
+  // have been applied or not, so only the server's state, read again, tells.
+  bool outcomeUnknown() const {
+    const Failure* f = failure();
+    return f && (f->kind == Failure::Kind::Timeout || f->kind == Failure::Kind::Connection);
+  }
 };
 
 // The system's English error models; each call gives a new model.

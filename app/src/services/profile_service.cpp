@@ -21,7 +21,7 @@ ProfileSummary createdProfileOf(const json::Json& body) {
 }
 
 // The text of "token"; a missing, null or empty one fails.
-ResultError<QString> tokenOf(const json::Json& body) {
+ResultError<QString> tokenInReply(const json::Json& body) {
   const QString token = json::textOr(json::requireObject(body, "reply"), "token");
   if (token.isEmpty()) return missingInReply("Missing token in response");
   return Succeed<QString>{token};
@@ -80,7 +80,7 @@ QCoro::Task<ResultError<QString>> ProfileService::selectProfile(QString profileI
   auto request = http::HttpRequest::post(QStringLiteral("/api/profiles/select"));
   request.json(body);
   co_return co_await service::fetch<QString>(_session, TokenRule::Stored, std::move(request),
-                                             service::ReplyRule(), &tokenOf);
+                                             service::ReplyRule(), &tokenInReply);
 }
 
 QCoro::Task<ResultError<bool>> ProfileService::setPin(QString pin, QString profileId,

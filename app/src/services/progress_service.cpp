@@ -7,7 +7,7 @@ namespace ovk {
 namespace {
 
 // Ids are percent-encoded segments, so none can change the path or query.
-QString profilePath(const QString& profileId, const char* rest) {
+QString progressPath(const QString& profileId, const char* rest) {
   return QStringLiteral("/api/progress/profiles/") + http::segment(profileId) + QString::fromLatin1(rest);
 }
 
@@ -47,7 +47,7 @@ QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, 
   body["position_unit"] = json::of(positionUnit);
   body["media_id"] = json::of(mediaId);
   if (markCompleted) body["mark_completed"] = true;
-  auto request = http::HttpRequest::post(profilePath(profileId, "/lessons/") + http::segment(lessonId) +
+  auto request = http::HttpRequest::post(progressPath(profileId, "/lessons/") + http::segment(lessonId) +
                                          QStringLiteral("/position"));
   request.json(body);
   co_return co_await service::fetchStatus(_session, TokenRule::Required, std::move(request),
@@ -56,7 +56,7 @@ QCoro::Task<ResultError<bool>> ProgressService::savePosition(QString profileId, 
 
 QCoro::Task<ResultError<std::vector<HistoryEntry>>> ProgressService::getHistory(QString profileId) const {
   co_return co_await service::fetchList<HistoryEntry>(
-      _session, TokenRule::Required, http::HttpRequest::get(profilePath(profileId, "/history")), "history",
+      _session, TokenRule::Required, http::HttpRequest::get(progressPath(profileId, "/history")), "history",
       &HistoryEntry::fromJson, service::longListRule());
 }
 
@@ -70,13 +70,13 @@ QCoro::Task<ResultError<bool>> ProgressService::deleteHistoryEntry(QString entry
 QCoro::Task<ResultError<std::optional<LastActivity>>> ProgressService::getLastActivity(
     QString profileId) const {
   co_return co_await service::fetch<std::optional<LastActivity>>(
-      _session, TokenRule::Required, http::HttpRequest::get(profilePath(profileId, "/last")),
+      _session, TokenRule::Required, http::HttpRequest::get(progressPath(profileId, "/last")),
       service::ReplyRule(), &lastActivityOf);
 }
 
 QCoro::Task<ResultError<std::map<QString, double>>> ProgressService::getTopicFractionsForUnit(
     QString profileId, QString unitId) const {
-  auto request = http::HttpRequest::get(profilePath(profileId, "/tree"));
+  auto request = http::HttpRequest::get(progressPath(profileId, "/tree"));
   request.query(QStringLiteral("unit_id"), unitId);
   co_return co_await service::fetch<std::map<QString, double>>(
       _session, TokenRule::Required, std::move(request), service::ReplyRule(), &fractionsOf);

@@ -42,7 +42,7 @@ int opaquePixels(const QImage& image) {
   return n;
 }
 
-class VideoView : public ::testing::Test {
+class VideoViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::platformName().toStdString(), "xcb")
@@ -65,7 +65,7 @@ class VideoView : public ::testing::Test {
   QString file;
 };
 
-TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWindow) {
+TEST_F(VideoViewTest, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWindow) {
   QWidget window;
   window.resize(640, 400);
   auto* layout = new QVBoxLayout(&window);
@@ -115,7 +115,7 @@ TEST_F(VideoView, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANewWin
   }
 }
 
-TEST_F(VideoView, ASourceOpenedBeforeTheViewIsShownStartsWhenItIs) {
+TEST_F(VideoViewTest, ASourceOpenedBeforeTheViewIsShownStartsWhenItIs) {
   View view;
   view.resize(480, 270);
   ASSERT_TRUE(view.open(file, true));
@@ -129,7 +129,7 @@ TEST_F(VideoView, ASourceOpenedBeforeTheViewIsShownStartsWhenItIs) {
 
 // A sound file still plays where no sound device can be opened (the test
 // machine has none); elsewhere it plays through the device.
-TEST_F(VideoView, PlaysASoundFileWhateverTheSoundDevice) {
+TEST_F(VideoViewTest, PlaysASoundFileWhateverTheSoundDevice) {
   test::TempFolder folder;
   QFile tone(folder.file(QStringLiteral("tone.wav")));
   ASSERT_TRUE(tone.open(QIODevice::WriteOnly));

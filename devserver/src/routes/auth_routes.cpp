@@ -16,18 +16,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kTokenSeconds = 3600;
 
-Json parseBody(const RecordedRequest& request) {
-  auto body = Json::parse(request.body, nullptr, false);
-  return body.is_object() ? body : Json::object();
-}
-
-std::string textField(const Json& body, const char* key) {
+std::string textOrEmpty(const Json& body, const char* key) {
   const auto it = body.find(key);
   return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-Reply validationError(const std::string& field, const std::string& message) {
-  return jsonReply(422, Json{{"message", message}, {"errors", {{field, {message}}}}}.dump());
 }
 
 Json schoolJson(const DemoSchool& school) {
@@ -76,21 +67,21 @@ std::string upper(std::string text) {
 }
 
 Reply login(DemoModel& model, const RecordedRequest& request) {
-  const Json body = parseBody(request);
-  const std::string password = textField(body, "password");
+  const Json body = objectBody(request);
+  const std::string password = textOrEmpty(body, "password");
   DemoUser* user = nullptr;
   if (body.contains("email")) {
-    user = model.userByEmail(textField(body, "email"));
+    user = model.userByEmail(textOrEmpty(body, "email"));
   } else if (body.contains("admission_number")) {
-    const DemoSchool* school = model.schoolByCode(upper(textField(body, "school_code")));
-    if (!school) return validationError("school_code", "The selected school code is invalid.");
+    const DemoSchool* school = model.schoolByCode(upper(textOrEmpty(body, "school_code")));
+    if (!school) return validationReply("school_code", "The selected school code is invalid.");
     for (auto& u : model.users) {
-      if (u.schoolId == school->id && u.admissionNumber == textField(body, "admission_number")) user = &u;
+      if (u.schoolId == school->id && u.admissionNumber == textOrEmpty(body, "admission_number")) user = &u;
     }
   } else {
-    return validationError("email", "The email field is required.");
+    return validationReply("email", "The email field is required.");
   }
-  if (password.empty()) return validationError("password", "The password field is required.");
+  if (password.empty()) return validationReply("password", "The password field is required.");
   if (!user || user->password != password) return messageReply(401, "Invalid credentials");
   Json reply = tokenJson(model.issueToken(user->id));
   reply["user"] = userJson(model, *user);
@@ -98,29 +89,29 @@ Reply login(DemoModel& model, const RecordedRequest& request) {
 }
 
 Reply registerUser(DemoModel& model, const RecordedRequest& request, bool school) {
-  const Json body = parseBody(request);
-  const std::string email = textField(body, "email");
-  if (email.empty()) return validationError("email", "The email field is required.");
-  if (model.userByEmail(email)) return validationError("email", "The email has already been taken.");
-  if (textField(body, "password").size() < 6) {
-    return validationError("password", "The password must be at least 6 characters.");
+  const Json body = objectBody(request);
+  const std::string email = textOrEmpty(body, "email");
+  if (email.empty()) return validationReply("email", "The email field is required.");
+  if (model.userByEmail(email)) return validationReply("email", "The email has already been taken.");
+  if (textOrEmpty(body, "password").size() < 6) {
+    return validationReply("password", "The password must be at least 6 characters.");
   }
   DemoUser user;
   user.id = 1 + std::max_element(model.users.begin(), model.users.end(), [](auto& a, auto& b) {
                   return a.id < b.id;
                 })->id;
-  user.firstName = textField(body, "first_name");
-  user.lastName = textField(body, "last_name");
+  user.firstName = textOrEmpty(body, "first_name");
+  user.lastName = textOrEmpty(body, "last_name");
   user.email = email;
   user.username = email.substr(0, email.find('@'));
-  user.phoneNo = textField(body, school ? "phone" : "phone_number");
-  user.password = textField(body, "password");
+  user.phoneNo = textOrEmpty(body, school ? "phone" : "phone_number");
+  user.password = textOrEmpty(body, "password");
   user.role = school ? "school admin" : "student";
   Json reply{{"message", "Account created"}};
   if (school) {
     DemoSchool s;
     s.id = static_cast<int>(model.schools.size()) + 1;
-    s.name = textField(body, "school_name");
+    s.name = textOrEmpty(body, "school_name");
     s.code = "SCH-" + std::to_string(100 + s.id);
     s.email = email;
     s.phoneNo = user.phoneNo;
@@ -162,14 +153,14 @@ void registerAuthRoutes(RouteTable& routes, DemoModel& model) {
   routes.patch("/api/auth/me", [&model](const RecordedRequest& r) {
     DemoUser* user = model.userFor(r);
     if (!user) return unauthenticated();
-    const Json body = parseBody(r);
-    const std::string email = textField(body, "email");
+    const Json body = objectBody(r);
+    const std::string email = textOrEmpty(body, "email");
     if (!email.empty() && email != user->email && model.userByEmail(email)) {
-      return validationError("email", "The email has already been taken.");
+      return validationReply("email", "The email has already been taken.");
     }
-    if (body.contains("first_name")) user->firstName = textField(body, "first_name");
-    if (body.contains("last_name")) user->lastName = textField(body, "last_name");
-    if (body.contains("phone_number")) user->phoneNo = textField(body, "phone_number");
+    if (body.contains("first_name")) user->firstName = textOrEmpty(body, "first_name");
+    if (body.contains("last_name")) user->lastName = textOrEmpty(body, "last_name");
+    if (body.contains("phone_number")) user->phoneNo = textOrEmpty(body, "phone_number");
     if (!email.empty()) user->email = email;
     return jsonReply(200, Json{{"message", "Profile updated"}, {"user", userJson(model, *user)}}.dump());
   });
@@ -177,15 +168,15 @@ void registerAuthRoutes(RouteTable& routes, DemoModel& model) {
   routes.post("/api/users/change-password", [&model](const RecordedRequest& r) {
     DemoUser* user = model.userFor(r);
     if (!user) return unauthenticated();
-    const Json body = parseBody(r);
-    if (textField(body, "current_password") != user->password) {
-      return validationError("current_password", "The current password is incorrect.");
+    const Json body = objectBody(r);
+    if (textOrEmpty(body, "current_password") != user->password) {
+      return validationReply("current_password", "The current password is incorrect.");
     }
-    const std::string next = textField(body, "new_password");
+    const std::string next = textOrEmpty(body, "new_password");
     if (next.size() < 6)
-      return validationError("new_password", "The new password must be at least 6 characters.");
-    if (next != textField(body, "confirm_password")) {
-      return validationError("confirm_password", "The password confirmation does not match.");
+      return validationReply("new_password", "The new password must be at least 6 characters.");
+    if (next != textOrEmpty(body, "confirm_password")) {
+      return validationReply("confirm_password", "The password confirmation does not match.");
     }
     user->password = next;
     return messageReply(200, "Password changed");

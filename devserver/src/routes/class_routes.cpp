@@ -15,7 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json lesson(const RecordedRequest& r, int id, const std::string& title, int mediaFile) {
+Json classLesson(const RecordedRequest& r, int id, const std::string& title, int mediaFile) {
   return Json{{"id", id},
               {"title", title},
               {"type", "topic"},
@@ -29,8 +29,8 @@ Json classTree(const RecordedRequest& r, bool withDownloadDemo) {
                  {"notes", demoFileJson(r, 102)},
                  {"syllabus", demoFileJson(r, 104)},
                  {"lessons_count", 2},
-                 {"lessons", Json::array({lesson(r, 9001, "What is a fraction?", 101),
-                                          lesson(r, 9002, "Decimals", 103)})}};
+                 {"lessons", Json::array({classLesson(r, 9001, "What is a fraction?", 101),
+                                          classLesson(r, 9002, "Decimals", 103)})}};
   Json maths{{"id", 21}, {"name", "Mathematics"}, {"topics_count", 1}, {"topics", Json::array({fractions})}};
   Json science{{"id", 22}, {"name", "Science"}, {"topics_count", 0}, {"topics", Json::array()}};
   Json classes =

@@ -32,7 +32,7 @@ struct File {
   std::string bytes;
 };
 
-std::string tone(double seconds, double frequency) { return makeWavTone(seconds, 22050, frequency); }
+std::string toneWav(double seconds, double frequency) { return makeWavTone(seconds, 22050, frequency); }
 
 const std::vector<File>& files() {
   static const std::vector<File> list = [] {
@@ -43,7 +43,7 @@ const std::vector<File>& files() {
     };
     const auto audio = [&f](int id, const std::string& slug, const std::string& name, double seconds,
                             double frequency) {
-      f.push_back({id, slug, name, "audio/wav", 3, "Audio", true, false, tone(seconds, frequency)});
+      f.push_back({id, slug, name, "audio/wav", 3, "Audio", true, false, toneWav(seconds, frequency)});
     };
     pdf(601, "g6-plants-notes.pdf", "Plants notes", {"Plants", "Roots, stems and leaves"}, 2, "Read Notes");
     pdf(602, "g6-plants-quiz.pdf", "Plants quiz", {"Plants quiz", "1. What do roots do?"}, 1, "Document");
@@ -77,14 +77,14 @@ const std::vector<File>& files() {
   return list;
 }
 
-const File* byId(int id) {
+const File* downloadFileById(int id) {
   for (const auto& f : files())
     if (f.id == id) return &f;
   return nullptr;
 }
 
 Json record(const RecordedRequest& r, int id) {
-  const File* f = byId(id);
+  const File* f = downloadFileById(id);
   if (!f) return nullptr;
   Json j{{"id", f->id},
          {"name", f->name},
@@ -97,7 +97,7 @@ Json record(const RecordedRequest& r, int id) {
   return j;
 }
 
-Json lesson(const RecordedRequest& r, int id, const std::string& title, int media, int audioNotes) {
+Json downloadLesson(const RecordedRequest& r, int id, const std::string& title, int media, int audioNotes) {
   return Json{{"id", id},
               {"title", title},
               {"type", "lesson"},
@@ -106,8 +106,8 @@ Json lesson(const RecordedRequest& r, int id, const std::string& title, int medi
               {"classSubject", {{"id", id}, {"class", {{"id", 1}, {"name", "Grade 6"}}}}}};
 }
 
-Json topic(const RecordedRequest& r, int id, const std::string& title, int notes, int quiz, int syllabus,
-           Json lessons) {
+Json downloadTopic(const RecordedRequest& r, int id, const std::string& title, int notes, int quiz,
+                   int syllabus, Json lessons) {
   Json t{{"id", id}, {"title", title}, {"notes", record(r, notes)}};
   t["quiz"] = quiz ? Json{{"id", quiz}, {"file", record(r, quiz)}} : Json(nullptr);
   t["syllabus"] = syllabus ? record(r, syllabus) : Json(nullptr);
@@ -119,14 +119,16 @@ Json topic(const RecordedRequest& r, int id, const std::string& title, int notes
 }  // namespace
 
 Json downloadDemoClass(const RecordedRequest& r) {
-  Json plants = topic(r, 1101, "Plants", 601, 602, 603,
-                      Json::array({lesson(r, 11001, "Roots", 604, 605), lesson(r, 11002, "Leaves", 606, 0),
-                                   lesson(r, 11003, "Photosynthesis", 607, 0)}));
-  Json animals = topic(r, 1102, "Animals", 611, 0, 0,
-                       Json::array({lesson(r, 11004, "Mammals", 612, 0), lesson(r, 11005, "Birds", 613, 0),
-                                    lesson(r, 11006, "Insects", 614, 0)}));
-  Json fractions =
-      topic(r, 1201, "Fractions", 621, 0, 0, Json::array({lesson(r, 12001, "Adding fractions", 622, 0)}));
+  Json plants = downloadTopic(
+      r, 1101, "Plants", 601, 602, 603,
+      Json::array({downloadLesson(r, 11001, "Roots", 604, 605), downloadLesson(r, 11002, "Leaves", 606, 0),
+                   downloadLesson(r, 11003, "Photosynthesis", 607, 0)}));
+  Json animals = downloadTopic(
+      r, 1102, "Animals", 611, 0, 0,
+      Json::array({downloadLesson(r, 11004, "Mammals", 612, 0), downloadLesson(r, 11005, "Birds", 613, 0),
+                   downloadLesson(r, 11006, "Insects", 614, 0)}));
+  Json fractions = downloadTopic(r, 1201, "Fractions", 621, 0, 0,
+                                 Json::array({downloadLesson(r, 12001, "Adding fractions", 622, 0)}));
   Json science{
       {"id", 1}, {"name", "Science"}, {"topics_count", 2}, {"topics", Json::array({plants, animals})}};
   Json maths{{"id", 2}, {"name", "Mathematics"}, {"topics_count", 1}, {"topics", Json::array({fractions})}};

@@ -42,20 +42,11 @@ long long secondsOf(const std::string& iso) {
   return static_cast<long long>(timegm(&tm));
 }
 
-Json parseBody(const RecordedRequest& request) {
-  Json body = Json::parse(request.body, nullptr, false);
-  return body.is_object() ? body : Json::object();
-}
-
 // A text field of a body, or nothing when it is absent or not a text.
 std::optional<std::string> textField(const Json& body, const char* key) {
   const auto it = body.find(key);
   if (it == body.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
-}
-
-Reply validation(const std::string& key, const std::string& message) {
-  return jsonReply(422, Json{{"message", message}, {"errors", {{key, Json::array({message})}}}}.dump());
 }
 
 Reply notFound(const char* what) { return messageReply(404, std::string(what) + " not found."); }
@@ -366,8 +357,8 @@ Reply verifyPin(DemoModel& model, DemoProfile& profile, const RecordedRequest& r
                               .dump());
   }
   if (!profile.pin) return messageReply(409, "This profile has no PIN yet.");
-  const auto pin = textField(parseBody(request), "pin");
-  if (!isPin(pin)) return validation("pin", "The PIN must be 4 digits.");
+  const auto pin = textField(objectBody(request), "pin");
+  if (!isPin(pin)) return validationReply("pin", "The PIN must be 4 digits.");
   if (*pin == *profile.pin) {
     attempts = {};
     return jsonReply(200, Json{{"verified", true}}.dump());
@@ -396,8 +387,8 @@ void registerProfileRoutes(RouteTable& routes, DemoModel& model) {
   routes.post("/api/profiles", [&model](const RecordedRequest& request) {
     const DemoUser* user = model.userFor(request);
     if (!user) return unauthenticated();
-    const std::string name = textField(parseBody(request), "name").value_or("");
-    if (name.empty()) return validation("name", "The name field is required.");
+    const std::string name = textField(objectBody(request), "name").value_or("");
+    if (name.empty()) return validationReply("name", "The name field is required.");
     DemoProfile profile;
     for (int n = static_cast<int>(model.profiles.size()) + 1;; ++n) {
       profile.id = "p-" + std::to_string(n);
@@ -413,8 +404,8 @@ void registerProfileRoutes(RouteTable& routes, DemoModel& model) {
   });
 
   routes.post("/api/profiles/select", [&model](const RecordedRequest& request) {
-    const auto id = textField(parseBody(request), "profile_id");
-    if (!id) return validation("profile_id", "The profile id field is required.");
+    const auto id = textField(objectBody(request), "profile_id");
+    if (!id) return validationReply("profile_id", "The profile id field is required.");
     return withProfile(model, request, *id, [&](DemoProfile& profile) {
       const std::string token = "profile-" + profile.id + "-" + std::to_string(++model.learning.nextId);
       return jsonReply(200, Json{{"token", token}, {"profile", profileJson(profile)}}.dump());
@@ -423,11 +414,11 @@ void registerProfileRoutes(RouteTable& routes, DemoModel& model) {
 
   routes.post("/api/profiles/:id/pin", [&model](const RecordedRequest& request) {
     return withProfile(model, request, request.param("id"), [&](DemoProfile& profile) {
-      const Json body = parseBody(request);
+      const Json body = objectBody(request);
       const auto pin = textField(body, "pin");
-      if (!isPin(pin)) return validation("pin", "The PIN must be 4 digits.");
+      if (!isPin(pin)) return validationReply("pin", "The PIN must be 4 digits.");
       if (profile.pin && textField(body, "current_pin") != profile.pin)
-        return validation("current_pin", "The current PIN is incorrect.");
+        return validationReply("current_pin", "The current PIN is incorrect.");
       const bool first = !profile.pin;
       profile.pin = *pin;
       profile.pinSetAt = isoOf(nowSeconds());
@@ -445,8 +436,8 @@ void registerProfileRoutes(RouteTable& routes, DemoModel& model) {
   routes.del("/api/profiles/:id/pin", [&model](const RecordedRequest& request) {
     return withProfile(model, request, request.param("id"), [&](DemoProfile& profile) {
       if (!profile.pin) return messageReply(200, "This profile has no PIN.");
-      if (textField(parseBody(request), "current_pin") != profile.pin)
-        return validation("current_pin", "The current PIN is incorrect.");
+      if (textField(objectBody(request), "current_pin") != profile.pin)
+        return validationReply("current_pin", "The current PIN is incorrect.");
       profile.pin.reset();
       profile.pinSetAt.clear();
       return messageReply(200, "PIN removed.");
@@ -455,12 +446,12 @@ void registerProfileRoutes(RouteTable& routes, DemoModel& model) {
 
   routes.post("/api/profiles/:id/qualifications", [&model](const RecordedRequest& request) {
     return withProfile(model, request, request.param("id"), [&](DemoProfile& profile) {
-      const Json body = parseBody(request);
+      const Json body = objectBody(request);
       const auto programCode = textField(body, "program_code");
       const DemoProgram* program = nullptr;
       for (const auto& p : model.learning.programs)
         if (programCode && p.code == *programCode) program = &p;
-      if (!program) return validation("program_code", "The selected program code is invalid.");
+      if (!program) return validationReply("program_code", "The selected program code is invalid.");
       auto& list = model.learning.qualifications;
       list.erase(std::remove_if(list.begin(), list.end(),
                                 [&](const DemoQualification& q) { return q.profileId == profile.id; }),
@@ -604,14 +595,14 @@ Json lastActivityJson(const DemoModel& model, const DemoLessonProgress& p) {
 Reply savePosition(DemoModel& model, const DemoProfile& profile, const RecordedRequest& request) {
   const DemoLesson* lesson = byId(model.lessons, idOf(request.param("lesson")));
   if (!lesson) return notFound("Lesson");
-  const Json body = parseBody(request);
+  const Json body = objectBody(request);
   const auto position = body.find("position");
   if (position == body.end() || !position->is_number())
-    return validation("position", "The position must be a number.");
+    return validationReply("position", "The position must be a number.");
   const auto unit = textField(body, "position_unit");
-  if (!unit) return validation("position_unit", "The position unit field is required.");
+  if (!unit) return validationReply("position_unit", "The position unit field is required.");
   const auto media = textField(body, "media_id");
-  if (!media) return validation("media_id", "The media id field is required.");
+  if (!media) return validationReply("media_id", "The media id field is required.");
   const auto duration = body.find("duration");
   const auto mark = body.find("mark_completed");
 

@@ -101,10 +101,6 @@ Json statusJson(const DemoSubscription& s) {
               {"transaction", {{"id", "tx-" + s.id}, {"status", transaction}, {"reference", "REF-" + s.id}}}};
 }
 
-Reply validation(const std::string& key, const std::string& message) {
-  return jsonReply(422, Json{{"message", message}, {"errors", {{key, Json::array({message})}}}}.dump());
-}
-
 std::string text(const Json& body, const char* key) {
   const auto it = body.find(key);
   if (it == body.end() || it->is_null()) return {};
@@ -121,12 +117,12 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
     const std::string method = text(body, "payment_method");
     if (method != "mpesa" && method != "pesapal")
-      return validation("payment_method", "The payment method is invalid.");
+      return validationReply("payment_method", "The payment method is invalid.");
     const DemoPaymentSchedule* schedule = findSchedule(model, text(body, "payment_schedule_id"));
-    if (!schedule) return validation("payment_schedule_id", "The selected payment schedule is invalid.");
+    if (!schedule) return validationReply("payment_schedule_id", "The selected payment schedule is invalid.");
     const std::string phone = text(body, "phone_number");
     if (method == "mpesa" && phone.empty())
-      return validation("phone_number", "The phone number field is required.");
+      return validationReply("phone_number", "The phone number field is required.");
 
     DemoSubscription s;
     s.id = "sub-" + std::to_string(++model.nextId);

@@ -35,6 +35,18 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model) {
 
 Reply jsonReply(int status, const std::string& json) { return Reply::json(status, json); }
 
+Reply validationReply(const std::string& field, const std::string& message) {
+  return jsonReply(422,
+                   nlohmann::ordered_json{{"message", message},
+                                          {"errors", {{field, nlohmann::ordered_json::array({message})}}}}
+                       .dump());
+}
+
+nlohmann::ordered_json objectBody(const RecordedRequest& request) {
+  auto body = nlohmann::ordered_json::parse(request.body, nullptr, false);
+  return body.is_object() ? body : nlohmann::ordered_json::object();
+}
+
 Reply messageReply(int status, const std::string& message) {
   return Reply::json(status, nlohmann::ordered_json{{"message", message}}.dump());
 }

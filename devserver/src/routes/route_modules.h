@@ -14,6 +14,10 @@ void registerAllRoutes(RouteTable& routes, DemoModel& model);
 Reply jsonReply(int status, const std::string& json);
 Reply messageReply(int status, const std::string& message);  // {"message": "..."}
 Reply unauthenticated();                                     // 401 {"message": "Unauthenticated."}
+// 422 {"message": message, "errors": {field: [message]}}
+Reply validationReply(const std::string& field, const std::string& message);
+// A request body as a JSON object; {} when it is none or not an object.
+nlohmann::ordered_json objectBody(const RecordedRequest& request);
 
 // The school's current subscription as the user and school replies carry it,
 // or null when it has none (routes/admin_routes.cpp).

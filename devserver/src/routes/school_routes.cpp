@@ -32,7 +32,7 @@ std::optional<Reply> refuseUnlessAdmin(DemoModel& model, const RecordedRequest& 
   return std::nullopt;
 }
 
-int number(const std::string& text, int fallback) {
+int numberOr(const std::string& text, int fallback) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return fallback;
   return text.size() > 6 ? fallback : std::stoi(text);
@@ -40,10 +40,10 @@ int number(const std::string& text, int fallback) {
 
 // {"data": [...], "meta": {...}} of one page of `items`.
 Json page(const std::vector<Json>& items, const RecordedRequest& request) {
-  const int perPage = std::max(1, number(request.queryParam("itemsPerPage").value_or(""), kDefaultPerPage));
+  const int perPage = std::max(1, numberOr(request.queryParam("itemsPerPage").value_or(""), kDefaultPerPage));
   const int total = static_cast<int>(items.size());
   const int lastPage = std::max(1, (total + perPage - 1) / perPage);
-  const int current = std::clamp(number(request.queryParam("currentPage").value_or(""), 1), 1, lastPage);
+  const int current = std::clamp(numberOr(request.queryParam("currentPage").value_or(""), 1), 1, lastPage);
   Json data = Json::array();
   const int first = (current - 1) * perPage;
   for (int i = first; i < std::min(total, first + perPage); ++i)
@@ -58,7 +58,7 @@ Json page(const std::vector<Json>& items, const RecordedRequest& request) {
                 {"total", total}}}};
 }
 
-Json schoolJson(const DemoModel& model, const DemoSchool& school) {
+Json schoolRecordJson(const DemoModel& model, const DemoSchool& school) {
   const auto count = [&](const auto& list) {
     return std::count_if(list.begin(), list.end(), [&](const auto& x) { return x.schoolId == school.id; });
   };
@@ -80,8 +80,8 @@ Json schoolJson(const DemoModel& model, const DemoSchool& school) {
               {"subscription", schoolSubscriptionJson(model, school)}};
 }
 
-Json userJson(int id, const std::string& first, const std::string& last, const std::string& email,
-              const std::string& phone, const char* role) {
+Json personJson(int id, const std::string& first, const std::string& last, const std::string& email,
+                const std::string& phone, const char* role) {
   return Json{{"id", id},           {"first_name", first},
               {"last_name", last},  {"email", email.empty() ? Json() : Json(email)},
               {"username", Json()}, {"phone_no", phone.empty() ? Json() : Json(phone)},
@@ -92,13 +92,13 @@ Json studentJson(const DemoSchoolStudent& s) {
   return Json{{"id", s.id},
               {"no", s.admissionNumber},
               {"status", s.status},
-              {"user", userJson(1000 + s.id, s.firstName, s.lastName, "", "", "student")}};
+              {"user", personJson(1000 + s.id, s.firstName, s.lastName, "", "", "student")}};
 }
 
 Json teacherJson(const DemoTeacher& t) {
   return Json{{"id", t.id},
               {"status", t.status},
-              {"user", userJson(2000 + t.id, t.firstName, t.lastName, t.email, t.phone, "teacher")}};
+              {"user", personJson(2000 + t.id, t.firstName, t.lastName, t.email, t.phone, "teacher")}};
 }
 
 Json transactionJson(const DemoModel& model, const DemoTransaction& t) {
@@ -144,7 +144,7 @@ void registerChanges(RouteTable& routes, DemoModel& model, List DemoModel::*list
     int schoolId = 0;
     if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
     auto& people = model.*list;
-    const int id = number(request.param("id"), -1);
+    const int id = numberOr(request.param("id"), -1);
     const auto it = std::find_if(people.begin(), people.end(),
                                  [&](const auto& p) { return p.id == id && p.schoolId == schoolId; });
     if (it == people.end()) return messageReply(404, "Not found.");
@@ -160,7 +160,7 @@ void registerChanges(RouteTable& routes, DemoModel& model, List DemoModel::*list
                                  {"errors", {{"status", Json::array({"The status must be true or false."})}}}}
                                 .dump());
     for (auto& p : model.*list) {
-      if (p.id != number(request.param("id"), -1) || p.schoolId != schoolId) continue;
+      if (p.id != numberOr(request.param("id"), -1) || p.schoolId != schoolId) continue;
       p.status = body["status"].get<bool>();
       return messageReply(200, "Status updated.");
     }
@@ -172,13 +172,13 @@ void registerChanges(RouteTable& routes, DemoModel& model, List DemoModel::*list
 
 void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
   routes.get("/api/school/show/:id", [&model](const RecordedRequest& request) {
-    const int id = number(request.param("id"), -1);
+    const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
-    return jsonReply(200, Json{{"school", schoolJson(model, *model.schoolById(id))}}.dump());
+    return jsonReply(200, Json{{"school", schoolRecordJson(model, *model.schoolById(id))}}.dump());
   });
 
   routes.get("/api/school/billing/:id/", [&model](const RecordedRequest& request) {
-    const int id = number(request.param("id"), -1);
+    const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
     std::vector<Json> items;
     for (const auto& t : model.transactions)
@@ -187,7 +187,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
   });
 
   routes.get("/api/students/quick-list/:id/", [&model](const RecordedRequest& request) {
-    const int id = number(request.param("id"), -1);
+    const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
     std::vector<Json> items;
     for (const auto& s : model.schoolStudents)
@@ -196,7 +196,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
   });
 
   routes.get("/api/school/teachers/:id/", [&model](const RecordedRequest& request) {
-    const int id = number(request.param("id"), -1);
+    const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
     std::vector<Json> items;
     for (const auto& t : model.teachers)

@@ -4,16 +4,6 @@
 
 namespace ovk::admin {
 
-namespace {
-
-// No answer came: the request may or may not have acted.
-bool outcomeUnknown(const ErrorModel& error) {
-  const Failure* f = error.failure();
-  return f && (f->kind == Failure::Kind::Timeout || f->kind == Failure::Kind::Connection);
-}
-
-}  // namespace
-
 PeopleImport::PeopleImport(Send send, Exists exists, QObject* parent)
     : QObject(parent), _send(std::move(send)), _exists(std::move(exists)) {}
 
@@ -130,7 +120,7 @@ QCoro::Task<bool> PeopleImport::run() {
       created = result.succeeded();
       if (!created) failed = result.error();
     }
-    if (failed && outcomeUnknown(*failed)) {
+    if (failed && failed->outcomeUnknown()) {
       if (!exists) {
         self->fail(i, State::Failed, *failed);
         co_return false;

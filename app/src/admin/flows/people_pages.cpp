@@ -11,13 +11,6 @@ namespace ovk::admin {
 
 namespace {
 
-// No answer came (a time-out, a lost connection): the change may have been
-// applied or not, so only the server's state, read again, tells.
-bool outcomeUnknown(const ErrorModel& error) {
-  const Failure* f = error.failure();
-  return f && (f->kind == Failure::Kind::Timeout || f->kind == Failure::Kind::Connection);
-}
-
 // What reading a page again tells of one person.
 struct ServerRow {
   bool answered = false;         // the page could be read
@@ -87,7 +80,7 @@ bool PeoplePages::setStatus(const QString& id, bool status) {
     std::optional<bool> held;
     if (result.succeeded()) {
       held = status;
-    } else if (!outcomeUnknown(result.error())) {
+    } else if (!result.error().outcomeUnknown()) {
       held = !status;
     } else {
       const ServerRow again = co_await readAgain(api, page, id);
@@ -114,7 +107,7 @@ QCoro::Task<bool> PeoplePages::remove(QString id) {
   const ResultError<bool> result = co_await api.remove(id);
   if (!self) co_return false;
   bool gone = result.succeeded();
-  if (!gone && outcomeUnknown(result.error())) {
+  if (!gone && result.error().outcomeUnknown()) {
     // The person may be gone all the same: only the page read again tells.
     const ServerRow again = co_await readAgain(api, page, id);
     if (!self) co_return false;

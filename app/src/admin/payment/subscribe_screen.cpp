@@ -25,7 +25,6 @@ namespace ovk::admin {
 
 namespace {
 
-constexpr double kRightGround = 0.35;
 constexpr int kStackedLeftHeight = 360;
 constexpr int kPlanCardWidth = 420;
 constexpr int kPanelCardWidth = 560;
@@ -199,7 +198,7 @@ class CheckoutPanel final : public QWidget {
     page->setSpacing(0);
     page->addWidget(header(onBack, std::move(onHome), std::move(onSignOut)));
 
-    auto* ground = new TiledBackground(kRightGround, this);
+    auto* ground = new TiledBackground(TiledBackground::kLightOpacity, this);
     page->addWidget(ground, 1);
     auto* groundLayout = new QVBoxLayout(ground);
     groundLayout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "admin/components/main_screen.h"
 #include "admin/people/add_person_form.h"
+#include "admin/people/people_messages.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/table_text_field.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
@@ -21,7 +22,6 @@ namespace ovk::admin {
 
 namespace {
 
-constexpr auto kSnackDuration = std::chrono::seconds(20);
 // Rows checked between two turns of the window: a few milliseconds' work.
 constexpr std::size_t kSliceRows = 250;
 constexpr int kNumberWidth = 32;
@@ -282,7 +282,7 @@ void AddPeopleTable::finish(bool allCreated) {
   if (allCreated) {
     SnackBar::hideCurrent(this);
     SnackBar::show(window(), kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
-                   kSnackDuration);
+                   kPeopleSnackDuration);
     if (_context.router) _context.router->pop();
     return;
   }
@@ -304,14 +304,14 @@ void AddPeopleTable::finish(bool allCreated) {
   // Whoever was added is told; the refusal reads under its row.
   if (created > 0 && shownInRow) {
     SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
-                   kSnackDuration);
+                   kPeopleSnackDuration);
     return;
   }
   if (!unshown && failure->code == 422) return;
   ErrorModel told = *failure;
   const QString message = unshown ? *unshown : told.message.value_or(QString());
   told.message = created > 0 ? _side.addedMany(created) + QLatin1Char(' ') + message : message;
-  SnackBar::showError(this, told, kSnackDuration);
+  SnackBar::showError(this, told, kPeopleSnackDuration);
 }
 
 }  // namespace ovk::admin

@@ -1,6 +1,7 @@
 #include "admin/people/add_person_form.h"
 
 #include "admin/components/main_screen.h"
+#include "admin/people/people_messages.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "services/session_access.h"
@@ -18,7 +19,6 @@ namespace ovk::admin {
 
 namespace {
 
-constexpr auto kSnackDuration = std::chrono::seconds(20);
 constexpr int kDialogFormWidth = 450;
 constexpr int kPageFormWidth = 600;
 
@@ -149,12 +149,12 @@ void PersonForm::submit() {
       if (const auto other = unclaimedServerMessage(form->_errors, {form->_form})) {
         SnackBar::hideCurrent(form->snackHost());
         SnackBar::show(form->snackHost(), error.title.value_or(QString()), *other,
-                       CustomSnackBarType::danger(), kSnackDuration);
+                       CustomSnackBarType::danger(), kPeopleSnackDuration);
       }
       co_return;
     }
     SnackBar::hideCurrent(form->snackHost());
-    SnackBar::showError(form->snackHost(), error, kSnackDuration);
+    SnackBar::showError(form->snackHost(), error, kPeopleSnackDuration);
   }(this, _side.api, body);
 }
 
@@ -188,7 +188,7 @@ AddPersonPage::AddPersonPage(PeopleSide side, AdminContext context, QWidget* par
   connect(_form, &PersonForm::loadingChanged, submit, &BusyButton::setLoading);
   connect(_form, &PersonForm::created, this, [this, noun = side.addedOne] {
     SnackBar::hideCurrent(this);
-    SnackBar::show(this, kSuccessTitle, noun, CustomSnackBarType::success(), kSnackDuration);
+    SnackBar::show(this, kSuccessTitle, noun, CustomSnackBarType::success(), kPeopleSnackDuration);
     _form->clear();
   });
   auto* content = new QWidget;

@@ -1,5 +1,6 @@
 #include "admin/people/csv_import_dialog.h"
 
+#include "admin/people/people_messages.h"
 #include "services/service_support.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
@@ -20,7 +21,6 @@ namespace ovk::admin {
 
 namespace {
 
-constexpr auto kSnackDuration = std::chrono::seconds(20);
 constexpr int kShownCellLength = 40;
 
 QLabel* plainLabel(QRgb color, int size) {
@@ -291,7 +291,7 @@ void CsvImportPanel::startImport() {
     panel->showMessage(lines);
     if (failure->code != 422 && panel->_snackHost) {
       SnackBar::hideCurrent(panel->_snackHost);
-      SnackBar::showError(panel->_snackHost, *failure, kSnackDuration);
+      SnackBar::showError(panel->_snackHost, *failure, kPeopleSnackDuration);
     }
   }(this, std::move(run));
 }

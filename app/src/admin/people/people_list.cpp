@@ -4,6 +4,7 @@
 #include "admin/components/page_number_bar.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/csv_import_dialog.h"
+#include "admin/people/people_messages.h"
 #include "admin/people/people_table.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/loaders/default.h"
@@ -22,11 +23,7 @@
 
 namespace ovk::admin {
 
-namespace {
-
-constexpr auto kSnackDuration = std::chrono::seconds(20);
-
-}  // namespace
+namespace {}  // namespace
 
 PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
     : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _pages(_side.api) {
@@ -68,7 +65,7 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
   connect(&_pages, &PeoplePages::changed, this, &PeopleList::scheduleSync);
   connect(&_pages, &PeoplePages::failed, this, [this](const ErrorModel& error) {
     SnackBar::hideCurrent(this);
-    SnackBar::showError(this, error, kSnackDuration);
+    SnackBar::showError(this, error, kPeopleSnackDuration);
   });
   sync();
 }
@@ -174,7 +171,7 @@ void PeopleList::confirmDelete(int index) {
           if (!list || !gone) co_return;
           SnackBar::hideCurrent(list);
           SnackBar::show(list, kSuccessTitle, list->_side.deleted, CustomSnackBarType::success(),
-                         kSnackDuration);
+                         kPeopleSnackDuration);
         }(self, id);
       },
       this);
@@ -189,7 +186,7 @@ void PeopleList::reloadWithMessage(const QString& message) {
     co_await list->getData(1);
   }(this);
   SnackBar::hideCurrent(this);
-  SnackBar::show(this, kSuccessTitle, message, CustomSnackBarType::success(), kSnackDuration);
+  SnackBar::show(this, kSuccessTitle, message, CustomSnackBarType::success(), kPeopleSnackDuration);
 }
 
 void PeopleList::onAddChoice(const QString& value) {

@@ -14,9 +14,6 @@
 namespace ovk {
 namespace {
 
-// Reply tags of the observed properties and of the load command.
-enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause, kEndReached, kLoad };
-
 AudioPlayer::Duration fromSeconds(double seconds) {
   return AudioPlayer::Duration(static_cast<qint64>(std::llround(seconds * 1000)));
 }
@@ -62,10 +59,10 @@ bool MpvAudioPlayer::ensureHandle() {
     return false;
   }
   const MpvClient* api = MpvEngine::client();
-  api->observe(mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-  api->observe(mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
-  api->observe(mpv, kPause, "pause", MPV_FORMAT_FLAG);
-  api->observe(mpv, kEndReached, "eof-reached", MPV_FORMAT_FLAG);
+  api->observe(mpv, MpvTag::kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  api->observe(mpv, MpvTag::kDuration, "duration", MPV_FORMAT_DOUBLE);
+  api->observe(mpv, MpvTag::kPause, "pause", MPV_FORMAT_FLAG);
+  api->observe(mpv, MpvTag::kEndReached, "eof-reached", MPV_FORMAT_FLAG);
   _mpv = mpv;
   setDouble("speed", _rate);
   setDouble("volume", _volume * 100);
@@ -126,7 +123,7 @@ void MpvAudioPlayer::load(bool start) {
   _paused = !start;
   setFlag("pause", !start);
   const QByteArray source = _source.toUtf8();
-  command({"loadfile", source.constData(), "replace"}, kLoad);
+  command({"loadfile", source.constData(), "replace"}, MpvTag::kLoad);
 }
 
 void MpvAudioPlayer::play() {
@@ -218,7 +215,7 @@ void MpvAudioPlayer::handle(const mpv_event& event) {
       return;
     case MPV_EVENT_COMMAND_REPLY:
       // A load refused before it started never sends START_FILE.
-      if (event.reply_userdata == kLoad && event.error < 0) {
+      if (event.reply_userdata == MpvTag::kLoad && event.error < 0) {
         if (_loadsInFlight > 0) --_loadsInFlight;
         if (_loadsInFlight == 0)
           fail(QStringLiteral("The audio could not be played (%1).")
@@ -251,10 +248,10 @@ void MpvAudioPlayer::handle(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE: {
       if (_released) return;  // the source was dropped at its end
       const auto* property = static_cast<const mpv_event_property*>(event.data);
-      if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
+      if (event.reply_userdata == MpvTag::kTimePos && property->format == MPV_FORMAT_DOUBLE) {
         const double seconds = *static_cast<const double*>(property->data);
         if (std::isfinite(seconds) && seconds >= 0) setPosition(fromSeconds(seconds));
-      } else if (event.reply_userdata == kDuration && property->format == MPV_FORMAT_DOUBLE) {
+      } else if (event.reply_userdata == MpvTag::kDuration && property->format == MPV_FORMAT_DOUBLE) {
         const double seconds = *static_cast<const double*>(property->data);
         const Duration length =
             std::isfinite(seconds) && seconds > 0 ? fromSeconds(seconds) : Duration::zero();
@@ -262,9 +259,9 @@ void MpvAudioPlayer::handle(const mpv_event& event) {
           _duration = length;
           Q_EMIT durationChanged(_duration);
         }
-      } else if (event.reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
+      } else if (event.reply_userdata == MpvTag::kPause && property->format == MPV_FORMAT_FLAG) {
         _paused = *static_cast<const int*>(property->data) != 0;
-      } else if (event.reply_userdata == kEndReached && property->format == MPV_FORMAT_FLAG) {
+      } else if (event.reply_userdata == MpvTag::kEndReached && property->format == MPV_FORMAT_FLAG) {
         _atEnd = *static_cast<const int*>(property->data) != 0;
       }
       return;
@@ -314,12 +311,12 @@ void MpvAudioPlayer::fail(const QString& message) {
 void MpvAudioPlayer::setFlag(const char* name, bool on) {
   if (!_mpv) return;
   int flag = on ? 1 : 0;
-  MpvEngine::client()->setPropertyAsync(_mpv, kNoTag, name, MPV_FORMAT_FLAG, &flag);
+  MpvEngine::client()->setPropertyAsync(_mpv, MpvTag::kNoTag, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvAudioPlayer::setDouble(const char* name, double value) {
   if (!_mpv) return;
-  MpvEngine::client()->setPropertyAsync(_mpv, kNoTag, name, MPV_FORMAT_DOUBLE, &value);
+  MpvEngine::client()->setPropertyAsync(_mpv, MpvTag::kNoTag, name, MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvAudioPlayer::command(std::initializer_list<const char*> args, quint64 tag) {

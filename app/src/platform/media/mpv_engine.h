@@ -8,6 +8,11 @@
 
 namespace ovk {
 
+// The reply tags of a player's observed properties and of its load command.
+struct MpvTag {
+  static constexpr quint64 kNoTag = 0, kTimePos = 1, kDuration = 2, kPause = 3, kEndReached = 4, kLoad = 5;
+};
+
 // The client API entry points the players call.
 struct MpvClient {
   decltype(mpv_create)* create = nullptr;

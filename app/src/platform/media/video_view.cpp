@@ -26,8 +26,6 @@ namespace {
 
 VideoView::Output gDefaultOutput = VideoView::Output::Screen;
 
-enum Tag : quint64 { kNoTag = 0, kTimePos, kDuration, kPause, kEndReached };
-
 // The render interface, beside the client calls of `MpvEngine::client()`.
 struct RenderApi {
   decltype(mpv_render_context_create)* create = nullptr;
@@ -193,7 +191,7 @@ VideoView::VideoView(QWidget* parent)
     if (!_mpv || _duration <= 0) return;
     const QByteArray to = QByteArray::number(_duration * value / 1000.0, 'f', 3);
     const char* args[] = {"seek", to.constData(), "absolute", nullptr};
-    api()->command(_mpv, kNoTag, args);
+    api()->command(_mpv, MpvTag::kNoTag, args);
   });
   _hide.setSingleShot(true);
   _hide.setInterval(kHideAfterMs);
@@ -247,10 +245,10 @@ bool VideoView::ensureHandle() {
     return false;
   }
   _mpv = mpv;
-  api()->observe(_mpv, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-  api()->observe(_mpv, kDuration, "duration", MPV_FORMAT_DOUBLE);
-  api()->observe(_mpv, kPause, "pause", MPV_FORMAT_FLAG);
-  api()->observe(_mpv, kEndReached, "eof-reached", MPV_FORMAT_FLAG);
+  api()->observe(_mpv, MpvTag::kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  api()->observe(_mpv, MpvTag::kDuration, "duration", MPV_FORMAT_DOUBLE);
+  api()->observe(_mpv, MpvTag::kPause, "pause", MPV_FORMAT_FLAG);
+  api()->observe(_mpv, MpvTag::kEndReached, "eof-reached", MPV_FORMAT_FLAG);
   api()->setWakeup(
       _mpv,
       [](void* self) {
@@ -288,7 +286,7 @@ void VideoView::loadPending() {
   const QByteArray file = _pending.toUtf8();
   _pending.clear();
   const char* args[] = {"loadfile", file.constData(), nullptr};
-  api()->command(_mpv, kNoTag, args);
+  api()->command(_mpv, MpvTag::kNoTag, args);
   api()->setPropertyString(_mpv, "pause", "no");
   ++_loads;
 }
@@ -299,7 +297,7 @@ void VideoView::play() {
   // play at the end starts over.
   if (_atEnd) {
     const char* args[] = {"seek", "0", "absolute", nullptr};
-    api()->command(_mpv, kNoTag, args);
+    api()->command(_mpv, MpvTag::kNoTag, args);
   }
   api()->setPropertyString(_mpv, "pause", "no");
 }
@@ -329,14 +327,14 @@ void VideoView::drainEvents() {
     } else if (event->event_id == MPV_EVENT_PROPERTY_CHANGE) {
       const auto* property = static_cast<mpv_event_property*>(event->data);
       if (!property->data) continue;
-      if (event->reply_userdata == kTimePos) {
+      if (event->reply_userdata == MpvTag::kTimePos) {
         _position = *static_cast<double*>(property->data);
         Q_EMIT positionChanged(_position);
-      } else if (event->reply_userdata == kDuration) {
+      } else if (event->reply_userdata == MpvTag::kDuration) {
         _duration = *static_cast<double*>(property->data);
-      } else if (event->reply_userdata == kEndReached) {
+      } else if (event->reply_userdata == MpvTag::kEndReached) {
         _atEnd = *static_cast<int*>(property->data) != 0;
-      } else if (event->reply_userdata == kPause) {
+      } else if (event->reply_userdata == MpvTag::kPause) {
         const bool playing = *static_cast<int*>(property->data) == 0;
         if (playing != _playing) {
           _playing = playing;

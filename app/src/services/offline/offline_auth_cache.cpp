@@ -39,7 +39,7 @@ std::vector<ProfileCard> cardsOf(const QString& text) {
 }
 
 // Written card by card: a long list never stands whole as a document.
-QString textOf(const std::vector<ProfileCard>& cards) {
+QString cardsText(const std::vector<ProfileCard>& cards) {
   std::string text = "[";
   for (const auto& card : cards) {
     if (text.size() > 1) text += ',';
@@ -118,7 +118,7 @@ QCoro::Task<void> OfflineAuthCache::storeCards(std::shared_ptr<const std::vector
   const quint64 mine = ++cardStores;
   QString text;
   std::function<void()> work = [&] {
-    text = cards ? textOf(*cards) : QStringLiteral("[]");
+    text = cards ? cardsText(*cards) : QStringLiteral("[]");
     cards.reset();  // should this be the last holder, the cards are freed there too
   };
   co_await service::onWorkerThread(std::move(work));

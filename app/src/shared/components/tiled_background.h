@@ -12,6 +12,8 @@ class TiledBackground : public QWidget {
 
  public:
   static constexpr double kPageOpacity = 0.4;
+  // The lighter ground of the pages that hold cards or panels.
+  static constexpr double kLightOpacity = 0.35;
 
   explicit TiledBackground(double opacity = kPageOpacity, QWidget* parent = nullptr);
 

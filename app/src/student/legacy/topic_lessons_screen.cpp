@@ -29,8 +29,6 @@ constexpr int kDocumentGap = 20;
 constexpr double kTitleShare = 0.26;
 constexpr double kZeroGapShare = 0.22;
 
-QWidget* windowOf(QWidget* w) { return w->window() ? w->window() : w; }
-
 // The cloud and the red text of the empty pages.
 void emptyPage(QWidget* page, const QString& text, Qt::Alignment textAlignment, bool centred) {
   // The page around it already lies on the tiled ground; a second one
@@ -262,7 +260,7 @@ void MainWidget::resizeEvent(QResizeEvent* event) {
 
 // The gap follows the window's height, known only once the page is in it.
 void MainWidget::sizeGap() {
-  if (_gap) _gap->setFixedHeight(static_cast<int>(windowOf(this)->height() * kZeroGapShare));
+  if (_gap) _gap->setFixedHeight(static_cast<int>(window()->height() * kZeroGapShare));
 }
 
 // ---- Page ----
@@ -306,7 +304,7 @@ void LegacyTopicLessonsScreen::resizeEvent(QResizeEvent* event) {
 void LegacyTopicLessonsScreen::sync() {
   auto* topics = _context.find<TopicProvider>();
   const auto topic = topics ? topics->activeTopic() : nullptr;
-  const int titleWidth = static_cast<int>(windowOf(this)->width() * kTitleShare);
+  const int titleWidth = static_cast<int>(window()->width() * kTitleShare);
   // Its share of the window at most: in a narrow window the bar's actions
   // keep their room and the title gives way.
   _title->setMaximumWidth(titleWidth);

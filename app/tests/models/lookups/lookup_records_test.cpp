@@ -7,7 +7,7 @@
 namespace ovk {
 namespace {
 
-json::Json parse(const char* text) { return json::parse(std::string_view(text)); }
+json::Json jsonOf(const char* text) { return json::parse(std::string_view(text)); }
 
 TEST(LookupRecords, IdsCodesAndNamesAreTextsWhateverKindArrives) {
   struct Case {
@@ -21,30 +21,30 @@ TEST(LookupRecords, IdsCodesAndNamesAreTextsWhateverKindArrives) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_EQ(EducationTrack::fromJson(parse(c.input)).id, QString::fromUtf8(c.id));
-    EXPECT_EQ(Unit::fromJson(parse(c.input)).id, QString::fromUtf8(c.id));
-    EXPECT_EQ(catalogue::Lesson::fromJson(parse(c.input)).id, QString::fromUtf8(c.id));
+    EXPECT_EQ(EducationTrack::fromJson(jsonOf(c.input)).id, QString::fromUtf8(c.id));
+    EXPECT_EQ(Unit::fromJson(jsonOf(c.input)).id, QString::fromUtf8(c.id));
+    EXPECT_EQ(catalogue::Lesson::fromJson(jsonOf(c.input)).id, QString::fromUtf8(c.id));
   }
 }
 
 TEST(LookupRecords, ProgramOptionAndLevelCodes) {
-  const auto option = ProgramOption::fromJson(parse(
+  const auto option = ProgramOption::fromJson(jsonOf(
       R"({"id":1,"code":"F1","name":"Form 1","certification":{"code":"KCSE","education_track":{"code":8}}})"));
   EXPECT_EQ(option.certificationCode, QStringLiteral("KCSE"));
   EXPECT_EQ(option.educationTrackCode, QStringLiteral("8"));
-  const auto bare = ProgramOption::fromJson(parse(R"({"code":"F1","certification":null})"));
+  const auto bare = ProgramOption::fromJson(jsonOf(R"({"code":"F1","certification":null})"));
   EXPECT_FALSE(bare.certificationCode);
   EXPECT_FALSE(bare.educationTrackCode);
-  EXPECT_THROW(ProgramOption::fromJson(parse(R"({"certification":"KCSE"})")), json::ParseError);
+  EXPECT_THROW(ProgramOption::fromJson(jsonOf(R"({"certification":"KCSE"})")), json::ParseError);
 
   const auto level =
-      ProgramLevel::fromJson(parse(R"({"id":3,"code":"L1","name":"Level 1","program_id":9,"order":2})"));
+      ProgramLevel::fromJson(jsonOf(R"({"id":3,"code":"L1","name":"Level 1","program_id":9,"order":2})"));
   EXPECT_EQ(level.programId, QStringLiteral("9"));
-  EXPECT_FALSE(ProgramLevel::fromJson(parse(R"({"id":3})")).programId);
+  EXPECT_FALSE(ProgramLevel::fromJson(jsonOf(R"({"id":3})")).programId);
 }
 
 TEST(LookupRecords, CatalogueTopicCountsSummaryProgressAndMedia) {
-  const auto topic = catalogue::Topic::fromJson(parse(
+  const auto topic = catalogue::Topic::fromJson(jsonOf(
       R"({"id":5,"code":"T5","name":"Cells","lessons_count":2.9,
           "media_summary":{"VIDEO":3,"AUDIO_AI":1.5,"READ_NOTES":null},
           "media":[{"id":1,"media_type":"NOTES"},7,"x",{"id":2,"media_type":"SYLLABUS"},{"id":3,"media_type":"SYLLABUS"}]})"));
@@ -57,7 +57,7 @@ TEST(LookupRecords, CatalogueTopicCountsSummaryProgressAndMedia) {
   EXPECT_EQ(topic.syllabusMedia()->id, QStringLiteral("2"));
   EXPECT_EQ(topic.notesMedia()->id, QStringLiteral("1"));
 
-  const auto bare = catalogue::Topic::fromJson(parse(R"({"id":"t"})"));
+  const auto bare = catalogue::Topic::fromJson(jsonOf(R"({"id":"t"})"));
   EXPECT_EQ(bare.mediaSummary.video + bare.mediaSummary.audio + bare.mediaSummary.readNotesAi, 0);
   EXPECT_TRUE(bare.media.empty());
   EXPECT_FALSE(bare.syllabusMedia());
@@ -82,7 +82,7 @@ TEST(LookupRecords, WrongKindsFailTheRecord) {
   };
   for (const auto& [input, read] : cases) {
     SCOPED_TRACE(input);
-    EXPECT_THROW(read(parse(input)), json::ParseError);
+    EXPECT_THROW(read(jsonOf(input)), json::ParseError);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(LookupRecords, TopicProgressFallbacksAndFraction) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const auto p = TopicProgress::fromJson(parse(c.input));
+    const auto p = TopicProgress::fromJson(jsonOf(c.input));
     EXPECT_EQ(p.completed, c.completed);
     EXPECT_EQ(p.total, c.total);
     EXPECT_DOUBLE_EQ(p.fraction(), c.fraction);
@@ -140,7 +140,7 @@ TEST(LookupRecords, MediaKindsFollowTheUrlThenTheType) {
 
 TEST(LookupRecords, LessonHasMediaTypesExactly) {
   const auto lesson = catalogue::Lesson::fromJson(
-      parse(R"({"id":1,"media":[{"media_type":"VIDEO_AI"},{"media_type":"READ_NOTES"},3]})"));
+      jsonOf(R"({"id":1,"media":[{"media_type":"VIDEO_AI"},{"media_type":"READ_NOTES"},3]})"));
   EXPECT_TRUE(lesson.hasVideoAi());
   EXPECT_TRUE(lesson.hasNotes());
   EXPECT_FALSE(lesson.hasVideo());
@@ -165,7 +165,7 @@ TEST(LookupRecords, NotePdfAndTitle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const auto note = LessonNote::fromJson(parse(c.input));
+    const auto note = LessonNote::fromJson(jsonOf(c.input));
     EXPECT_EQ(note.isPdf(), c.pdf);
     EXPECT_EQ(note.displayFilename(), QString::fromUtf8(c.title));
   }
@@ -194,7 +194,7 @@ TEST(LookupRecords, PaymentSchedulesInBothShapes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const auto plan = SubscriptionPlanLookup::fromJson(parse(c.input));
+    const auto plan = SubscriptionPlanLookup::fromJson(jsonOf(c.input));
     EXPECT_EQ(plan.id, QString::fromUtf8(c.id));
     EXPECT_EQ(plan.name, QString::fromUtf8(c.name));
     EXPECT_DOUBLE_EQ(plan.price, c.price);
@@ -203,7 +203,7 @@ TEST(LookupRecords, PaymentSchedulesInBothShapes) {
     EXPECT_EQ(plan.displayPrice(), QString::fromUtf8(c.displayPrice));
   }
   EXPECT_EQ(SubscriptionPlanLookup::fromJson(
-                parse(R"({"schedule_id":1,"duration":{},"subscription_type":"individual"})"))
+                jsonOf(R"({"schedule_id":1,"duration":{},"subscription_type":"individual"})"))
                 .subscriptionType,
             QStringLiteral("individual"));
 }

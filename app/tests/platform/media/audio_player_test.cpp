@@ -43,7 +43,7 @@ struct Reports {
   QStringList errors;
 };
 
-class AudioPlayer : public ::testing::Test {
+class AudioPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!MpvEngine::ensureInitialized()) GTEST_SKIP() << MpvEngine::errorString().toStdString();
@@ -63,7 +63,7 @@ class AudioPlayer : public ::testing::Test {
 
 // A two-second tone: its length is known once loaded, it does not start by
 // itself, it plays to the end, reports completion once and, kept, plays again.
-TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
+TEST_F(AudioPlayerTest, PlaysALocalFileToItsEndAndAgain) {
   const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(2.0, 8000, 440.0));
   MpvAudioPlayer player(silent());
   player.setKeepSourceAfterEnd(true);
@@ -93,7 +93,7 @@ TEST_F(AudioPlayer, PlaysALocalFileToItsEndAndAgain) {
 
 // Seeking while stopped takes effect on play; pausing holds the position;
 // a source dropped at its end (the default) plays again from the start.
-TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
+TEST_F(AudioPlayerTest, SeeksPausesAndReopensADroppedSource) {
   const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(2.0, 8000, 440.0));
   MpvAudioPlayer player(silent());
   Reports reports(player);
@@ -128,7 +128,7 @@ TEST_F(AudioPlayer, SeeksPausesAndReopensADroppedSource) {
   EXPECT_TRUE(reports.errors.isEmpty());
 }
 
-TEST_F(AudioPlayer, PlaysAnHttpAddress) {
+TEST_F(AudioPlayerTest, PlaysAnHttpAddress) {
   dev::DevServer server;
   ASSERT_GT(server.start(0), 0);
   MpvAudioPlayer player(silent());
@@ -139,7 +139,7 @@ TEST_F(AudioPlayer, PlaysAnHttpAddress) {
 
 // On a machine without a sound device (this one's ALSA has no card) the
 // player still runs to the end; elsewhere it plays through the real device.
-TEST_F(AudioPlayer, PlaysToItsEndWithoutASoundDevice) {
+TEST_F(AudioPlayerTest, PlaysToItsEndWithoutASoundDevice) {
   const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(1.0, 8000, 440.0));
   MpvAudioPlayer player({QStringLiteral("alsa"), 20});
   Reports reports(player);
@@ -153,7 +153,7 @@ TEST_F(AudioPlayer, PlaysToItsEndWithoutASoundDevice) {
 
 // Only http(s) addresses and existing files are opened; anything else, and a
 // file the engine cannot play, ends in an error rather than a silent wait.
-TEST_F(AudioPlayer, RefusesOtherSourcesWithAnError) {
+TEST_F(AudioPlayerTest, RefusesOtherSourcesWithAnError) {
   const QString broken = writeFile(folder, QStringLiteral("broken.wav"), std::string(4096, '\x7f'));
   const QString secretUrl = QStringLiteral("rtmp://media.example/live?token=secret");
   struct Case {
@@ -180,7 +180,7 @@ TEST_F(AudioPlayer, RefusesOtherSourcesWithAnError) {
   }
 }
 
-TEST_F(AudioPlayer, DoesNothingOnceDisposed) {
+TEST_F(AudioPlayerTest, DoesNothingOnceDisposed) {
   const QString wav = writeFile(folder, QStringLiteral("tone.wav"), dev::makeWavTone(2.0, 8000, 440.0));
   MpvAudioPlayer player(silent());
   player.setFile(wav);

@@ -17,7 +17,7 @@ namespace {
 using View = ::ovk::VideoView;
 
 // The engine's null outputs: the video decodes and its time runs, nothing is drawn.
-class VideoView : public test::SessionTest {
+class VideoViewTest : public test::SessionTest {
  protected:
   void SetUp() override {
     test::SessionTest::SetUp();
@@ -29,7 +29,7 @@ class VideoView : public test::SessionTest {
   }
 };
 
-TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
+TEST_F(VideoViewTest, PlaysTheDemoVideoFromTheServerAndFromAFile) {
   const auto file = dev::demoVideoPath();
   ASSERT_TRUE(file) << "the demo video is made at build time";
   struct Row {
@@ -57,7 +57,7 @@ TEST_F(VideoView, PlaysTheDemoVideoFromTheServerAndFromAFile) {
 }
 
 // keep-open holds the last frame paused: play there starts the video over.
-TEST_F(VideoView, PlayAfterTheEndStartsOver) {
+TEST_F(VideoViewTest, PlayAfterTheEndStartsOver) {
   const auto file = dev::demoVideoPath();
   if (!file) GTEST_SKIP() << "built without ffmpeg: no demo video";
   View view;
@@ -81,7 +81,7 @@ TEST_F(VideoView, PlayAfterTheEndStartsOver) {
   EXPECT_EQ(view.loads(), 1);
 }
 
-TEST_F(VideoView, RefusesOtherProtocolsAndMissingFiles) {
+TEST_F(VideoViewTest, RefusesOtherProtocolsAndMissingFiles) {
   struct Row {
     QString location;
     bool local;

@@ -40,7 +40,7 @@ class RecordingDesktop : public NoDesktopFiles {
   }
 };
 
-class ReadNotesPane : public test::PlayerTest {
+class ReadNotesPaneTest : public test::PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
@@ -86,7 +86,7 @@ class ReadNotesPane : public test::PlayerTest {
   QStringList reports;
 };
 
-TEST_F(ReadNotesPane, ReportsEveryFiveSecondsWhilePlayingAndOnceAtTheEnd) {
+TEST_F(ReadNotesPaneTest, ReportsEveryFiveSecondsWhilePlayingAndOnceAtTheEnd) {
   auto flow = makeFlow();
   const QTimer* timer = flow->findChild<QTimer*>();
   ASSERT_NE(timer, nullptr);
@@ -129,7 +129,7 @@ TEST_F(ReadNotesPane, ReportsEveryFiveSecondsWhilePlayingAndOnceAtTheEnd) {
   EXPECT_TRUE(player.isNull());  // disposed and deleted with the pane's flow
 }
 
-TEST_F(ReadNotesPane, SpeedCyclesSixRatesAndMuteCarriesToTheNextLesson) {
+TEST_F(ReadNotesPaneTest, SpeedCyclesSixRatesAndMuteCarriesToTheNextLesson) {
   auto flow = makeFlow();
   const auto l1 = readAlong(QStringLiteral("L1")), l2 = readAlong(QStringLiteral("L2"));
   flow->setLesson(l1, ReadNotesFlow::narrationOf(l1));
@@ -158,7 +158,7 @@ TEST_F(ReadNotesPane, SpeedCyclesSixRatesAndMuteCarriesToTheNextLesson) {
   EXPECT_TRUE(fake->calls.isEmpty());
 }
 
-TEST_F(ReadNotesPane, TimeFormatHasNoHourPart) {
+TEST_F(ReadNotesPaneTest, TimeFormatHasNoHourPart) {
   const std::vector<std::pair<std::chrono::milliseconds, const char*>> rows = {
       {0ms, "0:00"}, {999ms, "0:00"}, {65000ms, "1:05"}, {3725000ms, "62:05"}};
   for (const auto& [d, text] : rows) {
@@ -167,7 +167,7 @@ TEST_F(ReadNotesPane, TimeFormatHasNoHourPart) {
   }
 }
 
-TEST_F(ReadNotesPane, AudioErrorsDisableTheControls) {
+TEST_F(ReadNotesPaneTest, AudioErrorsDisableTheControls) {
   const QString cached = QStringLiteral("L4-read_notes");
   QFile file(*cache->mediaDir(QStringLiteral("p-1")) + QStringLiteral("/") + cached + QStringLiteral(".mp3"));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -203,7 +203,7 @@ TEST_F(ReadNotesPane, AudioErrorsDisableTheControls) {
   }
 }
 
-TEST_F(ReadNotesPane, NotesOfTheLessonShownLastWinAndCloseOnASwitch) {
+TEST_F(ReadNotesPaneTest, NotesOfTheLessonShownLastWinAndCloseOnASwitch) {
   const std::string url = server.baseUrl() + "/files/n.pdf";
   server.script("GET", "/api/curriculum/lessons/L1/notes", test::heldAnswer(noteJson("n-1", "one.pdf", url)),
                 1);
@@ -242,7 +242,7 @@ LessonNote noteOf(const QString& name, std::optional<QString> url) {
   return n;
 }
 
-TEST_F(ReadNotesPane, ExternalNoteIsFetchedAgainWhenItsCopyIsEmptyAndOpensOnce) {
+TEST_F(ReadNotesPaneTest, ExternalNoteIsFetchedAgainWhenItsCopyIsEmptyAndOpensOnce) {
   server.script("GET", "/files/notes.docx",
                 dev::Reply::text(200, "PK-docx-bytes", "application/octet-stream"));
   const QString url = QString::fromStdString(server.baseUrl()) + QStringLiteral("/files/notes.docx");
@@ -268,7 +268,7 @@ TEST_F(ReadNotesPane, ExternalNoteIsFetchedAgainWhenItsCopyIsEmptyAndOpensOnce) 
   EXPECT_EQ(countOf("GET", "/files/notes.docx"), 1);
 }
 
-TEST_F(ReadNotesPane, ExternalNoteFailuresShowOnTheCard) {
+TEST_F(ReadNotesPaneTest, ExternalNoteFailuresShowOnTheCard) {
   server.script("GET", "/files/gone.docx", dev::Reply::text(500, "no"));
   server.script("GET", "/files/tool.exe", dev::Reply::text(200, "MZ", "application/octet-stream"));
   const QString base = QString::fromStdString(server.baseUrl());
@@ -311,7 +311,7 @@ TEST_F(ReadNotesPane, ExternalNoteFailuresShowOnTheCard) {
   EXPECT_EQ(card.error()->text(), QStringLiteral("No application could open shopping-list.docx"));
 }
 
-TEST_F(ReadNotesPane, ExternalNoteIconFollowsTheFileName) {
+TEST_F(ReadNotesPaneTest, ExternalNoteIconFollowsTheFileName) {
   using Icon = ExternalNoteFlow::Icon;
   const std::vector<std::pair<const char*, Icon>> rows = {
       {"Week 1.DOCX", Icon::Document}, {"old.doc", Icon::Document},

@@ -104,9 +104,9 @@ QString shown(router::RouterView& view) {
   return out;
 }
 
-class StudentRouter : public test::StudentTest {};
+class StudentRouterTest : public test::StudentTest {};
 
-TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
+TEST_F(StudentRouterTest, EveryRouteWithItsArgumentNoneAndAnotherKind) {
   ProfileCard card;
   card.profile.id = QStringLiteral("p-1");
   TopicLessonsArgs topics{card, {}, {}, std::nullopt};
@@ -182,7 +182,7 @@ TEST_F(StudentRouter, EveryRouteWithItsArgumentNoneAndAnotherKind) {
   }
 }
 
-TEST_F(StudentRouter, PushedByNameAndFreshPagesUnderTheLegacyShell) {
+TEST_F(StudentRouterTest, PushedByNameAndFreshPagesUnderTheLegacyShell) {
   ovk::student::StudentRouter app(auth, recordingPages());
   router::RouterView view(&app.router());
   view.show();
@@ -203,7 +203,7 @@ TEST_F(StudentRouter, PushedByNameAndFreshPagesUnderTheLegacyShell) {
 }
 
 // The app as the splitter shows it, with the application's pages.
-TEST_F(StudentRouter, ASessionChangeReturnsTheAppToTheChooser) {
+TEST_F(StudentRouterTest, ASessionChangeReturnsTheAppToTheChooser) {
   test::TempFolder boxes;
   ASSERT_TRUE(test::await(startBoxStore(boxes.path())).value_or(nullptr));
   auto scope = std::make_unique<AppScope>();
@@ -237,7 +237,7 @@ TEST_F(StudentRouter, ASessionChangeReturnsTheAppToTheChooser) {
   EXPECT_TRUE(test::spinUntil([&] { return qobject_cast<ProfileLandingScreen*>(app.view().currentPage()); }));
 }
 
-TEST_F(StudentRouter, AFailedStartUpStepIsLoggedNotThrown) {
+TEST_F(StudentRouterTest, AFailedStartUpStepIsLoggedNotThrown) {
   test::TempFolder boxes;
   ASSERT_TRUE(test::await(startBoxStore(boxes.path())).value_or(nullptr));
   ClassProvider classes;

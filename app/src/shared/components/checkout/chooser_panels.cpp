@@ -17,7 +17,6 @@ namespace ovk {
 
 namespace {
 
-constexpr double kRightGround = 0.35;
 const theme::TextStyle kCardHeading{17, QFont::DemiBold};
 
 PickerDropdown* picker(const QString& name, const QString& hint, QWidget* parent) {
@@ -96,7 +95,7 @@ ChooserLeftPanel chooserLeftPanel(ProgramSteps* steps) {
 
 ChooserRightPanel chooserRightPanel(const std::function<QWidget*(QWidget* panel)>& leading,
                                     std::function<void()> onClose) {
-  auto* panel = new TiledBackground(kRightGround);
+  auto* panel = new TiledBackground(TiledBackground::kLightOpacity);
   panel->setObjectName(QStringLiteral("right-panel"));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 16, 16, 16);

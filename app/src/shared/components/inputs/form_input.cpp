@@ -14,7 +14,6 @@
 namespace ovk {
 namespace {
 
-constexpr int kBoxHeight = 54;
 constexpr int kFloatingLabelSize = theme::text::kFieldLabel.pixelSize;
 constexpr int kRestingRadius = theme::kCardRadius;
 constexpr int kIconSize = 22;
@@ -29,7 +28,7 @@ FormInput::FormInput(Options options, QWidget* parent) : FormField(parent), _opt
   column->setSpacing(kMessageGap);
 
   auto* box = new QWidget(this);
-  box->setFixedHeight(kBoxHeight);
+  box->setFixedHeight(theme::kInputBoxHeight);
   box->setAttribute(Qt::WA_TranslucentBackground);
   _row = new QHBoxLayout(box);
   _row->setContentsMargins(12, 0, 8, 0);
@@ -96,7 +95,9 @@ void FormInput::showError(const std::optional<QString>& message) {
   update();
 }
 
-QRect FormInput::boxRect() const { return QRect(1, kFloatingLabelSize / 2 + 1, width() - 2, kBoxHeight - 2); }
+QRect FormInput::boxRect() const {
+  return QRect(1, kFloatingLabelSize / 2 + 1, width() - 2, theme::kInputBoxHeight - 2);
+}
 
 void FormInput::refreshLabel() {
   // Empty and unfocused: the label stands inside as the placeholder; once it

@@ -13,7 +13,6 @@
 namespace ovk {
 namespace {
 
-constexpr int kBoxHeight = 54;
 constexpr int kLabelSize = 12;
 
 }  // namespace
@@ -24,7 +23,7 @@ PhoneInput::PhoneInput(const QString& label, QWidget* parent) : FormField(parent
   column->setContentsMargins(0, kLabelSize / 2, 0, 0);
   column->setSpacing(2);
   auto* box = new QWidget(this);
-  box->setFixedHeight(kBoxHeight);
+  box->setFixedHeight(theme::kInputBoxHeight);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(8, 0, 12, 0);
   row->setSpacing(8);
@@ -90,7 +89,7 @@ void PhoneInput::showError(const std::optional<QString>& message) {
 void PhoneInput::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(1, kLabelSize / 2 + 1, width() - 2, kBoxHeight - 2);
+  const QRectF box(1, kLabelSize / 2 + 1, width() - 2, theme::kInputBoxHeight - 2);
   const bool failed = errorText().has_value();
   QColor border = failed ? theme::color(theme::kErrorOnDark) : theme::color(theme::kWhite);
   if (!failed && !_edit->hasFocus()) border.setAlphaF(0.7);

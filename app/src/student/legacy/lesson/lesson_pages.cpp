@@ -26,8 +26,6 @@ namespace ovk::student::legacy {
 
 namespace {
 
-QWidget* windowOf(QWidget* w) { return w->window() ? w->window() : w; }
-
 // The lesson pages' margin around their parts.
 constexpr int kPageMargin = 10;
 
@@ -50,7 +48,7 @@ QString fileTypeIcon(const std::shared_ptr<persisted::Lesson>& lesson) {
   }
 }
 
-QFrame* divider() {
+QFrame* pageDivider() {
   auto* line = new QFrame;
   line->setFixedWidth(1);
   line->setStyleSheet(theme::fillSheet(theme::kWhite));
@@ -262,10 +260,10 @@ AudioPlayerBar::AudioPlayerBar(LegacyContext context, std::shared_ptr<FileModel>
   row->setContentsMargins(12, 6, 12, 6);
   row->addWidget(new ScreenTitleWidget(titleOf(lesson), Qt::white), 2);
   if (showPlayer) {
-    row->addWidget(divider());
+    row->addWidget(pageDivider());
     _player = new AudioMPlayer(file, makePlayer, red);
     row->addWidget(_player, 3);
-    row->addWidget(divider());
+    row->addWidget(pageDivider());
   } else {
     row->addStretch(3);
   }
@@ -321,8 +319,8 @@ void LessonViewScreen::sync() {
     _title->setAlignment(Qt::AlignCenter);
     _title->show();
   }
-  const int w = windowOf(this)->width();
-  const int h = windowOf(this)->height();
+  const int w = window()->width();
+  const int h = window()->height();
   const int page = _ground->width();
   const int inner = std::max(0, page - 2 * kPageMargin);
   _title->setGeometry(kPageMargin, kPageMargin, inner, 40);
@@ -442,8 +440,8 @@ void LessonShowScreen::place() {
     if (_viewer) _viewer->setGeometry(_ground->rect());
     return;
   }
-  const int w = windowOf(this)->width();
-  const int h = windowOf(this)->height();
+  const int w = window()->width();
+  const int h = window()->height();
   // The parts are sized from the window but kept inside the page's margin,
   // beside the shell's sidebar.
   const QRect page = _ground->rect().adjusted(kPageMargin, kPageMargin, -kPageMargin, -kPageMargin);

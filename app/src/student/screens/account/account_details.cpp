@@ -33,7 +33,6 @@ namespace ovk::student {
 
 namespace {
 
-constexpr double kPageGround = 0.35;
 constexpr int kSubmitHeight = 44;
 
 // A white box with a thin grey border and rounded corners.
@@ -452,7 +451,7 @@ StudentAccountDetails::StudentAccountDetails(StudentContext context, std::option
 
   page->addWidget(buildHeader());
 
-  auto* ground = new TiledBackground(kPageGround, this);
+  auto* ground = new TiledBackground(TiledBackground::kLightOpacity, this);
   page->addWidget(ground, 1);
   auto* groundLayout = new QVBoxLayout(ground);
   groundLayout->setContentsMargins(0, 0, 0, 0);

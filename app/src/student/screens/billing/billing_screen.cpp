@@ -19,7 +19,6 @@ namespace ovk::student {
 
 namespace {
 
-constexpr double kPageGround = 0.35;
 constexpr QRgb kBlack38 = theme::withAlpha(theme::kBlack, 97);
 const theme::TextStyle kColumnTitle{11, QFont::Bold};
 
@@ -193,7 +192,7 @@ BillingScreen::BillingScreen(StudentContext context, ProfileCard card, QWidget* 
   }
   page->addWidget(new StudentPageHeader(
       _context, _card, [ctx, shown] { ctx.go(QStringLiteral("/student-home"), shown); }, onRenew, this));
-  _body = new TiledBackground(kPageGround, this);
+  _body = new TiledBackground(TiledBackground::kLightOpacity, this);
   auto* bodyLayout = new QVBoxLayout(_body);
   bodyLayout->setContentsMargins(24, 24, 24, 24);
   page->addWidget(_body, 1);

@@ -23,7 +23,6 @@ namespace ovk::student {
 
 namespace {
 
-constexpr double kGroundOpacity = 0.35;
 constexpr int kColumnWidth = 540;
 constexpr int kWelcomeLogo = 88;
 constexpr int kContinueHeight = 44;
@@ -216,7 +215,7 @@ void LevelsMegaMenu::mousePressEvent(QMouseEvent* event) { event->accept(); }
 // ---- WelcomeBody ----
 
 WelcomeBody::WelcomeBody(std::function<void()> onContinue, QWidget* parent)
-    : TiledBackground(kGroundOpacity, parent), _onContinue(std::move(onContinue)) {
+    : TiledBackground(TiledBackground::kLightOpacity, parent), _onContinue(std::move(onContinue)) {
   setObjectName(QStringLiteral("welcome-body"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(24, 24, 24, 24);

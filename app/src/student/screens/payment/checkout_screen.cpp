@@ -20,7 +20,6 @@ namespace ovk::student {
 
 namespace {
 
-constexpr double kPageGround = 0.35;
 constexpr qint64 kWeek = 604800;
 constexpr qint64 kDay = 86400;
 
@@ -70,7 +69,7 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
 
   page->addWidget(pageHeader());
 
-  auto* ground = new TiledBackground(kPageGround, this);
+  auto* ground = new TiledBackground(TiledBackground::kLightOpacity, this);
   page->addWidget(ground, 1);
   auto* groundLayout = new QVBoxLayout(ground);
   groundLayout->setContentsMargins(0, 0, 0, 0);

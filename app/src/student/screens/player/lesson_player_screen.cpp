@@ -16,11 +16,7 @@
 
 namespace ovk::student {
 
-namespace {
-
-constexpr double kBackgroundOpacity = 0.35;
-
-}  // namespace
+namespace {}  // namespace
 
 LessonPlayerScreen::LessonPlayerScreen(StudentContext context, LessonPlayerArgs args,
                                        AudioPlayerFactory makePlayer, QWidget* parent)
@@ -45,7 +41,7 @@ LessonPlayerScreen::LessonPlayerScreen(StudentContext context, LessonPlayerArgs 
       [this] { _flow->reloadPage(); }, this);
   column->addWidget(_header);
 
-  auto* ground = new TiledBackground(kBackgroundOpacity, this);
+  auto* ground = new TiledBackground(TiledBackground::kLightOpacity, this);
   auto* row = new QHBoxLayout(ground);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);

@@ -35,7 +35,6 @@ namespace ovk::student::curriculum {
 
 namespace {
 
-constexpr double kGroundOpacity = 0.35;
 constexpr int kBadge = 38;
 constexpr int kDiamond = 8;
 constexpr int kChipHeight = 32;
@@ -338,7 +337,7 @@ QWidget* TopicLessonsScreen::buildMainPane() {
   auto* main = new QWidget(this);
   main->setObjectName(QStringLiteral("main-pane"));
   _main->stack = new QStackedLayout(main);
-  auto* lessons = new TiledBackground(kGroundOpacity, main);
+  auto* lessons = new TiledBackground(TiledBackground::kLightOpacity, main);
   lessons->setObjectName(QStringLiteral("lessons-pane"));
   _main->lessonsPane = lessons;
   auto* lessonsColumn = new QVBoxLayout(lessons);

@@ -14,16 +14,14 @@
 
 namespace ovk::student {
 
-namespace {
-constexpr double kPageGround = 0.35;
-}  // namespace
+namespace {}  // namespace
 
 EntryListPage::EntryListPage(const QString& name, StudentContext context, ProfileCard card, QWidget* parent)
     : QWidget(parent),
       _context(std::move(context)),
       _card(std::move(card)),
       _opening(new LessonOpening(this)),
-      _body(new TiledBackground(kPageGround, this)) {
+      _body(new TiledBackground(TiledBackground::kLightOpacity, this)) {
   setObjectName(name);
   auto* bodyLayout = new QVBoxLayout(_body);
   bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -21,20 +21,20 @@ using student::LessonPlayerArgs;
 
 using dev::Reply;
 
-const std::string kList = "/api/bookmarks/profiles/p-1";
+const std::string kBookmarksList = "/api/bookmarks/profiles/p-1";
 
 Json bookmark(const std::string& id, const std::string& lesson, const std::string& topic = "t1") {
   return Json{{"id", id}, {"created_at", "2025-03-05T10:00:00Z"}, {"lesson", lessonChain(lesson, topic)}};
 }
 
-std::string listOf(std::initializer_list<Json> rows) {
+std::string bookmarksReply(std::initializer_list<Json> rows) {
   Json list = Json::array();
   for (const Json& r : rows) list.push_back(r);
   return Json{{"bookmarks", list}}.dump();
 }
 
 // Named after the page so its cases run as "BookmarksScreen.*".
-class BookmarksScreen : public EntryPagesTest {
+class BookmarksScreenTest : public EntryPagesTest {
  protected:
   std::unique_ptr<student::BookmarksScreen> open() {
     auto screen = std::make_unique<student::BookmarksScreen>(context(), card(QStringLiteral("p-1")));
@@ -58,11 +58,12 @@ class BookmarksScreen : public EntryPagesTest {
   }
 };
 
-TEST_F(BookmarksScreen, ListEmptyAndErrorWithTryAgain) {
-  server.script("GET", kList,
-                Reply::json(200, listOf({bookmark("b1", "l1"),
-                                         Json{{"id", "b2"}, {"lesson", {{"id", "l2"}, {"name", "Bare"}}}}})),
-                1);
+TEST_F(BookmarksScreenTest, ListEmptyAndErrorWithTryAgain) {
+  server.script(
+      "GET", kBookmarksList,
+      Reply::json(200, bookmarksReply({bookmark("b1", "l1"),
+                                       Json{{"id", "b2"}, {"lesson", {{"id", "l2"}, {"name", "Bare"}}}}})),
+      1);
   auto screen = open();
   EXPECT_EQ(rows(screen.get()), QStringLiteral("Lesson l1,Bare"));
   const auto subtitles = screen->findChildren<ElidedLabel*>(QStringLiteral("subtitle"));
@@ -72,7 +73,7 @@ TEST_F(BookmarksScreen, ListEmptyAndErrorWithTryAgain) {
   shoot(screen.get(), QStringLiteral("bookmarks"));
 
   // A failed load keeps the rows behind the error view; "Try again" loads anew.
-  server.script("GET", kList, Reply::json(500, R"({"message":"Server down"})"), 1);
+  server.script("GET", kBookmarksList, Reply::json(500, R"({"message":"Server down"})"), 1);
   screen->flow()->load();
   spinUntil([&] { return !screen->flow()->loading(); });
   settle();
@@ -82,7 +83,7 @@ TEST_F(BookmarksScreen, ListEmptyAndErrorWithTryAgain) {
   EXPECT_EQ(screen->flow()->entries().size(), 2u);
   EXPECT_EQ(rows(screen.get()), QString());
 
-  server.script("GET", kList, Reply::json(200, listOf({})), 1);
+  server.script("GET", kBookmarksList, Reply::json(200, bookmarksReply({})), 1);
   press(error->findChild<QWidget*>(QStringLiteral("try-again")));
   spinUntil([&] { return screen->findChild<QWidget*>(QStringLiteral("bookmarks-empty")) != nullptr; });
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("empty-heading"))->text(),
@@ -90,9 +91,10 @@ TEST_F(BookmarksScreen, ListEmptyAndErrorWithTryAgain) {
   EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("list-error")), nullptr);
 }
 
-TEST_F(BookmarksScreen, RemovalRefusedOfflineBringsTheRowBack) {
-  server.script("GET", kList, Reply::json(200, listOf({bookmark("b1", "l1"), bookmark("b2", "l2")})));
-  server.script("DELETE", kList + "/lessons/l1", [] {
+TEST_F(BookmarksScreenTest, RemovalRefusedOfflineBringsTheRowBack) {
+  server.script("GET", kBookmarksList,
+                Reply::json(200, bookmarksReply({bookmark("b1", "l1"), bookmark("b2", "l2")})));
+  server.script("DELETE", kBookmarksList + "/lessons/l1", [] {
     Reply dropped;
     dropped.fault = Reply::Fault::DropConnection;
     return dropped;
@@ -107,14 +109,16 @@ TEST_F(BookmarksScreen, RemovalRefusedOfflineBringsTheRowBack) {
   EXPECT_GT(plainSnack(screen.get()).size(), QStringLiteral("Could not remove bookmark: ").size());
 }
 
-TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
-  server.script("GET", kList,
-                Reply::json(200, listOf({bookmark("b1", "l1"), bookmark("b2", "l2"), bookmark("b3", "l3")})));
+TEST_F(BookmarksScreenTest, ARefusedRemovalKeepsALaterOneThatSucceeded) {
+  server.script(
+      "GET", kBookmarksList,
+      Reply::json(200, bookmarksReply({bookmark("b1", "l1"), bookmark("b2", "l2"), bookmark("b3", "l3")})));
   // The refusal is held until the later removal was answered, however slow the machine.
   Reply refused = Reply::json(422, R"({"message":"Bookmark is locked."})");
   refused.fault = Reply::Fault::StallBody;
-  server.script("DELETE", kList + "/lessons/l2", refused);
-  server.script("DELETE", kList + "/lessons/l3", Reply::json(200, R"({"message":"Bookmark removed."})"));
+  server.script("DELETE", kBookmarksList + "/lessons/l2", refused);
+  server.script("DELETE", kBookmarksList + "/lessons/l3",
+                Reply::json(200, R"({"message":"Bookmark removed."})"));
   auto screen = open();
   removeRow(screen.get(), 1);
   settle();
@@ -135,7 +139,7 @@ TEST_F(BookmarksScreen, ARefusedRemovalKeepsALaterOneThatSucceeded) {
 }
 
 // Where a refused removal puts its entries back, in the list as it is then.
-TEST_F(BookmarksScreen, ARefusedRemovalPutsBackOnlyWhatItTook) {
+TEST_F(BookmarksScreenTest, ARefusedRemovalPutsBackOnlyWhatItTook) {
   struct Entry {
     QString id;
   };
@@ -171,11 +175,12 @@ TEST_F(BookmarksScreen, ARefusedRemovalPutsBackOnlyWhatItTook) {
   }
 }
 
-TEST_F(BookmarksScreen, ALongListMakesRowsOnlyNearTheView) {
+TEST_F(BookmarksScreenTest, ALongListMakesRowsOnlyNearTheView) {
   Json list = Json::array();
   for (int i = 0; i < 10000; ++i) list.push_back(bookmark("b" + std::to_string(i), "l" + std::to_string(i)));
-  server.script("GET", kList, Reply::json(200, Json{{"bookmarks", list}}.dump()));
-  server.script("DELETE", kList + "/lessons/l9998", Reply::json(200, R"({"message":"Bookmark removed."})"));
+  server.script("GET", kBookmarksList, Reply::json(200, Json{{"bookmarks", list}}.dump()));
+  server.script("DELETE", kBookmarksList + "/lessons/l9998",
+                Reply::json(200, R"({"message":"Bookmark removed."})"));
   auto screen = open();
   const auto made = [&] { return screen->findChildren<QWidget*>(QStringLiteral("bookmark-row")).size(); };
   EXPECT_GT(made(), 0);
@@ -209,8 +214,8 @@ TEST_F(BookmarksScreen, ALongListMakesRowsOnlyNearTheView) {
   EXPECT_EQ(pushedArgs()->lesson.id, QStringLiteral("l9999"));
 }
 
-TEST_F(BookmarksScreen, OpeningABookmarkWhoseTopicIsGone) {
-  server.script("GET", kList, Reply::json(200, listOf({bookmark("b1", "l9", "t9")})));
+TEST_F(BookmarksScreenTest, OpeningABookmarkWhoseTopicIsGone) {
+  server.script("GET", kBookmarksList, Reply::json(200, bookmarksReply({bookmark("b1", "l9", "t9")})));
   server.script("GET", "/api/lookups/topics", heldAnswer(R"({"topics":[]})"));
   server.script("GET", "/api/curriculum/topics/t9/lessons",
                 Reply::json(404, R"({"message":"Topic not found."})"));

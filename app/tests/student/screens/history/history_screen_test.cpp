@@ -20,7 +20,7 @@ namespace {
 
 using dev::Reply;
 
-const std::string kList = "/api/progress/profiles/p-1/history";
+const std::string kHistoryList = "/api/progress/profiles/p-1/history";
 
 Json entry(const std::string& id, const std::string& lesson, bool completed = false) {
   Json e{{"completed", completed},
@@ -34,14 +34,14 @@ Json entry(const std::string& id, const std::string& lesson, bool completed = fa
   return e;
 }
 
-std::string listOf(const std::vector<Json>& rows) {
+std::string historyReply(const std::vector<Json>& rows) {
   Json list = Json::array();
   for (const Json& r : rows) list.push_back(r);
   return Json{{"history", list}}.dump();
 }
 
 // Named after the page so its cases run as "HistoryScreen.*".
-class HistoryScreen : public EntryPagesTest {
+class HistoryScreenTest : public EntryPagesTest {
  protected:
   std::unique_ptr<student::HistoryScreen> open(ProfileCard shown = card(QStringLiteral("p-1"))) {
     auto screen = std::make_unique<student::HistoryScreen>(context(), std::move(shown));
@@ -59,10 +59,10 @@ class HistoryScreen : public EntryPagesTest {
   }
 };
 
-TEST_F(HistoryScreen, ColumnsByTheWidthInsideTheMargins) {
-  server.script("GET", kList,
-                Reply::json(200, listOf({entry("h1", "l1"), entry("h2", "l2", true), entry("h3", "l3"),
-                                         entry("h4", "l4")})));
+TEST_F(HistoryScreenTest, ColumnsByTheWidthInsideTheMargins) {
+  server.script("GET", kHistoryList,
+                Reply::json(200, historyReply({entry("h1", "l1"), entry("h2", "l2", true), entry("h3", "l3"),
+                                               entry("h4", "l4")})));
   auto screen = open();
   shoot(screen.get(), QStringLiteral("history"));
   const struct {
@@ -87,10 +87,10 @@ TEST_F(HistoryScreen, ColumnsByTheWidthInsideTheMargins) {
   }
 }
 
-TEST_F(HistoryScreen, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
-  server.script("GET", kList,
-                Reply::json(200, listOf({entry("h1", "l1"), entry("h2", "l2"), entry("h3", "l1", true),
-                                         entry("", "l3")})));
+TEST_F(HistoryScreenTest, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
+  server.script("GET", kHistoryList,
+                Reply::json(200, historyReply({entry("h1", "l1"), entry("h2", "l2"), entry("h3", "l1", true),
+                                               entry("", "l3")})));
   server.script("DELETE", "/api/progress/history/h3",
                 Reply::json(200, R"({"message":"History entry deleted."})"));
   auto screen = open();
@@ -121,11 +121,11 @@ TEST_F(HistoryScreen, CardsOfOneLessonGoTogetherAndOnlyTheEntrysIdIsSent) {
   shoot(screen.get(), QStringLiteral("history-empty"));
 }
 
-TEST_F(HistoryScreen, ALongHistoryMakesCardsOnlyNearTheView) {
+TEST_F(HistoryScreenTest, ALongHistoryMakesCardsOnlyNearTheView) {
   std::vector<Json> rows;
   for (int i = 0; i < 10000; ++i)
     rows.push_back(entry("h" + std::to_string(i), "l" + std::to_string(i), i % 3 == 0));
-  server.script("GET", kList, Reply::json(200, listOf(rows)));
+  server.script("GET", kHistoryList, Reply::json(200, historyReply(rows)));
   server.script("DELETE", "/api/progress/history/h9999",
                 Reply::json(200, R"({"message":"History entry deleted."})"));
   auto screen = open();
@@ -163,10 +163,10 @@ TEST_F(HistoryScreen, ALongHistoryMakesCardsOnlyNearTheView) {
 
 // A list made again lets the old grid go for a later turn; that grid still
 // lays out and makes cards through the page, so it must not outlive it.
-TEST_F(HistoryScreen, AGridLetGoDiesWithItsPage) {
+TEST_F(HistoryScreenTest, AGridLetGoDiesWithItsPage) {
   std::vector<Json> rows;
   for (int i = 0; i < 300; ++i) rows.push_back(entry("h" + std::to_string(i), "l" + std::to_string(i)));
-  server.script("GET", kList, Reply::json(200, listOf(rows)));
+  server.script("GET", kHistoryList, Reply::json(200, historyReply(rows)));
   server.script("DELETE", "/api/progress/history/h0",
                 Reply::json(200, R"({"message":"History entry deleted."})"));
   auto screen = open();
@@ -182,8 +182,8 @@ TEST_F(HistoryScreen, AGridLetGoDiesWithItsPage) {
   ASSERT_TRUE(waitUntilQuiet());
 }
 
-TEST_F(HistoryScreen, HeaderDaysAndRenewal) {
-  server.script("GET", kList, Reply::json(200, listOf({})));
+TEST_F(HistoryScreenTest, HeaderDaysAndRenewal) {
+  server.script("GET", kHistoryList, Reply::json(200, historyReply({})));
   const struct {
     const char* name;
     ProfileCard card;
@@ -214,8 +214,8 @@ TEST_F(HistoryScreen, HeaderDaysAndRenewal) {
   }
 }
 
-TEST_F(HistoryScreen, AnswersAfterThePageWentReachNoPlayer) {
-  server.script("GET", kList, Reply::json(200, listOf({entry("h1", "l1")})));
+TEST_F(HistoryScreenTest, AnswersAfterThePageWentReachNoPlayer) {
+  server.script("GET", kHistoryList, Reply::json(200, historyReply({entry("h1", "l1")})));
   server.script("GET", "/api/lookups/topics", heldAnswer(R"({"topics":[]})"));
   auto screen = open();
   const AnswersTakenIn answers(server);

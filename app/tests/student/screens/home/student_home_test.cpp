@@ -20,7 +20,7 @@ using std::chrono::milliseconds;
 const std::string kUnits = "/api/lookups/units";
 const std::string kLevels = "/api/lookups/program-levels";
 
-class StudentHome : public test::CurriculumTest {
+class StudentHomeTest : public test::CurriculumTest {
  protected:
   StudentHomepageScreen& open(ProfileCard card = amani()) {
     return show(std::make_unique<StudentHomepageScreen>(context(), std::move(card)));
@@ -59,7 +59,7 @@ class StudentHome : public test::CurriculumTest {
   QStringList welcome() const { return texts(home().welcome()); }
 };
 
-TEST_F(StudentHome, ProgrammeLabelFallsBackToTheSchoolOrNoProgramme) {
+TEST_F(StudentHomeTest, ProgrammeLabelFallsBackToTheSchoolOrNoProgramme) {
   struct Row {
     const char* name;
     std::optional<QString> program;
@@ -84,7 +84,7 @@ TEST_F(StudentHome, ProgrammeLabelFallsBackToTheSchoolOrNoProgramme) {
   }
 }
 
-TEST_F(StudentHome, ContinueCardForALastActivityElseTheWelcomeText) {
+TEST_F(StudentHomeTest, ContinueCardForALastActivityElseTheWelcomeText) {
   struct Row {
     const char* name;
     std::optional<dev::Reply> reply;
@@ -116,7 +116,7 @@ TEST_F(StudentHome, ContinueCardForALastActivityElseTheWelcomeText) {
   }
 }
 
-TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
+TEST_F(StudentHomeTest, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
   // The levels and the first units are held until the loading state was seen.
   server.script(
       "GET", kLevels,
@@ -183,7 +183,7 @@ TEST_F(StudentHome, LevelsAndUnitsWithTheirLoadingAndEmptyStates) {
 
 // The levels menu is as high as its rows, whether it opens before its
 // levels came or after: no row is cut at its bottom.
-TEST_F(StudentHome, TheLevelsMenuIsAsHighAsItsRows) {
+TEST_F(StudentHomeTest, TheLevelsMenuIsAsHighAsItsRows) {
   for (const bool afterTheLevels : {false, true}) {
     SCOPED_TRACE(afterTheLevels ? "opened after the levels came" : "opened while they load");
     open();
@@ -207,7 +207,7 @@ TEST_F(StudentHome, TheLevelsMenuIsAsHighAsItsRows) {
 // A programme of 100,000 levels whose last level has 100,000 units: each
 // column makes only the rows in its view, and the last of each is reached and
 // taken.
-TEST_F(StudentHome, LongLevelAndUnitColumnsMakeOnlyTheRowsInView) {
+TEST_F(StudentHomeTest, LongLevelAndUnitColumnsMakeOnlyTheRowsInView) {
   constexpr int kCount = 100000;
   const auto body = [](const char* key) {
     nlohmann::json list = nlohmann::json::array();
@@ -242,7 +242,7 @@ TEST_F(StudentHome, LongLevelAndUnitColumnsMakeOnlyTheRowsInView) {
   EXPECT_EQ(args->unit.id.toStdString(), last);
 }
 
-TEST_F(StudentHome, AnswersOfLoadsStartedBeforeAReloadAreDropped) {
+TEST_F(StudentHomeTest, AnswersOfLoadsStartedBeforeAReloadAreDropped) {
   // The first units answer is held until the second has been shown, and
   // names a unit the second does not.
   server.script("GET", kUnits, test::heldAnswer(R"({"units":[{"id":9,"name":"Old unit"}]})"), 1);
@@ -262,7 +262,7 @@ TEST_F(StudentHome, AnswersOfLoadsStartedBeforeAReloadAreDropped) {
   EXPECT_EQ(column("units-column"), QStringLiteral("Mathematics,Science,English"));
 }
 
-TEST_F(StudentHome, UnitAndContinueOpenOnePageEach) {
+TEST_F(StudentHomeTest, UnitAndContinueOpenOnePageEach) {
   open();
   home().toggleLevelsMenu();
   ASSERT_TRUE(waitColumn("levels-column", "Grade 4,Grade 5"));
@@ -281,7 +281,7 @@ TEST_F(StudentHome, UnitAndContinueOpenOnePageEach) {
   EXPECT_FALSE(args->initialTopicId.has_value());
 }
 
-TEST_F(StudentHome, ContinueOpensThePlayerWhileTheLessonIsFoundElseTheBrowser) {
+TEST_F(StudentHomeTest, ContinueOpensThePlayerWhileTheLessonIsFoundElseTheBrowser) {
   struct Row {
     const char* name;
     std::optional<dev::Reply> lessons;

@@ -16,8 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void settle() { test::settlePosted(); }
-
 class ReadAlongLayout : public test::PlayerTest {
  protected:
   student::LessonPlayerArgs readAlongArgs(dev::DevServer& server, bool withAudio);
@@ -52,7 +50,7 @@ void ReadAlongLayout::checkAtEverySize(bool withAudio, const QString& shown) {
     SCOPED_TRACE(size.width());
     view->resize(size);
     EXPECT_TRUE(test::spinUntil([&] { return view->size() == size; }));
-    settle();
+    test::settlePosted();
     EXPECT_EQ(header->timeLabel()->text(), shown);
     test::shootChecked(view.get(), QStringLiteral("read-along-%1-%2")
                                        .arg(withAudio ? QStringLiteral("time") : QStringLiteral("error"))
@@ -76,7 +74,7 @@ TEST_F(ReadAlongLayout, CyclingTheSpeedOrPlayingLeavesTheControlsInPlace) {
   player->loaded(754000ms);
   view->resize(900, 700);
   ASSERT_TRUE(test::spinUntil([&] { return view->size() == QSize(900, 700); }));
-  settle();
+  test::settlePosted();
   auto* header = screen->readNotesPane()->header();
   const int time = header->timeLabel()->x();
   const int slider = header->slider()->width();
@@ -84,7 +82,7 @@ TEST_F(ReadAlongLayout, CyclingTheSpeedOrPlayingLeavesTheControlsInPlace) {
   for (const auto at : {1000ms, 11000ms, 71000ms, 600000ms}) {
     player->advanceTo(at);
     QTest::mouseClick(header->speedButton(), Qt::LeftButton);
-    settle();
+    test::settlePosted();
     SCOPED_TRACE(header->speedButton()->text().toStdString() + " " +
                  header->timeLabel()->text().toStdString());
     EXPECT_EQ(header->timeLabel()->x(), time);

@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kSidebarWidth = 200;
 constexpr int kTileHeight = 56;
-constexpr int kTileGap = 14;
+constexpr int kAboutTileGap = 14;
 constexpr int kCardRadius = 16;
 const theme::TextStyle kDialogHeading{26, QFont::Bold};
 const theme::TextStyle kItemTitle{22, QFont::Bold};
@@ -274,8 +274,8 @@ QWidget* AboutUsDialog::grid() {
   }
   // Three columns of tiles made only near the view: a reply of any length shows at once.
   LazyGrid::Shape shape;
-  shape.margins = QMargins(kTileGap, kTileGap, kTileGap, kTileGap);
-  shape.columnGap = shape.rowGap = kTileGap;
+  shape.margins = QMargins(kAboutTileGap, kAboutTileGap, kAboutTileGap, kAboutTileGap);
+  shape.columnGap = shape.rowGap = kAboutTileGap;
   shape.rowHeight = kTileHeight;
   shape.columns = [](int) { return 3; };
   auto* grid = new LazyGrid(std::move(shape));

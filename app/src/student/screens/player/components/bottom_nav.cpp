@@ -12,13 +12,13 @@ namespace ovk::student {
 
 namespace {
 
-constexpr int kCircle = 36;
+constexpr int kNavCircle = 36;
 constexpr int kNameWidth = 320;
 
 QLabel* arrowCircle(bool forward, QWidget* parent) {
   auto* circle = new QLabel(parent);
   circle->setPixmap(
-      circleIcon(forward ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), kCircle, 20));
+      circleIcon(forward ? QStringLiteral("arrow_forward") : QStringLiteral("arrow_back"), kNavCircle, 20));
   return circle;
 }
 

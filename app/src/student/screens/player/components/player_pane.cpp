@@ -17,7 +17,7 @@ namespace ovk::student {
 
 namespace {
 
-constexpr int kBadge = 36;
+constexpr int kPlayerBadge = 36;
 
 QString badgeIconOf(MediaKind kind) {
   switch (kind) {
@@ -126,7 +126,7 @@ PlayerPane::PlayerPane(QString profileId, std::function<void()> onBack,
 
 void PlayerPane::set(const PaneState& s) {
   _media = s.primaryMedia;
-  _badge->setPixmap(circleIcon(badgeIconOf(s.kind), kBadge, 22));
+  _badge->setPixmap(circleIcon(badgeIconOf(s.kind), kPlayerBadge, 22));
   _caption->setText(captionOf(s.kind));
   _title->setFullText(s.lesson.name);
   _download->setEnabled(s.primaryMedia.has_value());

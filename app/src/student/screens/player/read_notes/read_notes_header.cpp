@@ -13,7 +13,7 @@ namespace ovk::student {
 
 namespace {
 
-constexpr int kCircle = 34;
+constexpr int kHeaderCircle = 34;
 constexpr QRgb kOffWhite = theme::withAlpha(theme::kWhite, 97);    // 38 %: a control that cannot act
 constexpr QRgb kFaintWhite = theme::withAlpha(theme::kWhite, 61);  // 24 %
 
@@ -115,7 +115,7 @@ void ReadNotesHeader::addPlaybackControls(QHBoxLayout* row) {
 
   _play = new QToolButton(this);
   _play->setObjectName(QStringLiteral("play"));
-  _play->setFixedSize(kCircle, kCircle);
+  _play->setFixedSize(kHeaderCircle, kHeaderCircle);
   _play->setIconSize(QSize(22, 22));
   _play->setCursor(Qt::PointingHandCursor);
   connect(_play, &QToolButton::clicked, this, run(_actions.onTogglePlay));
@@ -159,7 +159,7 @@ void ReadNotesHeader::set(const State& s) {
   _play->setIcon(theme::icon(s.playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"),
                              theme::color(theme::kWhite), 22));
   _play->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: %2; }")
-                           .arg(kCircle / 2)
+                           .arg(kHeaderCircle / 2)
                            .arg(theme::css(live ? theme::kRed : kFaintWhite)));
 
   _mute->setEnabled(live);

@@ -21,7 +21,7 @@ namespace ovk::student {
 namespace {
 
 constexpr int kIconSize = 22;
-constexpr int kCheckSize = 18;
+constexpr int kLevelCheckSize = 18;
 constexpr int kEntryHeight = 48;
 constexpr int kEntryPadding = 16;
 constexpr int kCheckGap = 8;
@@ -44,9 +44,9 @@ class LevelEntry final : public QWidget {
     row->setSpacing(kCheckGap);
     auto* check = new QLabel(this);
     check->setObjectName(QStringLiteral("level-check"));
-    check->setFixedSize(kCheckSize, kCheckSize);
+    check->setFixedSize(kLevelCheckSize, kLevelCheckSize);
     if (current)
-      check->setPixmap(theme::iconPixmap(QStringLiteral("check"), theme::color(theme::kNavy), kCheckSize,
+      check->setPixmap(theme::iconPixmap(QStringLiteral("check"), theme::color(theme::kNavy), kLevelCheckSize,
                                          devicePixelRatioF()));
     row->addWidget(check);
     _name = new ElidedLabel(level.name, 1, this);
@@ -60,7 +60,8 @@ class LevelEntry final : public QWidget {
   QString name() const { return _name->fullText(); }
   // What the entry asks for to show its whole name.
   int wantedWidth() const {
-    return 2 * kEntryPadding + kCheckSize + kCheckGap + _name->fontMetrics().horizontalAdvance(name()) + 2;
+    return 2 * kEntryPadding + kLevelCheckSize + kCheckGap + _name->fontMetrics().horizontalAdvance(name()) +
+           2;
   }
 
  protected:

@@ -26,9 +26,9 @@ namespace ovk {
 // The table's rows read from the list's lessons as the view shows them, so
 // any number of downloaded lessons opens at once: Name (with the check
 // mark), Class and Size.
-class LessonList::Rows final : public QAbstractTableModel {
+class DeletableLessonList::Rows final : public QAbstractTableModel {
  public:
-  explicit Rows(LessonList* list) : QAbstractTableModel(list), _list(list) {}
+  explicit Rows(DeletableLessonList* list) : QAbstractTableModel(list), _list(list) {}
 
   // After the lessons or their order changed.
   void refresh() {
@@ -85,7 +85,7 @@ class LessonList::Rows final : public QAbstractTableModel {
   }
 
  private:
-  LessonList* _list;
+  DeletableLessonList* _list;
 };
 
 HeaderWidget::HeaderWidget(std::optional<qint64> spaceNeeded, QWidget* parent)
@@ -119,7 +119,7 @@ void HeaderWidget::setDeleting(bool deleting) {
   _delete->setLoading(deleting);
 }
 
-LessonList::LessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidget* parent)
+DeletableLessonList::DeletableLessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidget* parent)
     : QWidget(parent), _lessons(std::move(lessons)) {
   for (const auto& l : _lessons) _selected[l->id.value_or(0)] = false;
   auto* column = new QVBoxLayout(this);
@@ -143,11 +143,11 @@ LessonList::LessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidg
   _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   _table->setSelectionMode(QAbstractItemView::NoSelection);
   column->addWidget(_table, 1);
-  connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &LessonList::sortBy);
+  connect(_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &DeletableLessonList::sortBy);
   sortRows();
 }
 
-void LessonList::sortBy(int column) {
+void DeletableLessonList::sortBy(int column) {
   if (column < 0 || column > 2) return;
   if (column == _sortColumn) {
     _sortAscending = !_sortAscending;
@@ -159,7 +159,7 @@ void LessonList::sortBy(int column) {
   sortRows();
 }
 
-void LessonList::sortRows() {
+void DeletableLessonList::sortRows() {
   const auto key = [this](const std::shared_ptr<persisted::Lesson>& a,
                           const std::shared_ptr<persisted::Lesson>& b) {
     switch (_sortColumn) {
@@ -176,35 +176,35 @@ void LessonList::sortRows() {
   fillTable();
 }
 
-void LessonList::fillTable() {
+void DeletableLessonList::fillTable() {
   _rows->refresh();
   _table->horizontalHeader()->setSortIndicator(_sortColumn,
                                                _sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
   updateTotal();
 }
 
-void LessonList::setAllSelected(bool selected) {
+void DeletableLessonList::setAllSelected(bool selected) {
   for (auto& [id, on] : _selected) on = selected;
   _rows->marksChanged();
   updateTotal();
 }
 
-void LessonList::setSelected(qint64 lessonId, bool selected) {
+void DeletableLessonList::setSelected(qint64 lessonId, bool selected) {
   _selected[lessonId] = selected;
   _rows->marksChanged();
   updateTotal();
 }
 
-std::vector<qint64> LessonList::selectedIds() const {
+std::vector<qint64> DeletableLessonList::selectedIds() const {
   std::vector<qint64> ids;
   for (const auto& [id, on] : _selected)
     if (on) ids.push_back(id);
   return ids;
 }
 
-void LessonList::setDeleting(bool deleting) { _header->setDeleting(deleting); }
+void DeletableLessonList::setDeleting(bool deleting) { _header->setDeleting(deleting); }
 
-void LessonList::updateTotal() {
+void DeletableLessonList::updateTotal() {
   double total = 0;
   for (const auto& l : _lessons)
     if (_selected[l->id.value_or(0)]) total += l->localSize.value_or(0);
@@ -227,7 +227,7 @@ void DeleteFilesWidget::setContent(QWidget* content) {
     _content->deleteLater();
   }
   _content = content;
-  _list = qobject_cast<LessonList*>(content);
+  _list = qobject_cast<DeletableLessonList*>(content);
   _layout->addWidget(content);
 }
 
@@ -238,7 +238,7 @@ void DeleteFilesWidget::load() {
      quint64 load) -> QCoro::Task<void> {
     auto lessons = co_await classes->getAllLessonsWithFilesLocally();
     if (!self || self->_load != load) co_return;
-    auto* list = new LessonList(std::move(lessons), self->_spaceNeeded, self);
+    auto* list = new DeletableLessonList(std::move(lessons), self->_spaceNeeded, self);
     list->onDelete = [list, classes](std::vector<qint64> ids) {
       list->setDeleting(true);
       // The tree notifies when done, which loads a fresh list in place of this one.

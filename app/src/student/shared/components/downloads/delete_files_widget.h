@@ -42,13 +42,13 @@ class HeaderWidget final : public QWidget {
 // The lessons with downloaded files in a table of Name, Class and Size with
 // check boxes; sorted by size, largest first, until a header is clicked. The
 // table reads its rows from the lessons as it shows them.
-class LessonList final : public QWidget {
+class DeletableLessonList final : public QWidget {
   Q_OBJECT
-  Q_DISABLE_COPY_MOVE(LessonList)
+  Q_DISABLE_COPY_MOVE(DeletableLessonList)
 
  public:
   using Lessons = std::vector<std::shared_ptr<persisted::Lesson>>;
-  LessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidget* parent = nullptr);
+  DeletableLessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidget* parent = nullptr);
 
   // A click on a column's header: 0 Name, 1 Class, 2 Size.
   void sortBy(int column);
@@ -90,7 +90,7 @@ class DeleteFilesWidget final : public QWidget {
  public:
   DeleteFilesWidget(std::shared_ptr<ClassProvider> classes, std::optional<qint64> spaceNeeded,
                     QWidget* parent = nullptr);
-  LessonList* list() const { return _list; }
+  DeletableLessonList* list() const { return _list; }
 
  private:
   void load();
@@ -100,7 +100,7 @@ class DeleteFilesWidget final : public QWidget {
   std::optional<qint64> _spaceNeeded;
   QVBoxLayout* _layout;
   QWidget* _content = nullptr;
-  LessonList* _list = nullptr;
+  DeletableLessonList* _list = nullptr;
   quint64 _load = 0;
 };
 

@@ -23,7 +23,7 @@ namespace ovk {
 
 namespace {
 
-constexpr int kDetailsMaxHeight = 350;
+constexpr int kProgressDetailsMaxHeight = 350;
 
 ActionButton* raised(const QString& text, const char* name, QWidget* parent) {
   auto* button = new ActionButton(text, theme::kWhite, theme::kNavy, theme::kDialogButtonHeight,
@@ -235,9 +235,9 @@ void QueueProgressScreen::resizeEvent(QResizeEvent* event) {
 }
 
 // The panel is as high as its rows at its width (wrapped errors take more
-// lines), up to kDetailsMaxHeight; beyond that it scrolls.
+// lines), up to kProgressDetailsMaxHeight; beyond that it scrolls.
 void QueueProgressScreen::fitDetails() {
-  if (_detailsPanel->isVisibleTo(this)) fitToRows(_detailsPanel, kDetailsMaxHeight);
+  if (_detailsPanel->isVisibleTo(this)) fitToRows(_detailsPanel, kProgressDetailsMaxHeight);
 }
 
 ProgressScreen::ProgressScreen(AppScope& scope, QWidget* parent) : QueueProgressScreen(scope, parent) {

@@ -84,7 +84,7 @@ LessonMedia medium(const QString& id, const QString& type, std::optional<QString
   return m;
 }
 
-class MediaRenderer : public test::DevServerTest {
+class MediaRendererTest : public test::DevServerTest {
  protected:
   void SetUp() override {
     cache = std::make_shared<OfflineCache>(root.path());
@@ -156,7 +156,7 @@ class MediaRenderer : public test::DevServerTest {
 // The generated page plays the demo MP4: play posts a "progress" report at
 // once, a pause posts one, the end posts "completed"; the speed menu sets the
 // element's rate and the label.
-TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
+TEST_F(MediaRendererTest, PlaysTheDemoVideoAndReportsIt) {
   if (!dev::demoVideoPath()) GTEST_SKIP() << "built without ffmpeg: no demo video";
   auto renderer = makeRenderer();
   QList<MediaProgress> reports;
@@ -210,7 +210,7 @@ TEST_F(MediaRenderer, PlaysTheDemoVideoAndReportsIt) {
 
 // Messages as the page posts them (text) and as the channel may hand them
 // over (maps): only well-formed reports reach the callback.
-TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
+TEST_F(MediaRendererTest, PassesOnlyWellFormedPageMessages) {
   auto renderer = makeRenderer();
   QList<MediaProgress> reports;
   const LessonMedia audio =
@@ -295,7 +295,7 @@ TEST_F(MediaRenderer, PassesOnlyWellFormedPageMessages) {
   EXPECT_TRUE(reports.isEmpty());
 }
 
-TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
+TEST_F(MediaRendererTest, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
   struct Row {
     QUrl address;
     const char* source;  // as written in the page; nullptr: refused
@@ -344,7 +344,7 @@ TEST_F(MediaRenderer, PlayerPageTakesOnlyWebAndLocalMediaAddresses) {
 
 // The offline cache keeps a profile's media in one folder: one mapping
 // serves both files, and each page plays its own.
-TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
+TEST_F(MediaRendererTest, MapsTheLocalMediaHostOnce) {
   const QByteArray tone = QByteArray::fromStdString(dev::makeWavTone(1.0, 8000, 440.0));
   const QString first = cached(QStringLiteral("a-1"), QStringLiteral("one.wav"), tone);
   const QString second = cached(QStringLiteral("a-2"), QStringLiteral("two.wav"), tone);
@@ -371,7 +371,7 @@ TEST_F(MediaRenderer, MapsTheLocalMediaHostOnce) {
 
 // A quick switch: the first medium's PDF is slow, the second page loads
 // first, and the first load's late steps must not replace it.
-TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
+TEST_F(MediaRendererTest, ShowsOnlyTheNewestLoad) {
   auto renderer = makeRenderer();
   renderer->setMedia(heldNotes(), MediaKind::notes);
   ASSERT_TRUE(heldNotesAsked());
@@ -398,7 +398,7 @@ TEST_F(MediaRenderer, ShowsOnlyTheNewestLoad) {
 
 // A lesson switch clears the previous lesson's error; the same medium keeps
 // it, and its text never shows the signed address's query.
-TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
+TEST_F(MediaRendererTest, ClearsAnErrorOnlyForAnotherMedium) {
   server.script("GET", "/gone/notes.pdf", dev::Reply::text(404, "Not found."));
   auto renderer = makeRenderer();
   const LessonMedia notes = medium(QStringLiteral("n-1"), QStringLiteral("READ_NOTES"),
@@ -424,7 +424,7 @@ TEST_F(MediaRenderer, ClearsAnErrorOnlyForAnotherMedium) {
   ASSERT_TRUE(waitForPage(*renderer));
 }
 
-TEST_F(MediaRenderer, TriesAWebViewThatCouldNotStartAgain) {
+TEST_F(MediaRendererTest, TriesAWebViewThatCouldNotStartAgain) {
   refuseSurfaces = 1;
   auto renderer = makeRenderer();
   const LessonMedia audio =
@@ -439,7 +439,7 @@ TEST_F(MediaRenderer, TriesAWebViewThatCouldNotStartAgain) {
 
 // No medium shows its text; a medium with nothing to play (not cached, no
 // address) keeps what was shown.
-TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
+TEST_F(MediaRendererTest, KeepsTheViewForAMediumWithNothingToPlay) {
   auto renderer = makeRenderer();
   renderer->setMedia(std::nullopt, MediaKind::none);
   EXPECT_EQ(renderer->view(), View::NoMedium);
@@ -465,7 +465,7 @@ TEST_F(MediaRenderer, KeepsTheViewForAMediumWithNothingToPlay) {
   EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
 }
 
-TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
+TEST_F(MediaRendererTest, CanBeDeletedDuringALoad) {
   auto renderer = makeRenderer();
   renderer->setMedia(heldNotes(), MediaKind::notes);
   ASSERT_TRUE(heldNotesAsked());
@@ -483,7 +483,7 @@ TEST_F(MediaRenderer, CanBeDeletedDuringALoad) {
 
 // The speed control: the pill opens the menu, an entry sets the rate and
 // the label and closes it, Escape closes it too; its states are announced.
-TEST_F(MediaRenderer, SpeedMenuSetsTheRateAndLabel) {
+TEST_F(MediaRendererTest, SpeedMenuSetsTheRateAndLabel) {
   auto renderer = makeRenderer();
   renderer->setMedia(
       medium(QStringLiteral("a-1"), QStringLiteral("AUDIO"), mediaUrl(QStringLiteral("lesson-1.wav"))),

@@ -20,7 +20,7 @@ LessonMedia medium(std::optional<QString> url, std::optional<QString> contentTyp
   return m;
 }
 
-class TopicMediaPane : public test::CurriculumTest {
+class TopicMediaPaneTest : public test::CurriculumTest {
  protected:
   student::TopicMediaPane& open(LessonMedia media) {
     return show(std::make_unique<student::TopicMediaPane>(
@@ -39,7 +39,7 @@ class TopicMediaPane : public test::CurriculumTest {
   int closed = 0;
 };
 
-TEST_F(TopicMediaPane, TypeTestsReadTheAddressThenTheContentTypeThenTheFileName) {
+TEST_F(TopicMediaPaneTest, TypeTestsReadTheAddressThenTheContentTypeThenTheFileName) {
   struct Row {
     const char* name;
     LessonMedia media;
@@ -71,7 +71,7 @@ TEST_F(TopicMediaPane, TypeTestsReadTheAddressThenTheContentTypeThenTheFileName)
   }
 }
 
-TEST_F(TopicMediaPane, TheAudioPagePlaysTheRecordingInTheWebView) {
+TEST_F(TopicMediaPaneTest, TheAudioPagePlaysTheRecordingInTheWebView) {
   EXPECT_TRUE(student::audioHtml(QUrl(QStringLiteral("https://x.test/a\"b.mp3")))
                   .contains(QStringLiteral("src=\"https://x.test/a%22b.mp3\"")));
   LessonMedia notes = medium(url("/media/topic-notes-audio.wav"), QStringLiteral("audio/wav"),
@@ -92,7 +92,7 @@ TEST_F(TopicMediaPane, TheAudioPagePlaysTheRecordingInTheWebView) {
   }));
 }
 
-TEST_F(TopicMediaPane, APdfNoteOpensInTheViewerWithAllItsPages) {
+TEST_F(TopicMediaPaneTest, APdfNoteOpensInTheViewerWithAllItsPages) {
   open(medium(url("/media/topic-notes-211.pdf"), QStringLiteral("application/pdf"),
               QStringLiteral("notes.pdf")));
   EXPECT_EQ(texts(page.get()).first(), QStringLiteral("DOCUMENT"));
@@ -110,7 +110,7 @@ TEST_F(TopicMediaPane, APdfNoteOpensInTheViewerWithAllItsPages) {
   EXPECT_EQ(closed, 1);
 }
 
-TEST_F(TopicMediaPane, WhatIsNotShownSaysWhyWithoutTheSignature) {
+TEST_F(TopicMediaPaneTest, WhatIsNotShownSaysWhyWithoutTheSignature) {
   struct Row {
     const char* name;
     LessonMedia media;

@@ -29,14 +29,15 @@ std::shared_ptr<persisted::Lesson> lesson(qint64 id, const char* title, const ch
   return l;
 }
 
-std::string titles(const LessonList& list) {
+std::string titles(const DeletableLessonList& list) {
   std::string out;
   for (const auto& l : list.lessons()) out += l->title->toStdString();
   return out;
 }
 
 TEST(DeleteFilesListTest, SortSequence) {
-  LessonList list({lesson(1, "b", "Y", 30), lesson(2, "c", "X", 10), lesson(3, "a", "Z", 20)}, std::nullopt);
+  DeletableLessonList list({lesson(1, "b", "Y", 30), lesson(2, "c", "X", 10), lesson(3, "a", "Z", 20)},
+                           std::nullopt);
   EXPECT_EQ(titles(list), "bac");  // by size, largest first
   struct Step {
     int column;
@@ -59,7 +60,8 @@ TEST(DeleteFilesListTest, SortSequence) {
 }
 
 TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
-  LessonList list({lesson(1, "a", "X", 1024), lesson(2, "b", "X", 2048), lesson(0, "c", "X", 0)}, 4096);
+  DeletableLessonList list({lesson(1, "a", "X", 1024), lesson(2, "b", "X", 2048), lesson(0, "c", "X", 0)},
+                           4096);
   std::optional<std::vector<qint64>> deleted;
   list.onDelete = [&](std::vector<qint64> ids) { deleted = ids; };
   auto* total = list.findChild<QLabel*>(QStringLiteral("selectedTotal"));
@@ -78,7 +80,7 @@ TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
   Q_EMIT button->triggered();
   EXPECT_EQ(*deleted, (std::vector<qint64>{0, 1, 2}));
 
-  LessonList page({}, std::nullopt);  // the page: the total alone
+  DeletableLessonList page({}, std::nullopt);  // the page: the total alone
   EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("selectedTotal"))->text(),
             FileFormatter::readableFileSize(0) + QLatin1Char(' '));
 }
@@ -87,9 +89,9 @@ TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
 // no widget or item per lesson, sorts them all and checks the last one.
 TEST(DeleteFilesListTest, ALongListShowsWithoutAWidgetPerLesson) {
   constexpr int kCount = 100000;
-  LessonList::Lessons lessons;
+  DeletableLessonList::Lessons lessons;
   for (int i = 0; i < kCount; ++i) lessons.push_back(lesson(i, "lesson", "X", 1000.0 + i));
-  LessonList list(std::move(lessons), std::nullopt);
+  DeletableLessonList list(std::move(lessons), std::nullopt);
   list.resize(900, 600);
   list.show();
   auto* table = list.findChild<QTableView*>(QStringLiteral("lessonFiles"));
@@ -159,7 +161,7 @@ TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
   ASSERT_TRUE(spinUntil([&] { return widget.list() != nullptr; }));
   ASSERT_EQ(widget.list()->lessons().size(), 1u);
   widget.list()->setAllSelected(true);
-  LessonList* before = widget.list();
+  DeletableLessonList* before = widget.list();
   Q_EMIT before->findChild<BusyButton*>(QStringLiteral("deleteFiles"))->triggered();
   ASSERT_TRUE(spinUntil([&] { return widget.list() && widget.list() != before; }));
   EXPECT_TRUE(widget.list()->lessons().empty());
