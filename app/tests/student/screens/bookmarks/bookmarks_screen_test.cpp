@@ -33,7 +33,6 @@ std::string bookmarksReply(std::initializer_list<Json> rows) {
   return Json{{"bookmarks", list}}.dump();
 }
 
-// Named after the page so its cases run as "BookmarksScreen.*".
 class BookmarksScreenTest : public EntryPagesTest {
  protected:
   std::unique_ptr<student::BookmarksScreen> open() {

@@ -40,7 +40,6 @@ std::string historyReply(const std::vector<Json>& rows) {
   return Json{{"history", list}}.dump();
 }
 
-// Named after the page so its cases run as "HistoryScreen.*".
 class HistoryScreenTest : public EntryPagesTest {
  protected:
   std::unique_ptr<student::HistoryScreen> open(ProfileCard shown = card(QStringLiteral("p-1"))) {
