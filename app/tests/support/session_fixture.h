@@ -8,6 +8,7 @@
 #include "platform/secure_storage/memory_secret_backend.h"
 #include "platform/secure_storage/secure_storage_gate.h"
 #include "services/offline/offline_auth_cache.h"
+#include "support/answers.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,9 @@ class SessionTest : public ::testing::Test {
     OfflineAuthCache::iterations = 1000;
   }
   void TearDown() override {
+    // A sign-in's offline entry is hashed on a pool thread and stored through
+    // the gate installed then: it must not land in the next test's store.
+    EXPECT_TRUE(test::waitForWorkers());
     OfflineAuthCache::iterations = OfflineAuthCache::kIterations;
     AppEnv::clear();
     // Before the derived fixture's members go: a script may still read them.
