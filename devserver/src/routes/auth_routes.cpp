@@ -16,11 +16,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kTokenSeconds = 3600;
 
-std::string textOrEmpty(const Json& body, const char* key) {
-  const auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 Json schoolJson(const DemoSchool& school) {
   return Json{{"id", school.id},
               {"name", school.name},

@@ -47,6 +47,11 @@ nlohmann::ordered_json objectBody(const RecordedRequest& request) {
   return body.is_object() ? body : nlohmann::ordered_json::object();
 }
 
+std::string textOrEmpty(const nlohmann::ordered_json& body, const char* key) {
+  const auto it = body.find(key);
+  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 Reply messageReply(int status, const std::string& message) {
   return Reply::json(status, nlohmann::ordered_json{{"message", message}}.dump());
 }

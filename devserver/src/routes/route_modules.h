@@ -18,6 +18,8 @@ Reply unauthenticated();                                     // 401 {"message": 
 Reply validationReply(const std::string& field, const std::string& message);
 // A request body as a JSON object; {} when it is none or not an object.
 nlohmann::ordered_json objectBody(const RecordedRequest& request);
+// A body's text field; empty when it is absent or not a text.
+std::string textOrEmpty(const nlohmann::ordered_json& body, const char* key);
 
 // The school's current subscription as the user and school replies carry it,
 // or null when it has none (routes/admin_routes.cpp).

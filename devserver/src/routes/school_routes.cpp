@@ -118,16 +118,11 @@ Json transactionJson(const DemoModel& model, const DemoTransaction& t) {
   return out;
 }
 
-std::string field(const Json& body, const char* key) {
-  const auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // 422 with one message per missing field, or nothing when all are there.
 std::optional<Reply> requireFields(const Json& body, std::initializer_list<const char*> keys) {
   Json errors = Json::object();
   for (const char* key : keys) {
-    if (field(body, key).empty()) {
+    if (textOrEmpty(body, key).empty()) {
       std::string name = key;
       std::replace(name.begin(), name.end(), '_', ' ');
       errors[key] = Json::array({"The " + name + " field is required."});
@@ -211,7 +206,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
     if (auto invalid = requireFields(body, {"first_name", "last_name", "admission_number", "password"}))
       return *invalid;
-    const std::string number = field(body, "admission_number");
+    const std::string number = textOrEmpty(body, "admission_number");
     for (const auto& s : model.schoolStudents) {
       if (s.schoolId == schoolId && s.admissionNumber == number) {
         return jsonReply(
@@ -220,9 +215,13 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
                      .dump());
       }
     }
-    DemoSchoolStudent s{
-        ++model.nextId,          schoolId, field(body, "first_name"), field(body, "last_name"), number,
-        field(body, "password"), true};
+    DemoSchoolStudent s{++model.nextId,
+                        schoolId,
+                        textOrEmpty(body, "first_name"),
+                        textOrEmpty(body, "last_name"),
+                        number,
+                        textOrEmpty(body, "password"),
+                        true};
     model.schoolStudents.push_back(s);
     return jsonReply(201, Json{{"message", "Student created."}, {"student", studentJson(s)}}.dump());
   });
@@ -234,7 +233,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (!body.is_object()) return messageReply(400, "The body must be a JSON object.");
     if (auto invalid = requireFields(body, {"first_name", "last_name", "phone", "email", "password"}))
       return *invalid;
-    const std::string email = field(body, "email");
+    const std::string email = textOrEmpty(body, "email");
     for (const auto& t : model.teachers) {
       if (t.email == email) {
         return jsonReply(422, Json{{"message", "The given data was invalid."},
@@ -242,8 +241,14 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
                                   .dump());
       }
     }
-    DemoTeacher t{++model.nextId,       schoolId, field(body, "first_name"), field(body, "last_name"),
-                  field(body, "phone"), email,    field(body, "password"),   true};
+    DemoTeacher t{++model.nextId,
+                  schoolId,
+                  textOrEmpty(body, "first_name"),
+                  textOrEmpty(body, "last_name"),
+                  textOrEmpty(body, "phone"),
+                  email,
+                  textOrEmpty(body, "password"),
+                  true};
     model.teachers.push_back(t);
     return jsonReply(201, Json{{"message", "Teacher created."}, {"teacher", teacherJson(t)}}.dump());
   });

@@ -23,8 +23,6 @@
 
 namespace ovk::admin {
 
-namespace {}  // namespace
-
 PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
     : QWidget(parent), _side(std::move(side)), _context(std::move(context)), _pages(_side.api) {
   setObjectName(QStringLiteral("people-list"));

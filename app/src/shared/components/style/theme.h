@@ -100,7 +100,7 @@ inline constexpr int kActionButtonHeight = 50;
 inline constexpr int kActionButtonFontSize = 20;
 inline constexpr int kDialogButtonHeight = 40;
 inline constexpr int kDialogButtonFontSize = 17;
-// The text fields\' outlined box (the floating label sits above it).
+// The text fields' outlined box (the floating label sits above it).
 inline constexpr int kInputBoxHeight = 54;
 // Corner radii.
 inline constexpr int kButtonRadius = 5;

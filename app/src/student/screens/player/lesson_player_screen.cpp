@@ -16,8 +16,6 @@
 
 namespace ovk::student {
 
-namespace {}  // namespace
-
 LessonPlayerScreen::LessonPlayerScreen(StudentContext context, LessonPlayerArgs args,
                                        AudioPlayerFactory makePlayer, QWidget* parent)
     : QWidget(parent),

@@ -14,8 +14,6 @@
 
 namespace ovk::student {
 
-namespace {}  // namespace
-
 EntryListPage::EntryListPage(const QString& name, StudentContext context, ProfileCard card, QWidget* parent)
     : QWidget(parent),
       _context(std::move(context)),
