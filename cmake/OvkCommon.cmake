@@ -72,6 +72,15 @@ if(OVK_SANITIZE)
   endif()
 endif()
 
+# Our libraries are static, but in a sanitizer folder, where they are shared:
+# there each of the thirty test programs would carry its own copy of the
+# instrumented app (160 MB each, 5 GB in all, and 20 CPU-s per link).
+if(OVK_SANITIZE)
+  set(OVK_LIBRARY_TYPE SHARED)
+else()
+  set(OVK_LIBRARY_TYPE STATIC)
+endif()
+
 # A build folder that runs only some of the app's test areas (the TSan one)
 # defines only those: its tests are exactly what it builds.
 set(OVK_TEST_AREAS "" CACHE STRING "The app's test areas (folders of app/tests) to build; empty for all")
