@@ -61,7 +61,13 @@ endif()
 # -DOVK_SANITIZE=address,undefined or =thread instruments every target of a
 # build folder of its own (scripts/test builds one for each).
 set(OVK_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
+# Our libraries (the type their add_library calls take) are static, but in a
+# sanitizer folder: there each of the thirty test programs would carry its own
+# copy of the instrumented app (160 MB each, 5 GB in all, and 20 CPU-s per
+# link), so they are shared ones.
+set(OVK_LIBRARY_TYPE STATIC)
 if(OVK_SANITIZE)
+  set(OVK_LIBRARY_TYPE SHARED)
   # -O1 as the sanitizers' own guides advise: a quarter less compile time
   # than -O2 for an instrumented source, and reports closer to the code.
   add_compile_options(-fsanitize=${OVK_SANITIZE} -fno-omit-frame-pointer "$<$<CONFIG:RelWithDebInfo>:-O1>")
@@ -70,15 +76,6 @@ if(OVK_SANITIZE)
     # A report fails the test instead of scrolling past.
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
-endif()
-
-# Our libraries are static, but in a sanitizer folder, where they are shared:
-# there each of the thirty test programs would carry its own copy of the
-# instrumented app (160 MB each, 5 GB in all, and 20 CPU-s per link).
-if(OVK_SANITIZE)
-  set(OVK_LIBRARY_TYPE SHARED)
-else()
-  set(OVK_LIBRARY_TYPE STATIC)
 endif()
 
 # A build folder that runs only some of the app's test areas (the TSan one)
