@@ -3,6 +3,7 @@
 #include "shared/components/buttons/busy_button.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -52,6 +53,29 @@ QWidget* loadErrorView(const ErrorModel& error, std::function<void()> onRetry, Q
   QObject::connect(retry, &BusyButton::triggered, box, std::move(onRetry));
   column->addWidget(retry, 0, Qt::AlignHCenter);
   return box;
+}
+
+LogoBadge::LogoBadge(int box, int logo, std::optional<int> radius, QWidget* parent)
+    : QWidget(parent), _logo(logo), _radius(radius) {
+  setObjectName(QStringLiteral("logo"));
+  setFixedSize(box, box);
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAccessibleName(QStringLiteral("OVK"));
+}
+
+void LogoBadge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (_radius) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme::color(theme::kWhite));
+    painter.drawRoundedRect(QRectF(rect()), *_radius, *_radius);
+  }
+  // Drawn at the screen's scale, made anew when the window moves to another screen.
+  const qreal scale = devicePixelRatioF();
+  if (_picture.isNull() || !qFuzzyCompare(_picture.devicePixelRatio(), scale))
+    _picture = theme::image(QStringLiteral("ovk.svg"), QSize(_logo, _logo), scale);
+  painter.drawPixmap(QPointF((width() - _logo) / 2.0, (height() - _logo) / 2.0), _picture);
 }
 
 }  // namespace ovk

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -25,5 +26,27 @@ SpinningRing* loadingRing(const QString& name, QWidget* parent);
 // A list that failed to load: an error icon, the model's title (red) and
 // message (grey) and "Try again" running `onRetry`.
 QWidget* loadErrorView(const ErrorModel& error, std::function<void()> onRetry, QWidget* parent);
+
+// The wordmark ("ovk.svg") in a fixed square box: drawn whole into a centred
+// square of `logo` pixels with its aspect ratio kept, on a white disc or
+// rounded tile of `radius` when one is given (half the box: a circle). It is
+// rendered at its screen's scale, so it stays sharp on a scaled screen.
+class LogoBadge final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(LogoBadge)
+
+ public:
+  LogoBadge(int box, int logo, std::optional<int> radius, QWidget* parent = nullptr);
+
+  int logoSize() const { return _logo; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int _logo;
+  std::optional<int> _radius;
+  QPixmap _picture;  // at the scale it was last painted at
+};
 
 }  // namespace ovk

@@ -8,7 +8,7 @@ AdminDrawerHeader::AdminDrawerHeader(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("admin-drawer-header"));
   setAlignment(Qt::AlignCenter);
   setFixedHeight(140);
-  setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(150, 100)));
+  setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(150, 100), devicePixelRatioF()));
 }
 
 }  // namespace ovk::admin

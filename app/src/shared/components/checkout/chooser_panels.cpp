@@ -109,7 +109,7 @@ ChooserRightPanel chooserRightPanel(const std::function<QWidget*(QWidget* panel)
   column->addLayout(top);
 
   auto* logo = new QLabel(panel);
-  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(96, 96)));
+  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(96, 96), logo->devicePixelRatioF()));
   logo->setFixedSize(96, 96);
   column->addWidget(logo, 0, Qt::AlignHCenter);
   column->addStretch(1);

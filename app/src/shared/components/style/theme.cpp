@@ -224,15 +224,27 @@ QString imagePath(const QString& fileName) {
   return QStringLiteral(":/ovk/images/") + fileName;
 }
 
-QPixmap image(const QString& fileName, const QSize& size) {
+namespace {
+
+// A picture of `picture`'s shape as large as fits in `box`, centred.
+QRectF fittedRect(const QSizeF& picture, const QSizeF& box) {
+  if (picture.isEmpty()) return {QPointF(0, 0), box};
+  const QSizeF fitted = picture.scaled(box, Qt::KeepAspectRatio);
+  return {QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted};
+}
+
+}  // namespace
+
+QPixmap image(const QString& fileName, const QSize& size, qreal devicePixelRatio) {
   QSvgRenderer renderer(imagePath(fileName));
-  QPixmap pixmap(size);
+  QPixmap pixmap(size * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
   pixmap.fill(Qt::transparent);
-  if (!renderer.isValid()) return pixmap;
+  if (!renderer.isValid() || size.isEmpty()) return pixmap;
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  renderer.render(&painter);
+  renderer.render(&painter, fittedRect(renderer.viewBoxF().size(), QSizeF(size)));
   return pixmap;
 }
 

@@ -205,8 +205,11 @@ QString iconGlyph(const QString& name);
 QPixmap iconPixmap(const QString& name, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 QIcon icon(const QString& name, const QColor& color, int size);
 
-// An embedded image by file name (e.g. "ovk.svg"), rendered to `size`.
-QPixmap image(const QString& fileName, const QSize& size);
+// An embedded image by file name (e.g. "ovk.svg") drawn whole into a
+// transparent box of `size` logical pixels: its aspect ratio kept, centred,
+// so a picture of another shape leaves empty bands on two sides. Rendered
+// at `devicePixelRatio` so it stays sharp on a scaled screen.
+QPixmap image(const QString& fileName, const QSize& size, qreal devicePixelRatio = 1.0);
 // The resource path of an embedded image.
 QString imagePath(const QString& fileName);
 

@@ -1,6 +1,7 @@
 #include "student/screens/account/page_header.h"
 
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/account_menu_button.h"
 
@@ -51,12 +52,7 @@ QHBoxLayout* StudentPageHeader::startRow() {
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(12);
 
-  auto* logo = new QLabel(this);
-  logo->setFixedSize(28, 28);
-  logo->setAlignment(Qt::AlignCenter);
-  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(22, 22)));
-  logo->setStyleSheet(theme::badgeSheet(theme::kNavy, theme::kWhite, 14));
-  row->addWidget(logo);
+  row->addWidget(new LogoBadge(28, 22, 14, this));
   return row;
 }
 

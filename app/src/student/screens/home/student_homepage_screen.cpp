@@ -243,9 +243,7 @@ QWidget* WelcomeBody::welcomeText() {
   box->setObjectName(QStringLiteral("welcome-text"));
   auto* column = new QVBoxLayout(box);
   column->setSpacing(16);
-  auto* logo = new QLabel(box);
-  logo->setPixmap(theme::image(QStringLiteral("ovk.svg"), QSize(kWelcomeLogo, kWelcomeLogo)));
-  column->addWidget(logo, 0, Qt::AlignHCenter);
+  column->addWidget(new LogoBadge(kWelcomeLogo, kWelcomeLogo, std::nullopt, box), 0, Qt::AlignHCenter);
   auto* words = pageText(kWelcomeText, theme::text::kList, theme::kNavy, box);
   words->setObjectName(QStringLiteral("welcome-words"));
   words->setWordWrap(true);

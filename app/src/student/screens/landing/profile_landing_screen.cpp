@@ -6,6 +6,7 @@
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/loaders/spinning_ring.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/progress_bar.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/icon_label.h"
@@ -151,22 +152,6 @@ QWidget* addProfileButton(std::function<void()> onAdd, QWidget* parent) {
   return add;
 }
 
-// The logo on a white disc, as the header shows it.
-QLabel* logo(QWidget* parent) {
-  QPixmap disc(28, 28);
-  disc.fill(Qt::transparent);
-  QPainter p(&disc);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(theme::color(theme::kWhite));
-  p.drawEllipse(0, 0, 28, 28);
-  p.drawPixmap(3, 3, theme::image(QStringLiteral("ovk.svg"), QSize(22, 22)));
-  p.end();
-  auto* l = new QLabel(parent);
-  l->setPixmap(disc);
-  return l;
-}
-
 QWidget* dashboardHeader(const StudentContext& context, const AccountMenuCards* cards,
                          std::function<void()> onReload, QWidget* parent) {
   auto* bar = new QFrame(parent);
@@ -175,7 +160,7 @@ QWidget* dashboardHeader(const StudentContext& context, const AccountMenuCards* 
   bar->setStyleSheet(theme::panelSheet(bar->objectName(), theme::kNavy, 0));
   auto* row = new QGridLayout(bar);
   row->setContentsMargins(16, 0, 12, 0);
-  row->addWidget(logo(bar), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  row->addWidget(new LogoBadge(28, 22, 14, bar), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
   row->addWidget(label(QStringLiteral("Dashboard"), {18, QFont::DemiBold}, theme::kWhite, bar), 0, 1,
                  Qt::AlignCenter);
   auto* actions = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "student/screens/home/components/home_header.h"
 
 #include "shared/components/app_reload_button.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/account_menu_button.h"
@@ -15,25 +16,11 @@ namespace ovk::student {
 
 namespace {
 
+// The logo at 28 on a small white rounded tile.
 constexpr int kLogoSize = 28;
+constexpr int kLogoTile = kLogoSize + 6;
 constexpr int kLogoRadius = 6;
 constexpr theme::TextStyle kTitleStyle{16, QFont::DemiBold};
-
-QLabel* logoTile(QWidget* parent) {
-  QPixmap tile(kLogoSize, kLogoSize);
-  tile.fill(Qt::transparent);
-  QPainter p(&tile);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(theme::color(theme::kWhite));
-  p.drawRoundedRect(QRectF(0, 0, kLogoSize, kLogoSize), kLogoRadius, kLogoRadius);
-  p.drawPixmap(3, 3, theme::image(QStringLiteral("ovk.svg"), QSize(kLogoSize - 6, kLogoSize - 6)));
-  p.end();
-  auto* label = new QLabel(parent);
-  label->setObjectName(QStringLiteral("logo"));
-  label->setPixmap(tile);
-  return label;
-}
 
 }  // namespace
 
@@ -45,7 +32,7 @@ HomeHeader::HomeHeader(StudentContext context, const ProfileCard& card, Options 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(10);
-  row->addWidget(logoTile(this));
+  row->addWidget(new LogoBadge(kLogoTile, kLogoSize, kLogoRadius, this));
 
   auto* browse = new QToolButton(this);
   browse->setObjectName(QStringLiteral("browse-program"));

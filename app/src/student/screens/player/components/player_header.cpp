@@ -1,35 +1,15 @@
 #include "student/screens/player/components/player_header.h"
 
 #include "shared/components/app_reload_button.h"
+#include "shared/components/page_parts.h"
 #include "student/flows/lesson_player_flow.h"
 #include "student/screens/player/components/player_widgets.h"
 #include "student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QToolButton>
 
 namespace ovk::student {
-
-namespace {
-
-// The brand image on a white rounded tile.
-QLabel* brandTile(QWidget* parent) {
-  QPixmap tile(40, 40);
-  tile.fill(Qt::transparent);
-  QPainter p(&tile);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(theme::color(theme::kWhite));
-  p.drawRoundedRect(QRectF(0, 0, 40, 40), 8, 8);
-  p.drawPixmap(5, 5, theme::image(QStringLiteral("ovk.svg"), QSize(30, 30)));
-  p.end();
-  auto* l = new QLabel(parent);
-  l->setPixmap(tile);
-  return l;
-}
-
-}  // namespace
 
 PlayerHeader::PlayerHeader(const StudentContext& context, const ProfileCard& card,
                            std::function<void()> onHome, std::function<void()> onReload, QWidget* parent)
@@ -40,7 +20,8 @@ PlayerHeader::PlayerHeader(const StudentContext& context, const ProfileCard& car
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 0, 12, 0);
   row->setSpacing(10);
-  row->addWidget(brandTile(this));
+  // The brand image on a white rounded tile.
+  row->addWidget(new LogoBadge(40, 30, 8, this));
   const QPointer<router::Router> router = context.router;
   _back = iconButton(
       QStringLiteral("menu"), theme::kWhite, 26, QStringLiteral("Back"),
