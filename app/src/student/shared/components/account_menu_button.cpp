@@ -52,6 +52,10 @@ QLabel* textLabel(const QString& text, const QFont& font, QRgb color, QWidget* p
 
 constexpr int kProfileRowHeight = 56;
 constexpr int kProfileRowWidth = 260;  // at least
+// At most: a long name is cut rather than widening the menu past this, or
+// past the window less a margin on either side.
+constexpr int kProfileListMaxWidth = 360;
+constexpr int kWindowMargin = 8;
 constexpr QMargins kProfileRowMargins(16, 4, 16, 4);
 constexpr int kProfileRowGap = 12;
 constexpr int kPictureSize = 28;
@@ -109,9 +113,10 @@ class ProfileRow final : public QWidget {
 
 // The rows of the account's cards, made only near the view so that any
 // number of cards opens at once: `rows` of them show, the rest scroll. As
-// wide as the rows shown at first need (all of them when nothing scrolls).
+// wide as the rows shown at first need (all of them when nothing scrolls),
+// up to `maxWidth`.
 LazyGrid* profileList(std::optional<ProfileCard> card, std::shared_ptr<const std::vector<ProfileCard>> cards,
-                      int rows, QWidget* parent) {
+                      int rows, int maxWidth, QWidget* parent) {
   LazyGrid::Shape shape;
   shape.rowHeight = kProfileRowHeight;
   auto* list = new LazyGrid(std::move(shape), parent);
@@ -122,7 +127,7 @@ LazyGrid* profileList(std::optional<ProfileCard> card, std::shared_ptr<const std
     width = std::max(width, row.sizeHint().width());
   }
   if (cards->size() > static_cast<std::size_t>(rows)) width += list->verticalScrollBar()->sizeHint().width();
-  list->setMinimumWidth(width);
+  list->setMinimumWidth(std::min(width, maxWidth));
   list->setFixedHeight(rows * kProfileRowHeight);
   list->reset(cards->size(), [card = std::move(card), cards](std::size_t index, QWidget* parent) -> QWidget* {
     if (index >= cards->size()) return nullptr;
@@ -209,7 +214,9 @@ QMenu* AccountMenuButton::makeMenu() {
     const std::shared_ptr<const std::vector<ProfileCard>> cards = _cards->snapshot();
     const int rows = static_cast<int>(std::clamp<qsizetype>(fit, 1, static_cast<qsizetype>(cards->size())));
     auto* action = new QWidgetAction(menu);
-    action->setDefaultWidget(profileList(_card, cards, rows, menu));
+    // The menu's frame is a pixel on either side.
+    const int maxWidth = std::min(kProfileListMaxWidth, frame->width() - 2 * kWindowMargin - 2);
+    action->setDefaultWidget(profileList(_card, cards, rows, maxWidth, menu));
     // Every profile row goes to the chooser, whichever was chosen.
     connect(action, &QAction::triggered, this, [this] { run(AccountAction::SwitchProfile); });
     menu->insertAction(menu->actions().value(profilesAt), action);

@@ -1,6 +1,7 @@
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/style/icon_label.h"
 #include "student/flows/account_menu_model.h"
 #include "student/routes/student_router.h"
 #include "student/shared/components/account_menu_button.h"
@@ -390,6 +391,46 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
   QTest::mouseClick(last, Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return app.router().current().name == QLatin1String("home"); }));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A 100-character name (add-profile takes one) is cut with an ellipsis and
+// the menu stays inside a 900-pixel window, the row's check mark in view.
+TEST_F(AccountMenu, ALongNameIsCutAndTheMenuStaysInsideTheWindow) {
+  signIn();
+  const std::string name = "Wanjiku " + std::string(92, 'W');
+  nlohmann::json list = nlohmann::json::array({{{"profile", {{"id", "p-1"}, {"name", name}}}}});
+  server.script("GET", "/api/profiles/cards", dev::Reply::json(200, nlohmann::json{{"cards", list}}.dump()));
+  StudentRouter app(auth, defaultStudentPages(auth));
+  QWidget page;
+  page.resize(900, 700);
+  auto* button = new AccountMenuButton(StudentContext{auth, &app.router()}, card("p-1", name.c_str()),
+                                       theme::color(theme::kWhite), 30, &page);
+  button->adjustSize();
+  button->move(page.width() - button->width() - 4, 4);
+  page.show();
+  ASSERT_TRUE(test::waitExposed(&page));
+  ASSERT_TRUE(test::spinUntil([&] { return button->cards().cards().size() == 1; }));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QMenu* menu = nullptr;
+  ASSERT_TRUE(
+      test::spinUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+  EXPECT_TRUE(QRect(page.mapToGlobal(QPoint(0, 0)), page.size()).contains(menu->geometry()))
+      << menu->geometry().x() << " " << menu->width();
+  auto* rows = menu->findChild<LazyGrid*>(QStringLiteral("profile-list"));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_TRUE(test::spinUntil([&] { return rows->madeItems().count(0) > 0; }));
+  QWidget* row = rows->madeItems().at(0);
+  QStringList texts;
+  for (const QLabel* label : row->findChildren<QLabel*>())
+    if (!label->text().isEmpty()) texts << label->text();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(texts[0].endsWith(u'…')) << texts[0].toStdString();
+  EXPECT_TRUE(QString::fromStdString(name).startsWith(texts[0].chopped(1)));
+  EXPECT_EQ(texts[1], QStringLiteral("Active — tap to leave"));
+  auto* check = row->findChild<IconLabel*>();
+  ASSERT_NE(check, nullptr);
+  EXPECT_TRUE(rows->viewport()->rect().contains(check->geometry().translated(row->pos())));
+  menu->close();
 }
 
 // On the navy headers the pointer over the account button keeps its white
