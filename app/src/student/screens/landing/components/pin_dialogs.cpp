@@ -134,6 +134,15 @@ void PinBoxes::setBoxesEnabled(bool enabled) {
 
 void PinBoxes::clear() { apply(PinEdit{PinTexts{}, 0, false, false}); }
 
+void PinBoxes::focusFirstEmpty() {
+  for (int i = 0; i < 4; ++i) {
+    if (_texts[i].isEmpty()) {
+      _boxes[i]->setFocus();
+      return;
+    }
+  }
+}
+
 void PinBoxes::edited(int index, const QString& text) {
   const std::optional<PinEdit> edit = pinBoxEdited(_texts, index, text);
   if (!edit) {
@@ -278,6 +287,7 @@ CreatePinDialog::CreatePinDialog(QString profileId, const QString& profileName,
       refresh();
     });
   }
+  _pin->onComplete = [this] { _confirm->focusFirstEmpty(); };
   _confirm->onComplete = [this] {
     if (canSubmit()) submit();
   };

@@ -32,6 +32,8 @@ class PinBoxes : public QWidget {
   void setBoxesEnabled(bool enabled);
   // Empties the four boxes and focuses the first.
   void clear();
+  // Focuses the first empty box; none when the row is full.
+  void focusFirstEmpty();
 
   std::function<void()> onComplete;
 
@@ -91,8 +93,9 @@ class PinDialogShell : public QDialog {
   bool _busy = false;
 };
 
-// Sets a profile's first PIN: two rows that must agree. Closes with Accepted
-// once the server stored it, Cancelled on "Cancel".
+// Sets a profile's first PIN: two rows that must agree; a full first row
+// moves on to the second. Closes with Accepted once the server stored it,
+// Cancelled on "Cancel".
 class CreatePinDialog : public PinDialogShell {
   Q_OBJECT
 

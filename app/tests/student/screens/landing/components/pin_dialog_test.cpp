@@ -125,6 +125,29 @@ TEST_F(PinDialog, CreatesAPinOnceBothRowsAgree) {
   EXPECT_EQ(boxes(dialog.pinRow()), QStringLiteral("____"));  // cleared on close
 }
 
+// A full first row moves the focus on to the "Re-enter PIN" row, to its
+// first empty box.
+TEST_F(PinDialog, AFullFirstRowMovesOnToTheSecond) {
+  signIn();
+  struct Case {
+    const char* name;
+    const char* confirm;  // typed into the second row first
+    int focused;
+  } cases[] = {{"an empty second row", "", 0}, {"a second row with two digits", "13", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreatePinDialog dialog(QStringLiteral("p-2"), QStringLiteral("Baraka"),
+                           std::make_shared<ProfileService>());
+    dialog.open();
+    ASSERT_TRUE(test::waitExposed(&dialog));
+    QApplication::setActiveWindow(&dialog);
+    for (int i = 0; c.confirm[i] != '\0'; ++i) QTest::keyClick(dialog.confirmRow()->box(i), c.confirm[i]);
+    enterDigits(dialog.pinRow(), "1357");
+    EXPECT_TRUE(dialog.confirmRow()->box(c.focused)->hasFocus());
+    EXPECT_EQ(pinRequests(), 0u);
+  }
+}
+
 // The message line is kept while empty: the dialog and its buttons stay
 // where they are when a message comes or goes.
 TEST_F(PinDialog, AMessageMovesNothing) {
