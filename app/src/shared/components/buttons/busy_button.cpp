@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace ovk {
 namespace {
 
@@ -50,6 +52,12 @@ void BusyButton::setLeadingIcon(const QString& icon, int size) {
   update();
 }
 
+void BusyButton::setRingInPlace(int size) {
+  _look.ringInPlace = size;
+  updateGeometry();
+  update();
+}
+
 void BusyButton::setLabel(const QString& label) {
   _look.label = label;
   setText(label);
@@ -59,7 +67,8 @@ void BusyButton::setLabel(const QString& label) {
 
 QSize BusyButton::sizeHint() const {
   const int text = QFontMetrics(font()).horizontalAdvance(_look.label);
-  return {text + 2 * 20 + (kBusyRingSize + kRingGap), _look.height};
+  const int ringBeside = _look.ringInPlace > 0 ? 0 : kBusyRingSize + kRingGap;
+  return {text + 2 * 20 + ringBeside, _look.height};
 }
 
 QSize BusyButton::minimumSizeHint() const {
@@ -81,6 +90,12 @@ void BusyButton::paintEvent(QPaintEvent*) {
     painter.drawPath(path);
   }
 
+  if (_loading && _look.ringInPlace > 0) {
+    const qreal ring = _look.ringInPlace;
+    SpinningRing::paint(painter, QRectF((width() - ring) / 2.0, (height() - ring) / 2.0, ring, ring),
+                        _look.content, std::max<qreal>(2, ring / 8), _angle);
+    return;
+  }
   const QFontMetrics metrics(font());
   const int textWidth = metrics.horizontalAdvance(_look.label);
   const bool showIcon = !_loading && !_look.icon.isEmpty() && _look.iconSize > 0;

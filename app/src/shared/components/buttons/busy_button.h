@@ -10,8 +10,9 @@ namespace ovk {
 
 // The common body of ActionButton and OutlinedActionButton: a button that
 // never greys out; while `loading` a spinning ring stands before the label
-// (in place of its icon, when it has one), and presses are ignored while
-// loading or disabled. Connect to `triggered` (not `clicked`): it fires only
+// (in place of its icon, when it has one), or alone in the label's place
+// when `ringInPlace` is set, and presses are ignored while loading or
+// disabled. Connect to `triggered` (not `clicked`): it fires only
 // for presses that count.
 class BusyButton : public QAbstractButton {
   Q_OBJECT
@@ -28,6 +29,7 @@ class BusyButton : public QAbstractButton {
     int height = theme::kActionButtonHeight;
     QString icon{};  // a named icon before the label, in `content`; empty for none
     int iconSize = 0;
+    int ringInPlace = 0;  // above 0: the ring's size when it stands alone in place of the label
   };
 
   explicit BusyButton(Look look, QWidget* parent = nullptr);
@@ -40,6 +42,8 @@ class BusyButton : public QAbstractButton {
   void setLabel(const QString& label);
   // A named icon of `size` before the label.
   void setLeadingIcon(const QString& icon, int size);
+  // While loading, a ring of `size` alone in place of the label and icon.
+  void setRingInPlace(int size);
   QString label() const { return _look.label; }
   const Look& look() const { return _look; }
 

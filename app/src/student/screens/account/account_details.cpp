@@ -34,6 +34,8 @@ namespace ovk::student {
 namespace {
 
 constexpr int kSubmitHeight = 44;
+constexpr int kSubmitRing = 16;
+constexpr int kReceiptRing = 18;
 
 // A white box with a thin grey border and rounded corners.
 class CardShell : public QWidget {
@@ -89,11 +91,13 @@ CardShell* accountCard(const QString& title, QWidget* child, QWidget* parent) {
   return card;
 }
 
-// An outlined button 44 pixels high in `color`, a ring while busy.
+// An outlined button 44 pixels high in `color`, a ring in place of its
+// label while busy.
 BusyButton* outlinedSubmit(const QString& name, const QString& label, QRgb color, QWidget* parent) {
   auto* button =
       new OutlinedActionButton(label, color, 1, color, kSubmitHeight, theme::text::kButton.pixelSize, parent);
   button->setObjectName(name);
+  button->setRingInPlace(kSubmitRing);
   return button;
 }
 
@@ -581,6 +585,7 @@ void StudentAccountDetails::showPanel() {
                                    theme::text::kButton.pixelSize, shell);
   receipt->setObjectName(QStringLiteral("download-receipt"));
   receipt->setMinimumWidth(200);
+  receipt->setRingInPlace(kReceiptRing);
   setBusy(receipt, _panel->downloading());
   connect(receipt, &BusyButton::triggered, _panel, &SubscriptionPanelFlow::downloadReceipt);
   shell->body()->addWidget(receipt, 0, Qt::AlignCenter);

@@ -320,6 +320,61 @@ TEST_F(StudentAccountTest, PasswordFormToastsTheFirstServerMessageThenSignsOutOn
   EXPECT_FALSE(storedToken());
 }
 
+// The span of `button`'s pixels in its content colour, inside its border.
+QRect inkOf(BusyButton* button) {
+  const QImage picture = button->grab().toImage();
+  const QColor ink = button->look().content;
+  QRect box;
+  for (int y = 4; y < picture.height() - 4; ++y)
+    for (int x = 4; x < picture.width() - 4; ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      const int off =
+          std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue());
+      if (off < 60) box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// While busy, the page's buttons show their ring alone, centred where the
+// label was: the receipt's while it downloads, and those of the forms and
+// the PIN card.
+TEST_F(StudentAccountTest, ABusyButtonShowsItsRingInPlaceOfItsLabel) {
+  signIn();
+  Reply stalled = Reply::text(200, "%PDF-1.4\n" + std::string(5000, 'x'), "application/pdf");
+  stalled.fault = Reply::Fault::StallBody;
+  stalled.faultAfter = 100;
+  server.script("GET", "/api/subscriptions/sub-1/receipt", stalled);
+  files->answer = folder.filePath(QStringLiteral("receipt.pdf"));
+  StudentAccountDetails page(StudentContext{auth, nullptr}, card(QStringLiteral("p-1")));
+  page.resize(1280, 800);
+  page.show();
+  settle(page.panel());
+  QSignalSpy done(page.panel(), &SubscriptionPanelFlow::receiptDone);
+  page.findChild<BusyButton*>(QStringLiteral("download-receipt"))->click();
+  ASSERT_TRUE(test::spinUntil([&] { return page.panel()->downloading(); }));
+  struct Case {
+    const char* button;
+    int ring;
+  } cases[] = {{"download-receipt", 18},
+               {"update-profile-submit", 16},
+               {"change-password-submit", 16},
+               {"change-pin", 16},
+               {"remove-pin", 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    // The panel is rebuilt as the download starts: find its button again.
+    auto* button = page.findChild<BusyButton*>(QString::fromLatin1(c.button));
+    ASSERT_NE(button, nullptr);
+    if (!button->isLoading()) button->setLoading(true);
+    const QRect ink = inkOf(button);
+    EXPECT_LE(ink.width(), c.ring + 2);
+    EXPECT_LE(ink.height(), c.ring + 2);
+    EXPECT_NEAR(ink.center().x() + 0.5, button->width() / 2.0, 2);
+  }
+  server.releaseStalls();
+  ASSERT_TRUE(test::spinUntil([&] { return !done.isEmpty(); }));
+}
+
 TEST_F(StudentAccountTest, FormatsInEnglishWhateverTheSystemLocale) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
