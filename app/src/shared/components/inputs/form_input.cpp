@@ -99,11 +99,17 @@ QRect FormInput::boxRect() const {
   return QRect(1, kFloatingLabelSize / 2 + 1, width() - 2, theme::kInputBoxHeight - 2);
 }
 
+void FormInput::setLabelAlwaysUp(bool up) {
+  _labelAlwaysUp = up;
+  refreshLabel();
+}
+
+bool FormInput::labelIsUp() const { return _labelAlwaysUp || _edit->hasFocus() || !_edit->text().isEmpty(); }
+
 void FormInput::refreshLabel() {
   // Empty and unfocused: the label stands inside as the placeholder; once it
   // is on the outline the hint takes its place.
-  const bool floating = _edit->hasFocus() || !_edit->text().isEmpty();
-  _edit->setPlaceholderText(floating ? _options.hint : _options.label);
+  _edit->setPlaceholderText(labelIsUp() ? _options.hint : _options.label);
   update();
 }
 
@@ -122,7 +128,7 @@ void FormInput::paintEvent(QPaintEvent*) {
   QColor border =
       failed ? theme::color(_options.onDark ? theme::kErrorOnDark : theme::kErrorOnLight) : contentColor();
   if (!failed && !focused) border.setAlphaF(0.7);
-  const bool floating = focused || !_edit->text().isEmpty();
+  const bool floating = labelIsUp();
 
   QPainterPath outline;
   outline.addRoundedRect(QRectF(boxRect()), radius, radius);

@@ -15,7 +15,8 @@ class IconLabel;
 class MessageLine;
 
 // A one-line outlined text field: a label that sits inside the field while it
-// is empty and unfocused and on the outline otherwise, a prefix icon, a clear
+// is empty and unfocused and on the outline otherwise (always on the outline
+// once `setLabelAlwaysUp`), a prefix icon, a clear
 // mark that empties it, text cut at `maxLength`, the field's message under it,
 // and a hint in the empty field while the label is on the outline.
 // `onDark` draws it white for the navy cards, else navy.
@@ -44,6 +45,10 @@ class FormInput : public FormField {
   QLineEdit* lineEdit() const { return _edit; }
   QToolButton* clearButton() const { return _clear; }
   QString label() const { return _options.label; }
+  // Keeps the label on the outline, also while the field is empty.
+  void setLabelAlwaysUp(bool up);
+  // Whether the label stands on the outline now (else inside, as the placeholder).
+  bool labelIsUp() const;
   // The height under the box that the field keeps for its message while
   // none shows.
   int messageRoom() const;
@@ -61,6 +66,7 @@ class FormInput : public FormField {
   QRect boxRect() const;
 
   Options _options;
+  bool _labelAlwaysUp = false;
   QLineEdit* _edit;
   QToolButton* _clear;
   MessageLine* _message;

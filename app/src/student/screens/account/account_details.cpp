@@ -106,7 +106,8 @@ void setBusy(BusyButton* button, bool busy) {
   button->setPressDisabled(busy);
 }
 
-// The outlined field of both forms: its label always marked required.
+// The outlined field of both forms: its label always above it and marked
+// required.
 FormInput* outlinedField(const QString& name, const QString& label, Qt::InputMethodHints hints,
                          QWidget* parent) {
   FormInput::Options options;
@@ -114,12 +115,14 @@ FormInput* outlinedField(const QString& name, const QString& label, Qt::InputMet
   options.inputHints = hints;
   auto* field = new FormInput(options, parent);
   field->setObjectName(name);
+  field->setLabelAlwaysUp(true);
   return field;
 }
 
 PasswordInput* obscurableField(const QString& name, const QString& label, QWidget* parent) {
   auto* field = new PasswordInput(label + QStringLiteral(" *"), false, parent);
   field->setObjectName(name);
+  field->setLabelAlwaysUp(true);
   return field;
 }
 

@@ -375,6 +375,21 @@ TEST_F(StudentAccountTest, ABusyButtonShowsItsRingInPlaceOfItsLabel) {
   ASSERT_TRUE(test::spinUntil([&] { return !done.isEmpty(); }));
 }
 
+// The account page's fields keep their labels above them, also while empty.
+TEST_F(StudentAccountTest, EmptyFieldsKeepTheirLabelsAboveThem) {
+  signIn();
+  StudentAccountDetails page(StudentContext{auth, nullptr}, std::nullopt);  // no user: every field empty
+  for (const char* name : {"first-name", "last-name", "email", "phone", "current-password", "new-password",
+                           "confirm-password"}) {
+    SCOPED_TRACE(name);
+    auto* input = field<FormInput>(&page, QString::fromLatin1(name));
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(input->text().isEmpty());
+    EXPECT_TRUE(input->labelIsUp());
+    EXPECT_EQ(input->lineEdit()->placeholderText(), QString());
+  }
+}
+
 TEST_F(StudentAccountTest, FormatsInEnglishWhateverTheSystemLocale) {
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
