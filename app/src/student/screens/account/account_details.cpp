@@ -1,5 +1,7 @@
 #include "student/screens/account/account_details.h"
 
+#include "json/iso_date.h"
+#include "platform/clock/clock.h"
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
 #include "session/app_sign_in_session.h"
@@ -330,13 +332,10 @@ ProfilePinCard::ProfilePinCard(ProfileCard card, QWidget* parent) : QWidget(pare
   outer->addWidget(shell);
   auto* body = shell->body();
   body->addWidget(textLabel(QStringLiteral("Profile PIN"), kCardTitle, theme::kNavy, shell));
-  QString line = QStringLiteral("A PIN protects this profile.");
-  if (_card.profile.pinSetAt) {
-    line += QStringLiteral(" PIN last changed ") + format::shortDate(_card.profile.pinSetAt) + u'.';
-  }
-  auto* note = textLabel(line, theme::text::kCaption, theme::kBlackMedium, shell);
-  note->setObjectName(QStringLiteral("pin-note"));
-  body->addWidget(note);
+  _note = textLabel(QString(), theme::text::kCaption, theme::kBlackMedium, shell);
+  _note->setObjectName(QStringLiteral("pin-note"));
+  showNote();
+  body->addWidget(_note);
   const std::array<QString, 3> labels{QStringLiteral("Current PIN"), QStringLiteral("New PIN"),
                                       QStringLiteral("Confirm PIN")};
   for (int i = 0; i < 3; ++i) {
@@ -353,6 +352,18 @@ ProfilePinCard::ProfilePinCard(ProfileCard card, QWidget* parent) : QWidget(pare
   body->addLayout(buttons);
   connect(_change, &BusyButton::triggered, this, [this] { change(); });
   connect(_remove, &BusyButton::triggered, this, [this] { remove(); });
+}
+
+void ProfilePinCard::showNote() {
+  if (_pinRemoved) {
+    _note->setText(QStringLiteral("This profile has no PIN."));
+    return;
+  }
+  QString line = QStringLiteral("A PIN protects this profile.");
+  if (_card.profile.pinSetAt) {
+    line += QStringLiteral(" PIN last changed ") + format::shortDate(_card.profile.pinSetAt) + u'.';
+  }
+  _note->setText(line);
 }
 
 void ProfilePinCard::setRunning(bool changing, bool removing) {
@@ -380,7 +391,7 @@ void ProfilePinCard::change() {
   }
   setRunning(true, false);
   auto task = _profiles.setPin(next, _card.profile.id, current);
-  finish(std::move(task), QStringLiteral("PIN updated."));
+  finish(std::move(task), false);
 }
 
 void ProfilePinCard::remove() {
@@ -411,25 +422,30 @@ void ProfilePinCard::startRemoval(QString currentPin) {
   if (_changing || _removing || currentPin.size() != 4) return;
   setRunning(false, true);
   auto task = _profiles.removePin(std::move(currentPin), _card.profile.id);
-  finish(std::move(task), QStringLiteral("PIN removed."));
+  finish(std::move(task), true);
 }
 
-void ProfilePinCard::finish(QCoro::Task<ResultError<bool>> task, QString success) {
+void ProfilePinCard::finish(QCoro::Task<ResultError<bool>> task, bool removal) {
   [](QPointer<ProfilePinCard> self, QCoro::Task<ResultError<bool>> pending,
-     QString success) -> QCoro::Task<void> {
+     bool removal) -> QCoro::Task<void> {
     const auto result = co_await std::move(pending);
     if (!self) co_return;
     self->setRunning(false, false);
     if (result.succeeded()) {
       self->clearAll();
-      self->toast(success, CustomSnackBarType::success(), QStringLiteral("Success"));
+      // The note follows what the server now holds: no PIN, or one set today.
+      self->_pinRemoved = removal;
+      if (!removal) self->_card.profile.pinSetAt = json::fromQDateTime(Clock::current());
+      self->showNote();
+      self->toast(removal ? QStringLiteral("PIN removed.") : QStringLiteral("PIN updated."),
+                  CustomSnackBarType::success(), QStringLiteral("Success"));
     } else {
       // The server says why (a wrong current PIN); the title is the model's.
       const ErrorModel error = result.error().withReplyMessage();
       self->toast(error.message.value_or(QString()), CustomSnackBarType::danger(),
                   error.title.value_or(QString()));
     }
-  }(this, std::move(task), std::move(success));
+  }(this, std::move(task), removal);
 }
 
 void ProfilePinCard::clearAll() {

@@ -25,7 +25,8 @@ class SubscriptionPanelFlow;
 // The family's change and removal of one profile's 4-digit PIN. The server
 // checks the PIN; the card only collects the digits (shown as "•") and
 // sends them. The boxes are cleared after a success and keep the digits for
-// correction after a refusal; nothing else keeps them.
+// correction after a refusal; nothing else keeps them. Its note says whether
+// a PIN protects the profile, as the last success left it.
 class ProfilePinCard final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ProfilePinCard)
@@ -43,13 +44,16 @@ class ProfilePinCard final : public QWidget {
   void remove();
   void startRemoval(QString currentPin);
   // Applies a change's or removal's answer while the card is shown.
-  void finish(QCoro::Task<ResultError<bool>> task, QString success);
+  void finish(QCoro::Task<ResultError<bool>> task, bool removal);
+  void showNote();
   void setRunning(bool changing, bool removing);
   void clearAll();
   void toast(const QString& message, const CustomSnackBarType& type, const QString& title = {});
 
   ProfileCard _card;
+  bool _pinRemoved = false;
   ProfileService _profiles;
+  QLabel* _note;
   std::array<PinBoxes*, 3> _rows{};
   BusyButton* _change;
   BusyButton* _remove;

@@ -1,3 +1,4 @@
+#include "platform/clock/clock.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "student/screens/account/account_details.h"
@@ -135,6 +136,31 @@ TEST_F(ProfilePinCardTest, RemovalAsksFirstAndCancelSendsNothing) {
     if (p.id == "p-1") {
       EXPECT_FALSE(p.pin.has_value());
     }
+}
+
+// The note says what the server holds after each success: no PIN once it
+// is removed, and the day of a change.
+TEST_F(ProfilePinCardTest, TheNoteFollowsARemovalAndAChange) {
+  AppEnv::install(
+      std::make_shared<Clock>(Clock{[] { return QDateTime(QDate(2026, 3, 9), QTime(12, 0), Qt::UTC); }}));
+  const auto note = [&] { return pinCard->findChild<QLabel*>(QStringLiteral("pin-note"))->text(); };
+  type(ProfilePinCard::Current, "1234");
+  pinCard->removeButton()->click();
+  ASSERT_NE(dialog(), nullptr);
+  dialog()->deleteButton()->click();
+  ASSERT_TRUE(
+      test::spinUntil([&] { return snack(pinCard.get()) == QStringLiteral("Success|PIN removed."); }));
+  EXPECT_EQ(note(), QStringLiteral("This profile has no PIN."));
+
+  // Without a PIN the server takes any current one.
+  type(ProfilePinCard::Current, "0000");
+  type(ProfilePinCard::Next, "2468");
+  type(ProfilePinCard::Confirm, "2468");
+  pinCard->changeButton()->click();
+  ASSERT_TRUE(
+      test::spinUntil([&] { return snack(pinCard.get()) == QStringLiteral("Success|PIN updated."); }));
+  EXPECT_EQ(note(), QStringLiteral("A PIN protects this profile. PIN last changed Mar 9, 2026."));
+  AppEnv::reset<Clock>();
 }
 
 // The question opens over a white page: a rounded card with a frame.
