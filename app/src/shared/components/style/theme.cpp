@@ -158,10 +158,12 @@ QString menuSheet(QRgb background, QRgb text, QRgb selected, int rowHeight) {
   return QStringLiteral(
              "QMenu { background: %1; color: %2; border: none; }"
              "QMenu::item { min-height: %3px; padding: 0 16px; }"
-             "QMenu::item:selected { background: %4; }")
+             "QMenu::item:selected { background: %4; }"
+             // A filled line: the style's own divider is lost at fractional scales (150 %).
+             "QMenu::separator { height: 1px; margin: 5px 0; background: %5; }")
       .arg(css(background), css(text))
       .arg(rowHeight)
-      .arg(css(selected));
+      .arg(css(selected), css(withAlpha(text, 50)));
 }
 
 QString listSheet(QRgb background, QRgb text, std::optional<QRgb> border, const QString& rowPadding,

@@ -182,8 +182,8 @@ QString textToolButtonSheet(QRgb text);
 QString bareInputSheet(std::optional<QRgb> text = std::nullopt);
 // A boxed line edit: `text` on `fill`, framed in `border`.
 QString boxedInputSheet(QRgb text, QRgb fill, QRgb border);
-// A drop-down menu over `background` with `text`, rows `rowHeight` high
-// and the row under the pointer lit by `selected`.
+// A drop-down menu over `background` with `text`, rows `rowHeight` high,
+// the row under the pointer lit by `selected` and dividers a faint `text`.
 QString menuSheet(QRgb background, QRgb text, QRgb selected, int rowHeight = 48);
 // A list of picker rows in `text` on `background`, framed in `border`
 // (none when absent), each row padded by `rowPadding` (CSS).

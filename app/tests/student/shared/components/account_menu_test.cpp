@@ -393,6 +393,32 @@ TEST_F(AccountMenu, ALongListOfCardsScrollsInsideTheMenu) {
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
+// The dividers show at every scale: at 150 % the style's own line was lost.
+TEST_F(AccountMenu, DividersShowAtEveryScale) {
+  signIn();
+  StudentRouter app(auth, defaultStudentPages(auth));
+  AccountMenuButton button(StudentContext{auth, &app.router()}, std::nullopt, theme::color(theme::kNavy), 30);
+  std::unique_ptr<QMenu> menu(button.makeMenu());
+  menu->adjustSize();
+  QAction* divider = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->isSeparator()) divider = a;
+  ASSERT_NE(divider, nullptr);
+  for (const qreal scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    QPixmap picture(menu->size() * scale);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(Qt::white);
+    menu->render(&picture);
+    const QImage image = picture.toImage();
+    const QRect row = menu->actionGeometry(divider);
+    int darkest = 255;
+    for (int y = int(row.top() * scale); y <= int((row.bottom() + 1) * scale) && y < image.height(); ++y)
+      darkest = std::min(darkest, qGray(image.pixel(int(row.center().x() * scale), y)));
+    EXPECT_LT(darkest, 245);
+  }
+}
+
 // A 100-character name (add-profile takes one) is cut with an ellipsis and
 // the menu stays inside a 900-pixel window, the row's check mark in view.
 TEST_F(AccountMenu, ALongNameIsCutAndTheMenuStaysInsideTheWindow) {
