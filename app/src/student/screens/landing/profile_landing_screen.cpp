@@ -116,7 +116,8 @@ class ProfileCardTile : public QWidget {
     p.setBrush(theme::color(theme::kWhite));
     p.drawEllipse(circle);
     const QRectF picture = circle.adjusted(20, 20, -20, -20);
-    p.drawPixmap(picture.toRect(), theme::image(QStringLiteral("avatar.svg"), picture.size().toSize()));
+    p.drawPixmap(picture.toRect(), theme::image(QStringLiteral("avatar.svg"), picture.size().toSize(),
+                                                p.device()->devicePixelRatioF()));
     // The name on a small white label near the circle's bottom.
     p.setFont(theme::textFont(13, QFont::DemiBold));
     const QString name = p.fontMetrics().elidedText(_card.profile.name, Qt::ElideRight, kAvatar);

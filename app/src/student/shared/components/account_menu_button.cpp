@@ -74,7 +74,8 @@ class ProfileRow final : public QWidget {
     layout->setContentsMargins(kProfileRowMargins);
     layout->setSpacing(kProfileRowGap);
     auto* picture = new QLabel(this);
-    picture->setPixmap(theme::image(QStringLiteral("avatar.svg"), QSize(kPictureSize, kPictureSize)));
+    picture->setPixmap(theme::image(QStringLiteral("avatar.svg"), QSize(kPictureSize, kPictureSize),
+                                    picture->devicePixelRatioF()));
     layout->addWidget(picture);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
