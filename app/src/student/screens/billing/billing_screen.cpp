@@ -20,7 +20,7 @@ namespace ovk::student {
 namespace {
 
 constexpr QRgb kBlack38 = theme::withAlpha(theme::kBlack, 97);
-const theme::TextStyle kColumnTitle{11, QFont::Bold};
+const theme::TextStyle kBillingColumnTitle{11, QFont::Bold};
 
 // The relative widths of the four columns.
 constexpr std::array<int, 4> kColumnWidths{3, 5, 3, 4};
@@ -129,12 +129,12 @@ QWidget* dataRow(const SubscriptionListEntry& entry, QWidget* parent) {
   return row;
 }
 
-QWidget* headerRow(QWidget* parent) {
+QWidget* billingHeaderRow(QWidget* parent) {
   std::array<QWidget*, 4> cells{};
   const std::array<QString, 4> titles{QStringLiteral("TRANSACTION CODE"), QStringLiteral("ITEM NAME"),
                                       QStringLiteral("AMOUNT"), QStringLiteral("DATE CREATED")};
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    auto* title = pageText(titles[i], kColumnTitle, theme::kBlackMedium, nullptr);
+    auto* title = pageText(titles[i], kBillingColumnTitle, theme::kBlackMedium, nullptr);
     QFont font = title->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
     title->setFont(font);
@@ -246,7 +246,7 @@ QWidget* BillingScreen::historyTable(QWidget* box) {
   auto* tableLayout = new QVBoxLayout(table);
   tableLayout->setContentsMargins(0, 0, 0, 0);
   tableLayout->setSpacing(0);
-  QWidget* titles = headerRow(table);
+  QWidget* titles = billingHeaderRow(table);
   tableLayout->addWidget(titles);
   tableLayout->addWidget(divider(table));
   auto* scroll = clearScrollArea(table);
