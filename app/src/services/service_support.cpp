@@ -38,14 +38,12 @@ ErrorModel refusedModel(const http::HttpResponse& response, const ReplyRule& rul
       break;
   }
   if (listed(rule.keepsCode, response.status)) model.code = response.status;
+  if (rule.tellsReplyMessage) {
+    if (const std::optional<QString> said = model.replyMessage()) model.message = cut(*said);
+  }
   if (rule.reportAs) {
-    const QString raw = response.text();
-    QString message =
-        QStringLiteral("HTTP ") % QString::number(response.status) % QStringLiteral(" from ") % urlText(url);
-    if (!raw.isEmpty()) message += QStringLiteral(" — ") % cut(raw);
-    model.message = message;
     qWarning().noquote() << (*rule.reportAs % QStringLiteral(" HTTP ") % QString::number(response.status) %
-                             QLatin1Char(' ') % urlText(url) % QStringLiteral(": ") % raw);
+                             QLatin1Char(' ') % urlText(url) % QStringLiteral(": ") % response.text());
   }
   return model;
 }
@@ -87,7 +85,6 @@ QString cut(const QString& text) {
 ErrorModel reported(ErrorModel model, const ReplyRule& rule) {
   const Failure* failure = model.failure();
   if (!rule.reportAs || failure == nullptr) return model;
-  if (!failure->detail.isEmpty()) model.message = cut(failure->detail);
   qWarning().noquote() << (*rule.reportAs % QStringLiteral(" error (no HTTP response): ") % failure->detail);
   return model;
 }

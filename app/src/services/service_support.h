@@ -49,11 +49,14 @@ struct ReplyRule {
   // An accepted body that is empty or no JSON reaches the reader as null
   // instead of failing.
   bool bodyOptional = false;
-  // Set: each failure's message tells what happened (the status, the URL and
-  // the start of the reply, or the failure's own text), and one console line
-  // "<reportAs> HTTP <status> <url>: <body>" or "<reportAs> error (no HTTP
-  // response): <text>" is written.
+  // Set: each failure writes one console line "<reportAs> HTTP <status>
+  // <url>: <body>" or "<reportAs> error (no HTTP response): <text>". The
+  // line is for developers only: the model keeps the words of its code.
   std::optional<QString> reportAs;
+  // A refused status's model says the reply's own message where it gives
+  // one (ErrorModel::replyMessage), cut to kMessageCut characters; else the
+  // model's own.
+  bool tellsReplyMessage = false;
   // Set: the accepted body is decoded and read on a worker thread, for a
   // reply whose length the server decides (a list page of any size), so the
   // interface thread never waits for it. The reader must touch nothing but
@@ -90,7 +93,7 @@ QString cut(const QString& text);
 inline ErrorModel formatFailure(const std::exception& e) {
   return ErrorHelper::failure(Failure::format(QString::fromUtf8(e.what())));
 }
-// A failure model told as `rule` tells failures (see reportAs).
+// A failure model, written to the console as `rule` asks (see reportAs).
 ErrorModel reported(ErrorModel model, const ReplyRule& rule);
 
 // Sends the request; gives the decoded body of an accepted status (null for

@@ -19,21 +19,22 @@ namespace {
 
 using json::Json;
 
-// Every failure of this client tells its status, URL and reply (or its own
-// text) in its message and on the console.
+// Every failure of this client is written to the console with its status,
+// URL and reply (or its own text); the user reads the model's words, or the
+// server's message where it sends one.
 service::ReplyRule replyRule() {
   service::ReplyRule rule;
   rule.reportAs = QStringLiteral("SubscriptionApi");
+  rule.tellsReplyMessage = true;
   return rule;
 }
 
-// The user's text for a receipt that was not saved.
+// The user's text for a receipt that was not saved: never a status line, an
+// address or a path (the transfer's own texts may hold them).
 QString receiptFailureText(const downloads::TransferOutcome& outcome) {
   const int status = outcome.httpStatus;
-  if (status >= 500) {
-    return QStringLiteral("Download failed: the server answered HTTP ") % QString::number(status) %
-           QLatin1Char('.');
-  }
+  if (status >= 500)
+    return QStringLiteral("Download failed: the server could not send the receipt. Please try again later.");
   if (status != 0 && status != 200)
     return QStringLiteral("Receipt download failed (HTTP ") % QString::number(status) % QStringLiteral(").");
   if (outcome.oversized) {
@@ -48,10 +49,12 @@ QString receiptFailureText(const downloads::TransferOutcome& outcome) {
       return status == 0 ? QStringLiteral("Download failed: could not connect to the server.")
                          : QStringLiteral("Download failed: the connection was lost.");
     case Failure::Kind::Format:
+      // The transfer's own words on what came back, which name no address.
+      return QStringLiteral("Download failed: ") % failure.detail;
     case Failure::Kind::Other:
       break;
   }
-  return QStringLiteral("Download failed: ") % failure.detail;
+  return QStringLiteral("Download failed: the receipt could not be saved.");
 }
 
 std::optional<QList<ConnectionKind>> systemConnections() { return SystemConnectivitySource().current(); }

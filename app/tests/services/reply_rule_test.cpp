@@ -100,25 +100,36 @@ TEST_F(ReplyRuleTest, OptionalBodyReachesTheReaderAsNull) {
   }
 }
 
-TEST_F(ReplyRuleTest, ReportedFailuresTellWhatHappenedOnceOnTheConsole) {
+// A reported failure goes to the console once, whole; the model keeps the
+// words of its code (or the reply's message, where the rule tells it), never
+// the status, the address, the body or the failure's own text.
+TEST_F(ReplyRuleTest, ReportedFailuresGoToTheConsoleAndTheModelKeepsItsWords) {
   service::ReplyRule rule;
   rule.reportAs = QStringLiteral("Probe");
+  service::ReplyRule telling = rule;
+  telling.tellsReplyMessage = true;
   const QString url = QString::fromStdString(server.baseUrl()) + QStringLiteral("/api/r");
+  const QString unhandled = QStringLiteral("Something went wrong, please try again later.");
   Reply drop;
   drop.fault = Reply::Fault::DropConnection;
   struct Case {
     const char* name;
     Reply reply;
+    const service::ReplyRule* rule;
     int code;
-    QString message;  // "" = the failure's own text, as in the console line
-    QString linePrefix;
+    QString message;
+    QString line;  // its start
   } cases[] = {
-      {"refused", Reply::text(503, "down"), 10061,
-       QStringLiteral("HTTP 503 from ") + url + QStringLiteral(" — down"),
-       QStringLiteral("Probe HTTP 503 ") + url + QStringLiteral(": down")},
-      {"not JSON", Reply::text(200, "<html>", "text/html"), 10061, QString(),
+      {"refused", Reply::text(503, "down"), &telling, 10061, unhandled,
+       QStringLiteral("Probe HTTP 503 ") + url + QStringLiteral(": ")},
+      {"refused with a message, told", Reply::json(500, R"({"message":"Gateway down"})"), &telling, 10061,
+       QStringLiteral("Gateway down"), QStringLiteral("Probe HTTP 500 ") + url + QStringLiteral(": {")},
+      {"refused with a message, not told", Reply::json(500, R"({"message":"Gateway down"})"), &rule, 10061,
+       unhandled, QStringLiteral("Probe HTTP 500 ") + url},
+      {"not JSON", Reply::text(200, "<html>", "text/html"), &telling, 10061, unhandled,
        QStringLiteral("Probe error (no HTTP response): ")},
-      {"dropped", drop, 10057, QString(), QStringLiteral("Probe error (no HTTP response): ")},
+      {"dropped", drop, &telling, 10057, QStringLiteral("Unable to connect to Server."),
+       QStringLiteral("Probe error (no HTTP response): ")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,15 +137,16 @@ TEST_F(ReplyRuleTest, ReportedFailuresTellWhatHappenedOnceOnTheConsole) {
     server.script("GET", "/api/r", c.reply);
     test::ConsoleCapture console;
     const auto identity = [](const json::Json& body) { return body; };
-    auto task = service::fetch<json::Json>(http::HttpRequest::get(QStringLiteral("/api/r")), rule, identity);
+    auto task =
+        service::fetch<json::Json>(http::HttpRequest::get(QStringLiteral("/api/r")), *c.rule, identity);
     const ResultError<json::Json> result = test::await(std::move(task)).value();
     ASSERT_FALSE(result.succeeded());
     EXPECT_EQ(result.error().code, c.code);
+    EXPECT_EQ(result.error().message, c.message);
     ASSERT_EQ(test::ConsoleCapture::lines().size(), 1);
     const QString line = test::ConsoleCapture::lines()[0];
-    EXPECT_TRUE(line.startsWith(c.linePrefix)) << line.toStdString();
-    const QString message = c.message.isEmpty() ? line.mid(c.linePrefix.size()) : c.message;
-    EXPECT_EQ(result.error().message, message);
+    EXPECT_TRUE(line.startsWith(c.line)) << line.toStdString();
+    EXPECT_GT(line.size(), c.line.size()) << "the line carries the body or the failure's text";
   }
 }
 

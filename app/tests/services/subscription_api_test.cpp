@@ -226,33 +226,46 @@ TEST_F(SubscriptionApiTest, ScopeSucceedsWithoutAReplyBody) {
   }
 }
 
-TEST_F(SubscriptionApiTest, FailuresCarryStatusUrlAndReplyAndAreLogged) {
+// What a screen shows is the model's text, or the server's own message where
+// it sends one; the status, the URL and the body go to the console only.
+TEST_F(SubscriptionApiTest, FailuresSayTheModelsWordsAndLogTheReply) {
   const std::string longBody(300, 'x');
+  const std::string longMessage(300, 'm');
   const QString url = baseUrl() + QStringLiteral("/api/subscriptions/s/status");
+  const QString unhandled = QStringLiteral("Something went wrong, please try again later.");
+  const QString line = QStringLiteral("SubscriptionApi HTTP %1 ") + url + QStringLiteral(": ");
   struct Case {
     Reply reply;
     int code;
+    QString title;
     QString message;
     QString line;
   } cases[] = {
-      {Reply::text(500, longBody), 10061,
-       QStringLiteral("HTTP 500 from ") + url + QStringLiteral(" — ") + QString(240, QLatin1Char('x')) +
-           QStringLiteral("…"),
-       QStringLiteral("SubscriptionApi HTTP 500 ") + url + QStringLiteral(": ") +
-           QString::fromStdString(longBody)},
-      {Reply::text(500, ""), 10061, QStringLiteral("HTTP 500 from ") + url,
-       QStringLiteral("SubscriptionApi HTTP 500 ") + url + QStringLiteral(": ")},
-      {Reply::json(401, R"({"message":"Unauthenticated."})"), 401,
-       QStringLiteral("HTTP 401 from ") + url + QStringLiteral(R"( — {"message":"Unauthenticated."})"),
-       QStringLiteral("SubscriptionApi HTTP 401 ") + url +
-           QStringLiteral(R"(: {"message":"Unauthenticated."})")},
+      {Reply::text(500, longBody), 10061, QStringLiteral("An error has occurred."), unhandled,
+       line.arg(500) + QString::fromStdString(longBody)},
+      {Reply::text(500, ""), 10061, QStringLiteral("An error has occurred."), unhandled, line.arg(500)},
+      {Reply::json(500, R"({"message":"The payment gateway is down."})"), 10061,
+       QStringLiteral("An error has occurred."), QStringLiteral("The payment gateway is down."),
+       line.arg(500) + QStringLiteral(R"({"message":"The payment gateway is down."})")},
+      {Reply::json(502, R"({"message":")" + longMessage + R"("})"), 10061,
+       QStringLiteral("An error has occurred."), QString(240, QLatin1Char('m')) + QStringLiteral("…"),
+       line.arg(502) + QStringLiteral(R"({"message":")") + QString::fromStdString(longMessage) +
+           QStringLiteral(R"("})")},
+      {Reply::json(422, R"({"errors":{"phone_number":["The phone number is not valid."]}})"), 422,
+       QStringLiteral("Form validation error!"), QStringLiteral("The phone number is not valid."),
+       line.arg(422) + QStringLiteral(R"({"errors":{"phone_number":["The phone number is not valid."]}})")},
+      {Reply::json(401, R"({"message":"Unauthenticated."})"), 401, QStringLiteral("Unauthenticated"),
+       QStringLiteral("Unauthenticated."),
+       line.arg(401) + QStringLiteral(R"({"message":"Unauthenticated."})")},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.toStdString());
     server.script("GET", "/api/subscriptions/:id/status", c.reply, 1);
     ConsoleCapture console;
     const auto result = awaited(signedIn().getStatus(QStringLiteral("s")));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, c.code);
+    EXPECT_EQ(result.error().title, c.title);
     EXPECT_EQ(result.error().message, c.message);
     EXPECT_EQ(ConsoleCapture::lines(), QStringList{c.line});
   }
@@ -264,10 +277,12 @@ TEST_F(SubscriptionApiTest, FailuresCarryStatusUrlAndReplyAndAreLogged) {
   const auto dropped = awaited(signedIn().getStatus(QStringLiteral("s")));
   ASSERT_FALSE(dropped);
   EXPECT_EQ(dropped.error().code, 10057);
+  EXPECT_EQ(dropped.error().title, QStringLiteral("Server connection failed."));
+  EXPECT_EQ(dropped.error().message, QStringLiteral("Unable to connect to Server."));
   ASSERT_EQ(ConsoleCapture::lines().size(), 1);
   EXPECT_TRUE(
       ConsoleCapture::lines()[0].startsWith(QStringLiteral("SubscriptionApi error (no HTTP response): ")));
-  EXPECT_EQ(dropped.error().message, ConsoleCapture::lines()[0].mid(42));
+  EXPECT_GT(ConsoleCapture::lines()[0].size(), 42) << "the failure's own text, for developers";
 }
 
 TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
@@ -341,7 +356,7 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
        token,
        false,
        Reply::text(503, "down"),
-       QStringLiteral("Download failed: the server answered HTTP 503."),
+       QStringLiteral("Download failed: the server could not send the receipt. Please try again later."),
        true},
       {"200 that is no PDF",
        {ConnectionKind::Wifi},
@@ -411,6 +426,12 @@ TEST_F(SubscriptionApiTest, ReceiptOutcomes) {
   EXPECT_EQ(QFileInfo(files->asked.last()).dir().absolutePath(),
             QDir::home().filePath(QStringLiteral("Downloads")));
   EXPECT_FALSE(QFileInfo(files->asked.last()).fileName().contains(QLatin1Char('/')));
+
+  // A file that cannot be made is told in words, without its path.
+  files->answer = target + QStringLiteral("/inside-a-file.pdf");
+  server.clearScripts();
+  EXPECT_EQ(awaited(api(token).downloadReceipt(QStringLiteral("sub-1"), QStringLiteral("r.pdf"))),
+            QStringLiteral("Download failed: the receipt could not be saved."));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ struct ScriptedBackend {
       if (stampWorks)
         reply(Succeed<bool>{true});
       else
-        reply(Failed{ErrorModel::titled(QStringLiteral("HTTP 500 from scope"), QString())});
+        reply(Failed{ErrorMessagesEn::unhandledException()});
     };
     b.refreshUser = [this](auto reply) {
       const bool works = refreshes < static_cast<int>(refreshWorks.size()) ? refreshWorks[refreshes] : true;
@@ -49,7 +49,7 @@ struct ScriptedBackend {
       if (works)
         reply(Succeed<User>{User{}});
       else
-        reply(Failed{ErrorModel::titled(QStringLiteral("offline"), QString())});
+        reply(Failed{ErrorMessagesEn::socketException()});
     };
     return b;
   }
@@ -368,8 +368,10 @@ TEST_F(SchoolPaymentFlowTest, CreatesAreSentOnceAndARefusedOneStartsNoChecks) {
   flow->retryCard();  // ignored while the first card checkout runs
   ASSERT_EQ(server.creates.size(), 2u);
   EXPECT_EQ(server.creates[1].method, QStringLiteral("pesapal"));
-  server.creates[1].reply(Failed{ErrorModel::titled(QStringLiteral("HTTP 502 from create"), {})});
-  EXPECT_EQ(flow->cardError()->title, QStringLiteral("HTTP 502 from create"));
+  ErrorModel refused = ErrorMessagesEn::unhandledException();
+  refused.message = QStringLiteral("The payment gateway is down.");
+  server.creates[1].reply(Failed{refused});
+  EXPECT_EQ(flow->cardError()->message, QStringLiteral("The payment gateway is down."));
   flow->retryCard();
   EXPECT_EQ(server.creates.size(), 3u);
 

@@ -3,9 +3,11 @@
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "support/admin_fixture.h"
+#include "support/answers.h"
 #include "support/fake_payment_scheduler.h"
 #include "support/school_plan_sample.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -112,6 +114,60 @@ TEST_F(SchoolCheckoutPanelTest, APushSendsTheNumberAndStampsTheScopeThenPaysAndL
   EXPECT_EQ(sent("GET", "/status").size(), 2u);
 }
 
+// A refused create shows the error model's words on the tab it came from:
+// the server's message where it sends one, never the status, the address or
+// the reply's body.
+TEST_F(SchoolCheckoutPanelTest, ARefusedCreateShowsTheModelsWordsOnEitherTab) {
+  Reply dropped;
+  dropped.fault = Reply::Fault::DropConnection;
+  const struct Failure {
+    const char* name;
+    Reply reply;
+    QString title, message;
+  } failures[] = {
+      {"message", Reply::json(500, R"({"message":"The payment gateway is down."})"),
+       QStringLiteral("An error has occurred."), QStringLiteral("The payment gateway is down.")},
+      {"html", Reply::text(502, "<html><body>Bad gateway</body></html>", "text/html"),
+       QStringLiteral("An error has occurred."),
+       QStringLiteral("Something went wrong, please try again later.")},
+      {"dropped", dropped, QStringLiteral("Server connection failed."),
+       QStringLiteral("Unable to connect to Server.")},
+  };
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  for (const bool card : {false, true}) {
+    for (const Failure& f : failures) {
+      SCOPED_TRACE(std::string(card ? "card " : "M-pesa ") + f.name);
+      screen->toChoosePlan();
+      screen->toPayment(formTwoSmall(), formTwoScope());
+      QWidget* face = screen->face();
+      server.clearScripts();
+      server.script("POST", "/api/subscriptions", f.reply, 1);
+      if (card) {
+        face->findChild<CheckoutTabs*>()->setCurrentIndex(CheckoutTabs::kCard);
+        ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->cardError().has_value(); }));
+      } else {
+        pay(face, QStringLiteral("712345678"));
+        ASSERT_TRUE(
+            test::spinUntil([&] { return screen->flow()->mpesaError() && !screen->flow()->sending(); }));
+      }
+      test::settlePosted();
+      // The plain texts shown (the instructions' own markup aside).
+      QStringList shown;
+      for (QLabel* label : face->findChildren<QLabel*>())
+        if (label->isVisibleTo(face) && !label->text().isEmpty() && label->textFormat() == Qt::PlainText)
+          shown << label->text();
+      EXPECT_TRUE(shown.contains(f.title)) << shown.join(u'|').toStdString();
+      EXPECT_TRUE(shown.contains(f.message)) << shown.join(u'|').toStdString();
+      for (const QString& text : shown) {
+        EXPECT_FALSE(text.contains(QStringLiteral("HTTP")) || text.contains(QStringLiteral("127.0.0.1")) ||
+                     text.contains(u'{') || text.contains(u'<'))
+            << text.toStdString();
+      }
+    }
+  }
+}
+
 TEST_F(SchoolCheckoutPanelTest, TheCardTabStartsOneCheckoutAndTryAgainAnother) {
   auto* screen = openPayment();
   ASSERT_TRUE(screen);
@@ -126,9 +182,7 @@ TEST_F(SchoolCheckoutPanelTest, TheCardTabStartsOneCheckoutAndTryAgainAnother) {
   ASSERT_TRUE(tryAgain);
   ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->cardError().has_value(); }));
   EXPECT_EQ(creates().size(), 1u);
-  const ErrorModel& refused = *screen->flow()->cardError();
-  EXPECT_TRUE(QString(refused.title.value_or(QString()) + refused.message.value_or(QString()))
-                  .contains(QStringLiteral("HTTP 502")));
+  EXPECT_EQ(screen->flow()->cardError()->message, QStringLiteral("gateway down"));
 
   QTest::mouseClick(tryAgain, Qt::LeftButton);
   ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->redirectUrl().has_value(); }));

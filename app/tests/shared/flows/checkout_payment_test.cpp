@@ -117,7 +117,10 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
        QStringLiteral(
            "We didn't hear back from M-Pesa in time. Check your phone for the prompt and try again."),
        30},
-      {"a malformed reply until the cap", R"(["not", "a status"])", Outcome::Error, QString(), QString(), 30},
+      // The service's model of the last failed check, in its words, never the reader's complaint.
+      {"a malformed reply until the cap", R"(["not", "a status"])", Outcome::Error,
+       QStringLiteral("An error has occurred."),
+       QStringLiteral("Something went wrong, please try again later."), 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,14 +139,8 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
     EXPECT_EQ(statusChecks(), c.checks);
     EXPECT_TRUE(f->canRecheck());
     ASSERT_TRUE(f->mpesaError());
-    if (!c.title.isEmpty()) {
-      EXPECT_EQ(titleOf(f->mpesaError()), c.title);
-      EXPECT_EQ(f->mpesaError()->message.value_or(QString()), c.message);
-    } else {
-      // The service's own model of the last failed check.
-      EXPECT_TRUE(
-          f->mpesaError()->message.value_or(QString()).contains(QStringLiteral("subscription status")));
-    }
+    EXPECT_EQ(titleOf(f->mpesaError()), c.title);
+    EXPECT_EQ(f->mpesaError()->message.value_or(QString()), c.message);
   }
 }
 

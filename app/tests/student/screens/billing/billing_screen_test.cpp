@@ -152,16 +152,18 @@ TEST_F(BillingScreenTest, FailedLoadsShowTheErrorBlockUntilTryAgainSucceeds) {
   struct Case {
     const char* name;
     Reply reply;
+    const char* message;  // nullptr: whatever the session's end says
   } cases[] = {
-      {"server error", Reply::json(500, R"({"message":"down"})")},
-      {"signed out", Reply::json(401, R"({"message":"Unauthenticated."})")},
-      {"malformed", Reply::json(200, "not json")},
+      {"server error", Reply::json(500, R"({"message":"down"})"), "down"},
+      {"signed out", Reply::json(401, R"({"message":"Unauthenticated."})"), nullptr},
+      {"malformed", Reply::json(200, "not json"), "Something went wrong, please try again later."},
       {"dropped",
        [] {
          Reply r = Reply::json(200, "{}");
          r.fault = Reply::Fault::DropConnection;
          return r;
-       }()},
+       }(),
+       "Unable to connect to Server."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,6 +174,14 @@ TEST_F(BillingScreenTest, FailedLoadsShowTheErrorBlockUntilTryAgainSucceeds) {
     auto* retry = screen->findChild<BusyButton*>(QStringLiteral("try-again"));
     ASSERT_NE(retry, nullptr);
     EXPECT_FALSE(screen->findChild<QLabel*>(QStringLiteral("error-title"))->text().isEmpty());
+    // The model's words: never the status, the address or the reply's body.
+    const QString message = screen->findChild<QLabel*>(QStringLiteral("error-message"))->text();
+    if (c.message) {
+      EXPECT_EQ(message, QString::fromUtf8(c.message));
+    }
+    EXPECT_FALSE(message.contains(QStringLiteral("HTTP")) || message.contains(u'{') ||
+                 message.contains(QStringLiteral("127.0.0.1")))
+        << message.toStdString();
     server.clearScripts();
     server.clearRequests();
     retry->click();
