@@ -391,22 +391,12 @@ std::optional<DateTime> lenientDate(const Json& obj, std::string_view key) {
 
 std::optional<QString> textOf(const Json& obj, std::string_view key) {
   const Json* v = find(obj, key);
-  if (v == nullptr) return std::nullopt;
+  if (v == nullptr || v->is_structured()) return std::nullopt;
   return textForm(*v);
 }
 
 QString textOr(const Json& obj, std::string_view key, const QString& fallback) {
   return textOf(obj, key).value_or(fallback);
-}
-
-std::optional<QString> nameOf(const Json& obj, std::string_view key) {
-  const Json* v = find(obj, key);
-  if (v == nullptr || v->is_structured()) return std::nullopt;
-  return textForm(*v);
-}
-
-QString nameOr(const Json& obj, std::string_view key, const QString& fallback) {
-  return nameOf(obj, key).value_or(fallback);
 }
 
 bool flag(const Json& obj, std::string_view key) {

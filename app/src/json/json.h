@@ -53,9 +53,9 @@ std::string_view firstKey(const Json& obj, std::initializer_list<std::string_vie
 QString toQString(const std::string& utf8);
 std::string toStd(const QString& text);
 
-// Text form of any value: a string unchanged, an integer as decimal digits, a
+// Text form of a scalar: a string unchanged, an integer as decimal digits, a
 // real as the shortest text that reads back the same with at least one digit
-// after the point (42.0 stays "42.0"), true/false as words, containers as JSON.
+// after the point (42.0 stays "42.0"), true/false as words; containers as JSON.
 QString textForm(const Json& value);
 
 // --- strict rules (fail on another kind; absent or null gives empty) ---
@@ -76,13 +76,10 @@ std::optional<DateTime> date(const Json& obj, std::string_view key);
 // --- lenient rules ---
 // The value's text form parsed as a date; nothing when it does not parse.
 std::optional<DateTime> lenientDate(const Json& obj, std::string_view key);
-// Text form of the value; empty when absent or null.
+// Text form of the value; empty when absent or null. A list or an object is
+// no text (empty, or `fallback`), never JSON text on a screen.
 std::optional<QString> textOf(const Json& obj, std::string_view key);
 QString textOr(const Json& obj, std::string_view key, const QString& fallback = {});
-// A name to show: a text as it is, a number or true/false in its text form;
-// a list or an object is no name (empty, or `fallback`), never JSON text.
-std::optional<QString> nameOf(const Json& obj, std::string_view key);
-QString nameOr(const Json& obj, std::string_view key, const QString& fallback = {});
 // true or false unchanged, the text "true" is true, anything else false.
 bool flag(const Json& obj, std::string_view key);
 // An integer, or a text that parses as a decimal integer; anything else empty.

@@ -13,11 +13,11 @@ BookmarkEntry BookmarkEntry::fromJson(const json::Json& json) {
   json::objectOrEmpty(level, "program");  // read but not kept: another kind fails
   return {json::textOr(json, "id"),     json::lenientDate(json, "created_at"),
           json::textOr(lesson, "id"),   json::textOr(lesson, "code"),
-          json::nameOr(lesson, "name"), json::textOr(topic, "id"),
-          json::textOr(topic, "code"),  json::nameOr(topic, "name"),
+          json::textOr(lesson, "name"), json::textOr(topic, "id"),
+          json::textOr(topic, "code"),  json::textOr(topic, "name"),
           json::textOr(unit, "id"),     json::textOr(unit, "code"),
-          json::nameOr(unit, "name"),   json::textOr(level, "id"),
-          json::textOr(level, "code"),  json::nameOr(level, "name")};
+          json::textOr(unit, "name"),   json::textOr(level, "id"),
+          json::textOr(level, "code"),  json::textOr(level, "name")};
 }
 
 }  // namespace ovk

@@ -25,17 +25,17 @@ HistoryEntry HistoryEntry::fromJson(const json::Json& json) {
   e.percent = json::real(json, "percent");
   e.lessonId = json::textOr(lesson, "id");
   e.lessonCode = json::textOr(lesson, "code");
-  e.lessonName = json::nameOr(lesson, "name");
+  e.lessonName = json::textOr(lesson, "name");
   e.topicId = json::textOr(topic, "id");
   e.topicCode = json::textOr(topic, "code");
-  e.topicName = json::nameOr(topic, "name");
+  e.topicName = json::textOr(topic, "name");
   e.unitId = json::textOr(unit, "id");
   e.unitCode = json::textOr(unit, "code");
-  e.unitName = json::nameOr(unit, "name");
+  e.unitName = json::textOr(unit, "name");
   e.levelId = json::textOr(level, "id");
   e.levelCode = json::textOr(level, "code");
-  e.levelName = json::nameOr(level, "name");
-  e.programName = json::nameOr(program, "name");
+  e.levelName = json::textOr(level, "name");
+  e.programName = json::textOr(program, "name");
   return e;
 }
 

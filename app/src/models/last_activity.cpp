@@ -11,9 +11,9 @@ LastActivity LastActivity::fromJson(const json::Json& json) {
   const json::Json& topic = json::objectOrEmpty(breadcrumb, "topic");
   const json::Json& unit = json::objectOrEmpty(breadcrumb, "unit");
   const json::Json& level = json::objectOrEmpty(breadcrumb, "level");
-  return {json::textOr(lesson, "id"),  json::nameOr(lesson, "name"), json::textOr(topic, "id"),
-          json::nameOr(topic, "name"), json::textOr(unit, "id"),     json::nameOr(unit, "name"),
-          json::textOr(unit, "code"),  json::textOr(level, "id"),    json::nameOr(level, "name"),
+  return {json::textOr(lesson, "id"),  json::textOr(lesson, "name"), json::textOr(topic, "id"),
+          json::textOr(topic, "name"), json::textOr(unit, "id"),     json::textOr(unit, "name"),
+          json::textOr(unit, "code"),  json::textOr(level, "id"),    json::textOr(level, "name"),
           json::textOr(level, "code")};
 }
 

@@ -23,7 +23,7 @@ ProfileSummary ProfileSummary::fromJson(const json::Json& json) {
   json::requireObject(json, "profile");
   ProfileSummary p;
   p.id = json::textOr(json, "id");
-  p.name = json::nameOr(json, "name");
+  p.name = json::textOr(json, "name");
   p.hasPin = isJsonTrue(json, "has_pin");
   p.pinSetAt = json::lenientDate(json, "pin_set_at");
   return p;
@@ -43,7 +43,7 @@ ProgramSummary ProgramSummary::fromJson(const json::Json& json) {
   ProgramSummary p;
   p.id = json::textOr(json, "id");
   p.code = json::textOf(json, "code");
-  p.name = json::nameOr(json, "name");
+  p.name = json::textOr(json, "name");
   p.unitsCount = json::truncated(json, "units_count").value_or(0);
   return p;
 }

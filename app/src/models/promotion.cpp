@@ -11,7 +11,7 @@ Promotion Promotion::fromJson(const json::Json& json) {
 
 PromotionCategory PromotionCategory::fromJson(const json::Json& json) {
   json::requireObject(json, "promotion category");
-  return {json::textOr(json, "id"), json::textOr(json, "code"), json::nameOr(json, "name")};
+  return {json::textOr(json, "id"), json::textOr(json, "code"), json::textOr(json, "name")};
 }
 
 }  // namespace ovk

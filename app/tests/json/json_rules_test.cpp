@@ -1,5 +1,9 @@
 #include "json/json.h"
 #include "json/list_items.h"
+#include "models/profile_card.h"
+#include "models/promotion.h"
+#include "models/subscription_api_records.h"
+#include "models/transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +59,9 @@ TEST(JsonRules, TextFormsAndLenientReads) {
   EXPECT_EQ(json::textOr(obj, "absent", QStringLiteral("fallback")), QStringLiteral("fallback"));
 }
 
-// A name of another kind reads in its text form, but a container is no name:
+// A text of another kind reads in its text form, but a container is no text:
 // never JSON text on a card or a heading.
-TEST(JsonRules, LenientNamesAreNeverJsonText) {
+TEST(JsonRules, LenientTextsAreNeverJsonText) {
   struct Case {
     const char* value;  // nullptr: the key is absent
     const char* name;   // nullptr: no name
@@ -77,11 +81,33 @@ TEST(JsonRules, LenientNamesAreNeverJsonText) {
     SCOPED_TRACE(c.value ? c.value : "absent");
     const json::Json obj =
         c.value ? parse((std::string(R"({"name":)") + c.value + "}").c_str()) : json::Json::object();
-    const std::optional<QString> name = json::nameOf(obj, "name");
+    const std::optional<QString> name = json::textOf(obj, "name");
     EXPECT_EQ(name.has_value(), c.name != nullptr);
     EXPECT_EQ(name.value_or(QString()), QString::fromUtf8(c.name ? c.name : ""));
-    EXPECT_EQ(json::nameOr(obj, "name", QStringLiteral("-")),
+    EXPECT_EQ(json::textOr(obj, "name", QStringLiteral("-")),
               c.name ? QString::fromUtf8(c.name) : QStringLiteral("-"));
+  }
+}
+
+// The records read their text fields through that one rule: a list or an
+// object counts as absent (or as the field's fallback), as a value of the
+// wrong kind does elsewhere.
+TEST(JsonRules, RecordTextFieldsHoldingAListOrAnObjectAreAbsent) {
+  const char* const containers[] = {R"(["Monthly"])", R"({"code":"KES"})"};
+  for (const char* value : containers) {
+    SCOPED_TRACE(value);
+    const auto withAll = [&](std::initializer_list<const char*> keys) {
+      json::Json obj = json::Json::object();
+      for (const char* key : keys) obj[key] = parse(value);
+      return obj;
+    };
+    const Transaction t = Transaction::fromJson(withAll({"plan_name", "currency", "code"}));
+    EXPECT_FALSE(t.planName || t.currency || t.code);
+    const SubscriptionListEntry entry = SubscriptionListEntry::fromJson(withAll({"plan", "currency"}));
+    EXPECT_EQ(entry.displayItemName(), QStringLiteral("Subscription"));
+    EXPECT_EQ(entry.currency, QStringLiteral("KES"));
+    EXPECT_FALSE(SubscriptionSummary::fromJson(withAll({"plan", "status"})).plan);
+    EXPECT_EQ(Promotion::fromJson(withAll({"title"})).title, QString());
   }
 }
 

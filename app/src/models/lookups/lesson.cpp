@@ -6,7 +6,7 @@ namespace ovk::catalogue {
 
 Lesson Lesson::fromJson(const json::Json& json) {
   json::requireObject(json, "lesson");
-  return {json::textOr(json, "id"), json::nameOr(json, "name"), LessonMedia::listUnder(json, "media")};
+  return {json::textOr(json, "id"), json::textOr(json, "name"), LessonMedia::listUnder(json, "media")};
 }
 
 bool Lesson::hasType(const QString& type) const {

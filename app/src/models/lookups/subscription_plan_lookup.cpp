@@ -44,7 +44,7 @@ SubscriptionPlanLookup SubscriptionPlanLookup::fromJson(const json::Json& json) 
     plan.subscriptionType = json::textOf(json, "subscription_type");
   } else {
     plan.id = json::textOr(json, "id");
-    plan.name = json::nameOr(json, "name");
+    plan.name = json::textOr(json, "name");
     plan.durationSeconds = json::truncated(json, "duration").value_or(0);
   }
   return plan;

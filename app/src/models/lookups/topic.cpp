@@ -43,7 +43,7 @@ Topic Topic::fromJson(const json::Json& json) {
   Topic topic;
   topic.id = json::textOr(json, "id");
   topic.code = json::textOr(json, "code");
-  topic.name = json::nameOr(json, "name");
+  topic.name = json::textOr(json, "name");
   topic.lessonsCount = json::truncated(json, "lessons_count").value_or(0);
   topic.mediaSummary = MediaSummary::under(json, "media_summary");
   if (const json::Json* progress = json::object(json, "progress"))

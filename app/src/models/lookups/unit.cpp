@@ -16,7 +16,7 @@ MediaSummary MediaSummary::under(const json::Json& json, std::string_view key) {
 
 Unit Unit::fromJson(const json::Json& json) {
   json::requireObject(json, "unit");
-  return {json::textOr(json, "id"), json::nameOr(json, "name"), MediaSummary::under(json, "media_summary")};
+  return {json::textOr(json, "id"), json::textOr(json, "name"), MediaSummary::under(json, "media_summary")};
 }
 
 }  // namespace ovk
