@@ -18,7 +18,7 @@ AdminApp::AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>
       _pages(std::move(pages)),
       _school(new SchoolProvider(SchoolService(), this)) {
   setObjectName(QStringLiteral("admin-app"));
-  _appRouter = new AdminRouter(context(), _pages, this);
+  _appRouter = makeRouter();
   _view = new router::RouterView(&_appRouter->router(), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -33,6 +33,14 @@ AdminApp::~AdminApp() {
 
 AdminContext AdminApp::context() const { return AdminContext{_auth, _school, nullptr, _signInSession}; }
 
+AdminRouter* AdminApp::makeRouter() {
+  auto* made = new AdminRouter(context(), _pages, this);
+  // Before any view shows it, so the first page is never built for nothing.
+  if (const std::optional<QString> page = _auth ? _auth->consumePendingAdminPage() : std::nullopt)
+    made->router().goNamed(*page);
+  return made;
+}
+
 void AdminApp::scheduleRemake() {
   if (_remakeScheduled) return;
   _remakeScheduled = true;
@@ -42,7 +50,7 @@ void AdminApp::scheduleRemake() {
 void AdminApp::remake() {
   _remakeScheduled = false;
   AdminRouter* old = _appRouter;
-  _appRouter = new AdminRouter(context(), _pages, this);
+  _appRouter = makeRouter();
   _view->setRouter(&_appRouter->router());
   // The view lets the old pages go on its next turn; the old router after.
   QTimer::singleShot(0, old, [old] { old->deleteLater(); });

@@ -23,7 +23,7 @@ namespace admin {
 // The signed-in school administrator's side: its own school holder and
 // router. Each time the session state notifies, a new router replaces the
 // old one on the next event-loop turn, so the app starts again at
-// "/account-details".
+// "/account-details" (or at AuthProvider::pendingAdminPage).
 class AdminApp : public QWidget {
   Q_OBJECT
 
@@ -39,6 +39,8 @@ class AdminApp : public QWidget {
  private:
   void scheduleRemake();
   void remake();
+  // A router for the app, on the page the session state asks for when it does.
+  AdminRouter* makeRouter();
   AdminContext context() const;
 
   QPointer<AuthProvider> _auth;

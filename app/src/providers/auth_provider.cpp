@@ -50,6 +50,10 @@ std::optional<QString> AuthProvider::consumePendingProfileRedirect() {
   return std::exchange(pendingProfileRedirect, std::nullopt);
 }
 
+std::optional<QString> AuthProvider::consumePendingAdminPage() {
+  return std::exchange(pendingAdminPage, std::nullopt);
+}
+
 QCoro::Task<void> AuthProvider::onAppStart() {
   QPointer<AuthProvider> self(this);
   AppStorageService storage = _storage;

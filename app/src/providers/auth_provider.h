@@ -38,6 +38,13 @@ class AuthProvider final : public Notifier {
   std::optional<QString> pendingProfileRedirect;
   std::optional<QString> consumePendingProfileRedirect();
 
+  // The admin page (a route name) that the admin router made after the next
+  // notification opens on, in place of its first page; taken once. A page
+  // that stores the user and then leaves sets it, as the router it would
+  // leave through is being replaced.
+  std::optional<QString> pendingAdminPage;
+  std::optional<QString> consumePendingAdminPage();
+
   // Reads the stored user; notifies.
   QCoro::Task<void> onAppStart();
   // Nothing on success (after one notification), else what went wrong.

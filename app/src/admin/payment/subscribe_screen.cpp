@@ -315,9 +315,15 @@ AdminSubscribeScreen::AdminSubscribeScreen(AdminContext context, SchoolPaymentFl
   connect(_flow, &SchoolPaymentFlow::stampFailed, this,
           [this](const ErrorModel& error) { SnackBar::showError(this, error); });
   connect(_flow, &SchoolPaymentFlow::paid, this, [this](const std::optional<User>& user) {
-    // Storing the user renews the admin router; going home comes after, on the renewed one.
-    if (user && _context.auth) _context.auth->setUser(*user);
-    goHome();
+    if (!user || !_context.auth) {
+      goHome();
+      return;
+    }
+    // Storing the user replaces the admin router (and this screen with it):
+    // "home" is where the new one opens.
+    _flow->leave();
+    _context.auth->pendingAdminPage = QStringLiteral("home");
+    _context.auth->setUser(*user);
   });
   toChoosePlan();
 }

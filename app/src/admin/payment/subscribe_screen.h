@@ -20,8 +20,7 @@ class SchoolPaymentFlow;
 // subscription plan" return to a fresh chooser. The screen owns the payment
 // checks, so one check budget serves every visit of the panel until the
 // screen goes. A payment that went through stores the refreshed user and goes
-// to "home" (the admin router, renewed by that store, then starts at its
-// own first page).
+// to "home" on the admin router that store renews.
 class AdminSubscribeScreen final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(AdminSubscribeScreen)

@@ -1,5 +1,6 @@
 #include "admin/flows/school_payment_flow.h"
 #include "admin/payment/subscribe_screen.h"
+#include "admin/setting/account_details.h"
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/checkout/picker_kit.h"
 #include "support/admin_fixture.h"
@@ -75,7 +76,7 @@ TEST_F(SchoolCheckoutPanelTest, MoneyGroupsThousands) {
   }
 }
 
-TEST_F(SchoolCheckoutPanelTest, APushSendsTheNumberAndStampsTheScopeThenPaysAndLeavesForAccountDetails) {
+TEST_F(SchoolCheckoutPanelTest, APushSendsTheNumberAndStampsTheScopeThenPaysAndGoesHome) {
   auto* screen = openPayment();
   ASSERT_TRUE(screen);
   EXPECT_TRUE(screen->choosing());
@@ -106,11 +107,16 @@ TEST_F(SchoolCheckoutPanelTest, APushSendsTheNumberAndStampsTheScopeThenPaysAndL
   // The demo decides a school push on its second check, 40 s after the create.
   clock->advance(30s);
   ASSERT_TRUE(test::spinUntil([&] { return sent("GET", "/status").size() == 1; }));
+  QPointer<router::Router> before = &router();
   clock->advance(10s);
-  ASSERT_TRUE(test::spinUntil([&] { return router().location() == QStringLiteral("/account-details"); }));
-  // The stored user carries the new school subscription; the router's reset
-  // starts at its first page rather than "home".
+  // The stored user renews the router, and the renewed one opens on "home"
+  // without building its first page on the way.
+  ASSERT_TRUE(test::spinUntil([&] { return before.isNull() || &router() != before.data(); }));
+  ASSERT_TRUE(test::spinUntil([&] { return app->view().currentPage() != nullptr; }));
+  EXPECT_EQ(router().location(), QStringLiteral("/home"));
+  EXPECT_EQ(app->findChildren<AdminAccountDetails*>().size(), 0);
   ASSERT_TRUE(auth->user());
+  EXPECT_FALSE(auth->pendingAdminPage);
   EXPECT_EQ(sent("GET", "/status").size(), 2u);
 }
 
@@ -229,7 +235,7 @@ TEST_F(SchoolCheckoutPanelTest, APushStillPendingAfterTheBudgetIsNotPushedAgainA
       if (s.id == first) s.state = "succeeded";
   }
   QTest::mouseClick(recheck, Qt::LeftButton);
-  ASSERT_TRUE(test::spinUntil([&] { return router().location() == QStringLiteral("/account-details"); }));
+  ASSERT_TRUE(test::spinUntil([&] { return router().location() == QStringLiteral("/home"); }));
   EXPECT_EQ(creates().size(), 1u);
 }
 
