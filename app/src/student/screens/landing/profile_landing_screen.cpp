@@ -1,6 +1,5 @@
 #include "student/screens/landing/profile_landing_screen.h"
 
-#include "constants/api_constants.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
@@ -190,14 +189,6 @@ QWidget* offlineBanner(QWidget* parent) {
   return banner;
 }
 
-QString rawText(const ErrorModel& error) {
-  if (const auto* json = error.errorsJson())
-    return json->is_null() ? QString() : QString::fromStdString(json->dump());
-  if (const auto* text = error.errorsText()) return *text;
-  if (const auto* failure = error.failure()) return failure->detail;
-  return {};
-}
-
 // "Try again", and "Log out" beside it once the session has expired; centred.
 QHBoxLayout* errorButtons(bool expired, std::function<void()> onRetry, std::function<void()> onLogout,
                           QWidget* body) {
@@ -246,22 +237,6 @@ QWidget* errorBody(const ErrorModel& error, std::function<void()> onRetry, std::
     l->setFixedWidth(kErrorTextWidth);
     column->addWidget(l, 0, Qt::AlignHCenter);
   }
-  QFont mono = theme::textFont(12);
-  mono.setFamily(QStringLiteral("monospace"));
-  mono.setStyleHint(QFont::Monospace);
-  if (const QString raw = rawText(error); !raw.isEmpty()) {
-    auto* l = label(raw, theme::text::kCaption, theme::kBlackMedium, body);
-    l->setFont(mono);
-    l->setWordWrap(true);
-    l->setFixedWidth(kErrorTextWidth);
-    l->setAlignment(Qt::AlignCenter);
-    column->addWidget(l, 0, Qt::AlignHCenter);
-  }
-  mono.setPixelSize(11);
-  auto* api = label(QStringLiteral("API: ") + ApiConstants::baseUrl(), theme::text::kCaption,
-                    theme::kBlackMedium, body);
-  api->setFont(mono);
-  column->addWidget(api, 0, Qt::AlignHCenter);
   column->addSpacing(8);
   column->addLayout(errorButtons(expired, std::move(onRetry), std::move(onLogout), body));
   return body;

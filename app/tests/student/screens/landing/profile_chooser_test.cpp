@@ -181,20 +181,22 @@ TEST_F(ProfileChooser, ServerFailures) {
     dev::Reply reply;
     const char* shown;
     const char* heading;
+    const char* message;
     bool logOut;
   } cases[] = {
       {"401 without cards", false, dev::Reply::json(401, R"({"message":"Unauthenticated."})"), "error-body",
-       "Your session has expired.", true},
+       "Your session has expired.", "Please sign in again to continue.", true},
       {"server error without cards", false, dev::Reply::json(500, R"({"message":"Boom"})"), "error-body",
-       nullptr, false},
+       "An error has occurred.", "Something went wrong, please try again later.", false},
       {"dropped connection without cards",
        false,
        {.fault = dev::Reply::Fault::DropConnection},
        "error-body",
-       nullptr,
+       "Server connection failed.",
+       "Unable to connect to Server.",
        false},
       {"server error with a stored card", true, dev::Reply::json(500, R"({"message":"Boom"})"), "p-9",
-       nullptr, false},
+       nullptr, nullptr, false},
   };
   signIn();
   for (auto& c : cases) {
@@ -208,11 +210,14 @@ TEST_F(ProfileChooser, ServerFailures) {
     ASSERT_TRUE(test::waitUntilQuiet());
     EXPECT_EQ(shown(), QString::fromUtf8(c.shown));
     if (QString::fromUtf8(c.shown) == QLatin1String("error-body")) {
+      // The model's words and nothing else: no reply body, failure text or address.
       const QStringList t = texts();
-      if (c.heading) {
-        EXPECT_TRUE(t.contains(QString::fromUtf8(c.heading))) << t.join(u'|').toStdString();
+      EXPECT_TRUE(t.contains(QString::fromUtf8(c.heading))) << t.join(u'|').toStdString();
+      EXPECT_TRUE(t.contains(QString::fromUtf8(c.message))) << t.join(u'|').toStdString();
+      for (const QString& line : t) {
+        EXPECT_FALSE(line.contains(QString::fromStdString(server.baseUrl())) || line.contains(u'{'))
+            << line.toStdString();
       }
-      EXPECT_TRUE(t.contains(QStringLiteral("API: ") + QString::fromStdString(server.baseUrl())));
       EXPECT_NE(screen->body()->findChild<QWidget*>(QStringLiteral("try-again")), nullptr);
       EXPECT_EQ(screen->body()->findChild<QWidget*>(QStringLiteral("log-out")) != nullptr, c.logOut);
     }
