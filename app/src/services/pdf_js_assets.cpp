@@ -1,5 +1,6 @@
 #include "services/pdf_js_assets.h"
 
+#include "errors/error_helper.h"
 #include "platform/downloads/download_client.h"
 #include "platform/files/known_folders.h"
 #include "platform/files/safe_name.h"
@@ -16,11 +17,25 @@ namespace {
 
 const char* const kAssetNames[] = {"viewer.html", "pdf.min.js", "pdf.worker.min.js"};
 
-Failed failure(QString text) {
+// A failure told in the user's words; `detail` (the address, the status, a
+// path, the server's answer) stays the model's raw data, for developers.
+Failed failure(QString said, QString detail) {
   ErrorModel model;
-  model.message = text;
-  model.errors = std::move(text);
+  model.message = std::move(said);
+  model.errors = std::move(detail);
   return Failed{std::move(model)};
+}
+
+// Preparing the viewer's own files failed: nothing the server did.
+Failed localFailure(QString detail) {
+  return failure(QStringLiteral("The document viewer could not be prepared on this computer."),
+                 std::move(detail));
+}
+
+// A transfer that ended without a status to blame: its failure's model words.
+QString transferWords(const std::optional<Failure>& failure) {
+  if (!failure) return QStringLiteral("PDF download failed.");
+  return QStringLiteral("PDF download failed: ") % ErrorHelper::failure(*failure).message.value_or(QString());
 }
 
 // Writes `bytes` to `path` through a temporary file that replaces it whole.
@@ -98,7 +113,7 @@ QCoro::Task<void> PdfJsAssets::extract(std::shared_ptr<PendingPath> pending) {
     self->_dir = folder;
     pending->set(Succeed<QString>{folder});
   } else {
-    pending->set(failure(problem));
+    pending->set(localFailure(problem));
   }
   co_return;
 }
@@ -107,7 +122,7 @@ QCoro::Task<ResultError<QString>> PdfJsAssets::cacheFolder(std::shared_ptr<PdfJs
   auto dir = co_await self->ensureExtracted();
   if (!dir) co_return dir;
   const QString cache = QDir(dir.value()).filePath(QStringLiteral("cache"));
-  if (!QDir().mkpath(cache)) co_return failure(QStringLiteral("Could not create ") + cache);
+  if (!QDir().mkpath(cache)) co_return localFailure(QStringLiteral("Could not create ") + cache);
   co_return Succeed<QString>{cache};
 }
 
@@ -130,8 +145,8 @@ QCoro::Task<void> PdfJsAssets::doDownload(QUrl url, QString key, std::shared_ptr
   };
   const QString scheme = url.scheme().toLower();
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-    finish(failure(
-        withUrl(QStringLiteral("PDF download failed: only http and https addresses are fetched"), url)));
+    const QString said = QStringLiteral("PDF download failed: only http and https addresses are fetched");
+    finish(failure(said, withUrl(said, url)));
     co_return;
   }
   auto cache = co_await cacheFolder(self);
@@ -168,13 +183,16 @@ QCoro::Task<void> PdfJsAssets::doDownload(QUrl url, QString key, std::shared_ptr
   if (outcome.completed()) {
     finish(Succeed<QString>{relative});
   } else if (!payloadProblem.isEmpty()) {
-    finish(failure(payloadProblem));
+    finish(failure(QStringLiteral("PDF download failed: the server did not send a PDF document."),
+                   payloadProblem));
   } else if (outcome.httpStatus != 0 && outcome.httpStatus != 200) {
     finish(failure(
+        QStringLiteral("PDF download failed: the server did not send the document."),
         withUrl(QStringLiteral("PDF download failed: HTTP ") + QString::number(outcome.httpStatus), url)));
   } else {
-    finish(failure(outcome.failure ? outcome.failure->detail
-                                   : withUrl(QStringLiteral("PDF download failed"), url)));
+    finish(failure(
+        transferWords(outcome.failure),
+        outcome.failure ? outcome.failure->detail : withUrl(QStringLiteral("PDF download failed"), url)));
   }
 }
 
@@ -182,7 +200,8 @@ QCoro::Task<ResultError<QString>> PdfJsAssets::useLocalPdf(const QString& file, 
   auto self = shared_from_this();
   // The name comes from the server (a medium's id): it must be a plain name.
   if (name.isEmpty() || safeFileName(name) != name)
-    co_return failure(QStringLiteral("Not a usable document name: ") + name);
+    co_return failure(QStringLiteral("This document cannot be opened."),
+                      QStringLiteral("Not a usable document name: ") + name);
   auto cache = co_await cacheFolder(self);
   if (!cache) co_return cache;
   const QString target = QDir(cache.value()).filePath(name + QStringLiteral(".pdf"));
@@ -192,7 +211,7 @@ QCoro::Task<ResultError<QString>> PdfJsAssets::useLocalPdf(const QString& file, 
     QFile::remove(target);
   }
   const QString problem = copyAtomically(file, target);
-  if (!problem.isEmpty()) co_return failure(problem);
+  if (!problem.isEmpty()) co_return localFailure(problem);
   co_return Succeed<QString>{relative};
 }
 

@@ -35,7 +35,8 @@ class PendingPath : public QObject {
 // "cache" holds copies of the PDFs shown. The web view serves "pdfjs" under
 // the `pdfViewerHost`; callers get paths relative to it ("cache/<name>.pdf").
 // Every file is written atomically, so a copy that exists is complete.
-// Failures carry their text as the model's message.
+// A failure's message is for the user (no address, status or path); its
+// errors hold the detail.
 class PdfJsAssets : public std::enable_shared_from_this<PdfJsAssets> {
  public:
   // The process-wide instance (AppEnv).

@@ -96,21 +96,29 @@ TEST_F(PdfJsAssetsTest, FailuresNameStatusOrPayloadWithoutTheSignatureAndAreRetr
   const QUrl missing = url(QStringLiteral("/missing.pdf?signature=s3cr3t"));
   const auto notFound = download(missing);
   ASSERT_FALSE(notFound);
-  EXPECT_TRUE(failureText(notFound).startsWith(QStringLiteral("PDF download failed: HTTP 404")))
-      << text(notFound);
-  EXPECT_TRUE(failureText(notFound).contains(QStringLiteral("/missing.pdf")));
-  EXPECT_FALSE(failureText(notFound).contains(QStringLiteral("s3cr3t")));
+  // The user reads words; the status and the address stay in the raw data.
+  EXPECT_EQ(failureText(notFound),
+            QStringLiteral("PDF download failed: the server did not send the document."));
+  const QString* notFoundDetail = notFound.error().errorsText();
+  ASSERT_TRUE(notFoundDetail);
+  EXPECT_TRUE(notFoundDetail->startsWith(QStringLiteral("PDF download failed: HTTP 404"))) << text(notFound);
+  EXPECT_TRUE(notFoundDetail->contains(QStringLiteral("/missing.pdf")));
+  EXPECT_FALSE(notFoundDetail->contains(QStringLiteral("s3cr3t")));
   EXPECT_FALSE(download(missing));
   EXPECT_EQ(getsOf("/missing.pdf"), 2);  // nothing left in flight: the retry asks again
 
   const QUrl page = url(QStringLiteral("/page.pdf?signature=s3cr3t"));
   const auto html = download(page);
   ASSERT_FALSE(html);
-  EXPECT_TRUE(failureText(html).startsWith(
+  EXPECT_EQ(failureText(html),
+            QStringLiteral("PDF download failed: the server did not send a PDF document."));
+  const QString* htmlDetail = html.error().errorsText();
+  ASSERT_TRUE(htmlDetail);
+  EXPECT_TRUE(htmlDetail->startsWith(
       QStringLiteral("PDF download failed: server returned a non-PDF payload (34 bytes, starts with "
                      "\"<html>.<body>Sign in</body></html>\").")))
-      << text(html);
-  EXPECT_FALSE(failureText(html).contains(QStringLiteral("s3cr3t")));
+      << htmlDetail->toStdString();
+  EXPECT_FALSE(htmlDetail->contains(QStringLiteral("s3cr3t")));
   EXPECT_FALSE(QFileInfo::exists(cached(page)));
 
   const auto notHttp = download(QUrl(QStringLiteral("file:///etc/passwd")));

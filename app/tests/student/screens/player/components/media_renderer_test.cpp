@@ -405,9 +405,9 @@ TEST_F(MediaRendererTest, ClearsAnErrorOnlyForAnotherMedium) {
                                    baseUrl() + QStringLiteral("/gone/notes.pdf?expires=1&sig=topsecret"));
   renderer->setMedia(notes, MediaKind::notes);
   ASSERT_TRUE(spinUntil([&] { return renderer->view() == View::Error; }));
-  EXPECT_TRUE(renderer->errorText().contains(QStringLiteral("PDF download failed: HTTP 404")))
-      << renderer->errorText().toStdString();
-  EXPECT_FALSE(renderer->errorText().contains(QStringLiteral("topsecret")));
+  // Words, never the status or the address.
+  EXPECT_EQ(renderer->errorText(),
+            QStringLiteral("PDF download failed: the server did not send the document."));
 
   ASSERT_TRUE(spinUntil([&] { return surface->pagesLoaded == 1; })) << "a blank page behind the error";
   EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('m')"))->toBool());
