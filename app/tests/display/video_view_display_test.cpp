@@ -92,8 +92,19 @@ TEST_F(VideoViewTest, DrawsTheVideoAndKeepsPlayingThroughResizesFullScreenAndANe
   };
   const Step steps[] = {
       {"resize", [&] { window.resize(900, 560); }, false},
-      {"full screen", [&] { view->setViewFullScreen(true); }, true},
-      {"back from full screen", [&] { view->setViewFullScreen(false); }, false},
+      // The view's mode, and the window as its owner puts it.
+      {"full screen",
+       [&] {
+         view->setViewFullScreen(true);
+         window.showFullScreen();
+       },
+       true},
+      {"back from full screen",
+       [&] {
+         view->setViewFullScreen(false);
+         window.showNormal();
+       },
+       false},
       // Its OpenGL context goes with the old window and a new one is made.
       {"new window",
        [&] {

@@ -309,7 +309,6 @@ void VideoView::pause() {
 void VideoView::setViewFullScreen(bool on) {
   if (on == _viewFullScreen) return;
   _viewFullScreen = on;
-  if (QWidget* w = window()) on ? w->showFullScreen() : w->showNormal();
   _fullScreen->setIcon(fullScreenIcon(on));
   Q_EMIT fullScreenChanged(on);
 }

@@ -49,7 +49,10 @@ class VideoView : public QWidget {
   QToolButton* playButton() const { return _play; }
   QToolButton* fullScreenButton() const { return _fullScreen; }
   bool isViewFullScreen() const { return _viewFullScreen; }
-  // Puts the window in or out of full screen and says so.
+  // The view's full-screen mode, which its button flips: the mark on the
+  // button follows it, and a change is said with `fullScreenChanged`. The
+  // window is the owner's to put in full screen, as only it knows what else
+  // leaves full screen (a key, another viewer).
   void setViewFullScreen(bool on);
 
  Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "student/legacy/student_home.h"
 
 #include "providers/full_screen_provider.h"
+#include "student/legacy/media/media_widgets.h"
 #include "student/legacy/student_app_sidebar.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,8 @@ StudentHome::StudentHome(LegacyContext context, QWidget* outlet, QWidget* parent
   });
   rebuild->follow(_context.find<FullScreenProvider>());
   rebuild->request();
+  // The legacy pages' full screen lasts as long as this shell.
+  new FullScreenWindow(_context.find<FullScreenProvider>(), this);
 }
 
 }  // namespace ovk::student::legacy

@@ -9,7 +9,8 @@ namespace ovk::student::legacy {
 class StudentAppSidebar;
 
 // The shell of the legacy flow's pages: the drawer at the left (left out
-// entirely in full screen) beside the routed page.
+// entirely in full screen) beside the routed page. The window follows the
+// full-screen flag while the shell is there.
 class StudentHome final : public QWidget {
   Q_OBJECT
 

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStackedLayout>
 #include <QToolButton>
@@ -74,14 +75,24 @@ VideoPlayer::VideoPlayer(LegacyContext context, std::shared_ptr<FileModel> file,
   setObjectName(QStringLiteral("video-player"));
   setStyleSheet(QStringLiteral("#video-player { background: black; }"));
   setAttribute(Qt::WA_StyledBackground);
+  // Escape or a PDF's button may change the flag: the view's button follows it.
+  auto* rebuild = new Rebuild(this, [this] { syncFullScreen(); });
+  rebuild->follow(_context.find<FullScreenProvider>());
+}
+
+void VideoPlayer::syncFullScreen() {
+  auto* full = _context.find<FullScreenProvider>();
+  if (_view) _view->setViewFullScreen(full && full->isFullScreen());
 }
 
 void VideoPlayer::show(const FileLocation& location) {
   _view = new VideoView;
   stack()->addWidget(_view);
   connect(_view, &VideoView::errorOccurred, this, [this](const QString& message) { showError(message); });
+  syncFullScreen();
   connect(_view, &VideoView::fullScreenChanged, this, [this](bool on) {
-    if (auto* full = _context.find<FullScreenProvider>()) full->setFullScreen(on);
+    auto* full = _context.find<FullScreenProvider>();
+    if (full && full->isFullScreen() != on) full->setFullScreen(on);
   });
   _view->open(location.text, location.local);
 }
@@ -127,9 +138,8 @@ void PDFViewer::resizeEvent(QResizeEvent* event) {
 void PDFViewer::toggleFullScreen() {
   auto* full = _context.find<FullScreenProvider>();
   if (!full) return;
-  const bool on = !full->isFullScreen();
-  full->setFullScreen(on);
-  if (QWidget* w = window()) on ? w->showFullScreen() : w->showNormal();
+  // The legacy shell puts the window in and out of full screen with the flag.
+  full->setFullScreen(!full->isFullScreen());
 }
 
 void PDFViewer::show(const FileLocation& location) {
@@ -289,6 +299,45 @@ QCoro::Task<void> AudioMPlayer::lookUp(QPointer<AudioMPlayer> self, std::shared_
     self->_player->setUrl(QUrl(location.text));
   }
   Q_EMIT self->sourceSet();
+}
+
+// ---- Full screen ----
+
+FullScreenWindow::FullScreenWindow(FullScreenProvider* flag, QWidget* host)
+    : QObject(host), _flag(flag), _host(host), _escape(new QShortcut(QKeySequence(Qt::Key_Escape), host)) {
+  // Anywhere in the window, the web view of a document included.
+  _escape->setContext(Qt::WindowShortcut);
+  _escape->setEnabled(false);
+  connect(_escape, &QShortcut::activated, this, [this] {
+    if (_flag) _flag->setFullScreen(false);
+  });
+  auto* rebuild = new Rebuild(this, [this] { sync(); });
+  rebuild->follow(flag);
+  rebuild->request();  // once the host has its place in the window
+}
+
+FullScreenWindow::~FullScreenWindow() {
+  restore();
+  if (_flag && _flag->isFullScreen()) _flag->setFullScreen(false);
+}
+
+void FullScreenWindow::sync() {
+  const bool on = _flag && _flag->isFullScreen();
+  _escape->setEnabled(on);
+  if (!on) {
+    restore();
+    return;
+  }
+  if (_window || !_host) return;
+  _window = _host->window();
+  _before = _window->windowState() & ~Qt::WindowFullScreen;
+  _window->setWindowState(_before | Qt::WindowFullScreen);
+}
+
+void FullScreenWindow::restore() {
+  if (!_window) return;
+  _window->setWindowState(_before);
+  _window = nullptr;
 }
 
 // ---- Chooser ----

@@ -15,12 +15,14 @@
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QSlider;
 class QStackedLayout;
 class QToolButton;
 
 namespace ovk {
 
+class FullScreenProvider;
 class LegacyAudioControls;
 class VideoView;
 struct FileModel;
@@ -64,7 +66,7 @@ class FileLookupWidget : public QWidget {
 
 // A video, or any file that is no PDF, in the media engine's video view. The
 // source opens once, when the lookup ends; the view's full screen is the
-// legacy screens' full screen.
+// legacy screens' full screen, both ways.
 class VideoPlayer final : public FileLookupWidget {
   Q_OBJECT
 
@@ -76,6 +78,8 @@ class VideoPlayer final : public FileLookupWidget {
   void show(const FileLocation& location) override;
 
  private:
+  void syncFullScreen();
+
   LegacyContext _context;
   VideoView* _view = nullptr;
 };
@@ -166,6 +170,31 @@ class FileWidget final : public QWidget {
 
  private:
   QWidget* _viewer;
+};
+
+// Keeps the window of the legacy pages with the full-screen flag: in full
+// screen while the flag is set, back to the state it had before when the
+// flag clears. Escape clears the flag. When the host goes away with the flag
+// still set (the session ended, the app left the legacy pages), the flag is
+// cleared and the window restored, so full screen never outlives the pages
+// that lead out of it.
+class FullScreenWindow final : public QObject {
+  Q_OBJECT
+  Q_DISABLE_COPY_MOVE(FullScreenWindow)
+
+ public:
+  FullScreenWindow(FullScreenProvider* flag, QWidget* host);
+  ~FullScreenWindow() override;
+
+ private:
+  void sync();
+  void restore();
+
+  QPointer<FullScreenProvider> _flag;
+  QPointer<QWidget> _host;
+  QShortcut* _escape;
+  QPointer<QWidget> _window;  // the window put in full screen, while it is
+  Qt::WindowStates _before;
 };
 
 // The centred red error text of the legacy viewers.

@@ -9,9 +9,11 @@
 #include "support/legacy_fixture.h"
 #include "support/web_test_util.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -329,6 +331,22 @@ TEST_F(LegacyViewer, FullScreenShowsOnlyTheViewerAndKeepsIt) {
   EXPECT_TRUE(screen->titleRow());
   EXPECT_TRUE(screen->footer());
   EXPECT_EQ(screen->viewer(), viewer);
+}
+
+// Full screen ends with the legacy pages (a session that ends, a page outside
+// them), so the next visit does not open without its sidebar and app bar.
+TEST_F(LegacyViewer, FullScreenEndsWhenTheLegacyPagesGo) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  openLesson(geometryLesson(9101));
+  get<FullScreenProvider>().setFullScreen(true);
+  spin();
+  ASSERT_TRUE(view->isFullScreen());
+  router->router().go(QStringLiteral("/error/contact-admin"));
+  spin();
+  EXPECT_FALSE(get<FullScreenProvider>().isFullScreen());
+  EXPECT_FALSE(view->isFullScreen());
 }
 
 TEST_F(LegacyViewer, ToggleNotesSwitchesTheViewerAndHidesTheNarration) {
