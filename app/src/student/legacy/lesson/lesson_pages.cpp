@@ -381,32 +381,35 @@ void LessonShowScreen::build() {
   auto* full = _context.find<FullScreenProvider>();
   const bool fullScreen = full && full->isFullScreen();
   const bool audioNotes = _lesson->audioNotes != nullptr;
-  const auto media = _lesson->media;
-  // The media viewer stays through full screen, so the video never restarts;
-  // the narration's viewers are made anew on every build.
-  const bool keepViewer = _viewer && _built && !audioNotes;
-  _built = true;
-  _builtFullScreen = fullScreen;
-  delete _titleRow;
-  delete _audioBar;
-  delete _footer;
-  if (!keepViewer) {
+  const bool showNotes = audioNotes && _showAudioNotes;
+  // The viewer is made anew only to show the other file: full screen keeps
+  // it, so the document, the video or the narration's view goes on from
+  // where it was, and its own control leads back out.
+  if (!_viewer || _viewerShowsNotes != showNotes) {
     delete _viewer;
-    const auto file = fullScreen || !audioNotes ? media : (_showAudioNotes ? _lesson->audioNotes : media);
-    _viewer = new LessonFileViewerWidget(_context, file, _ground);
+    _viewer = new LessonFileViewerWidget(_context, showNotes ? _lesson->audioNotes : _lesson->media, _ground);
+    _viewerShowsNotes = showNotes;
     _viewer->show();
   }
-  if (!fullScreen) {
-    if (audioNotes) {
+  _builtFullScreen = fullScreen;
+  delete _titleRow;
+  delete _footer;
+  if (audioNotes) {
+    // Hidden rather than dropped in full screen: the narration plays on.
+    if (!_audioBar || (_audioBar->player() != nullptr) != _showAudioNotes) {
+      delete _audioBar;
       _audioBar = new AudioPlayerBar(
-          _context, media, _lesson, _showAudioNotes,
+          _context, _lesson->media, _lesson, _showAudioNotes,
           [this] {
             _showAudioNotes = !_showAudioNotes;
             QTimer::singleShot(0, this, [this] { build(); });
           },
           _makePlayer, _ground);
-      _audioBar->show();
-    } else {
+    }
+    _audioBar->setVisible(!fullScreen);
+  }
+  if (!fullScreen) {
+    if (!audioNotes) {
       auto* row = new QWidget(_ground);
       row->setObjectName(QStringLiteral("lesson-title-row"));
       auto* h = new QHBoxLayout(row);
@@ -463,7 +466,7 @@ void LessonShowScreen::place() {
     }
   }
   if (_titleRow) _titleRow->setGeometry(inPage(0, 0, w - 354, 45));
-  if (_audioBar)
+  if (_audioBar && _audioBar->isVisibleTo(_ground))
     _audioBar->setGeometry(inPage(0, 0, w - 374, std::min(_audioBar->sizeHint().height(), viewerTop - 8)));
   if (_footer) _footer->setGeometry(inPage(0, page.height() - kFooterHeight, w - 370, kFooterHeight));
   // The footer's empty top band lies under the viewer's bottom edge; the

@@ -201,8 +201,8 @@ class LessonShowScreen final : public QWidget {
   std::shared_ptr<persisted::Lesson> _lesson;
   AudioPlayerMaker _makePlayer;
   bool _showAudioNotes = true;
+  bool _viewerShowsNotes = false;
   bool _builtFullScreen = false;
-  bool _built = false;
   AppBarWidget* _bar;
   QWidget* _ground;
   QPointer<QWidget> _titleRow;

@@ -333,6 +333,127 @@ TEST_F(LegacyViewer, FullScreenShowsOnlyTheViewerAndKeepsIt) {
   EXPECT_EQ(screen->viewer(), viewer);
 }
 
+// Full screen on every kind of page the legacy viewer shows, entered by the
+// viewer's own control and left by that control or by Escape: each time the
+// window and the page come back around the same lesson and the same viewer,
+// which goes on where it was (nothing is made or loaded again).
+TEST_F(LegacyViewer, FullScreenLeadsBackByItsControlAndByEscapeOnEveryKind) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(311));
+  show(QStringLiteral("/topic/311"));
+  struct Row {
+    const char* kind;
+    qint64 topic;
+    qint64 lesson;   // 0: the topic's notes page
+    bool pdf;        // else the video view
+    bool narration;  // the audio-notes lesson toggled to its narration
+  };
+  const Row rows[] = {
+      {"video", 311, 9101, false, false},
+      {"read notes", 311, 9102, true, false},
+      {"worksheet", 311, 9103, true, false},
+      {"audio", 311, 9104, false, false},
+      {"audio notes, the notes", 312, 9107, true, false},
+      {"audio notes, the narration", 312, 9107, false, true},
+      {"topic notes page", 311, 0, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.kind);
+    if (get<TopicProvider>().activeTopic()->id != row.topic) ASSERT_NO_FATAL_FAILURE(loadDemoTree(row.topic));
+    QPointer<LessonShowScreen> screen;
+    QPointer<QWidget> viewer;
+    if (row.lesson) {
+      openLesson(geometryLesson(row.lesson));
+      screen = page<LessonShowScreen>();
+      ASSERT_TRUE(screen && screen->viewer());
+      if (row.narration) {
+        screen->audioBar()->toggleNotes()->click();
+        ASSERT_TRUE(test::spinUntil([&] { return !screen->showsAudioNotes() && screen->viewer(); }));
+        spin();
+      }
+      viewer = screen->viewer();
+    } else {
+      router->router().go(QStringLiteral("/topic/311"));
+      ASSERT_TRUE(test::spinUntil([&] { return page<QPushButton>(QStringLiteral("document-notes")); }));
+      page<QPushButton>(QStringLiteral("document-notes"))->click();
+      ASSERT_TRUE(
+          test::spinUntil([&] { return page<NotesViewWidget>() && page<NotesViewWidget>()->isVisible(); }));
+      viewer = page<NotesViewWidget>()->body();
+    }
+    QPointer<PDFViewer> pdf = qobject_cast<PDFViewer*>(viewer);
+    if (!pdf) pdf = viewer->findChild<PDFViewer*>();
+    QPointer<VideoView> video;
+    QPointer<AudioMPlayer> narration = screen && screen->audioBar() ? screen->audioBar()->player() : nullptr;
+    if (row.pdf) {
+      ASSERT_TRUE(pdf);
+      ASSERT_TRUE(test::spinUntil([&] { return pdf->surface() && !pdf->surface()->url().isEmpty(); }));
+    } else {
+      ASSERT_TRUE(test::spinUntil([&] { return (video = viewer->findChild<VideoView*>()) != nullptr; }));
+    }
+    WebSurface* surface = pdf ? pdf->surface() : nullptr;
+    const auto controlSaysLeave = [&] {
+      return row.pdf ? pdf->fullScreenButton()->text() == QStringLiteral("Exit Fullscreen")
+                     : video->isViewFullScreen();
+    };
+    const auto pressControl = [&] {
+      QAbstractButton* control = row.pdf ? static_cast<QAbstractButton*>(pdf->fullScreenButton())
+                                         : static_cast<QAbstractButton*>(video->fullScreenButton());
+      control->click();
+    };
+    const auto pressEscape = [&] {
+      // With the document's own view holding the keys, where it has one.
+      auto* web = pdf ? dynamic_cast<WebView*>(pdf->surface()) : nullptr;
+      if (web && web->pageView() && web->pageView()->focusProxy()) web->pageView()->focusProxy()->setFocus();
+      // Keys go to the active window.
+      view->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Escape);
+    };
+    struct Leave {
+      const char* how;
+      std::function<void()> run;
+    };
+    const Leave ways[] = {{"by its control", pressControl}, {"by Escape", pressEscape}};
+    for (const Leave& leave : ways) {
+      SCOPED_TRACE(leave.how);
+      pressControl();
+      spin();
+      ASSERT_TRUE(viewer);
+      EXPECT_TRUE(get<FullScreenProvider>().isFullScreen());
+      EXPECT_TRUE(view->isFullScreen());
+      EXPECT_TRUE(controlSaysLeave());
+      EXPECT_TRUE(test::spinUntil([&] {
+        return viewer->isVisible() &&
+               QRect(viewer->mapTo(view.get(), QPoint()), viewer->size()) == view->rect();
+      })) << "only the viewer shows";
+      if (screen) {
+        EXPECT_FALSE(screen->titleRow());
+        EXPECT_FALSE(screen->footer());
+        EXPECT_FALSE(screen->audioBar() && screen->audioBar()->isVisible());
+      }
+
+      leave.run();
+      spin();
+      EXPECT_FALSE(get<FullScreenProvider>().isFullScreen());
+      EXPECT_FALSE(view->isFullScreen());
+      EXPECT_FALSE(controlSaysLeave());
+      // The same page and lesson, around the same viewer.
+      ASSERT_TRUE(viewer);
+      EXPECT_TRUE(viewer->isVisible());
+      if (screen) {
+        EXPECT_EQ(screen->viewer(), viewer.data());
+        EXPECT_TRUE(shows(row.lesson));
+        EXPECT_TRUE(screen->footer());
+        EXPECT_TRUE(screen->titleRow() || (screen->audioBar() && screen->audioBar()->isVisible()));
+        if (screen->audioBar()) EXPECT_EQ(screen->audioBar()->player(), narration.data());
+        if (narration) EXPECT_TRUE(narration->isVisible());
+      }
+      if (pdf) EXPECT_EQ(pdf->surface(), surface);
+      if (video) EXPECT_EQ(video->loads(), 1);
+    }
+  }
+}
+
 // Full screen ends with the legacy pages (a session that ends, a page outside
 // them), so the next visit does not open without its sidebar and app bar.
 TEST_F(LegacyViewer, FullScreenEndsWhenTheLegacyPagesGo) {
