@@ -1,3 +1,5 @@
+#include "shared/components/style/elided_label.h"
+#include "shared/components/style/plain_tool_tip.h"
 #include "student/screens/player/components/player_widgets.h"
 #include "student/screens/player/lesson_player_screen.h"
 #include "student/screens/player/read_notes/read_notes_header.h"
@@ -64,6 +66,47 @@ TEST_F(ReadAlongLayout, HeaderShowsTheTimeWholeAtEverySize) {
 
 TEST_F(ReadAlongLayout, HeaderShowsTheNarrationErrorWholeAtEverySize) {
   checkAtEverySize(false, QStringLiteral("Audio unavailable offline."));
+}
+
+// A narration that fails with a long reason: the reason takes the room the
+// header's other parts leave, cut with an ellipsis where that is too little
+// and whole in its plain tooltip, and lies over none of them.
+TEST_F(ReadAlongLayout, ALongNarrationErrorTakesOnlyTheRoomLeft) {
+  const QString reason = QStringLiteral("The audio could not be played (loading failed).");
+  auto* screen = openPlayer(readAlongArgs(server, true));
+  ASSERT_TRUE(
+      test::spinUntil([&] { return screen->readNotesPane() && screen->readNotesPane()->flow()->notes(); }));
+  ASSERT_FALSE(players.empty());
+  players.back()->fail(reason);
+  auto* header = screen->readNotesPane()->header();
+  struct Row {
+    QSize size;
+    bool whole;
+  };
+  const Row rows[] = {{QSize(900, 700), false}, {QSize(1280, 800), true}, {QSize(1920, 1080), true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size.width());
+    view->resize(row.size);
+    EXPECT_TRUE(test::spinUntil([&] { return view->size() == row.size; }));
+    test::settlePosted();
+    // The header never asks for more than the window has.
+    EXPECT_EQ(view->size(), row.size);
+    ElidedLabel* time = header->timeLabel();
+    ASSERT_EQ(time->fullText(), reason);
+    if (row.whole) {
+      EXPECT_EQ(time->text(), reason);
+    } else {
+      EXPECT_TRUE(time->text().endsWith(QChar(0x2026))) << time->text().toStdString();
+      EXPECT_GT(time->width(), time->fontMetrics().horizontalAdvance(QStringLiteral("The audio")));
+      EXPECT_EQ(time->toolTip(), plainToolTip(reason));
+    }
+    // Inside the header, beside the divider, "Show Notes" and the icons, not over them.
+    EXPECT_LE(time->geometry().right(), header->notesToggle()->geometry().left());
+    EXPECT_LE(header->bookmark()->geometry().right(), header->contentsRect().right());
+    const auto problems = test::checkLayout(view->window());
+    EXPECT_TRUE(problems.isEmpty()) << test::describe(problems).toStdString();
+    test::shootChecked(view.get(), QStringLiteral("read-along-long-error-%1").arg(row.size.width()));
+  }
 }
 
 TEST_F(ReadAlongLayout, CyclingTheSpeedOrPlayingLeavesTheControlsInPlace) {

@@ -24,11 +24,10 @@ QFrame* divider(QWidget* parent) {
   return line;
 }
 
-// The widest the name or a narration error grows before it is cut with an
-// ellipsis; the name gives way first, down to kTitleFloor.
+// The widest the name grows before it is cut with an ellipsis, and the least
+// it keeps when the row is short.
 constexpr int kTitleRoom = 240;
 constexpr int kTitleFloor = 32;
-constexpr int kErrorRoom = 280;
 
 // The time's slot for a lesson of this length: every digit counted as the
 // widest one, so the slot does not change while the time runs and the
@@ -173,10 +172,15 @@ void ReadNotesHeader::set(const State& s) {
   if (!_slider->isSliderDown()) _slider->setValue(int(std::clamp<qint64>(s.position.count(), 0, maximum)));
 
   if (s.audioError) {
+    // Cut with an ellipsis where the row leaves too little, the whole of it
+    // in the tooltip.
     _time->setFullText(*s.audioError);
-    _time->setFixedWidth(std::min(kErrorRoom, _time->fontMetrics().horizontalAdvance(*s.audioError) + 2));
+    _errorWidth = _time->sizeHint().width();
+    _time->setMaximumWidth(_errorWidth);
+    fitError();
     _time->setStyleSheet(theme::textSheet(theme::kErrorOnDark));
   } else {
+    _errorWidth = 0;
     const QString duration = ReadNotesFlow::fmt(s.duration);
     _time->setFixedWidth(timeSlotWidth(_time->fontMetrics(), duration));
     _time->setFullText(ReadNotesFlow::fmt(s.position) + QStringLiteral(" / ") + duration);
@@ -200,6 +204,26 @@ void ReadNotesHeader::set(const State& s) {
   _download->setIcon(theme::icon(QStringLiteral("download_for_offline"),
                                  theme::color(s.download ? theme::kWhite : kOffWhite), 24));
   _bookmark->setState(s.bookmarked, s.bookmarkBusy);
+}
+
+void ReadNotesHeader::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (_errorWidth > 0) fitError();
+}
+
+void ReadNotesHeader::fitError() {
+  QLayout* row = layout();
+  const QMargins margins = row->contentsMargins();
+  int others = margins.left() + margins.right();
+  int gaps = 0;
+  for (int i = 0; i < row->count(); ++i) {
+    QLayoutItem* item = row->itemAt(i);
+    if (item->widget() == _time || item->isEmpty()) continue;
+    others += item->minimumSize().width();
+    ++gaps;
+  }
+  const int room = contentsRect().width() - others - gaps * row->spacing();
+  _time->setMinimumWidth(std::clamp(room, 0, _errorWidth));
 }
 
 }  // namespace ovk::student

@@ -65,8 +65,14 @@ class ReadNotesHeader final : public QFrame {
   QToolButton* downloadButton() const { return _download; }
   BookmarkButton* bookmark() const { return _bookmark; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void addPlaybackControls(QHBoxLayout* row);
+  // The narration's reason keeps its whole width while the name and the
+  // slider can give way, then takes what the row leaves.
+  void fitError();
 
   Actions _actions;
   ElidedLabel* _title;
@@ -78,6 +84,7 @@ class ReadNotesHeader final : public QFrame {
   QToolButton* _notes;
   QToolButton* _download;
   BookmarkButton* _bookmark;
+  int _errorWidth = 0;  // the reason's whole width, 0 while the time shows
 };
 
 }  // namespace ovk::student
