@@ -106,6 +106,8 @@ class RowReader {
   bool atEnd() const { return _at >= _text.size(); }
   qsizetype at() const { return _at; }
   int line() const { return _line; }
+  // The line of a quoted cell that the text ended inside, if it did.
+  std::optional<int> unclosedQuote() const { return _unclosedQuote; }
 
   // Reads the row at the position; its fields go to `fields` when given.
   // False when its fields are all empty.
@@ -118,6 +120,7 @@ class RowReader {
     bool fieldEmpty = true;
     bool quoted = false;     // inside a quoted part of the field
     bool fieldStart = true;  // nothing of the field read yet
+    int quoteLine = 0;       // where the quoted part began
     const auto append = [&](char c) {
       fieldEmpty = false;
       if (fields) field += c;
@@ -153,6 +156,7 @@ class RowReader {
       }
       if (c == '"' && fieldStart) {
         quoted = true;
+        quoteLine = _line;
         fieldStart = false;
         ++_at;
       } else if (c == _separator[0] && _text.sliced(_at).startsWith(_separator)) {
@@ -169,7 +173,9 @@ class RowReader {
         ++_at;
       }
     }
-    // The last row, the text ending without a line break.
+    // The last row, the text ending without a line break. Ending inside
+    // quotes, the row would swallow every line after the opening quote.
+    if (quoted) _unclosedQuote = quoteLine;
     endField();
     return !blank;
   }
@@ -179,6 +185,7 @@ class RowReader {
   QByteArrayView _separator;
   qsizetype _at;
   int _line;
+  std::optional<int> _unclosedQuote;
 };
 
 }  // namespace
@@ -193,12 +200,17 @@ QStringList CsvTable::cells(qsizetype row) const {
   return out;
 }
 
+QString CsvDecoder::unclosedQuoteMessage(int line) {
+  return QStringLiteral(
+             "Line %1 starts a cell with a double quote (\") that is never closed. Close it, or write a "
+             "quote inside a cell as two (\"\").")
+      .arg(line);
+}
+
 QString CsvDecoder::detectSeparator(const QString& text) { return QString::fromUtf8(detect(text.toUtf8())); }
 
 ResultError<CsvTable> CsvDecoder::index(QByteArray bytes) {
-  if (!isUtf8Text(bytes)) {
-    return Failed{ErrorHelper::failure(Failure::format(QStringLiteral("The file is not valid UTF-8 text.")))};
-  }
+  if (!isUtf8Text(bytes)) return Failed{ErrorHelper::failure(Failure::format(kNotUtf8))};
   const QByteArrayView text(bytes);
   qsizetype start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
   int firstLine = 1;
@@ -225,6 +237,9 @@ ResultError<CsvTable> CsvDecoder::index(QByteArray bytes) {
     const int line = reader.line();
     int cells = 0;
     if (reader.read(cells, nullptr)) table._rows.push_back({at, line, cells});
+  }
+  if (const std::optional<int> open = reader.unclosedQuote()) {
+    return Failed{ErrorHelper::failure(Failure::format(unclosedQuoteMessage(*open)))};
   }
   table._bytes = std::move(bytes);
   table._separator = std::move(separator);

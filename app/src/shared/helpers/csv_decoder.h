@@ -41,12 +41,17 @@ class CsvTable {
 //   separator is detected among comma, semicolon, tab and vertical bar from
 //   the first ten lines (comma when none occurs);
 // - fields may be enclosed in double quotes ("" inside stands for one quote;
-//   separators and line breaks inside are part of the field);
+//   separators and line breaks inside are part of the field); a quote that is
+//   never closed fails, naming the line it opens on;
 // - rows end with CR LF, LF or CR; rows whose fields are all empty are dropped;
 // - every field is text, exactly as written.
 class CsvDecoder {
  public:
   static constexpr int kDetectionLines = 10;
+  // The failure's detail for text that is not UTF-8.
+  static inline const QString kNotUtf8 = QStringLiteral("The file is not valid UTF-8 text.");
+  // The failure's detail for a quote opened on `line` and never closed.
+  static QString unclosedQuoteMessage(int line);
 
   // One decoded row and the file line (from 1) it starts on.
   struct Row {

@@ -85,6 +85,34 @@ TEST(CsvDecoder, TextThatIsNotUtf8Fails) {
   EXPECT_TRUE(CsvDecoder::decode(QByteArray("\xF4\x8F\xBF\xBF,\xEF\xBF\xBD,\xF0\x90\x80\x80")));
 }
 
+// A quote never closed would make one cell of the rest of the file: the
+// failure names the line the quote opens on.
+TEST(CsvDecoder, AQuoteNeverClosedFailsWithItsLine) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+    int line;
+  } cases[] = {
+      {"on a later row", "a,b\n1,2\n\"3,4\n5,6\n", 3},
+      {"in a row's last cell, no break at the end", "a,b\n1,\"2", 2},
+      {"after a closed cell holding a break", "a,\"x\ny\"\n\n1,\"2\n3,4", 4},
+      {"after sep=", "sep=;\n\"a;b", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = CsvDecoder::decode(c.input);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, 10061);
+    ASSERT_TRUE(result.error().failure());
+    EXPECT_EQ(result.error().failure()->detail, CsvDecoder::unclosedQuoteMessage(c.line));
+    EXPECT_TRUE(result.error().failure()->detail.startsWith(QStringLiteral("Line %1 ").arg(c.line)));
+  }
+  // A quote inside a cell, not at its start, opens nothing.
+  const auto inside = CsvDecoder::decode("size,name\n5\" tall,x\n");
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside.value().back(), row({"5\" tall", "x"}));
+}
+
 TEST(CsvDecoder, ATableReadsTheSameRowsAsTheDecoder) {
   const QByteArray input("sep=;\nh;h\n\n\"x;\ny\";\"q\"\"\"\r\n;\nlast;row");
   const auto table = CsvDecoder::index(input);
