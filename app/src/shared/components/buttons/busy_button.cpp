@@ -46,6 +46,13 @@ void BusyButton::setLoading(bool loading) {
   update();
 }
 
+void BusyButton::setDimmed(bool dimmed) {
+  if (_dimmed == dimmed) return;
+  _dimmed = dimmed;
+  setCursor(dimmed ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  update();
+}
+
 void BusyButton::setLeadingIcon(const QString& icon, int size) {
   _look.icon = icon;
   _look.iconSize = size;
@@ -78,6 +85,7 @@ QSize BusyButton::minimumSizeHint() const {
 void BusyButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
+  if (_dimmed) painter.setOpacity(theme::kInertOpacity);
   const qreal inset = _look.borderWidth / 2.0;
   const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
   QPainterPath path;

@@ -39,6 +39,11 @@ class BusyButton : public QAbstractButton {
   // Disabled for presses only: the button keeps its normal look.
   void setPressDisabled(bool disabled) { _disabled = disabled; }
   bool isPressDisabled() const { return _disabled; }
+  // Drawn faded, for a control that does nothing for a while beside one that
+  // shows why (a dialog's Cancel while its import runs). Presses are the
+  // press-disabled flag's concern.
+  void setDimmed(bool dimmed);
+  bool isDimmed() const { return _dimmed; }
   void setLabel(const QString& label);
   // A named icon of `size` before the label.
   void setLeadingIcon(const QString& icon, int size);
@@ -61,6 +66,7 @@ class BusyButton : public QAbstractButton {
   Look _look;
   bool _loading = false;
   bool _disabled = false;
+  bool _dimmed = false;
   int _angle = 0;
   QTimer _spin;
 };

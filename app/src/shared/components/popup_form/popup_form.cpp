@@ -49,7 +49,9 @@ PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDi
 void PopupForm::setLoading(bool loading) {
   _loading = loading;
   _submit->setLoading(loading);
+  // The spinning submit tells why; Cancel, doing nothing meanwhile, looks it.
   _cancel->setPressDisabled(loading);
+  _cancel->setDimmed(loading);
 }
 
 void PopupForm::reject() {

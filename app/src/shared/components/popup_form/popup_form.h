@@ -12,7 +12,8 @@ class OutlinedActionButton;
 // A dialog with a navy title, a form as content and two actions at its lower
 // right: the green submit (`submitLabel`, "Submit" when empty), which calls
 // `onSubmit` with the dialog, and "Cancel", which closes it. While `loading`
-// neither action, nor Escape, does anything.
+// neither action, nor Escape, does anything: the submit spins and Cancel is
+// drawn faded.
 class PopupForm final : public QDialog {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(PopupForm)

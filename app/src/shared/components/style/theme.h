@@ -88,6 +88,9 @@ inline constexpr QRgb kWhiteSelected = withAlpha(kWhite, 40);  // the chosen row
 inline constexpr QRgb kWhiteHint = withAlpha(kWhite, 190);     // a hint on navy
 inline constexpr QRgb kScrim = withAlpha(kBlack, 90);          // the layer that dims a window under a sheet
 
+// A control that does nothing for now, drawn at this opacity.
+inline constexpr double kInertOpacity = 0.38;
+
 inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The CSS form for style sheets: rgba(r, g, b, a).
 QString css(QRgb argb);
