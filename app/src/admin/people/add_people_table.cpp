@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,7 +94,7 @@ AddPeopleTable::AddPeopleTable(PeopleSide side, AdminContext context, QWidget* p
   _layout->addWidget(
       tableLine(boldLabel(headers.value(0)), headerCells, boldLabel(headers.value(headers.size() - 1))));
 
-  auto* scroll = new QScrollArea;
+  auto* scroll = _scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   auto* inner = new QWidget;
@@ -133,6 +135,10 @@ TableTextField* AddPeopleTable::cell(int row, const QString& key) const {
     if (_side.columns[c].key == key)
       return _rows[static_cast<std::size_t>(row)]->cells.value(static_cast<int>(c));
   return nullptr;
+}
+
+QWidget* AddPeopleTable::line(int row) const {
+  return row >= 0 && row < rowCount() ? _rows[static_cast<std::size_t>(row)]->line : nullptr;
 }
 
 QLabel* AddPeopleTable::number(int row) const {
@@ -211,6 +217,7 @@ QString AddPeopleTable::bodyOf(const Row& row, const QString& schoolId) const {
 void AddPeopleTable::setLoading(bool loading) {
   _submit->setLoading(loading);
   _addRow->setPressDisabled(loading);
+  _addRow->setDimmed(loading);
 }
 
 bool AddPeopleTable::eventFilter(QObject* watched, QEvent* event) {
@@ -300,18 +307,34 @@ void AddPeopleTable::finish(bool allCreated) {
     shownInRow = !refused.form->validate();
     unshown = unclaimedServerMessage(refused.errors, {refused.form});
   }
+  showFirstRow();
   SnackBar::hideCurrent(this);
-  // Whoever was added is told; the refusal reads under its row.
+  // Whoever was added is counted, never as a success; a refusal reads under its row.
+  const QString added = created == 1
+                            ? QStringLiteral("1 new %1 was added").arg(_side.noun)
+                            : QStringLiteral("%1 new %2 were added").arg(created).arg(_side.nounPlural);
   if (created > 0 && shownInRow) {
-    SnackBar::show(this, kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success(),
-                   kPeopleSnackDuration);
+    SnackBar::show(this, failure->title.value_or(QString()),
+                   added + QStringLiteral("; row 1 was not: correct it and submit again."),
+                   failure->type.value_or(CustomSnackBarType::danger()), kPeopleSnackDuration);
     return;
   }
   if (!unshown && failure->code == 422) return;
   ErrorModel told = *failure;
   const QString message = unshown ? *unshown : told.message.value_or(QString());
-  told.message = created > 0 ? _side.addedMany(created) + QLatin1Char(' ') + message : message;
+  told.message = created > 0 ? added + QStringLiteral(". ") + message : message;
   SnackBar::showError(this, told, kPeopleSnackDuration);
+}
+
+void AddPeopleTable::showFirstRow() {
+  if (_rows.empty()) return;
+  // Once the rows that left are laid out of the way: from the top, so the
+  // headings show above it, unless the row is too tall for that.
+  QTimer::singleShot(0, this, [this, line = QPointer<QWidget>(_rows.front()->line)] {
+    if (!line) return;
+    _scroll->verticalScrollBar()->setValue(0);
+    _scroll->ensureWidgetVisible(line, 0, kColumnGap);
+  });
 }
 
 }  // namespace ovk::admin

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -25,9 +26,10 @@ namespace ovk::admin {
 
 // Several new students or teachers typed into a table, created one after
 // another in row order. A refused row stops the run: the rows created before
-// it leave the table, the server's messages show under that row only, and
-// the next "Submit" sends only the rows left. Rows and cells take no input
-// while the requests run.
+// it leave the table, the server's messages show under that row only, the
+// page scrolls to it, and the next "Submit" sends only the rows left. The
+// success message shows only when every row was created. Rows and cells
+// take no input while the requests run.
 class AddPeopleTable : public QWidget {
   Q_OBJECT
 
@@ -40,6 +42,9 @@ class AddPeopleTable : public QWidget {
   QLabel* number(int row) const;
   QToolButton* deleteButton(int row) const;
   ActionButton* submitButton() const { return _submit; }
+  QScrollArea* scrollArea() const { return _scroll; }
+  // The line of a row: its number, cells and delete button.
+  QWidget* line(int row) const;
   OutlinedActionButton* addRowButton() const { return _addRow; }
   // From "Submit" until the run ends: the rows being checked, then sent.
   bool loading() const { return _checking || _import.running(); }
@@ -59,11 +64,14 @@ class AddPeopleTable : public QWidget {
   void removeRows(int first, int count);
   void setLoading(bool loading);
   void finish(bool allCreated);
+  // Brings the first row, where a stopped run left its reason, into view.
+  void showFirstRow();
 
   PeopleSide _side;
   AdminContext _context;
   PeopleImport _import;
   QWidget* _grid;
+  QScrollArea* _scroll;
   QVBoxLayout* _layout;  // the header line, then a line per row
   std::vector<std::unique_ptr<Row>> _rows;
   bool _checking = false;

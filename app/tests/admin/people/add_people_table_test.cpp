@@ -7,6 +7,8 @@
 #include "support/people_fixture.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -98,7 +100,8 @@ TEST_F(AddPeopleTableTest, AFailureWithoutARefusalKeepsWhatWasTyped) {
   EXPECT_EQ(value(table, 0, "password"), QStringLiteral("password1"));
   ASSERT_TRUE(SnackBar::of(table)->current());
   EXPECT_EQ(SnackBar::of(table)->current()->title(), QStringLiteral("An error has occurred."));
-  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("New Students added successfully. ")));
+  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("1 new student was added. ")))
+      << snackMessage(table).toStdString();
 }
 
 TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
@@ -136,7 +139,11 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
             QStringLiteral("The admission number has already been taken."));
   EXPECT_EQ(table->cell(1, QStringLiteral("student_number"))->errorText(), std::nullopt);
   EXPECT_EQ(bodiesTo("/api/students/quick-create").size(), 2u);
-  EXPECT_EQ(snackMessage(table), QStringLiteral("New Students added successfully."));
+  // Not every row was created: no success, the count of those that were.
+  ASSERT_TRUE(SnackBar::of(table)->current());
+  EXPECT_NE(SnackBar::of(table)->current()->type(), CustomSnackBarType::success());
+  EXPECT_EQ(snackMessage(table),
+            QStringLiteral("1 new student was added; row 1 was not: correct it and submit again."));
   EXPECT_FALSE(table->cell(0, QStringLiteral("first_name"))->lineEdit()->isReadOnly());
 
   // The second submit sends only the rows left, each once.
@@ -153,6 +160,39 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   EXPECT_NE(bodies[1].find("ADM-6003"), std::string::npos);
   auto* back = qobject_cast<PeopleList*>(app->view().currentPage());
   EXPECT_EQ(snackMessage(back), QStringLiteral("New Students added successfully."));
+}
+
+// A long table refused low down: the refused row, first once the created
+// rows left, comes into view with its message, wherever the page was scrolled.
+TEST_F(AddPeopleTableTest, ARefusedRowComesIntoView) {
+  signInAdmin();
+  start();
+  AddPeopleTable* table = openTable();
+  ASSERT_TRUE(table);
+  constexpr int kRows = 20;
+  while (table->rowCount() < kRows) table->addRow();
+  for (int i = 0; i < kRows; ++i) {
+    for (const char* key : {"first_name", "last_name", "password"})
+      table->cell(i, QLatin1String(key))->lineEdit()->setText(QStringLiteral("student-%1").arg(i));
+    // ADM-1005 belongs to a demo student already.
+    table->cell(i, QStringLiteral("student_number"))
+        ->lineEdit()
+        ->setText(i == 2 ? QStringLiteral("ADM-1005") : QStringLiteral("ADM-83%1").arg(i));
+  }
+  test::settlePosted();
+  QScrollBar* bar = table->scrollArea()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());  // where "Submit" is
+  table->submit();
+  ASSERT_TRUE(test::spinUntil([&] { return !table->loading(); }));
+  test::settlePosted();
+  ASSERT_EQ(table->rowCount(), kRows - 2);
+  TableTextField* refused = table->cell(0, QStringLiteral("student_number"));
+  EXPECT_EQ(refused->errorText(), QStringLiteral("The admission number has already been taken."));
+  QWidget* viewport = table->scrollArea()->viewport();
+  const QRect line(table->line(0)->mapTo(viewport, QPoint(0, 0)), table->line(0)->size());
+  EXPECT_TRUE(viewport->rect().contains(line))
+      << "row at " << line.y() << ".." << line.bottom() << ", view 0.." << viewport->height();
 }
 
 // A long table is checked a slice at a time: the window has turns before
