@@ -12,7 +12,9 @@
 #include "shared/components/style/theme.h"
 #include "shared/form/ui/form.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace ovk::admin {
@@ -75,26 +77,50 @@ void PersonForm::addFields() {
   _fields << confirm;
 }
 
-// The fields flow in rows: the short ones in pairs, the longer labels and
-// the passwords (with their extra mark) across the width.
+namespace {
+
+// Whether a field's label, which stands in it while it is empty, shows
+// whole in a field `width` wide.
+bool labelFits(const FormInput* f, int width) {
+  const QLineEdit* edit = f->lineEdit();
+  // The box around the text: the icon, the marks and their gaps.
+  const int around = edit->parentWidget()->sizeHint().width() - edit->sizeHint().width();
+  // A line edit draws its placeholder a little in from its left edge.
+  constexpr int kPlaceholderInset = 4;
+  return QFontMetrics(edit->font()).horizontalAdvance(f->label()) + kPlaceholderInset <= width - around;
+}
+
+}  // namespace
+
+// The fields flow in rows: the short ones in pairs; a field whose label
+// would be cut at half the width, the passwords (with their extra mark) and
+// a field left alone in its row go across the width.
 void PersonForm::layFields() {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(12);
   grid->setVerticalSpacing(8);
+  const int half = (kDialogFormWidth - grid->horizontalSpacing()) / 2;
+  std::vector<bool> wide;
+  for (FormInput* f : _fields)
+    wide.push_back(qobject_cast<PasswordInput*>(f) != nullptr || !labelFits(f, half));
+  for (std::size_t i = 0; i < wide.size();) {
+    if (wide[i]) {
+      ++i;
+      continue;
+    }
+    // A pair, or one field alone across the width.
+    if (i + 1 == wide.size() || wide[i + 1]) wide[i] = true;
+    i += wide[i] ? 1 : 2;
+  }
   int row = 0;
   int column = 0;
-  for (FormInput* f : _fields) {
-    const bool wide =
-        qobject_cast<PasswordInput*>(f) != nullptr || f->label() == QLatin1String("Student Number");
-    if (wide && column > 0) {
-      ++row;
-      column = 0;
-    }
+  for (qsizetype i = 0; i < _fields.size(); ++i) {
+    const bool across = wide[static_cast<std::size_t>(i)];
     // At the top of its cell: a long message under one field of a pair
     // leaves the other in line.
-    grid->addWidget(f, row, column, 1, wide ? 2 : 1, Qt::AlignTop);
-    column = wide ? 2 : column + 1;
+    grid->addWidget(_fields[i], row, column, 1, across ? 2 : 1, Qt::AlignTop);
+    column = across ? 2 : column + 1;
     if (column >= 2) {
       ++row;
       column = 0;

@@ -5,11 +5,14 @@
 #include "shared/components/inputs/password_input.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "support/answers.h"
+#include "support/layout_check.h"
 #include "support/people_fixture.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ovk::admin {
 namespace {
@@ -200,6 +203,32 @@ TEST_F(AddPersonFormTest, BodiesWithAndWithoutASchool) {
     const std::string path = students ? "/api/students/quick-create" : "/api/create-teacher";
     ASSERT_TRUE(test::spinUntil([&] { return !bodiesTo(path).empty(); }));
     EXPECT_NE(bodiesTo(path)[0].find(R"("school_id":"1")"), std::string::npos);
+    test::spinUntil([&] { return shown.isNull(); });
+  }
+}
+
+// Each field's label, standing in the empty field, shows whole; a field
+// left alone in its row takes the row.
+TEST_F(AddPersonFormTest, EveryLabelShowsWhole) {
+  signInAdmin();
+  start();
+  app->resize(900, 700);
+  for (bool students : {true, false}) {
+    SCOPED_TRACE(students ? "students" : "teachers");
+    PersonForm* form = openForm(students);
+    ASSERT_TRUE(form);
+    test::settlePosted();
+    const auto problems = test::checkLayout(shown);
+    EXPECT_TRUE(problems.isEmpty()) << qPrintable(test::describe(problems));
+    const QList<FormInput*> fields = form->fields();
+    for (FormInput* f : fields) {
+      SCOPED_TRACE(f->label().toStdString());
+      const int half = (form->width() - 12) / 2;
+      const bool paired = std::any_of(fields.begin(), fields.end(),
+                                      [&](FormInput* other) { return other != f && other->y() == f->y(); });
+      EXPECT_EQ(paired, f->width() <= half);
+    }
+    shown->reject();
     test::spinUntil([&] { return shown.isNull(); });
   }
 }
