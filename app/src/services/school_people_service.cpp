@@ -152,10 +152,10 @@ ResultError<CsvFile> readFileAt(const SchoolPeopleKind& kind, const QString& pat
   return Succeed<CsvFile>{std::move(file)};
 }
 
-QCoro::Task<std::optional<ResultError<CsvFile>>> readCsv(SchoolPeopleKind kind, SessionAccess session) {
+QCoro::Task<std::optional<PickedCsv>> readCsv(SchoolPeopleKind kind, SessionAccess session) {
   using Read = ResultError<CsvFile>;
   const std::optional<User> user = co_await session.authUser();
-  if (!user) co_return Read(Failed{ErrorHelper(10062, std::monostate{}).message()});
+  if (!user) co_return PickedCsv{QString(), Read(Failed{ErrorHelper(10062, std::monostate{}).message()})};
   const std::optional<QString> path = pickFile(QStringList(QStringLiteral("csv")));
   if (!path) co_return std::nullopt;
   // A large file takes a while to read and check: the window stays live
@@ -166,7 +166,7 @@ QCoro::Task<std::optional<ResultError<CsvFile>>> readCsv(SchoolPeopleKind kind, 
         return std::make_shared<Read>(readFileAt(kind, path, schoolId));
       });
   const std::shared_ptr<Read> read = co_await reading;
-  co_return std::move(*read);
+  co_return PickedCsv{*path, std::move(*read)};
 }
 
 template <typename Person>
@@ -252,7 +252,7 @@ QCoro::Task<std::optional<ResultError<std::vector<QString>>>> SchoolPeopleServic
 }
 
 template <typename Person>
-QCoro::Task<std::optional<ResultError<CsvFile>>> SchoolPeopleService<Person>::readCsvFile() const {
+QCoro::Task<std::optional<PickedCsv>> SchoolPeopleService<Person>::readCsvFile() const {
   return readCsv(_kind, _session);
 }
 

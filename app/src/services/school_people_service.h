@@ -55,6 +55,13 @@ struct CsvFile {
   std::optional<QString> skipReason(std::size_t person) const;
 };
 
+// A picked CSV file: its path (empty when no file was picked) and the file
+// read and checked, or why it could not be, so the refusal can name it.
+struct PickedCsv {
+  QString path;
+  ResultError<CsvFile> read;
+};
+
 // A CSV file's columns: the table page's headers without "#" and the last, empty one.
 QStringList csvColumnsOf(const QStringList& tableHeaders);
 
@@ -108,7 +115,7 @@ class SchoolPeopleService final {
   // A picked file's people, read off the UI thread; nothing when the dialog
   // is cancelled; a failure for a file that cannot be read or decoded, or
   // holds fewer than two people.
-  QCoro::Task<std::optional<ResultError<CsvFile>>> readCsvFile() const;
+  QCoro::Task<std::optional<PickedCsv>> readCsvFile() const;
   // The file at `path` read and checked, on the calling thread.
   ResultError<CsvFile> readCsvAt(const QString& path, const QString& schoolId) const;
 

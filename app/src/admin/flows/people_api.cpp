@@ -81,7 +81,7 @@ QCoro::Task<ResultError<bool>> removeVia(SchoolPeopleService<Person> service, QS
 }
 
 template <typename Person>
-QCoro::Task<std::optional<ResultError<CsvFile>>> readVia(SchoolPeopleService<Person> service) {
+QCoro::Task<std::optional<PickedCsv>> readVia(SchoolPeopleService<Person> service) {
   co_return co_await service.readCsvFile();
 }
 

@@ -40,7 +40,7 @@ struct PeopleApi {
   // admission number or e-mail address): asked when a create went unanswered.
   std::function<QCoro::Task<ResultError<bool>>(QString body)> exists;
   // The picked CSV file's people; nothing when the dialog is cancelled.
-  std::function<QCoro::Task<std::optional<ResultError<CsvFile>>>()> readCsv;
+  std::function<QCoro::Task<std::optional<PickedCsv>>()> readCsv;
 
   static PeopleApi students(SessionAccess session = SessionAccess::standard());
   static PeopleApi teachers(SessionAccess session = SessionAccess::standard());

@@ -7,6 +7,7 @@
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/plain_tool_tip.h"
 #include "shared/components/style/theme.h"
+#include "shared/helpers/csv_decoder.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -80,6 +81,20 @@ QString describe(const ErrorModel& error) {
   const QString title = error.title.value_or(QString());
   const QString message = error.message.value_or(QString());
   return message.isEmpty() ? title : title + QLatin1Char(' ') + message;
+}
+
+// What a file that cannot be imported shows: its name and the cause, and for
+// text that is not UTF-8 how to save it so.
+QString refusalText(const QString& path, const ErrorModel& error) {
+  const QString cause = describe(error);
+  if (path.isEmpty()) return cause;
+  QString text = QStringLiteral("“%1” cannot be imported. %2").arg(QFileInfo(path).fileName(), cause);
+  if (const Failure* f = error.failure(); f && f->detail == CsvDecoder::kNotUtf8) {
+    text += QStringLiteral(
+        " Open it in your spreadsheet program, save it again as CSV with the UTF-8 encoding, and pick the "
+        "saved file.");
+  }
+  return text;
 }
 
 // The first few rows that will not be sent, by line; the rest counted.
@@ -199,12 +214,12 @@ void CsvImportPanel::pickFile() {
   Q_EMIT busyChanged(true);
   sync();
   [](QPointer<CsvImportPanel> panel, PeopleApi api) -> QCoro::Task<void> {
-    std::optional<ResultError<CsvFile>> read = co_await api.readCsv();
+    std::optional<PickedCsv> picked = co_await api.readCsv();
     std::shared_ptr<const CsvFile> file;
     std::optional<PeopleImport::Rows> rows;
     QString skipped;
-    if (read && *read) {
-      file = std::make_shared<const CsvFile>(std::move(*read).value());
+    if (picked && picked->read) {
+      file = std::make_shared<const CsvFile>(std::move(picked->read).value());
       // A file of a million rows is counted and searched for its skipped
       // rows off the UI thread as well.
       std::function<void()> work = [&] {
@@ -217,22 +232,38 @@ void CsvImportPanel::pickFile() {
     panel->_reading = false;
     Q_EMIT panel->busyChanged(false);
     // A cancelled dialog changes nothing.
-    if (!read) {
+    if (!picked) {
       panel->sync();
       co_return;
     }
-    if (!*read) {
-      panel->showMessage({describe(read->error())});
-      panel->sync();
+    if (!picked->read) {
+      panel->refuse(picked->path, picked->read.error());
       co_return;
     }
-    panel->_createdBefore += panel->_import.created();
+    panel->forgetFile();
     panel->_file = file;
     panel->_fileName = QFileInfo(file->path).fileName();
     panel->showMessage({});
     panel->_import.setRows(std::move(*rows), [file](std::size_t i) { return file->body(i); });
     panel->fillPreview(skipped);
   }(this, _side.api);
+}
+
+void CsvImportPanel::forgetFile() {
+  _createdBefore += _import.created();
+  _file.reset();
+  _fileName.clear();
+}
+
+void CsvImportPanel::refuse(const QString& path, const ErrorModel& error) {
+  // What showed was the file before's: it goes, so the message reads as this file's.
+  forgetFile();
+  _import.setRows(PeopleImport::Rows(std::vector<bool>()), {});
+  _rows->setRowCount(0);
+  _skipped->clear();
+  _skipped->hide();
+  showMessage({refusalText(path, error)});
+  sync();
 }
 
 void CsvImportPanel::fillPreview(const QString& skipped) {

@@ -23,7 +23,8 @@ namespace ovk::admin {
 // The content of the CSV import dialog. "Pick a File" reads the file off the
 // UI thread and shows a preview: the required columns, how many people are
 // ready, the first rows that will not be sent with their lines and why, and
-// the first rows of the file with their passwords masked. "Import" sends the
+// the first rows of the file with their passwords masked. A file that cannot
+// be imported replaces the preview with why, naming the file. "Import" sends the
 // ready rows with a progress line and stops at the first failure; the rows
 // shown then tell their outcomes and "Import" goes on with the rows not
 // created yet. The dialog closes once everyone who could be sent was created.
@@ -72,6 +73,10 @@ class CsvImportPanel : public QWidget {
   // The first rows of the new file and the text of its skipped rows.
   void fillPreview(const QString& skipped);
   void showMessage(const QStringList& lines);
+  // Counts who the shown file's import created and lets the file go.
+  void forgetFile();
+  // A picked file that cannot be imported: what showed of the one before goes.
+  void refuse(const QString& path, const ErrorModel& error);
 
   PeopleSide _side;
   PeopleImport _import;

@@ -3,6 +3,7 @@
 #include "platform/http/http_client.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
+#include "shared/helpers/csv_decoder.h"
 #include "support/people_fixture.h"
 
 #include <QLabel>
@@ -154,6 +155,14 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
            .append('\0')
            .append("ege,ADM-3014,imani20266\n"),
        QStringLiteral("The file is not valid UTF-8 text."),
+       0,
+       {},
+       {}},
+      // Left open, the quote would make one cell of the rest of the file.
+      {"a quote never closed",
+       true,
+       QByteArray("h,h,h,h\nA,B,ADM-3015,abcdefgh\n\"C,D,ADM-3016,abcdefgh\nE,F,ADM-3017,abcdefgh\n"),
+       CsvDecoder::unclosedQuoteMessage(3),
        0,
        {},
        {}},
@@ -362,6 +371,32 @@ TEST_F(CsvImportTest, ACreateAppliedWhoseReplyNeverCameIsLookedUpNotSentAgain) {
   int withNumber = 0;
   for (const auto& s : server.model().schoolStudents) withNumber += s.admissionNumber == "ADM-6002";
   EXPECT_EQ(withNumber, 1);
+}
+
+// A file that cannot be imported takes the place of the one shown before:
+// its summary, preview and "Import" go, and the message names the new file.
+TEST_F(CsvImportTest, ARefusedFileReplacesThePreviewOfTheFileBefore) {
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  pick(QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8101,zawadi2026\nImani,Chege,ADM-8102,imani20266\n"));
+  pickFile(panel);
+  ASSERT_TRUE(panel->importButton()->isVisible());
+  pick(QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8103,zaw\xE9"
+                  "di2026\nImani,Chege,ADM-8104,imani20266\n"),
+       QStringLiteral("roll.csv"));
+  pickFile(panel);
+  EXPECT_FALSE(panel->file());
+  EXPECT_FALSE(panel->summaryLabel()->isVisible());
+  EXPECT_FALSE(panel->skippedLabel()->isVisible());
+  EXPECT_EQ(panel->rowsTable()->rowCount(), 0);
+  EXPECT_FALSE(panel->importButton()->isVisible());
+  EXPECT_TRUE(panel->messageLabel()->isVisible());
+  EXPECT_EQ(panel->messageLabel()->text(),
+            QStringLiteral("“roll.csv” cannot be imported. The file is not valid UTF-8 text. Open it in your "
+                           "spreadsheet program, save it again as CSV with the UTF-8 encoding, and pick the "
+                           "saved file."));
 }
 
 // Two thousand rows: the window handles its events between every two rows,
