@@ -23,7 +23,6 @@ namespace ovk::admin {
 namespace {
 
 constexpr int kShownCellLength = 40;
-
 QLabel* plainLabel(QRgb color, int size) {
   auto* label = new QLabel;
   label->setTextFormat(Qt::PlainText);
@@ -200,6 +199,8 @@ QTableWidget* CsvImportPanel::rowsTable(const QStringList& required) {
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
   _rows->setWordWrap(true);
   _rows->setFixedHeight(240);
+  // Before any file, the columns as wide as their headings.
+  _rows->resizeColumnsToContents();
   return _rows;
 }
 
@@ -260,6 +261,7 @@ void CsvImportPanel::refuse(const QString& path, const ErrorModel& error) {
   forgetFile();
   _import.setRows(PeopleImport::Rows(std::vector<bool>()), {});
   _rows->setRowCount(0);
+  _rows->resizeColumnsToContents();
   _skipped->clear();
   _skipped->hide();
   showMessage({refusalText(path, error)});
@@ -366,6 +368,8 @@ void CsvImportPanel::sync() {
   _importButton->setVisible(loaded && _import.sendable() > 0);
   _importButton->setLoading(_import.running());
   _importButton->setPressDisabled(busy());
+  // While the next file is read, the spinning "Pick a File" tells why.
+  _importButton->setDimmed(_reading);
 }
 
 PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::function<void(int)> onClosed) {
@@ -379,8 +383,11 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(panel, &CsvImportPanel::busyChanged, dialog, [dialog, panel](bool busy) {
     dialog->setLoading(busy);
-    // Only the reading spins in "Pick a File"; an import spins in "Import".
-    if (busy && !panel->reading()) dialog->submitButton()->setLoading(false);
+    // Only the reading spins in "Pick a File"; an import spins in "Import",
+    // and "Pick a File" looks as inert as it is meanwhile.
+    const bool importing = busy && !panel->reading();
+    if (importing) dialog->submitButton()->setLoading(false);
+    dialog->submitButton()->setDimmed(importing);
   });
   QObject::connect(panel, &CsvImportPanel::imported, dialog, &QDialog::accept);
   QPointer<CsvImportPanel> watched = panel;

@@ -4,8 +4,10 @@
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
 #include "shared/helpers/csv_decoder.h"
+#include "support/answers.h"
 #include "support/people_fixture.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
@@ -22,6 +24,16 @@ namespace {
 
 QByteArray utf16(std::u16string_view text) {
   return QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size() * 2));
+}
+
+// The headings of `table` drawn narrower than their text needs.
+QStringList cutHeadings(QTableWidget* table) {
+  QStringList cut;
+  QHeaderView* header = table->horizontalHeader();
+  for (int c = 0; c < header->count(); ++c) {
+    if (header->sectionSize(c) < header->sectionSizeHint(c)) cut << table->horizontalHeaderItem(c)->text();
+  }
+  return cut;
 }
 
 class CsvImportTest : public test::PeopleTest {
@@ -293,10 +305,15 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
       QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-5001,zawadi2026\nImani,Chege,ADM-5002,imani20266\n"
                  "Amani,Kiprop,ADM-5003,amani2026pw\n"));
   pickFile(panel);
+  const QImage cancelIdle = shown->cancelButton()->grab().toImage();
+  const QImage pickIdle = shown->submitButton()->grab().toImage();
   holdCreates(studentsPath);
   server.clearRequests();
   QTest::mouseClick(panel->importButton(), Qt::LeftButton);
   EXPECT_TRUE(panel->importButton()->isLoading());  // at once, not at the next refresh
+  // The dialog's own buttons do nothing now, and look it.
+  EXPECT_NE(shown->cancelButton()->grab().toImage(), cancelIdle);
+  EXPECT_NE(shown->submitButton()->grab().toImage(), pickIdle);
   ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 1; }));
   test::spinUntil([&] { return panel->progressLabel()->isVisible(); });
   EXPECT_EQ(panel->progressLabel()->text(), QStringLiteral("Reading file…"));
@@ -397,6 +414,31 @@ TEST_F(CsvImportTest, ARefusedFileReplacesThePreviewOfTheFileBefore) {
             QStringLiteral("“roll.csv” cannot be imported. The file is not valid UTF-8 text. Open it in your "
                            "spreadsheet program, save it again as CSV with the UTF-8 encoding, and pick the "
                            "saved file."));
+  EXPECT_TRUE(cutHeadings(panel->rowsTable()).isEmpty());
+}
+
+// Both tables' headings show whole, before a file and with one, on both sides.
+TEST_F(CsvImportTest, HeadingsShowWhole) {
+  signInAdmin();
+  start();
+  app->resize(900, 700);
+  for (bool students : {true, false}) {
+    SCOPED_TRACE(students ? "students" : "teachers");
+    CsvImportPanel* panel = openDialog(students);
+    ASSERT_TRUE(panel);
+    test::settlePosted();
+    auto* columns = panel->findChild<QTableWidget*>(QStringLiteral("csv-columns"));
+    ASSERT_TRUE(columns);
+    EXPECT_EQ(cutHeadings(columns), QStringList());
+    EXPECT_EQ(cutHeadings(panel->rowsTable()), QStringList());
+    pick(students ? QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8201,zawadi2026\nI,C,ADM-8202,imani20266\n")
+                  : QByteArray("h,h,h,h,h\nRuth,K,712345678,ruth@x.test,ruthteach26\nS,M,7,s@x.test,"
+                               "samteach26\n"));
+    pickFile(panel);
+    EXPECT_EQ(cutHeadings(panel->rowsTable()), QStringList());
+    shown->reject();
+    test::spinUntil([&] { return shown.isNull(); });
+  }
 }
 
 // Two thousand rows: the window handles its events between every two rows,
