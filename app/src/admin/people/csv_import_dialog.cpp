@@ -9,10 +9,12 @@
 #include "shared/components/style/theme.h"
 #include "shared/helpers/csv_decoder.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +25,91 @@ namespace ovk::admin {
 namespace {
 
 constexpr int kShownCellLength = 40;
+constexpr int kPanelWidth = 760;
+// The least of the panel's scrolling part a short window leaves.
+constexpr int kLeastScrollHeight = 120;
+// Between the dialog and its window's edges.
+constexpr int kWindowGap = 16;
+
+// A scroll area that asks for its content's whole height at the panel's
+// width: the dialog gives it less only when the window has no more room.
+class ContentScroll final : public QScrollArea {
+ public:
+  explicit ContentScroll(QWidget* content) {
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(content);
+    // The dialog's white shows through.
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+  }
+  QSize sizeHint() const override {
+    const QWidget* content = widget();
+    const int height =
+        content->hasHeightForWidth() ? content->heightForWidth(kPanelWidth) : content->sizeHint().height();
+    return {kPanelWidth, height};
+  }
+  QSize minimumSizeHint() const override { return {kPanelWidth, kLeastScrollHeight}; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The content's height changed: so did what this asks for.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
+// Keeps a dialog inside the window it opens over: as tall as its content
+// asks, at most the window's height less a gap at each edge (its content
+// scrolls beyond that), and moved back inside whenever it would leave it.
+class InsideWindow final : public QObject {
+ public:
+  InsideWindow(QWidget* dialog, QWidget* window) : QObject(dialog), _dialog(dialog), _window(window) {
+    dialog->installEventFilter(this);
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((watched == _dialog && (type == QEvent::LayoutRequest || type == QEvent::Show)) ||
+        (watched == _window && (type == QEvent::Resize || type == QEvent::Move))) {
+      // After the layouts have taken the change in.
+      if (!_pending) {
+        _pending = true;
+        QMetaObject::invokeMethod(
+            this, [this] { fit(); }, Qt::QueuedConnection);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void fit() {
+    _pending = false;
+    if (!_window || !_dialog->isVisible()) return;
+    const QRect area(_window->mapToGlobal(QPoint(0, 0)), _window->size());
+    // The window's frame around the dialog, where it has one.
+    const int frame = _dialog->frameGeometry().height() - _dialog->height();
+    const int room = std::max(area.height() - 2 * kWindowGap - frame, _dialog->minimumSizeHint().height());
+    _dialog->setMaximumHeight(room);
+    const int height = std::min(_dialog->sizeHint().height(), room);
+    if (_dialog->height() != height) _dialog->resize(_dialog->width(), height);
+    const QRect at = _dialog->frameGeometry();
+    const int x = std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - at.width()));
+    const int y = std::clamp(at.y(), area.top() + kWindowGap,
+                             std::max(area.top() + kWindowGap, area.bottom() + 1 - kWindowGap - at.height()));
+    if (QPoint(x, y) != at.topLeft()) _dialog->move(x, y);
+  }
+
+  QWidget* _dialog;
+  QPointer<QWidget> _window;
+  bool _pending = false;
+};
+
 QLabel* plainLabel(QRgb color, int size) {
   auto* label = new QLabel;
   label->setTextFormat(Qt::PlainText);
@@ -113,23 +200,31 @@ QString skippedText(const CsvFile& file, int skipped) {
 CsvImportPanel::CsvImportPanel(PeopleSide side, QWidget* parent)
     : QWidget(parent), _side(std::move(side)), _import(_side.api.create, _side.api.exists) {
   setObjectName(QStringLiteral("csv-import"));
-  setFixedWidth(760);
-  auto* column = new QVBoxLayout(this);
+  setFixedWidth(kPanelWidth);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(10);
+
+  // All but "Import" scrolls once the window has no more room to give.
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
-
   const QStringList required = csvColumnsOf(_side.tableHeaders);
   column->addWidget(columnsHeader(required));
   addStatusLines(column);
   column->addWidget(rowsTable(required));
+  column->addStretch(1);
+  _scroll = new ContentScroll(content);
+  _scroll->setObjectName(QStringLiteral("csv-scroll"));
+  outer->addWidget(_scroll, 1);
 
   _importButton = new ActionButton(QStringLiteral("Import"), theme::kNavy, theme::kWhite,
                                    theme::kDialogButtonHeight, theme::kDialogButtonFontSize);
   _importButton->setObjectName(QStringLiteral("csv-import-button"));
   _importButton->setMinimumWidth(120);
   connect(_importButton, &BusyButton::triggered, this, &CsvImportPanel::startImport);
-  column->addWidget(_importButton, 0, Qt::AlignLeft);
-  column->addStretch(1);
+  outer->addWidget(_importButton, 0, Qt::AlignLeft);
 
   _refresh.setSingleShot(true);
   _refresh.setInterval(kRefreshMs);
@@ -389,6 +484,7 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
     if (importing) dialog->submitButton()->setLoading(false);
     dialog->submitButton()->setDimmed(importing);
   });
+  new InsideWindow(dialog, parent->window());
   QObject::connect(panel, &CsvImportPanel::imported, dialog, &QDialog::accept);
   QPointer<CsvImportPanel> watched = panel;
   QObject::connect(dialog, &QDialog::finished, dialog, [watched, onClosed = std::move(onClosed)] {

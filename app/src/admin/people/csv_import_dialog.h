@@ -10,6 +10,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QTableWidget;
 class QVBoxLayout;
 
@@ -54,6 +55,8 @@ class CsvImportPanel : public QWidget {
   QLabel* messageLabel() const { return _message; }
   QTableWidget* rowsTable() const { return _rows; }
   ActionButton* importButton() const { return _importButton; }
+  // All of the panel but "Import", scrolling once the window has no more room.
+  QScrollArea* scrollArea() const { return _scroll; }
   // Where failure snack bars go (the page behind the dialog).
   void setSnackHost(QWidget* host) { _snackHost = host; }
 
@@ -90,6 +93,7 @@ class CsvImportPanel : public QWidget {
   QLabel* _skipped;
   QLabel* _message;
   QTableWidget* _rows;
+  QScrollArea* _scroll;
   ActionButton* _importButton;
   QWidget* _snackHost = nullptr;
 };
@@ -110,8 +114,8 @@ class AddTeachersFromCSVFile final : public CsvImportPanel {
       : CsvImportPanel(PeopleSide::forTeachers(), parent) {}
 };
 
-// Opens the side's import dialog over `parent`; when it closes, `onClosed`
-// gets the number of people it created.
+// Opens the side's import dialog over `parent`, kept inside its window;
+// when it closes, `onClosed` gets the number of people it created.
 PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent,
                                std::function<void(int created)> onClosed);
 

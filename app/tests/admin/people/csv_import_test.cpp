@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -438,6 +440,43 @@ TEST_F(CsvImportTest, HeadingsShowWhole) {
     EXPECT_EQ(cutHeadings(panel->rowsTable()), QStringList());
     shown->reject();
     test::spinUntil([&] { return shown.isNull(); });
+  }
+}
+
+// Long outcomes: the dialog grows while the window has room, then stays
+// inside it and scrolls.
+TEST_F(CsvImportTest, TheDialogStaysInsideTheWindowAndScrolls) {
+  signInAdmin();
+  start();
+  app->resize(900, 700);
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  // Eleven lines of skipped rows, then one refused by a dozen messages.
+  QByteArray file("h,h,h,h\nZawadi,Mwangi,ADM-8301,zawadi2026\n");
+  for (int i = 0; i < 12; ++i) file += "Short,Password,ADM-84" + QByteArray::number(i) + ",abc\n";
+  pick(file);
+  pickFile(panel);
+  std::string errors = "{";
+  for (int i = 0; i < 12; ++i) {
+    errors += (i ? ",\"" : "\"") + std::to_string(i) +
+              ".first_name\":[\"This name was refused by the server for a reason long enough to wrap.\"]";
+  }
+  errors += "}";
+  server.script("POST", studentsPath,
+                dev::Reply::json(422, R"({"message":"The given data was invalid.","errors":)" + errors + "}"),
+                1);
+  importRows(panel);
+  ASSERT_TRUE(panel->messageLabel()->isVisible());
+  for (const QSize size : {QSize(900, 700), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    app->resize(size);
+    test::settlePosted();
+    const QRect window(app->mapToGlobal(QPoint(0, 0)), app->size());
+    EXPECT_TRUE(window.contains(shown->frameGeometry()))
+        << "dialog " << shown->frameGeometry().y() << ".." << shown->frameGeometry().bottom() << " in "
+        << window.y() << ".." << window.bottom();
+    // Scrolled only where the window has no room for all of it.
+    EXPECT_EQ(panel->scrollArea()->verticalScrollBar()->maximum() > 0, size.height() == 700);
   }
 }
 
