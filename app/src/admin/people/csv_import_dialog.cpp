@@ -15,10 +15,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace ovk::admin {
 
@@ -26,6 +28,8 @@ namespace {
 
 constexpr int kShownCellLength = 40;
 constexpr int kPanelWidth = 760;
+// Around a table cell's text.
+constexpr int kCellPadding = 12;
 // The least of the panel's scrolling part a short window leaves.
 constexpr int kLeastScrollHeight = 120;
 // Between the dialog and its window's edges.
@@ -294,9 +298,56 @@ QTableWidget* CsvImportPanel::rowsTable(const QStringList& required) {
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
   _rows->setWordWrap(true);
   _rows->setFixedHeight(240);
-  // Before any file, the columns as wide as their headings.
-  _rows->resizeColumnsToContents();
+  fitColumns();
   return _rows;
+}
+
+// The columns as wide as their headings and the rows shown; the last, which
+// stretches, takes what is left, never less than its outcomes need up to a
+// third of the width: where the cells would leave it less, the widest give
+// way first, down to their headings, and their text ends in an ellipsis.
+void CsvImportPanel::fitColumns() {
+  QHeaderView* header = _rows->horizontalHeader();
+  const int last = _rows->columnCount() - 1;
+  std::vector<int> wanted;
+  std::vector<int> least;
+  for (int c = 0; c < last; ++c) {
+    _rows->resizeColumnToContents(c);
+    wanted.push_back(header->sectionSize(c));
+    least.push_back(header->sectionSizeHint(c));
+  }
+  // With both scroll bars shown, the narrowest the table's view gets.
+  const int bar = _rows->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _rows);
+  // The outcomes keep the width they need, up to a third of the table.
+  int told = 0;
+  for (int r = 0; r < _rows->rowCount(); ++r) {
+    if (const QTableWidgetItem* item = _rows->item(r, last))
+      told = std::max(told, _rows->fontMetrics().horizontalAdvance(item->text()) + kCellPadding);
+  }
+  const int outcome = std::max(header->sectionSizeHint(last), std::min(told, kPanelWidth / 3));
+  const int room = kPanelWidth - 2 * _rows->frameWidth() - 2 * bar - outcome;
+  const auto widthUnder = [&](int cap) {
+    int sum = 0;
+    for (std::size_t c = 0; c < wanted.size(); ++c) sum += std::max(least[c], std::min(wanted[c], cap));
+    return sum;
+  };
+  const int widest = *std::max_element(wanted.begin(), wanted.end());
+  if (widthUnder(widest) <= room) return;
+  // The largest cap that fits.
+  int fits = 0;
+  for (int lo = 0, hi = widest; lo <= hi;) {
+    const int mid = (lo + hi) / 2;
+    if (widthUnder(mid) <= room) {
+      fits = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  for (int c = 0; c < last; ++c) {
+    const auto k = static_cast<std::size_t>(c);
+    header->resizeSection(c, std::max(least[k], std::min(wanted[k], fits)));
+  }
 }
 
 void CsvImportPanel::showMessage(const QStringList& lines) {
@@ -356,7 +407,7 @@ void CsvImportPanel::refuse(const QString& path, const ErrorModel& error) {
   forgetFile();
   _import.setRows(PeopleImport::Rows(std::vector<bool>()), {});
   _rows->setRowCount(0);
-  _rows->resizeColumnsToContents();
+  fitColumns();
   _skipped->clear();
   _skipped->hide();
   showMessage({refusalText(path, error)});
@@ -384,7 +435,7 @@ void CsvImportPanel::fillPreview(const QString& skipped) {
   _skipped->setText(skipped);
   _skipped->setVisible(!skipped.isEmpty());
   sync();
-  _rows->resizeColumnsToContents();
+  fitColumns();
   _rows->resizeRowsToContents();
 }
 
@@ -399,6 +450,8 @@ void CsvImportPanel::startImport() {
     if (!panel) co_return;
     Q_EMIT panel->busyChanged(false);
     panel->sync();
+    // Once a run, the outcomes it told have their room.
+    panel->fitColumns();
     panel->_rows->resizeRowsToContents();
     const std::optional<ErrorModel>& failure = panel->_import.failure();
     if (all || !failure) {

@@ -72,6 +72,7 @@ class CsvImportPanel : public QWidget {
   static QTableWidget* columnsHeader(const QStringList& required);
   void addStatusLines(QVBoxLayout* column);
   QTableWidget* rowsTable(const QStringList& required);
+  void fitColumns();
   void sync();
   // The first rows of the new file and the text of its skipped rows.
   void fillPreview(const QString& skipped);

@@ -399,8 +399,12 @@ TEST_F(CsvImportTest, ARefusedFileReplacesThePreviewOfTheFileBefore) {
   start();
   CsvImportPanel* panel = openDialog(true);
   ASSERT_TRUE(panel);
-  pick(QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8101,zawadi2026\nImani,Chege,ADM-8102,imani20266\n"));
+  // ADM-1005 belongs to a demo student already: the import stops there.
+  pick(
+      QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8101,zawadi2026\nAmani,Kiprop,ADM-1005,amani2026pw\n"
+                 "Imani,Chege,ADM-8102,imani20266\n"));
   pickFile(panel);
+  importRows(panel);
   ASSERT_TRUE(panel->importButton()->isVisible());
   pick(QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8103,zaw\xE9"
                   "di2026\nImani,Chege,ADM-8104,imani20266\n"),
@@ -417,6 +421,9 @@ TEST_F(CsvImportTest, ARefusedFileReplacesThePreviewOfTheFileBefore) {
                            "spreadsheet program, save it again as CSV with the UTF-8 encoding, and pick the "
                            "saved file."));
   EXPECT_TRUE(cutHeadings(panel->rowsTable()).isEmpty());
+  test::settlePosted();
+  // The last column still takes the width that is left.
+  EXPECT_EQ(panel->rowsTable()->horizontalHeader()->length(), panel->rowsTable()->viewport()->width());
 }
 
 // Both tables' headings show whole, before a file and with one, on both sides.
@@ -434,10 +441,14 @@ TEST_F(CsvImportTest, HeadingsShowWhole) {
     EXPECT_EQ(cutHeadings(columns), QStringList());
     EXPECT_EQ(cutHeadings(panel->rowsTable()), QStringList());
     pick(students ? QByteArray("h,h,h,h\nZawadi,Mwangi,ADM-8201,zawadi2026\nI,C,ADM-8202,imani20266\n")
-                  : QByteArray("h,h,h,h,h\nRuth,K,712345678,ruth@x.test,ruthteach26\nS,M,7,s@x.test,"
+                  : QByteArray("h,h,h,h,h\nRuth Wanjiku Njeri Kariuki,Mwangi-Otieno-Kiprop,712345678,"
+                               "ruth.wanjiku.kariuki@sunrise-academy.test,ruthteach26\nS,M,7,s@x.test,"
                                "samteach26\n"));
     pickFile(panel);
     EXPECT_EQ(cutHeadings(panel->rowsTable()), QStringList());
+    // Long cells end in an ellipsis rather than push the outcomes out of view.
+    test::settlePosted();
+    EXPECT_LE(panel->rowsTable()->horizontalHeader()->length(), panel->rowsTable()->viewport()->width());
     shown->reject();
     test::spinUntil([&] { return shown.isNull(); });
   }
