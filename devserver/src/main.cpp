@@ -1,10 +1,13 @@
 // ovk-devserver: the stand-in back end with its demo data, for the demo run.
-//   ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND] [--long-text]
+//   ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND] [--long-text] [--large-school]
 // --long-text gives a profile, topic, lesson, school and people names of 60
-// characters, to look at how the screens hold them. Listens on 127.0.0.1 (port 0 = a free one), writes the
-// bound port into PATH once listening, and stops cleanly on SIGINT or SIGTERM.
+// characters, to look at how the screens hold them; --large-school gives the
+// demo school 10,000 students and 200 teachers more. Listens on 127.0.0.1
+// (port 0 = a free one), writes the bound port into PATH once listening, and
+// stops cleanly on SIGINT or SIGTERM.
 #include "dev_server.h"
 #include "model/demo_run.h"
+#include "model/people_demo.h"
 
 #include <csignal>
 #include <cstdio>
@@ -18,7 +21,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND] [--long-text]\n";
+  std::cerr << "usage: ovk-devserver [--port N] [--port-file PATH] [--pace BYTES_PER_SECOND] [--long-text] "
+               "[--large-school]\n";
   return 2;
 }
 
@@ -29,10 +33,15 @@ int main(int argc, char** argv) {
   long long pace = 0;
   std::string portFile;
   bool longText = false;
+  bool largeSchool = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--long-text") {
       longText = true;
+      continue;
+    }
+    if (arg == "--large-school") {
+      largeSchool = true;
       continue;
     }
     if (arg == "--pace" && i + 1 < argc) {
@@ -70,6 +79,7 @@ int main(int argc, char** argv) {
     std::lock_guard lock(server.modelMutex());
     ovk::dev::addDemoRunData(server.model());
     if (longText) ovk::dev::useLongTextDemo(server.model());
+    if (largeSchool) ovk::dev::addLargeSchool(server.model());
   }
   server.setPace(static_cast<std::size_t>(pace));
   const int bound = server.start(port);
