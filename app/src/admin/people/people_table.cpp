@@ -77,6 +77,8 @@ PeopleTableView::PeopleTableView(PeopleTableModel* model, QWidget* parent)
   horizontalHeader()->setSectionResizeMode(model->deleteColumn(), QHeaderView::Fixed);
   setColumnWidth(model->statusColumn(), 90);
   setColumnWidth(model->deleteColumn(), 60);
+  // The texts' columns as wide as their headings and cells ask.
+  fitColumnsToText(this);
   // Scrolled by pixels, so that the last row ends flush with the view.
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   pointAtCellButtons(this);
