@@ -23,6 +23,16 @@ class BillingLinkDelegate final : public CellButtonDelegate {
     return index.data(BillingTableModel::ActiveRole).toBool() ? cell : QRect();
   }
 
+  // The link's label with a text button's padding around it.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (!index.data(BillingTableModel::ActiveRole).toBool()) return size;
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    size.setWidth(QFontMetrics(item.font).horizontalAdvance(item.text) + 2 * theme::kTextButtonPaddingX);
+    return size;
+  }
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!index.data(BillingTableModel::ActiveRole).toBool()) {
       QStyledItemDelegate::paint(painter, option, index);
@@ -38,8 +48,13 @@ class BillingLinkDelegate final : public CellButtonDelegate {
     }
     painter->setFont(option.font);
     painter->setPen(theme::color(theme::kGreen));
-    // Inside a text button's padding, centred.
-    painter->drawText(option.rect.adjusted(12, 8, -12, -8), Qt::AlignCenter, index.data().toString());
+    // Inside a text button's padding, centred, cut with an ellipsis where
+    // the table is too narrow for it.
+    const QRect label = option.rect.adjusted(theme::kTextButtonPaddingX, theme::kTextButtonPaddingY,
+                                             -theme::kTextButtonPaddingX, -theme::kTextButtonPaddingY);
+    painter->drawText(
+        label, Qt::AlignCenter,
+        QFontMetrics(option.font).elidedText(index.data().toString(), Qt::ElideRight, label.width()));
     painter->restore();
   }
 };
@@ -95,6 +110,8 @@ BillingTableView::BillingTableView(BillingTableModel* model, QWidget* parent)
   pointAtCellButtons(this);
   auto* link = new BillingLinkDelegate(this);
   setItemDelegateForColumn(BillingTableModel::kItemColumn, link);
+  // A date and time, or a long plan name, keep their AM/PM and last letters.
+  fitColumnsToText(this);
   connect(link, &CellButtonDelegate::clicked, this,
           [this](const QModelIndex& index) { Q_EMIT linkClicked(index.row()); });
 }

@@ -117,10 +117,12 @@ QString filledButtonSheet(QRgb fill, QRgb text, const QString& padding) {
 
 QString textButtonSheet(QRgb text, QRgb pressed) {
   return QStringLiteral(
-             "QPushButton { border: none; background: transparent; color: %1; padding: 8px 12px; "
+             "QPushButton { border: none; background: transparent; color: %1; padding: %3px %4px; "
              "border-radius: 4px; }"
              "QPushButton:pressed { background: %2; }")
-      .arg(css(text), css(pressed));
+      .arg(css(text), css(pressed))
+      .arg(kTextButtonPaddingY)
+      .arg(kTextButtonPaddingX);
 }
 
 QString linkSheet(QRgb text) {

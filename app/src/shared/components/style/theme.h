@@ -110,6 +110,9 @@ inline constexpr int kButtonRadius = 5;
 inline constexpr int kCardRadius = 10;
 // Spacing between side-by-side action buttons.
 inline constexpr int kButtonSpacing = 15;
+// The room around a text button's label, across and down.
+inline constexpr int kTextButtonPaddingX = 12;
+inline constexpr int kTextButtonPaddingY = 8;
 
 // ---- Text ----
 
