@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -68,6 +69,21 @@ OutlinedActionButton* formButton(const QString& text) {
   return b;
 }
 
+// The width of a form whose fields show their labels whole, and typed text
+// `shown` average characters long.
+int fieldsWidth(const QList<FormInput*>& fields, int shown = 0) {
+  int widest = 0;
+  for (const FormInput* f : fields) {
+    const QFontMetrics metrics(f->lineEdit()->font());
+    // The field's mark, icons and gaps around its text, and the text's own
+    // margins and cursor.
+    const int around = f->sizeHint().width() - f->lineEdit()->sizeHint().width() + 5;
+    widest = std::max(
+        widest, around + std::max(metrics.horizontalAdvance(f->label()), metrics.averageCharWidth() * shown));
+  }
+  return widest;
+}
+
 Validator email() {
   return [](const QString& value) -> std::optional<QString> {
     static const QRegularExpression kEmail(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
@@ -90,9 +106,19 @@ AdminAccountDetails::AdminAccountDetails(AdminContext context, QWidget* parent)
   column->addLayout(formsRow());
   column->addStretch(1);
 
+  // A long school name or names one above the other in a narrow window
+  // make the page taller than the window: it scrolls.
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  // On the page's white.
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(adminPage(QStringLiteral("Account Details"), content, _context));
+  layout->addWidget(adminPage(QStringLiteral("Account Details"), scroll, _context));
   sync();
 }
 
@@ -327,15 +353,25 @@ AdminProfileForm::AdminProfileForm(AdminContext context, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);  // the box around the form gives the room
   column->addWidget(label(QStringLiteral("Update Profile"), theme::text::kPanelHeading, theme::kNavy));
-  auto* names = new QHBoxLayout;
+  _names = new QBoxLayout(QBoxLayout::LeftToRight);
   // At the top of the row: a long message under one name leaves the other
   // in line.
-  names->addWidget(first, 0, Qt::AlignTop);
-  names->addWidget(last, 0, Qt::AlignTop);
-  column->addLayout(names);
+  _names->addWidget(first, 0, Qt::AlignTop);
+  _names->addWidget(last, 0, Qt::AlignTop);
+  column->addLayout(_names);
   column->addWidget(mail);
   column->addWidget(phone);
   column->addWidget(_submit, 0, Qt::AlignHCenter);
+  setMinimumWidth(fieldsWidth(_fields, kNameShown));
+}
+
+void AdminProfileForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Side by side while each shows a long name whole, else one above the
+  // other: a narrow field would scroll a name out of view.
+  const int perName = fieldsWidth({_fields[0], _fields[1]}, kNameShown);
+  _names->setDirection(width() >= 2 * perName + _names->spacing() ? QBoxLayout::LeftToRight
+                                                                  : QBoxLayout::TopToBottom);
 }
 
 FormInput* AdminProfileForm::field(const QString& name) const {
@@ -422,6 +458,7 @@ AdminPasswordForm::AdminPasswordForm(AdminContext context, QWidget* parent)
   column->addWidget(label(QStringLiteral("Change Password"), theme::text::kPanelHeading, theme::kNavy));
   for (PasswordInput* f : _fields) column->addWidget(f);
   column->addWidget(_submit, 0, Qt::AlignHCenter);
+  setMinimumWidth(fieldsWidth({_fields.begin(), _fields.end()}));
 }
 
 PasswordInput* AdminPasswordForm::field(const QString& name) const {

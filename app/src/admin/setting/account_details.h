@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -58,12 +59,19 @@ class AdminProfileForm final : public QWidget {
  public:
   explicit AdminProfileForm(AdminContext context, QWidget* parent = nullptr);
 
+  // Characters of a name its field shows while the two stand side by side.
+  static constexpr int kNameShown = 12;
+
   FormInput* field(const QString& label) const;
   OutlinedActionButton* submitButton() const { return _submit; }
   void submit();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   AdminContext _context;
+  QBoxLayout* _names = nullptr;
   bool _busy = false;
   LaravelErrors _errors;
   Form* _form;
