@@ -41,7 +41,12 @@ class FormInput : public FormField {
 
   QString value() const override { return _edit->text(); }
   QString text() const { return _edit->text(); }
-  void setText(const QString& text) { _edit->setText(text); }
+  // A text the program fills in shows its start, as a person reads it; one
+  // set while the field is being typed in keeps the cursor at its end.
+  void setText(const QString& text) {
+    _edit->setText(text);
+    if (!_edit->hasFocus()) _edit->setCursorPosition(0);
+  }
   QLineEdit* lineEdit() const { return _edit; }
   QToolButton* clearButton() const { return _clear; }
   QString label() const { return _options.label; }
