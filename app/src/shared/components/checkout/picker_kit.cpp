@@ -1,6 +1,7 @@
 #include "shared/components/checkout/picker_kit.h"
 
 #include "shared/components/loaders/spinning_ring.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 
 #include <QAbstractItemView>
@@ -72,6 +73,7 @@ PickerDropdown::PickerDropdown(const QString& hint, QWidget* parent)
   setCursor(Qt::PointingHandCursor);
   setPlaceholderText(hint);
   setProperty("elidesText", true);  // paintEvent cuts the text with an ellipsis
+  setProperty("hintLines", kHintLines);
   setItemDelegate(new TwoTextDelegate(this));
   view()->setFont(theme::font(theme::text::kList));
   _spinner->setMargin(0.5);
@@ -109,8 +111,10 @@ void PickerDropdown::paintEvent(QPaintEvent*) {
       style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   const QString second = currentSecondText();
   if (second.isEmpty()) {
-    // The hint or the name, cut with an ellipsis in a narrow panel.
-    option.currentText = fontMetrics().elidedText(name, Qt::ElideRight, field.width());
+    // The hint or the name, cut with an ellipsis in a narrow panel; the hint,
+    // the app's own words, first takes a second line.
+    option.currentText =
+        ElidedLabel::fitted(name, font(), field.width(), currentIndex() < 0 ? kHintLines : 1);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     return;
   }

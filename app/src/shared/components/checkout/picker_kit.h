@@ -17,8 +17,9 @@ namespace ovk {
 
 class SpinningRing;
 
-// A rounded pill with a drop-down arrow: the hint while nothing is chosen,
-// else the chosen item's name. A disabled picker does not open. The picker
+// A rounded pill with a drop-down arrow: the hint while nothing is chosen
+// (on two lines where one is too narrow), else the chosen item's name, cut
+// with an ellipsis. A disabled picker does not open. The picker
 // that waits for the next choice is highlighted (accent blue, white text).
 // Items may carry a second text, drawn in grey after the name (a price), in
 // the menu and on the closed picker alike.
@@ -28,6 +29,7 @@ class PickerDropdown final : public QComboBox {
 
  public:
   static constexpr int kHeight = 46;
+  static constexpr int kHintLines = 2;
 
   explicit PickerDropdown(const QString& hint, QWidget* parent = nullptr);
 
