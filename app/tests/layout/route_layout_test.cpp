@@ -2,16 +2,20 @@
 // dialogs and menus one click away from them, as the demo shows them: each
 // must pass the layout check at the three window sizes (the same executable
 // runs again at a scale of 150 %, see CMakeLists.txt), and a dialog or menu
-// must lie inside the window that opened it. The second test runs the table
+// must lie inside the window that opened it. Another test runs the table
 // with the demo's names at 60 characters and adds the pages that show a
-// server's long error message.
+// server's long error message; a third the people pages of a school of
+// 10,000, at one scale.
 
 #include "admin/admin_app.h"
+#include "admin/billing/list/billing.h"
 #include "admin/components/app_bar/app_bar.h"
 #include "admin/payment/subscribe_screen.h"
 #include "admin/people/add_person_form.h"
+#include "admin/people/people_list.h"
 #include "admin/people/people_table.h"
 #include "model/demo_run.h"
+#include "model/people_demo.h"
 #include "models/class_model.h"
 #include "models/subject.h"
 #include "models/topic.h"
@@ -296,7 +300,8 @@ class RouteLayout : public test::LegacyFlowTest {
                              .arg(frame.height()),
                          QString::fromLatin1(popup->metaObject()->className())});
       }
-      problems += test::checkLayout(popup);
+      // A dialog could grow to the window's width: no text of it is cut where that would show it.
+      problems += test::checkLayout(popup, std::max(0, wrapper->width() - popup->width()));
       test::savePicture(popup->grab(), shot + QStringLiteral("-popup%1").arg(n++));
     }
     return problems;
@@ -641,6 +646,45 @@ std::vector<Row> studentRows() {
   };
 }
 
+// The delete dialog of the first row of the people page at `location`.
+Row peopleDeleteRow(const char* location, const char* knownFault = nullptr, int knownAtWidth = 0) {
+  return {App::Admin,
+          location,
+          "press a row's delete button",
+          [location](RouteLayout& t) {
+            if (!toAdmin(t, location)) return false;
+            auto* table = t.find<admin::PeopleTableView>();
+            if (!table || !test::spinUntil([&] { return table->model()->rowCount() > 0; })) return false;
+            Q_EMIT table->deleteClicked(0);  // the button a cell paints
+            return true;
+          },
+          "people-delete",
+          knownFault,
+          knownAtWidth};
+}
+
+// The dialogs of the students' and the teachers' pages.
+std::vector<Row> peopleDialogRows() {
+  // The Add button's menu runs modally: the rows choose its entry directly.
+  const auto add = [](const char* location, const char* choice, const char* opens, const char* knownFault) {
+    return Row{App::Admin,
+               location,
+               "Add, then its entry",
+               [location, choice](RouteLayout& t) { return toAdmin(t, location) && chooseAdd(t, choice); },
+               opens,
+               knownFault};
+  };
+  return {
+      add("/students", "single", "person-form", nullptr),
+      add("/students", "csv", "csv-import", nullptr),
+      peopleDeleteRow("/students"),
+      add("/teachers", "single", "person-form", "the field \"Phone Number\" is too narrow for its label"),
+      add("/teachers", "csv", "csv-import",
+          "the empty table's headers \"Phone Number\" and \"Email Address\" are cut"),
+      peopleDeleteRow("/teachers"),
+  };
+}
+
 std::vector<Row> adminRows() {
   std::vector<Row> rows{
       {App::Admin, "/account-details", "sign in as the demo administrator",
@@ -657,22 +701,14 @@ std::vector<Row> adminRows() {
     rows.push_back({App::Admin, location, "the drawer's entry",
                     [location](RouteLayout& t) { return toAdmin(t, location); }});
   }
-  // The Add button's menu runs modally: the rows choose its entry directly.
-  for (const auto& [choice, opens] : {std::pair{"single", "person-form"}, std::pair{"csv", "csv-import"}}) {
-    rows.push_back({App::Admin, "/students", "Add, then its entry",
-                    [choice](RouteLayout& t) { return toAdmin(t, "/students") && chooseAdd(t, choice); },
-                    opens});
-  }
-  rows.push_back({App::Admin, "/students", "press a row's delete button",
+  rows.push_back({App::Admin, "/billings", "the bar's page 2: the running subscription's payment",
                   [](RouteLayout& t) {
-                    if (!toAdmin(t, "/students")) return false;
-                    auto* table = t.find<admin::PeopleTableView>();
-                    if (!table || !test::spinUntil([&] { return table->model()->rowCount() > 0; }))
-                      return false;
-                    Q_EMIT table->deleteClicked(0);  // the button a cell paints
-                    return true;
+                    if (!toAdmin(t, "/billings")) return false;
+                    auto* list = t.find<admin::BillingList>();
+                    return list && test::await(list->getData(2)) && t.waitLoaded();
                   },
-                  "people-delete"});
+                  nullptr, nullptr, 0, "page-2"});
+  for (Row& row : peopleDialogRows()) rows.push_back(std::move(row));
   rows.push_back(
       {App::Admin, "/payment", "Renew subscription", [](RouteLayout& t) { return toAdmin(t, "/payment"); }});
   rows.push_back({App::Admin, "/payment", "Renew subscription, a plan, Next, Card & others",
@@ -688,10 +724,56 @@ std::vector<Row> adminRows() {
 }
 
 TEST_F(RouteLayout, EveryPageDialogAndMenuHoldsAtEverySize) {
+  {
+    std::lock_guard lock(server.modelMutex());
+    // A first name of nine letters, as an administrator's may be.
+    server.model().userByEmail("admin@ovk.test")->firstName = "Josephine";
+  }
   ASSERT_NO_FATAL_FAILURE(startApp());
   std::vector<Row> rows = signInRows();
   for (auto& more : {studentRows(), adminRows()}) rows.insert(rows.end(), more.begin(), more.end());
   run(rows, QStringLiteral("routes-"));
+}
+
+// The people pages of a school of 10,000 students and 200 teachers, at their
+// first and last pages, and the dialog that names one of them.
+std::vector<Row> largeSchoolRows() {
+  const auto lastPage = [](const char* location) {
+    return [location](RouteLayout& t) {
+      if (!toAdmin(t, location)) return false;
+      auto* list = t.find<admin::PeopleList>();
+      return list && test::await(list->getData(list->pages().lastPage())) && t.waitLoaded();
+    };
+  };
+  const char* wideBar = "the page-number bar lays the page out wider than the window";
+  return {
+      {App::Admin, "/students", "sign in as the demo administrator, Students",
+       [](RouteLayout& t) {
+         return t.signIn("admin@ovk.test", "admin123", App::Admin) && toAdmin(t, "/students");
+       },
+       nullptr, wideBar},
+      {App::Admin, "/students", "the bar's last page", lastPage("/students"), nullptr, wideBar, 0,
+       "last-page"},
+      peopleDeleteRow("/students", wideBar),
+      // Fourteen pages: the bar is too wide at 900 only.
+      {App::Admin, "/teachers", "the drawer's entry", [](RouteLayout& t) { return toAdmin(t, "/teachers"); },
+       nullptr, wideBar, 900},
+      {App::Admin, "/teachers", "the bar's last page", lastPage("/teachers"), nullptr, wideBar, 900,
+       "last-page"},
+      peopleDeleteRow("/teachers", wideBar, 900),
+  };
+}
+
+// The people pages at a real school's size. Its data are built once, and it
+// runs at one scale: its pages are those of the demo, with more rows.
+TEST_F(RouteLayout, ASchoolOfTenThousandHoldsAtEverySize) {
+  if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) GTEST_SKIP() << "runs at a scale of 100 % only";
+  {
+    std::lock_guard lock(server.modelMutex());
+    dev::addLargeSchool(server.model());
+  }
+  ASSERT_NO_FATAL_FAILURE(startApp());
+  run(largeSchoolRows(), QStringLiteral("school-"));
 }
 
 // A reply refusing with a message of 300 characters, as a server may word one.
