@@ -678,9 +678,8 @@ std::vector<Row> peopleDialogRows() {
       add("/students", "single", "person-form", nullptr),
       add("/students", "csv", "csv-import", nullptr),
       peopleDeleteRow("/students"),
-      add("/teachers", "single", "person-form", "the field \"Phone Number\" is too narrow for its label"),
-      add("/teachers", "csv", "csv-import",
-          "the empty table's headers \"Phone Number\" and \"Email Address\" are cut"),
+      add("/teachers", "single", "person-form", nullptr),
+      add("/teachers", "csv", "csv-import", nullptr),
       peopleDeleteRow("/teachers"),
   };
 }
