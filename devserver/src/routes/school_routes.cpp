@@ -38,8 +38,10 @@ int numberOr(const std::string& text, int fallback) {
   return text.size() > 6 ? fallback : std::stoi(text);
 }
 
-// {"data": [...], "meta": {...}} of one page of `items`.
-Json page(const std::vector<Json>& items, const RecordedRequest& request) {
+// {"data": [...], "meta": {...}} of one page of `items`; only the records of
+// that page are written out, so a school of thousands answers as fast as a small one.
+template <typename T, typename ToJson>
+Json page(const std::vector<const T*>& items, const RecordedRequest& request, ToJson toJson) {
   const int perPage = std::max(1, numberOr(request.queryParam("itemsPerPage").value_or(""), kDefaultPerPage));
   const int total = static_cast<int>(items.size());
   const int lastPage = std::max(1, (total + perPage - 1) / perPage);
@@ -47,7 +49,7 @@ Json page(const std::vector<Json>& items, const RecordedRequest& request) {
   Json data = Json::array();
   const int first = (current - 1) * perPage;
   for (int i = first; i < std::min(total, first + perPage); ++i)
-    data.push_back(items[static_cast<std::size_t>(i)]);
+    data.push_back(toJson(*items[static_cast<std::size_t>(i)]));
   return Json{{"data", data},
               {"meta",
                {{"current_page", current},
@@ -56,6 +58,15 @@ Json page(const std::vector<Json>& items, const RecordedRequest& request) {
                 {"per_page", perPage},
                 {"to", total == 0 ? Json() : Json(first + static_cast<int>(data.size()))},
                 {"total", total}}}};
+}
+
+// The records of `list` that belong to the school `id`.
+template <typename T>
+std::vector<const T*> ofSchool(const std::vector<T>& list, int id) {
+  std::vector<const T*> out;
+  for (const T& x : list)
+    if (x.schoolId == id) out.push_back(&x);
+  return out;
 }
 
 Json schoolRecordJson(const DemoModel& model, const DemoSchool& school) {
@@ -175,28 +186,21 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
   routes.get("/api/school/billing/:id/", [&model](const RecordedRequest& request) {
     const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
-    std::vector<Json> items;
-    for (const auto& t : model.transactions)
-      if (t.schoolId == id) items.push_back(transactionJson(model, t));
-    return jsonReply(200, page(items, request).dump());
+    return jsonReply(200, page(ofSchool(model.transactions, id), request, [&model](const DemoTransaction& t) {
+                            return transactionJson(model, t);
+                          }).dump());
   });
 
   routes.get("/api/students/quick-list/:id/", [&model](const RecordedRequest& request) {
     const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
-    std::vector<Json> items;
-    for (const auto& s : model.schoolStudents)
-      if (s.schoolId == id) items.push_back(studentJson(s));
-    return jsonReply(200, page(items, request).dump());
+    return jsonReply(200, page(ofSchool(model.schoolStudents, id), request, studentJson).dump());
   });
 
   routes.get("/api/school/teachers/:id/", [&model](const RecordedRequest& request) {
     const int id = numberOr(request.param("id"), -1);
     if (auto refused = refuseUnlessAdminOf(model, request, id)) return *refused;
-    std::vector<Json> items;
-    for (const auto& t : model.teachers)
-      if (t.schoolId == id) items.push_back(teacherJson(t));
-    return jsonReply(200, page(items, request).dump());
+    return jsonReply(200, page(ofSchool(model.teachers, id), request, teacherJson).dump());
   });
 
   routes.post("/api/students/quick-create", [&model](const RecordedRequest& request) {
