@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -35,20 +36,41 @@ void addPeopleDemo(DemoModel& model) {
       {6, 1, "Hassan", "Omar", "0711000006", "hassan@sunrise.test", "teacher123", false});
 }
 
+std::vector<DemoSchoolStudent> generatedStudents(int schoolId, int firstId, int count) {
+  std::vector<DemoSchoolStudent> out;
+  out.reserve(static_cast<std::size_t>(std::max(0, count)));
+  for (int i = 0; i < count; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "GEN-%05d", i + 1);
+    // The pairs of names vary, so the list's columns meet short and long ones.
+    out.push_back({firstId + i, schoolId, kFirstNames[i % std::size(kFirstNames)],
+                   kLastNames[(i / std::size(kFirstNames)) % std::size(kLastNames)], number, "student123",
+                   i % 7 != 6});
+  }
+  return out;
+}
+
+void holdStudents(DemoModel& model, int schoolId, std::vector<DemoSchoolStudent> students) {
+  std::erase_if(model.schoolStudents,
+                [schoolId](const DemoSchoolStudent& s) { return s.schoolId == schoolId; });
+  for (auto& s : students) {
+    model.nextId = std::max(model.nextId, s.id);
+    model.schoolStudents.push_back(std::move(s));
+  }
+}
+
 void addLargeSchool(DemoModel& model, int students, int teachers) {
   constexpr int kSchool = 1;
-  // Lists of different lengths: the pairs of names vary.
+  for (auto& s : generatedStudents(kSchool, model.nextId + 1, students)) {
+    model.nextId = s.id;
+    model.schoolStudents.push_back(std::move(s));
+  }
   const auto first = [](int n) {
     return std::string(kFirstNames[static_cast<std::size_t>(n) % std::size(kFirstNames)]);
   };
   const auto last = [](int n) {
     return std::string(kLastNames[static_cast<std::size_t>(n) % std::size(kLastNames)]);
   };
-  model.schoolStudents.reserve(model.schoolStudents.size() + static_cast<std::size_t>(std::max(0, students)));
-  for (int i = 1; i <= students; ++i) {
-    model.schoolStudents.push_back({++model.nextId, kSchool, first(i), last(i),
-                                    "ADM-" + std::to_string(20000 + i), "student123", i % 5 != 0});
-  }
   for (int i = 1; i <= teachers; ++i) {
     const std::string phone = std::to_string(722000000 + i);
     model.teachers.push_back(
