@@ -1,74 +1,142 @@
 #include "admin/components/page_number_bar.h"
 
+#include "shared/components/page_parts.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/pagination_show_helper.h"
 
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace ovk::admin {
 
-PageNumberBar::PageNumberBar(std::function<void(int)> onPage, QWidget* parent)
-    : QWidget(parent), _onPage(std::move(onPage)), _row(new QHBoxLayout(this)) {
-  setObjectName(QStringLiteral("page-number-bar"));
-  setFixedHeight(45);
-  _row->setContentsMargins(0, 0, 0, 0);
-  _row->setSpacing(2);
+namespace {
+
+constexpr int kButton = 45;
+constexpr int kSpacing = 2;
+constexpr int kGapWidth = 24;
+// The narrowest bar: the arrows, the first, the current and the last page, two gaps.
+constexpr int kLeast = 5 * kButton + 2 * kGapWidth + 6 * kSpacing;
+
+int widthOf(const std::vector<int>& slots) {
+  int w = 2 * kButton;
+  for (const int p : slots) w += kSpacing + (p == PaginationShowHelper::kGap ? kGapWidth : kButton);
+  return w + kSpacing;
 }
 
+}  // namespace
+
+PageNumberBar::PageNumberBar(std::function<void(int)> onPage, QWidget* parent)
+    : QWidget(parent), _onPage(std::move(onPage)) {
+  setObjectName(QStringLiteral("page-number-bar"));
+  setFixedHeight(kButton);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  _previous = makeButton(QString(), QStringLiteral("chevron_left"), theme::kNavy, true);
+  _previous->setObjectName(QStringLiteral("page-previous"));
+  connect(_previous, &QPushButton::clicked, this, [this] {
+    if (_onPage) _onPage(std::max(1, _current - 1));
+  });
+  _next = makeButton(QString(), QStringLiteral("chevron_right"), theme::kNavy, true);
+  _next->setObjectName(QStringLiteral("page-next"));
+  connect(_next, &QPushButton::clicked, this, [this] {
+    if (_onPage) _onPage(std::clamp(_current + 1, 1, std::max(1, _lastPage)));
+  });
+}
+
+QSize PageNumberBar::sizeHint() const { return minimumSizeHint(); }
+
+QSize PageNumberBar::minimumSizeHint() const { return {kLeast, kButton}; }
+
 QPushButton* PageNumberBar::pageButton(int page) const {
-  for (QPushButton* b : _buttons)
-    if (b->property("page").toInt() == page && !b->property("arrow").toBool()) return b;
+  for (std::size_t i = 0; i < _shown.size(); ++i)
+    if (_shown[i] == page && page != PaginationShowHelper::kGap)
+      return qobject_cast<QPushButton*>(_slots.value(static_cast<qsizetype>(i)));
   return nullptr;
+}
+
+QPushButton* PageNumberBar::makeButton(const QString& text, const QString& icon, QRgb fill, bool arrow) {
+  auto* b = new QPushButton(text, this);
+  if (!icon.isEmpty()) b->setIcon(theme::icon(icon, theme::color(theme::kWhite), 22));
+  b->setFixedSize(kButton, kButton);
+  b->setFont(theme::font(theme::text::kButton));
+  b->setStyleSheet(theme::filledButtonSheet(fill, theme::kWhite, QStringLiteral("0")) +
+                   QStringLiteral("QPushButton { border-radius: %1px; }").arg(arrow ? 10 : 0));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
 }
 
 void PageNumberBar::showPaging(const std::optional<Paginated>& paging, int lastPage, int current) {
   setVisible(paging && lastPage > 1);
   if (!paging || lastPage <= 1) return;
   const auto asInt = [](const std::optional<qint64>& v) {
-    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+    return v ? std::optional<int>(static_cast<int>(
+                   std::clamp<qint64>(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())))
+             : std::nullopt;
   };
   setPages(lastPage, current,
            PaginationShowHelper::get(lastPage, asInt(paging->perPage), asInt(paging->total)));
 }
 
 void PageNumberBar::setPages(int lastPage, int current, int buttons) {
+  _lastPage = lastPage;
   _current = current;
-  while (QLayoutItem* item = _row->takeAt(0)) {
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->deleteLater();
+  _count = buttons;
+  _shown.clear();  // made again for the width
+  relayout();
+}
+
+void PageNumberBar::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+// The pages the width holds, made again only when they change.
+void PageNumberBar::relayout() {
+  // Every page when all of them fit; else room is kept for two gaps.
+  const int all = std::max(1, _lastPage);
+  const int pitch = kButton + kSpacing;
+  int fit = all;
+  if (2 * kButton + static_cast<qint64>(all) * pitch + kSpacing > width())
+    fit = std::max(3, (width() - 2 * kButton - 2 * (kGapWidth + kSpacing) - kSpacing) / pitch);
+  std::vector<int> slots = PaginationShowHelper::pageSlots(_lastPage, _current, _count, fit);
+  if (slots != _shown || _slots.isEmpty()) {
+    // A page button's own click may lead here.
+    for (QWidget* w : std::as_const(_slots)) _replaced.retire(w);
+    _slots.clear();
+    _shown = std::move(slots);
+    const int marked = std::clamp(_current, 1, all);
+    for (const int p : _shown) {
+      if (p == PaginationShowHelper::kGap) {
+        auto* gap = pageText(QStringLiteral("…"), theme::text::kButton, theme::kNavy, this);
+        gap->setAlignment(Qt::AlignCenter);
+        gap->setFixedSize(kGapWidth, kButton);
+        _slots.append(gap);
+        continue;
+      }
+      QPushButton* b =
+          makeButton(QString::number(p), QString(), p == marked ? theme::kDarkRed : theme::kNavy, false);
+      connect(b, &QPushButton::clicked, this, [this, p] {
+        if (_onPage) _onPage(p);
+      });
+      _slots.append(b);
     }
-    delete item;
   }
-  _buttons.clear();
-  const auto make = [this](const QString& text, const QString& icon, int page, QRgb fill, bool arrow) {
-    auto* b = new QPushButton(text);
-    if (!icon.isEmpty()) b->setIcon(theme::icon(icon, theme::color(theme::kWhite), 22));
-    b->setProperty("page", page);
-    b->setProperty("arrow", arrow);
-    b->setFixedSize(45, 45);
-    b->setFont(theme::font(theme::text::kButton));
-    const int radius = arrow ? 10 : 0;
-    b->setStyleSheet(theme::filledButtonSheet(fill, theme::kWhite, QStringLiteral("0")) +
-                     QStringLiteral("QPushButton { border-radius: %1px; }").arg(radius));
-    connect(b, &QPushButton::clicked, this, [this, page] {
-      if (_onPage) _onPage(page);
-    });
-    _row->addWidget(b);
-    _buttons.append(b);
-  };
-  _row->addStretch(1);
-  make(QString(), QStringLiteral("chevron_left"), std::max(1, current - 1), theme::kNavy, true);
-  // `buttons` counts the pages besides the current one.
-  const int shown = std::clamp(buttons + 1, 1, std::max(1, lastPage));
-  int first = std::clamp(current - shown / 2, 1, std::max(1, lastPage - shown + 1));
-  for (int p = first; p < first + shown; ++p)
-    make(QString::number(p), QString(), p, p == current ? theme::kDarkRed : theme::kNavy, false);
-  make(QString(), QStringLiteral("chevron_right"), std::min(lastPage, current + 1), theme::kNavy, true);
-  _row->addStretch(1);
+  place();
+}
+
+// Centred in the bar: previous, the slots, next.
+void PageNumberBar::place() {
+  int x = std::max(0, (width() - widthOf(_shown)) / 2);
+  _previous->move(x, 0);
+  x += kButton + kSpacing;
+  for (QWidget* w : std::as_const(_slots)) {
+    w->move(x, 0);
+    w->show();
+    x += w->width() + kSpacing;
+  }
+  _next->move(x, 0);
 }
 
 }  // namespace ovk::admin

@@ -2,8 +2,10 @@
 
 #include "admin/components/page_number_bar.h"
 #include "admin/people/people_table.h"
+#include "model/people_demo.h"
 #include "platform/http/http_client.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
+#include "shared/components/simple_popup_menu/simple_popup_menu.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
 
@@ -11,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -72,6 +76,19 @@ class PeopleListTest : public test::PeopleTest {
     list->table()->scrollTo(at(list, row, 0));
     QTest::mouseClick(list->table()->viewport(), Qt::LeftButton, {}, list->table()->deleteRect(row).center());
   }
+  // The demo school with `count` students, from a roll made once per program.
+  void holdStudents(int count) {
+    static const std::vector<dev::DemoSchoolStudent> roll = dev::generatedStudents(1, 1000, 10020);
+    std::lock_guard lock(server.modelMutex());
+    dev::holdStudents(server.model(), 1,
+                      std::vector<dev::DemoSchoolStudent>(roll.begin(), roll.begin() + count));
+  }
+  // Whether `r`, in the coordinates of `w`, shows whole in a window of `size`.
+  static bool inView(QWidget* w, const QRect& r, QSize size) {
+    return w->isVisible() &&
+           QRect(QPoint(0, 0), size).contains(r.translated(w->mapTo(w->window(), QPoint())));
+  }
+  static bool inView(QWidget* w, QSize size) { return inView(w, w->rect(), size); }
   int requestsTo(const std::string& method, const std::string& path) const {
     int n = 0;
     for (const auto& r : server.requests()) n += r.method == method && r.path == path;
@@ -321,6 +338,65 @@ TEST_F(PeopleListTest, TenThousandRowsMakeNoWidgetsOfTheirOwn) {
   ASSERT_TRUE(confirm);
   EXPECT_EQ(confirm->windowTitle(), QStringLiteral("Delete Pupil10000"));
   confirm->reject();
+}
+
+// A school's roll of any length: the page stays as wide as the window, with
+// the switches, delete buttons, refresh and the add menu in view, and the bar
+// holds the first and the last page and those around the one shown.
+TEST_F(PeopleListTest, AtASchoolsSizeThePageStaysInTheWindow) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("people-scroll"));
+  ASSERT_TRUE(scroll);
+  // The bar where a user scrolls to it.
+  const auto barInView = [&](QSize size, int page = 0) {
+    scroll->ensureWidgetVisible(list->pageBar());
+    test::settlePosted();
+    QWidget* w = list->pageBar();
+    if (page) w = list->pageBar()->pageButton(page);
+    return w && inView(w, size);
+  };
+  const struct {
+    int students;
+    int pages;
+  } cases[] = {{15, 1}, {180, 12}, {10020, 668}};
+  for (const QSize size : {QSize(900, 700), QSize(1920, 1080)}) {
+    app->resize(size);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message() << size.width() << " px, " << c.pages << " pages");
+      holdStudents(c.students);
+      ASSERT_TRUE(test::await(list->getData(1)));
+      PeopleTableView* table = list->table();
+      // The page scrolls up and down where the window is short; never sideways.
+      scroll->verticalScrollBar()->setValue(0);
+      test::settlePosted();  // laid out
+      EXPECT_EQ(app->width(), size.width());
+      EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+      EXPECT_TRUE(inView(list->refreshButton(), size));
+      EXPECT_TRUE(inView(list->addMenu(), size));
+      EXPECT_TRUE(inView(table->viewport(), table->switchRect(0), size));
+      EXPECT_TRUE(inView(table->viewport(), table->deleteRect(0), size));
+      EXPECT_EQ(list->pageBar()->isVisible(), c.pages > 1);
+      if (c.pages == 1) continue;
+      EXPECT_TRUE(barInView(size));
+      EXPECT_EQ(list->pageBar()->shownPages().front(), 1);
+      EXPECT_EQ(list->pageBar()->shownPages().back(), c.pages);
+    }
+  }
+  // Paging through the roll at 900 px: the last page, then the one before it.
+  app->resize(900, 700);
+  ASSERT_TRUE(barInView(QSize(900, 700), 668));
+  QTest::mouseClick(list->pageBar()->pageButton(668), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return list->pageBar()->current() == 668 && !list->pages().loading(); }));
+  EXPECT_EQ(cell(list, 0, 2), QStringLiteral("GEN-10006"));
+  QTest::mouseClick(list->pageBar()->previousButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return list->pageBar()->current() == 667 && !list->pages().loading(); }));
+  EXPECT_TRUE(barInView(QSize(900, 700), 667));
+  EXPECT_EQ(list->pageBar()->shownPages().front(), 1);
+  EXPECT_EQ(list->pageBar()->shownPages().back(), 668);
 }
 
 // A change that got no answer may have been applied: what shows is what the

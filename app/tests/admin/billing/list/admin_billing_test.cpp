@@ -152,6 +152,38 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
   EXPECT_EQ(list->table()->rowCount(), 3);
 }
 
+// However many pages the school's billing fills, the page stays as wide as
+// the window and the bar holds the ends and the pages around the one shown.
+TEST_F(AdminBillingTest, ManyPagesStayInTheWindow) {
+  signInAdmin();
+  server.script("GET", "/api/school/billing/:id/",
+                dev::Reply::json(200, R"({"data":[{"code":"TX-1","status":"success","amount":1500}],
+                  "meta":{"current_page":334,"last_page":668,"per_page":15,"total":10020}})"));
+  start();
+  auto* list = open<BillingList>(QStringLiteral("/billings"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 1 && !list->pages().loading(); }));
+  for (const QSize size : {QSize(900, 700), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    app->resize(size);
+    const auto inWindow = [&](QWidget* w) {
+      return w->isVisible() &&
+             QRect(QPoint(0, 0), size).contains(QRect(w->mapTo(app.get(), QPoint()), w->size()));
+    };
+    test::settlePosted();  // laid out
+    EXPECT_EQ(app->width(), size.width());
+    EXPECT_TRUE(inWindow(list->table()));
+    EXPECT_TRUE(inWindow(list->pageBar()));
+    EXPECT_TRUE(inWindow(list->pageBar()->nextButton()));
+    const std::vector<int> shown = list->pageBar()->shownPages();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown.front(), 1);
+    EXPECT_EQ(shown.back(), 668);
+    EXPECT_TRUE(list->pageBar()->pageButton(334));
+    EXPECT_TRUE(list->pageBar()->pageButton(335));
+  }
+}
+
 // A server may put any number of transactions on a page: they show through
 // the view, no widget of their own, each active one's link still working.
 TEST_F(AdminBillingTest, TenThousandTransactionsMakeNoWidgetsOfTheirOwn) {
