@@ -31,7 +31,9 @@ QCoro::Task<void> BillingPages::load(int page) {
     service::releaseOffThread(std::exchange(self->_transactions, std::move(rows)));
     self->_page = paging.currentPage ? static_cast<int>(*paging.currentPage) : page;
     self->_paginated = std::move(paging);
+    self->_error.reset();
   } else {
+    if (!self->_paginated) self->_error = result.error();
     Q_EMIT self->failed(result.error());
   }
   if (self) Q_EMIT self->changed();

@@ -28,6 +28,9 @@ class BillingPages : public QObject {
   int page() const { return _page; }
   const std::vector<Transaction>& transactions() const { return _transactions; }
   const std::optional<Paginated>& paginated() const { return _paginated; }
+  // Why the last load failed while no page had loaded yet: the list then has
+  // nothing of its own to show.
+  const std::optional<ErrorModel>& error() const { return _error; }
   // The page count for the page-number bar (1 when unknown).
   int lastPage() const;
 
@@ -45,6 +48,7 @@ class BillingPages : public QObject {
   quint64 _latest = 0;
   std::vector<Transaction> _transactions;
   std::optional<Paginated> _paginated;
+  std::optional<ErrorModel> _error;
 };
 
 // The cells of one billing row.

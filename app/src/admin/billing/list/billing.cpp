@@ -6,6 +6,7 @@
 #include "models/school.h"
 #include "providers/auth_provider.h"
 #include "shared/components/loaders/default.h"
+#include "shared/components/page_parts.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 
@@ -73,6 +74,11 @@ BillingList::BillingList(AdminContext context, QWidget* parent)
   });
   list->addWidget(_bar);
   _body->addWidget(_list);
+  // A first load that failed: why, and "Try again".
+  _failure = new QWidget;
+  _failure->setObjectName(QStringLiteral("billing-error"));
+  new QVBoxLayout(_failure);
+  _body->addWidget(_failure);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +86,7 @@ BillingList::BillingList(AdminContext context, QWidget* parent)
 
   connect(&_pages, &BillingPages::changed, this, &BillingList::sync);
   connect(&_pages, &BillingPages::failed, this, [this](const ErrorModel& error) {
+    showFailure();
     SnackBar::hideCurrent(this);
     SnackBar::showError(this, error, std::chrono::seconds(20));
   });
@@ -105,8 +112,25 @@ QCoro::Task<void> BillingList::getData(int page) {
   if (self) self->sync();
 }
 
+void BillingList::showFailure() {
+  if (!_pages.error()) return;
+  // Its own "Try again" may have led here.
+  _replaced.retire(_failureView);
+  QPointer<BillingList> self = this;
+  _failureView = loadErrorView(
+      *_pages.error(),
+      [self] {
+        [](QPointer<BillingList> page) -> QCoro::Task<void> {
+          if (!page) co_return;
+          co_await page->getData(page->_pages.page());
+        }(self);
+      },
+      _failure);
+  static_cast<QVBoxLayout*>(_failure->layout())->addWidget(_failureView, 1, Qt::AlignCenter);
+}
+
 void BillingList::sync() {
-  _body->setCurrentIndex(_pages.loading() ? 0 : 1);
+  _body->setCurrentIndex(_pages.loading() ? 0 : _pages.error() ? 2 : 1);
   const std::optional<User>& user = _context.auth ? _context.auth->user() : std::optional<User>();
   const Subscription* current = user && user->school ? user->school->subscription.get() : nullptr;
   _model->refresh(current ? std::optional<Subscription>(*current) : std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "admin/admin_context.h"
 #include "admin/flows/billing_pages.h"
+#include "shared/components/replaced_views.h"
 
 #include <QWidget>
 
@@ -13,7 +14,8 @@ class BillingTableModel;
 class BillingTableView;
 class PageNumberBar;
 
-// The school's billing transactions, fifteen a page, with a page-number bar.
+// The school's billing transactions, fifteen a page, with a page-number bar;
+// a first load that failed shows why, with "Try again".
 // The table is a view over the page's transactions, so a long reply costs no
 // more widgets than a short one.
 class BillingList final : public QWidget {
@@ -33,6 +35,7 @@ class BillingList final : public QWidget {
 
  private:
   void sync();
+  void showFailure();
 
   AdminContext _context;
   BillingPages _pages;
@@ -41,8 +44,11 @@ class BillingList final : public QWidget {
   BillingTableModel* _model;
   BillingTableView* _table;
   QWidget* _empty;
+  QWidget* _failure;
+  QWidget* _failureView = nullptr;
   PageNumberBar* _bar;
   bool _started = false;
+  ReplacedViews _replaced;
 };
 
 }  // namespace ovk::admin

@@ -2,11 +2,13 @@
 #include "admin/billing/list/billing_table.h"
 #include "admin/components/page_number_bar.h"
 #include "json/json.h"
+#include "shared/components/buttons/busy_button.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "support/admin_fixture.h"
 #include "support/answers.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,12 @@ class AdminBillingTest : public test::AdminTest {
   }
   static QString cell(BillingList* list, int row, int column) {
     return list->table()->model()->index(row, column).data().toString();
+  }
+  static QWidget* failure(BillingList* list) {
+    return list->findChild<QWidget*>(QStringLiteral("billing-error"));
+  }
+  static QWidget* emptyNotice(BillingList* list) {
+    return list->findChild<QWidget*>(QStringLiteral("billing-empty"));
   }
   // Clicks the link of `row` as a user would, once the row is in view.
   static void clickLink(BillingList* list, int row) {
@@ -150,6 +158,34 @@ TEST_F(AdminBillingTest, AFailedPageKeepsTheShownOneMarked) {
   ASSERT_TRUE(test::await(std::move(first)));
   EXPECT_EQ(list->pages().page(), 2);
   EXPECT_EQ(list->table()->rowCount(), 3);
+}
+
+// A first load that failed says why and offers "Try again", never "No
+// billing activity yet."; a later failure keeps the page shown.
+TEST_F(AdminBillingTest, AFailedFirstLoadShowsWhyWithTryAgain) {
+  signInAdmin();
+  server.script("GET", "/api/school/billing/:id/", dev::Reply::json(500, R"({"message":"No"})"), 1);
+  start();
+  auto* list = open<BillingList>(QStringLiteral("/billings"));
+  ASSERT_TRUE(list);
+  ASSERT_TRUE(test::spinUntil([&] { return failure(list)->isVisible(); }));
+  EXPECT_FALSE(emptyNotice(list)->isVisible());
+  EXPECT_FALSE(list->table()->isVisible());
+  auto* message = failure(list)->findChild<QLabel*>(QStringLiteral("error-message"));
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->text(), QStringLiteral("Something went wrong, please try again later."));
+  EXPECT_TRUE(SnackBar::of(list)->current());
+  auto* retry = failure(list)->findChild<BusyButton*>(QStringLiteral("try-again"));
+  ASSERT_TRUE(retry);
+  retry->click();
+  ASSERT_TRUE(test::spinUntil([&] { return list->table()->rowCount() == 15 && !list->pages().loading(); }));
+  EXPECT_FALSE(failure(list)->isVisible());
+  EXPECT_TRUE(list->table()->isVisible());
+  // Page 2 failing now leaves page 1 in place.
+  server.script("GET", "/api/school/billing/:id/", dev::Reply::json(500, "{}"), 1);
+  ASSERT_TRUE(test::await(list->getData(2)));
+  EXPECT_FALSE(failure(list)->isVisible());
+  EXPECT_EQ(list->table()->rowCount(), 15);
 }
 
 // However many pages the school's billing fills, the page stays as wide as
