@@ -744,22 +744,22 @@ std::vector<Row> largeSchoolRows() {
       return list && test::await(list->getData(list->pages().lastPage())) && t.waitLoaded();
     };
   };
-  const char* wideBar = "the page-number bar lays the page out wider than the window";
   return {
-      {App::Admin, "/students", "sign in as the demo administrator, Students",
-       [](RouteLayout& t) {
-         return t.signIn("admin@ovk.test", "admin123", App::Admin) && toAdmin(t, "/students");
-       },
-       nullptr, wideBar},
-      {App::Admin, "/students", "the bar's last page", lastPage("/students"), nullptr, wideBar, 0,
+      {
+          App::Admin,
+          "/students",
+          "sign in as the demo administrator, Students",
+          [](RouteLayout& t) {
+            return t.signIn("admin@ovk.test", "admin123", App::Admin) && toAdmin(t, "/students");
+          },
+      },
+      {App::Admin, "/students", "the bar's last page", lastPage("/students"), nullptr, nullptr, 0,
        "last-page"},
-      peopleDeleteRow("/students", wideBar),
-      // Fourteen pages: the bar is too wide at 900 only.
-      {App::Admin, "/teachers", "the drawer's entry", [](RouteLayout& t) { return toAdmin(t, "/teachers"); },
-       nullptr, wideBar, 900},
-      {App::Admin, "/teachers", "the bar's last page", lastPage("/teachers"), nullptr, wideBar, 900,
+      peopleDeleteRow("/students"),
+      {App::Admin, "/teachers", "the drawer's entry", [](RouteLayout& t) { return toAdmin(t, "/teachers"); }},
+      {App::Admin, "/teachers", "the bar's last page", lastPage("/teachers"), nullptr, nullptr, 0,
        "last-page"},
-      peopleDeleteRow("/teachers", wideBar, 900),
+      peopleDeleteRow("/teachers"),
   };
 }
 
