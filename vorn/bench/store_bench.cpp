@@ -22,6 +22,7 @@
 #include "backend/console.h"
 #include "bench_pairs.h"
 
+#include <vorn/binary_reader.h>
 #include <vorn/record_adapter.h>
 #include <vorn/vorn_impl.h>
 #include <vorn/vorn_object.h>
@@ -39,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -254,35 +256,59 @@ std::string copyOf(const std::string& from) {
 
 using bench::Round;
 
-Round vornOpen(const std::string& folder, bool appLike) {
+// Opens the box; with readAll, then reads every value by its key as the app
+// does (get()), the values dropped again. The memory is read when the clock
+// stops: after the open, or after the reads.
+template <class E, class KeyOf>
+Round vornOpen(const std::string& folder, bool readAll, KeyOf keyOf) {
   Round round;
   const auto file = fs::file_size(folder + "/bench.vorn");
   auto s = std::make_unique<Store>(folder);
   round.start();
-  std::size_t length = 0;
-  if (appLike) {
-    auto box = s->open<std::shared_ptr<ProgressTracker>>();
-    length = box.length();
-    round.stop();
-    s->await(box.close());
-  } else {
-    auto box = s->open();
-    length = box.length();
-    round.stop();
-    s->await(box.close());
+  auto box = s->open<E>();
+  const auto keys = static_cast<std::int64_t>(box.length());
+  std::size_t found = 0;
+  if (readAll) {
+    for (std::int64_t i = 0; i < keys; ++i) found += box.get(keyOf(i)) != nullptr;
   }
-  benchmark::DoNotOptimize(length);
+  round.stop();
+  if (readAll && found != static_cast<std::size_t>(keys)) {
+    std::fprintf(stderr, "vorn_bench: %zu of %lld values read\n", found, static_cast<long long>(keys));
+    std::exit(1);
+  }
+  s->await(box.close());
   round.fileBytes = static_cast<double>(file);
   return round;
 }
 
-Round levelDbOpenScan(const std::string& folder) {
+// The files' keys are those of 0 to n - 1, each live.
+Round vornOpenTrackers(const std::string& folder, bool readAll) {
+  return vornOpen<std::shared_ptr<Tracker>>(folder, readAll, [](std::int64_t i) { return Key(i); });
+}
+Round vornOpenApp(const std::string& folder, bool readAll) {
+  return vornOpen<std::shared_ptr<ProgressTracker>>(folder, readAll,
+                                                    [](std::int64_t i) { return Key(progressKey(i)); });
+}
+
+// LevelDB's open and a scan of every entry; with decode, each value is also
+// decoded into its record as the store does on a read (and dropped).
+Round levelDbOpenScan(const std::string& folder, bool decode) {
+  std::optional<Folder> scratch;
+  std::unique_ptr<Store> decoder;
+  if (decode) decoder = std::make_unique<Store>(scratch.emplace().path);
   Round round;
   round.start();
   auto db = openLevelDb(folder + "/db");
   std::unique_ptr<leveldb::Iterator> it(db->NewIterator({}));
   std::size_t count = 0;
-  for (it->SeekToFirst(); it->Valid(); it->Next()) count += it->value().size();
+  for (it->SeekToFirst(); it->Valid(); it->Next()) {
+    count += it->value().size();
+    if (!decode) continue;
+    BinaryReader reader(
+        std::span(reinterpret_cast<const std::uint8_t*>(it->value().data()), it->value().size()),
+        &decoder->vorn);
+    count += reader.read().isNull() ? 0 : 1;
+  }
   round.stop();
   benchmark::DoNotOptimize(count);
   return round;
@@ -384,9 +410,12 @@ Round levelDbCompact(const std::string& folder) {
 // Runs the round a child process was started for; arguments: its name and
 // one text (a folder or a mode).
 Round runRound(const std::string& name, const std::string& arg) {
-  if (name == "vorn-open") return vornOpen(arg, false);
-  if (name == "vorn-open-app") return vornOpen(arg, true);
-  if (name == "leveldb-open-scan") return levelDbOpenScan(arg);
+  if (name == "vorn-open") return vornOpenTrackers(arg, false);
+  if (name == "vorn-open-read") return vornOpenTrackers(arg, true);
+  if (name == "vorn-open-app") return vornOpenApp(arg, false);
+  if (name == "vorn-open-app-read") return vornOpenApp(arg, true);
+  if (name == "leveldb-open-scan") return levelDbOpenScan(arg, false);
+  if (name == "leveldb-open-scan-decode") return levelDbOpenScan(arg, true);
   if (name == "vorn-puts") return vornPuts(arg);
   if (name == "leveldb-puts") return levelDbPuts(arg);
   if (name == "vorn-reads") return vornReads(arg);
@@ -441,16 +470,26 @@ Side copiedFolderOf(const std::string& round, const std::string& data) {
 }
 
 const bool kPairs = [] {
+  // An open loads a large file's values as their bytes, each checked to
+  // decode, and decodes a value on its first read: the open rows stop there,
+  // the read rows go on to read every value once.
+  const std::string opened = "open (values checked, kept as bytes) vs LevelDB open + scan";
+  const std::string read = "open, then every value read vs LevelDB open + scan, every value decoded";
   for (const char* size : {"100k", "1m"}) {
     const std::string n = size;
-    const std::string open = "open of every value vs LevelDB open + scan, " + n + " keys, half garbage";
-    registerPair("open_" + n, open, folderOf("vorn-open", "vorn-" + n),
+    const std::string keys = ", " + n + " keys, half garbage";
+    registerPair("open_" + n, opened + keys, folderOf("vorn-open", "vorn-" + n),
                  folderOf("leveldb-open-scan", "leveldb-" + n));
-    registerPair("open_" + n + "_torn", open + ", torn tail cut", tornFolderOf("vorn-" + n),
+    registerPair("open_read_" + n, read + keys, folderOf("vorn-open-read", "vorn-" + n),
+                 folderOf("leveldb-open-scan-decode", "leveldb-" + n));
+    registerPair("open_" + n + "_torn", opened + keys + ", torn tail cut", tornFolderOf("vorn-" + n),
                  folderOf("leveldb-open-scan", "leveldb-" + n));
   }
-  registerPair("open_app_trackers_100k", "open of 100k progress trackers (text keys) vs LevelDB open + scan",
-               folderOf("vorn-open-app", "vorn-app"), folderOf("leveldb-open-scan", "leveldb-app"));
+  const std::string trackers = ", 100k progress trackers (text keys)";
+  registerPair("open_app_trackers_100k", opened + trackers, folderOf("vorn-open-app", "vorn-app"),
+               folderOf("leveldb-open-scan", "leveldb-app"));
+  registerPair("open_read_app_trackers_100k", read + trackers, folderOf("vorn-open-app-read", "vorn-app"),
+               folderOf("leveldb-open-scan-decode", "leveldb-app"));
   registerPair("puts_each_awaited", "100k puts, each awaited vs 100k Put()", fixed("vorn-puts", "awaited"),
                fixed("leveldb-puts", "each"));
   registerPair("puts_one_batch", "100k puts as one batch vs one WriteBatch", fixed("vorn-puts", "batch"),
