@@ -3,6 +3,8 @@
 #include "backend/storage_backend_vm.h"
 #include "store_test_env.h"
 
+#include <functional>
+
 namespace vorn::test {
 namespace {
 
@@ -141,6 +143,35 @@ TEST_F(CompactionTest, FailedRenameLeavesTheDataFileInUse) {
   auto reopened = open("c");
   EXPECT_FALSE(exists(home.file("c.vornc")));
   EXPECT_EQ(reopened.values(), (std::vector<Value>{"a2", "b", "c"}));
+}
+
+// Compaction copies what a scan of the file finds; a file that changed under
+// the box is left as it is rather than copied up to the change.
+TEST_F(CompactionTest, FileThatChangedUnderTheBoxIsLeftAsItIs) {
+  struct Case {
+    std::string name;
+    std::function<void(std::vector<std::uint8_t>&)> change;
+    const char* error;
+  } cases[] = {
+      {"cut", [](auto& bytes) { bytes.resize(bytes.size() - 3); },
+       "VornError: Could not compact box: Unexpected EOF."},
+      {"damaged", [](auto& bytes) { bytes[frameBytes(1, "a").size()] = 3; },  // the second frame's length
+       "VornError: Could not compact box: its file is damaged."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& name = c.name;
+    auto box = open(name);
+    await(box.putAll({{1, "a"}, {2, "b"}, {3, "c"}}));
+    await(box.put(1, "a2"));
+    auto bytes = readFile(home.file(name + ".vorn"));
+    c.change(bytes);
+    writeFile(home.file(name + ".vorn"), bytes);
+    EXPECT_EQ(errorOf(box.compact()), c.error);
+    EXPECT_EQ(readFile(home.file(name + ".vorn")), bytes);
+    EXPECT_FALSE(exists(home.file(name + ".vornc")));
+    await(box.close());
+  }
 }
 
 TEST(BufferedFileReaderTest, LoadsMoreThanItsBufferForALargeFrame) {

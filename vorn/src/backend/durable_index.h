@@ -12,12 +12,13 @@
 
 namespace vorn {
 
-// Where each live key's latest frame lies in the data file, for what has
-// durably been written. Integer keys (the common case) and text keys each
-// live in a flat open-addressing table without a node per key; the texts
-// are kept side by side in blocks. Integer keys that run from 0 up without
-// many gaps, as auto-increment keys do, sit in arrays indexed by the key
-// instead: 12 bytes a key rather than a hash table's 16 at 70% load.
+// Where each live key's latest frame lies in the data file, as a scan of
+// the file finds it while a box loads or compacts. Integer keys (the common
+// case) and text keys each live in a flat open-addressing table without a
+// node per key; the texts are kept side by side in blocks. Integer keys that
+// run from 0 up without many gaps, as auto-increment keys do, sit in arrays
+// indexed by the key instead: 12 bytes a key rather than a hash table's 16
+// at 70% load.
 class DurableIndex {
  public:
   // One entry as compaction sees it: its length and its offset, in place.

@@ -64,24 +64,23 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // few heap allocations, far less than the arena's first block.
   std::optional<LoadArena> arena;
   if (size >= kArenaLoad) arena.emplace();
-  const auto threads =
-      static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
-  WorkerPool pool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
+  WorkerPool pool = passPool();
   FrameHelper::Scan scan;
+  DurableIndex live;
   // Both passes read through one buffer.
   BufferedFileReader reader(*_file, kLoadChunk);
-  const std::uint64_t end = indexKeys(pool, reader, scan);
+  const std::uint64_t end = indexKeys(pool, reader, scan, live);
   // A damaged tail is copied aside (and synced) while the values load.
   std::future<void> tailKept;
   if (end < size) {
     console::print("Recovering corrupted box.");
     tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
   }
-  keystore.beginLoad(_durable.size());
+  keystore.beginLoad(live.size());
   reader.rewind();
-  _durable.markTextFrames(end);
-  loadValues(pool, reader, arena ? &*arena : nullptr, end, keystore);
-  _durable.dropTextFrames();
+  live.markTextFrames(end);
+  loadValues(pool, reader, arena ? &*arena : nullptr, end, live, keystore);
+  live = {};  // not kept beside the open box
   {
     std::optional<LoadArena::Use> use;
     if (arena) use.emplace(*arena);
@@ -93,6 +92,13 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
     _file->truncate(end);
   }
   _writeOffset = end;
+}
+
+WorkerPool StorageBackendVm::passPool() const {
+  const std::uint64_t size = _writeOffset;
+  const auto threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(kLoadThreads, size / kBytesPerLoadThread));
+  return WorkerPool(size >= kParallelLoad ? WorkerPool::threadsFor(std::max(threads, 1u)) : 0);
 }
 
 std::size_t StorageBackendVm::wholeFrames(std::span<const std::uint8_t> bytes,
@@ -131,10 +137,10 @@ struct StorageBackendVm::KeyPiece {
 };
 
 // The workers scan one piece while this thread enters the keys of the one
-// before into the durable index, in file order. The first damaged frame ends
-// the good frames; an undecodable key before it fails the open.
+// before into the index of the file, in file order. The first damaged frame
+// ends the good frames; an undecodable key before it fails the open.
 std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& reader,
-                                          FrameHelper::Scan& scan) {
+                                          FrameHelper::Scan& scan, DurableIndex& live, bool checkCrcs) {
   KeyPiece pieces[2];
   KeyPiece* scanning = &pieces[0];
   KeyPiece* ready = nullptr;
@@ -142,10 +148,10 @@ std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& 
   std::uint64_t end = 0;
   bool stop = false;
   for (;;) {
-    const bool started = startKeyPiece(pool, reader, scanned, *scanning);
+    const bool started = startKeyPiece(pool, reader, scanned, *scanning, checkCrcs);
     if (ready) {
       try {
-        stop = applyKeys(*ready, scan, end);
+        stop = applyKeys(*ready, scan, end, live);
       } catch (...) {
         pool.wait();  // the parts use the reader's buffer
         throw;
@@ -165,7 +171,7 @@ std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& 
 // Loads the piece at `at` and starts its parts; false when no frame starts
 // there (the end of the file, or a frame that runs past it: a torn tail).
 bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at,
-                                     KeyPiece& piece) {
+                                     KeyPiece& piece, bool checkCrcs) {
   const std::uint64_t size = _writeOffset;
   if (at >= size || reader.loadBytes(4) < 4) return false;
   std::span<const std::uint8_t> loaded = reader.loaded();
@@ -183,11 +189,11 @@ bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reade
   piece.deleted.resize(frames);
   piece.stops.assign(partsFor(frames), frames);
   piece.errors.assign(partsFor(frames), nullptr);
-  pool.start(partsFor(frames), [&piece, loaded](std::size_t part) {
+  pool.start(partsFor(frames), [&piece, loaded, checkCrcs](std::size_t part) {
     const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
     for (std::size_t i = part * kFramesPerPart; i < to; ++i) {
       const std::uint32_t start = piece.starts[i];
-      if (BinaryReader::goodFrameLength(loaded, start) == 0) {
+      if (checkCrcs && BinaryReader::goodFrameLength(loaded, start) == 0) {
         piece.stops[part] = i;
         return;
       }
@@ -206,7 +212,8 @@ bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reade
 }
 
 // Enters a scanned piece's keys; returns true when the good frames end in it.
-bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end) {
+bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end,
+                                 DurableIndex& live) {
   // The index is sized once from what the first piece foretells instead of
   // growing step by step.
   const bool first = piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset;
@@ -221,18 +228,18 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
       ++texts;
       textBytes += key.asString().size();
     }
-    if (texts > 0) _durable.reserveTexts(foretold(texts), foretold(textBytes));
+    if (texts > 0) live.reserveTexts(foretold(texts), foretold(textBytes));
   }
   for (std::size_t part = 0; part < piece.stops.size(); ++part) {
     const std::size_t to = std::min(piece.starts.size(), (part + 1) * kFramesPerPart);
     for (std::size_t i = part * kFramesPerPart; i < std::min(to, piece.stops[part]); ++i) {
       const Key& key = piece.keys[i];
       if (piece.deleted[i]) {
-        scan.garbage += _durable.erase(key);
+        scan.garbage += live.erase(key);
         continue;
       }
       if (key.isInt()) scan.largestIntKey = std::max(scan.largestIntKey, key.asInt());
-      scan.garbage += _durable.set(key, piece.base + piece.starts[i], piece.length(i));
+      scan.garbage += live.set(key, piece.base + piece.starts[i], piece.length(i));
     }
     if (piece.stops[part] < to) {
       if (piece.errors[part]) asUndecodable(_dataPath, [&] { std::rethrow_exception(piece.errors[part]); });
@@ -240,7 +247,7 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
       return true;
     }
   }
-  if (first) _durable.reserveForLoad(foretold(_durable.size() + static_cast<std::uint64_t>(scan.garbage)));
+  if (first) live.reserveForLoad(foretold(live.size() + static_cast<std::uint64_t>(scan.garbage)));
   end = piece.base + piece.bytes;
   return piece.badLength;
 }
@@ -249,7 +256,7 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
 // inserts the previous piece's values; the first error in file order fails
 // the open, as one pass would.
 void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, LoadArena* arena,
-                                  std::uint64_t end, Keystore& keystore) {
+                                  std::uint64_t end, const DurableIndex& live, Keystore& keystore) {
   struct Piece {
     std::vector<FrameHelper::LoadedRun> runs;  // one per part of kFramesPerPart frames
     std::vector<std::exception_ptr> errors;    // one per part
@@ -296,7 +303,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
       // Filled here and moved in once: neighbouring runs share cache lines.
       FrameHelper::LoadedRun run;
       try {
-        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), _durable, _registry,
+        FrameHelper::decodeLiveFrames(loaded, at, std::span(starts).subspan(from, count), live, _registry,
                                       arena, std::span(decoding.unsorted).subspan(from, count), run);
       } catch (...) {
         decoding.errors[part] = std::current_exception();
@@ -425,18 +432,10 @@ void StorageBackendVm::appendBatches(std::vector<AppendRequest>& requests) {
     }
     return;
   }
-  std::size_t written = 0;
-  for (const auto& request : requests) written += request.error ? 0 : request.frames.frames().size();
-  _durable.reserve(_durable.size() + written);
   for (const auto& request : requests) {
     if (request.error) continue;
     for (const auto& frame : request.frames.frames()) {
       frame->offset = static_cast<std::int64_t>(_writeOffset);
-      if (frame->deleted) {
-        _durable.erase(frame->key);
-      } else {
-        _durable.set(frame->key, _writeOffset, *frame->length);
-      }
       _writeOffset += *frame->length;
     }
   }
@@ -452,7 +451,22 @@ Future<void> StorageBackendVm::compact() {
 void StorageBackendVm::compactNow() {
   if (_closed) throw VornError(kBoxClosed);
   if (_unusable) throw VornError(kBoxFileUnusable);
-  std::vector<DurableIndex::Ref> order = _durable.refs();
+  // What the file holds is what was acknowledged: appends that failed were
+  // cut off again, later ones wait behind this task. Its frames were checked
+  // when the box was loaded or written here; a length or key that makes no
+  // sense still stops the scan.
+  DurableIndex live;
+  {
+    WorkerPool pool = passPool();
+    FrameHelper::Scan scan;
+    BufferedFileReader reader(*_file, kLoadChunk);
+    if (indexKeys(pool, reader, scan, live, false) != _writeOffset) {
+      // Copying only the frames before a damaged one would lose the rest.
+      if (_file->size() < _writeOffset) throw VornError("Could not compact box: Unexpected EOF.");
+      throw VornError("Could not compact box: its file is damaged.");
+    }
+  }
+  std::vector<DurableIndex::Ref> order = live.refs();
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.offset < *b.offset; });
 
   const std::string copyPath = compactionPath(_dataPath);
@@ -475,12 +489,7 @@ void StorageBackendVm::compactNow() {
   // it the copy's handle is the data file's.
   _fs->rename(copyPath, _dataPath);
   _file = std::move(copy);
-  std::uint64_t running = 0;
-  for (const auto& entry : order) {
-    *entry.offset = running;
-    running += entry.length;
-  }
-  _writeOffset = running;
+  _writeOffset = writer.written();
   _compactionScheduled = false;
   _fs->syncFolder(io::parentFolder(_dataPath));
 }

@@ -28,10 +28,12 @@ class WorkerPool;
 // The file storage of one box: its data file, held open for positional
 // reads and writes, and the lock that marks the box as open.
 //
-// Besides the keystore (which already shows writes still on their way) it
-// keeps its own index of what is durably in the file. Compaction copies from
-// that index, so a write queued behind a compaction, or one that failed and
-// was rolled back, can never drop or corrupt a value that was acknowledged.
+// Compaction copies what a scan of the file itself finds live, not what the
+// keystore (which already shows writes still on their way) holds, so a write
+// queued behind a compaction, or one that failed and was cut off again, can
+// never drop or corrupt a value that was acknowledged. The scan's index of
+// the file lives only while a load or a compaction runs: kept beside an open
+// box it would cost as much memory as the box's keys.
 class StorageBackendVm final : public StorageBackend, public std::enable_shared_from_this<StorageBackendVm> {
  public:
   StorageBackendVm(std::shared_ptr<io::FileSystem> fs, std::shared_ptr<Executor> executor,
@@ -77,15 +79,20 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
 
   // Loading, in two passes over the file read piece by piece (it never has
   // to fit in memory at once). The first enters the key of every good frame
-  // into the durable index and returns where the good frames end; the second
-  // decodes only the live values into the keystore.
+  // into an index of the file (live) and returns where the good frames end;
+  // the second decodes only the live values into the keystore. Compaction
+  // runs the first pass alone, without checking CRCs again (checkCrcs).
   struct KeyPiece;
-  std::uint64_t indexKeys(WorkerPool& pool, BufferedFileReader& reader, FrameHelper::Scan& scan);
-  bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece);
-  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end);
+  std::uint64_t indexKeys(WorkerPool& pool, BufferedFileReader& reader, FrameHelper::Scan& scan,
+                          DurableIndex& live, bool checkCrcs = true);
+  bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece,
+                     bool checkCrcs);
+  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end, DurableIndex& live);
   // arena: where the values' bytes come from, or null for the heap.
   void loadValues(WorkerPool& pool, BufferedFileReader& reader, LoadArena* arena, std::uint64_t end,
-                  Keystore& keystore);
+                  const DurableIndex& live, Keystore& keystore);
+  // The worker threads a pass over the file is worth.
+  WorkerPool passPool() const;
   // The whole frames at the start of bytes: their starts go to starts, and
   // the bytes they take are returned. badLength: the next frame's length is
   // one no frame can have.
@@ -115,7 +122,6 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   std::unique_ptr<io::RandomAccessFile> _file;
   std::uint64_t _writeOffset = 0;
   const TypeRegistry* _registry = nullptr;
-  DurableIndex _durable;
   std::shared_ptr<AppendGroup> _openGroup;  // queued, not started
   // Kept between appends, which then allocate neither, unless they grew
   // beyond these sizes.
