@@ -52,7 +52,8 @@ class KeyIndex {
   // value loaded from the file keeps only the frame's bytes (its length,
   // key and value, as in the file), a fraction of the decoded objects'
   // size; it is decoded when read. A record decoded that way is kept from
-  // its first read on, so that it stays one object, as a written one does.
+  // its first read on, so that it stays one object, as a written one does,
+  // and then only the frame's length and key are kept beside it.
   struct Entry {
     Entry() = default;
     explicit Entry(FramePtr written) : frame(std::move(written)) { integer = integerOf(key()); }
@@ -64,7 +65,10 @@ class KeyIndex {
     // without reaching for the frame or the bytes.
     std::int64_t integer = kText;
     static constexpr std::int64_t kText = -1;
-    const std::uint8_t* loaded = nullptr;  // a loaded frame's bytes, owned by the keystore
+    // A loaded frame's bytes, owned by the keystore; once its record is
+    // decoded, a copy of their length and key alone (the key stays the same,
+    // so the keystore may switch them in a const index).
+    mutable const std::uint8_t* loaded = nullptr;
     // The written frame (loaded is null); for a loaded entry, the record
     // once read (it changes on a read of the const index).
     mutable Held frame;

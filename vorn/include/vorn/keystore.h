@@ -68,11 +68,12 @@ class Keystore {
   void beginLoad(std::size_t live);
   // Takes in a run of loaded live values, none of whose keys is in the index or an earlier run: sorted by
   // key and already in index blocks, or else each entry's loadedKeyOf() in no order. Its entries point into
-  // bytes, which the keystore keeps until it goes (also after their keys changed: the bytes of a file's
-  // values are a fraction of the objects they decode to). Their values decode with registry when read. The
-  // auto-increment counter learns the largest key from addLoadedGarbage().
+  // bytes (size bytes long), which the keystore keeps until none of them needs its own any more: each
+  // entry until its value is decoded into a record, which it keeps instead, or until its key changes.
+  // Their values decode with registry when read. The auto-increment counter learns the largest key from
+  // addLoadedGarbage().
   void insertLoaded(std::vector<Index::Block> sorted, std::span<const LoadedKey> unsorted, LoadedBytes bytes,
-                    const TypeRegistry* registry);
+                    std::size_t size, const TypeRegistry* registry);
   // Puts the loaded runs in key order into the index, in full blocks.
   // decodeInArena: the box is a large one, whose records decoded on their
   // first read take their memory from an arena of the keystore's own (its
@@ -145,10 +146,29 @@ class Keystore {
   using Loading = std::vector<LoadedKey, LoadAllocator<LoadedKey>>;
   static void sortLoaded(Loading& frames);
 
+  // The bytes of one loaded run, freed once none of its entries needs them.
+  struct LoadedRun {
+    LoadedBytes bytes;  // null once freed
+    const std::uint8_t* begin = nullptr;
+    std::size_t size = 0;
+    std::size_t holders = 0;  // entries that still point into them
+  };
+  // A loaded entry no longer needs the bytes of its frame there.
+  void releaseLoaded(const std::uint8_t* frame) const;
+  // A copy of a loaded frame's length and key, which is all of it that an
+  // entry still reads once its record is decoded.
+  const std::uint8_t* copyLengthAndKey(const std::uint8_t* frame) const;
+
   BoxBase* _box;
   Index _index;
   const TypeRegistry* _registry = nullptr;
-  std::vector<LoadedBytes> _loadedBytes;
+  // By address once the load ended; a read frees a run, so they are mutable.
+  mutable std::vector<LoadedRun> _runs;
+  // The copies of copyLengthAndKey(), in chunks that last as long as the
+  // keystore; a loaded entry makes at most one.
+  mutable std::vector<LoadedBytes> _keyChunks;
+  mutable std::size_t _keyChunkSize = 0;
+  mutable std::size_t _keyChunkLeft = 0;
   std::unique_ptr<LoadArena> _decodeArena;
   // The frames of runs loaded in no key order, from the first such run on;
   // sorted in at the end of the load.

@@ -53,6 +53,9 @@ class LoadArena {
   static void* allocate(std::size_t bytes, std::size_t alignment);
   // Frees memory from allocate(), wherever it came from.
   static void release(void* p) noexcept;
+  // The same for memory of `bytes` bytes: from the arena, the whole pages
+  // inside it go back to the system at once, not only with its block.
+  static void release(void* p, std::size_t bytes) noexcept;
   // Memory larger than kLargest whose size is known when it is freed, as a
   // vector's: its pages come from the system, faulted in at once, and go
   // back to it when freed.

@@ -271,7 +271,7 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
     asUndecodable(_dataPath, [&] {
       for (std::size_t part = 0; part < piece.runs.size(); ++part) {
         auto& run = piece.runs[part];
-        keystore.insertLoaded(std::move(run.sorted), run.unsorted, std::move(run.bytes), _registry);
+        keystore.insertLoaded(std::move(run.sorted), run.unsorted, std::move(run.bytes), run.size, _registry);
         if (piece.errors[part]) std::rethrow_exception(piece.errors[part]);
       }
     });

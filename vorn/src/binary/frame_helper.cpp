@@ -100,6 +100,7 @@ void FrameHelper::decodeLiveFrames(std::span<const std::uint8_t> bytes, std::uin
   std::optional<LoadArena::Use> use;
   if (arena) use.emplace(*arena);
   out.bytes = allocateLoadedBytes(total);
+  out.size = total;
   if (sorted) {
     // Blocks made at their size.
     out.sorted.resize((liveStarts.size() + KeyIndex::kBlockMax - 1) / KeyIndex::kBlockMax);

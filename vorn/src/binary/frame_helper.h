@@ -52,6 +52,7 @@ class FrameHelper {
     std::vector<KeyIndex::Block> sorted;
     std::span<Keystore::LoadedKey> unsorted;  // in the room the caller gave
     LoadedBytes bytes;                        // from the arena while one is in use
+    std::size_t size = 0;                     // of bytes
   };
   // The second pass split up: copies the live ones among the whole frames
   // that start at starts in bytes into out, each value checked to decode

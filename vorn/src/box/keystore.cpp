@@ -4,6 +4,8 @@
 #include <vorn/vorn_error.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -83,9 +85,41 @@ Value Keystore::valueOf(const Index::Entry& entry) const {
     // Never bound before: a new object.
     if (auto* object = dynamic_cast<BoxBindable*>(record->get()))
       object->bindToBox(_box, entry.key().toKey());
+    // The record stands for the value from now on; its bytes can go.
+    const std::uint8_t* bytes = entry.loaded;
+    entry.loaded = copyLengthAndKey(bytes);
     entry.frame = Index::Held::record(*record);
+    releaseLoaded(bytes);
   }
   return value;
+}
+
+const std::uint8_t* Keystore::copyLengthAndKey(const std::uint8_t* frame) const {
+  const std::size_t size = 4 + (frame[4] == 0x00 ? 5 : 2 + std::size_t{frame[5]});
+  if (_keyChunkLeft < size) {
+    // Small boxes take small chunks; a key is at most 261 bytes.
+    constexpr std::size_t kFirst = 512, kLargest = 64 << 10;
+    const std::size_t chunk = _keyChunks.empty() ? kFirst : std::min(kLargest, 2 * _keyChunkSize);
+    std::optional<LoadArena::Use> use;
+    if (_decodeArena) use.emplace(*_decodeArena);
+    _keyChunks.push_back(allocateLoadedBytes(chunk));
+    _keyChunkSize = chunk;
+    _keyChunkLeft = chunk;
+  }
+  std::uint8_t* copy = _keyChunks.back().get() + (_keyChunkSize - _keyChunkLeft);
+  std::memcpy(copy, frame, size);
+  _keyChunkLeft -= size;
+  return copy;
+}
+
+void Keystore::releaseLoaded(const std::uint8_t* frame) const {
+  const std::less<const std::uint8_t*> before;
+  auto run = std::upper_bound(_runs.begin(), _runs.end(), frame,
+                              [&](const std::uint8_t* p, const LoadedRun& r) { return before(p, r.begin); });
+  if (run == _runs.begin()) return;
+  --run;
+  if (!before(frame, run->begin + run->size) || run->holders == 0) return;
+  if (--run->holders == 0) LoadArena::release(run->bytes.release(), run->size);
 }
 
 Value Keystore::formerValue(const Index::Entry& entry) const {
@@ -154,10 +188,15 @@ void Keystore::sortLoaded(Loading& frames) {
 }
 
 void Keystore::insertLoaded(std::vector<Index::Block> sorted, std::span<const LoadedKey> unsorted,
-                            LoadedBytes bytes, const TypeRegistry* registry) {
+                            LoadedBytes bytes, std::size_t size, const TypeRegistry* registry) {
   _registry = registry;
-  if (bytes) _loadedBytes.push_back(std::move(bytes));
-  if (sorted.empty() && unsorted.empty()) return;
+  std::size_t entries = unsorted.size();
+  for (const auto& block : sorted) entries += block.size();
+  if (entries == 0) return;
+  if (bytes) {
+    const std::uint8_t* begin = bytes.get();
+    _runs.push_back(LoadedRun{std::move(bytes), begin, size, entries});
+  }
   if (!sorted.empty() && _loading.empty() && _index.follows(sorted.front().front())) {
     // In key order so far (integer keys as a box grows): the blocks go in
     // as they are.
@@ -178,6 +217,9 @@ void Keystore::insertLoaded(std::vector<Index::Block> sorted, std::span<const Lo
 
 void Keystore::endLoad(bool decodeInArena) {
   if (decodeInArena && !_decodeArena) _decodeArena = std::make_unique<LoadArena>();
+  std::sort(_runs.begin(), _runs.end(), [](const LoadedRun& a, const LoadedRun& b) {
+    return std::less<const std::uint8_t*>()(a.begin, b.begin);
+  });
   if (_loading.empty()) return;
   // While a file loads the index holds loaded entries only.
   Loading all = std::move(_loading);
@@ -214,10 +256,13 @@ FramePtr Keystore::insert(const FramePtr& frame, bool notify) {
   FramePtr replaced;
   if (entry) {
     ++_deletedEntries;
-    replaced =
-        !entry.loaded
-            ? entry.frame.frame()
-            : std::make_shared<Frame>(Frame{frame->key, formerValue(entry), false, entry.loadedLength(), -1});
+    if (!entry.loaded) {
+      replaced = entry.frame.frame();
+    } else {
+      replaced =
+          std::make_shared<Frame>(Frame{frame->key, formerValue(entry), false, entry.loadedLength(), -1});
+      if (!entry.frame) releaseLoaded(entry.loaded);
+    }
     BoxBindable* old = bindableOf(replaced->value);
     if (old && old != object) old->dispose();
   }

@@ -75,7 +75,9 @@ bool inBlock(const void* p) {
 // while a cursor still allocates from it.
 struct BlockHeader {
   std::atomic<std::int64_t> refs;
-  std::size_t discarded = 0;  // the unused end, given back when the block was retired
+  // Given back already: the unused end when the block was retired, and the
+  // pages of memory freed with its size.
+  std::atomic<std::size_t> discarded = 0;
 };
 constexpr std::int64_t kHeld = std::int64_t{1} << 40;
 constexpr std::size_t kFirstObject = 64;
@@ -83,7 +85,7 @@ constexpr std::size_t kFirstObject = 64;
 void dropRefs(BlockHeader* block, std::int64_t n) noexcept {
   if (block->refs.fetch_sub(n, std::memory_order_acq_rel) != n) return;
   removeBlock(block);
-  pages::unmap(block, LoadArena::kBlockSize, LoadArena::kBlockSize, block->discarded);
+  pages::unmap(block, LoadArena::kBlockSize, LoadArena::kBlockSize, block->discarded.load());
 }
 
 }  // namespace
@@ -100,7 +102,7 @@ struct LoadArena::Cursor {
   // itself when its last object is freed.
   void retire() noexcept {
     if (block) {
-      block->discarded = pages::discard(reinterpret_cast<void*>(next), end - next);
+      block->discarded += pages::discard(reinterpret_cast<void*>(next), end - next);
       dropRefs(block, kHeld - allocated);
     }
     *this = Cursor{};
@@ -173,6 +175,15 @@ void LoadArena::release(void* p) noexcept {
   if (!inBlock(p)) return ::operator delete(p);
   const auto block = reinterpret_cast<std::uintptr_t>(p) & ~(kBlockSize - 1);
   dropRefs(reinterpret_cast<BlockHeader*>(block), 1);
+}
+
+void LoadArena::release(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  if (!inBlock(p)) return ::operator delete(p);
+  auto* block = reinterpret_cast<BlockHeader*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockSize - 1));
+  // Space inside a block is never handed out twice, so its pages may go now.
+  block->discarded += pages::discard(p, bytes);
+  dropRefs(block, 1);
 }
 
 }  // namespace vorn
