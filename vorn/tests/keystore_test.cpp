@@ -20,7 +20,7 @@ using test::messageOf;
 using ::testing::ElementsAre;
 
 // A persisted object as the keystore sees it.
-struct Stored : Record, BoxBindable {
+struct Stored : BoxBindable {
   BoxBase* box = nullptr;
   std::optional<Key> key;
   int disposals = 0;
@@ -194,10 +194,17 @@ TEST_F(KeystoreTest, PersistedObjectsAreBoundAndDisposedWithTheirFrames) {
   ASSERT_TRUE(put({{1, b}}));
   EXPECT_EQ(a->disposals, 1);
   EXPECT_EQ(a->box, nullptr);
-  // A failed append brings the replaced object back, bound again.
+  // A failed append brings the replaced object back, bound again, and takes
+  // its own object out of the box.
   keystore.cancelTransaction();
   EXPECT_EQ(valueOf(1).asRecord<Stored>(), a);
   EXPECT_EQ(a->key, Key(1));
+  EXPECT_EQ(b->box, nullptr);
+  ASSERT_TRUE(put({{2, b}}));
+  keystore.cancelTransaction();
+  EXPECT_FALSE(keystore.containsKey(2));
+  EXPECT_EQ(b->box, nullptr) << "a new key's failed write unbinds too";
+  EXPECT_EQ(b->disposals, 2);
 }
 
 TEST_F(KeystoreTest, BindingConflictsRefuseTheBatchBeforeAnyChange) {

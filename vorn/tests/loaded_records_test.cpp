@@ -1,6 +1,7 @@
 // Records of a large box file: decoded on their first read, kept from then
 // on, and what that costs in memory.
 #include "store_test_env.h"
+#include "util/page_memory.h"
 
 #include <vorn/binary_writer.h>
 #include <vorn/record_adapter.h>
@@ -54,6 +55,31 @@ class LoadedRecordsTest : public StoreFixture {
     return await(store->openBox<std::shared_ptr<Progress>>(name));
   }
 };
+
+// The store's own pages hold nearly all of a large box (its file's bytes,
+// its index, its decoded records). Once every record was read, the box keeps
+// the records and no longer their bytes, and each record's share of the
+// persisted-object machinery is small.
+TEST_F(LoadedRecordsTest, EveryRecordReadKeepsABoxWithinThreeTimesItsFile) {
+  constexpr std::int64_t kMarks = 100'000;
+  const std::size_t file = writeMarks("marks", kMarks);
+  ASSERT_GT(file, 4u << 20) << "large enough to load into the store's pages";
+  const std::size_t before = pages::mappedBytes();
+  auto box = marks("marks");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    for (std::int64_t i = 0; i < kMarks; i += 1) {
+      const auto mark = box.get(progressKey(i));
+      ASSERT_NE(mark, nullptr) << i;
+      ASSERT_EQ(mark->id, i);
+      ASSERT_EQ(mark->key(), Key(progressKey(i)));
+    }
+  }
+  const double held = static_cast<double>(pages::mappedBytes() - before) / static_cast<double>(file);
+  EXPECT_LE(held, 3.0);
+  EXPECT_EQ(box.keys().size(), static_cast<std::size_t>(kMarks));
+  await(box.close());
+}
 
 // The bytes of a loaded part go once none of its values needs them: values
 // read, replaced, deleted and never touched stay right beside each other,

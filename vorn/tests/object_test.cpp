@@ -52,21 +52,57 @@ TEST_F(ObjectTest, SaveStoresAgainUnderTheSameKey) {
   auto fresh = lesson(1);
   EXPECT_EQ(errorOf(fresh->save()), "VornError: This object is currently not in a box.");
 
-  auto box = lessons();
-  await(box.put("a", fresh));
-  EXPECT_EQ(fresh->box(), box.core().get());
-  EXPECT_EQ(fresh->key(), Key("a"));
-  fresh->title = "changed";
-  await(fresh->save());
-  EXPECT_EQ(fresh->key(), Key("a")) << "still bound";
-  EXPECT_EQ(box.core()->keystore().deletedEntries(), 1);
-  await(box.close());
-
+  {
+    auto box = lessons();
+    await(box.put("a", fresh));
+    EXPECT_EQ(fresh->box(), box.core().get());
+    EXPECT_EQ(fresh->key(), Key("a"));
+    fresh->title = "changed";
+    await(fresh->save());
+    EXPECT_EQ(fresh->key(), Key("a")) << "still bound";
+    EXPECT_EQ(box.core()->keystore().deletedEntries(), 1);
+    await(box.close());
+  }
   reopenStore();
   registerAdapters();
-  auto loaded = lessons().get("a");
+  // Once its box is gone the object is in none.
+  EXPECT_EQ(fresh->box(), nullptr);
+  EXPECT_EQ(errorOf(fresh->save()), "VornError: This object is currently not in a box.");
+
+  auto box = lessons();
+  auto loaded = box.get("a");
   EXPECT_EQ(loaded->title, "changed");
   EXPECT_EQ(loaded->key(), Key("a")) << "objects read from the file are bound too";
+  loaded->title = "changed again";
+  await(loaded->save());
+  EXPECT_EQ(box.get("a"), loaded);
+  await(box.close());
+  reopenStore();
+  registerAdapters();
+  EXPECT_EQ(lessons().get("a")->title, "changed again");
+}
+
+// An object keeps its key in a few bytes, a long text on the heap.
+TEST_F(ObjectTest, ObjectsKeepKeysOfEveryKindAndLength) {
+  auto box = lessons();
+  const Key keys[] = {Key(0),
+                      Key(Key::kMaxInt),
+                      Key(""),
+                      Key(std::string(15, 'k')),
+                      Key(std::string(16, 'k')),
+                      Key(std::string(255, 'k')),
+                      Key("\xC3\xA9t\xC3\xA9")};
+  std::vector<std::shared_ptr<Lesson>> objects;
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.toString());
+    objects.push_back(lesson(static_cast<std::int64_t>(objects.size())));
+    await(box.put(key, objects.back()));
+    EXPECT_EQ(objects.back()->key(), key);
+    await(objects.back()->save());
+  }
+  await(box.put(Key(std::string(16, 'k')), lesson(99)));
+  EXPECT_EQ(objects[4]->key(), std::nullopt) << "replaced";
+  EXPECT_EQ(objects[5]->key(), Key(std::string(255, 'k')));
 }
 
 TEST_F(ObjectTest, ReplacedObjectIsUnboundAndBindingErrorsFailTheWrite) {

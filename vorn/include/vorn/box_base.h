@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vorn/box_link.h>
 #include <vorn/future.h>
 #include <vorn/key.h>
 #include <vorn/keystore.h>
@@ -56,6 +57,9 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
   const Keystore::Index& entries() const;
 
   Future<void> put(Key key, Value value);
+  // A persisted object's save(): stores again the record under key, which
+  // must be that object.
+  Future<void> putAgain(const Key& key, const Record& object);
   Future<void> putAll(std::vector<std::pair<Key, Value>> entries);
   // Stores under the next auto-increment key and gives that key.
   Future<std::int64_t> add(Value value);
@@ -68,6 +72,8 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
   Keystore& keystore() { return _keystore; }
   const Keystore& keystore() const { return _keystore; }
   ChangeNotifier& changes() { return _keystore.notifier(); }
+  // What persisted objects keep of the box: it learns when the box is gone.
+  const BoxLink& link() const { return _link; }
 
  private:
   void checkOpen() const;
@@ -80,6 +86,7 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
   std::shared_ptr<StorageBackend> _backend;
   CompactionStrategy _strategy;
   bool _open = true;
+  BoxLink _link = BoxLink::anchor(this);
   Keystore _keystore;
 };
 

@@ -133,6 +133,7 @@ class Keystore {
   Value decode(const Index::Entry& entry) const;
   // The persisted object a key's value is right now, or null; decodes nothing.
   BoxBindable* currentObject(const Key& key) const;
+  static BoxBindable* objectOf(const Index::Entry& entry);
   void checkBatch(std::span<const FramePtr> frames) const;
   void putBack(const FramePtr& oldFrame);
   // An empty slot after the queued batches; queued only once _queuedEnd moves.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <vorn/box_bindable.h>
+#include <vorn/box_link.h>
 #include <vorn/future.h>
 #include <vorn/key.h>
+#include <vorn/stored_key.h>
 #include <vorn/value.h>
 
 #include <memory>
@@ -16,8 +18,8 @@ class VornListImpl;
 
 // A record that remembers the box and key it is stored under, so that code
 // holding it can store it again with save(). Held by shared_ptr like every
-// record.
-class VornObject : public Record, public BoxBindable, public std::enable_shared_from_this<VornObject> {
+// record. A box may hold many of them, so it keeps its state in 40 bytes.
+class VornObject : public BoxBindable {
  public:
   VornObject() = default;
   // A copy is a new object: it is in no box and no list.
@@ -26,15 +28,15 @@ class VornObject : public Record, public BoxBindable, public std::enable_shared_
   ~VornObject() override;
 
   // The box, or null when the object is in none (or its box is gone).
-  BoxBase* box() const;
-  std::optional<Key> key() const { return _key; }
+  BoxBase* box() const { return _box.get(); }
+  std::optional<Key> key() const { return _key.key(); }
 
   // Stores the object again under its key in its box.
   Future<void> save();
 
   // BoxBindable
   BoxBase* boundBox() const override { return box(); }
-  std::optional<Key> boundKey() const override { return _key; }
+  std::optional<Key> boundKey() const override { return key(); }
   void bindToBox(BoxBase* box, const Key& key) override;
   void dispose() override;
 
@@ -44,10 +46,10 @@ class VornObject : public Record, public BoxBindable, public std::enable_shared_
   bool isInVornList(const VornListImpl* list) const;
 
  private:
-  BoxBase* _box = nullptr;
-  std::weak_ptr<BoxBase> _boxAlive;
-  std::optional<Key> _key;
-  std::unordered_map<const VornListImpl*, int> _lists;
+  BoxLink _box;
+  StoredKey _key;
+  // Made by the first list that links the object: few objects are in one.
+  std::unique_ptr<std::unordered_map<const VornListImpl*, int>> _lists;
 };
 
 using VornObjectPtr = std::shared_ptr<VornObject>;

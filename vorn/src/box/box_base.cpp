@@ -15,7 +15,7 @@ BoxBase::BoxBase(std::string name, BoxValueType valueType, VornImpl& store,
         executor->post(std::move(job));
       }) {}
 
-BoxBase::~BoxBase() = default;
+BoxBase::~BoxBase() { _link.clear(); }
 
 void BoxBase::initialize() { _backend->initialize(&_store, _keystore); }
 
@@ -57,6 +57,22 @@ const Keystore::Index& BoxBase::entries() const {
 
 Future<void> BoxBase::put(Key key, Value value) {
   return writeBatch(FrameBatch(Frame::put(std::move(key), std::move(value))));
+}
+
+Future<void> BoxBase::putAgain(const Key& key, const Record& object) {
+  try {
+    checkOpen();
+  } catch (...) {
+    return Future<void>::failed(std::current_exception());
+  }
+  // A bound object is the value under its key (the keystore unbinds it when
+  // it leaves), so the pointer is found there.
+  Value current = _keystore.value(key);
+  const auto* record = current.getIf<RecordPtr>();
+  if (!record || record->get() != &object) {
+    return Future<void>::failed(std::make_exception_ptr(VornError("This object is currently not in a box.")));
+  }
+  return put(key, std::move(current));
 }
 
 Future<void> BoxBase::putAll(std::vector<std::pair<Key, Value>> entries) {

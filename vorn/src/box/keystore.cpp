@@ -133,12 +133,16 @@ FramePtr Keystore::frameOf(const Index::Entry& entry) const {
   return std::make_shared<Frame>(Frame{entry.key().toKey(), valueOf(entry), false, entry.loadedLength(), -1});
 }
 
+BoxBindable* Keystore::objectOf(const Index::Entry& entry) {
+  if (!entry) return nullptr;
+  if (!entry.loaded) return bindableOf(entry.frame->value);
+  // A record never read cannot be bound anywhere else.
+  return entry.frame ? dynamic_cast<BoxBindable*>(entry.frame.recordPointer()) : nullptr;
+}
+
 BoxBindable* Keystore::currentObject(const Key& key) const {
   const Index::Entry* entry = _index.find(key);
-  if (!entry) return nullptr;
-  if (!entry->loaded) return bindableOf(entry->frame->value);
-  // A record never read cannot be bound anywhere else.
-  return entry->frame ? dynamic_cast<BoxBindable*>(entry->frame.recordPointer()) : nullptr;
+  return entry ? objectOf(*entry) : nullptr;
 }
 
 BoxBindable* Keystore::bind(const Frame& frame) {
@@ -370,9 +374,12 @@ void Keystore::commitTransaction() {
 }
 
 void Keystore::putBack(const FramePtr& oldFrame) {
-  _index.assign(oldFrame);
-  // The object was unbound when it was replaced; it is stored again now.
-  if (auto* object = bindableOf(oldFrame->value)) object->bindToBox(_box, oldFrame->key);
+  const Index::Entry failed = _index.assign(oldFrame);
+  BoxBindable* object = bindableOf(oldFrame->value);
+  // The failed write's object is out of the box again.
+  if (BoxBindable* out = objectOf(failed); out && out != object) out->dispose();
+  // The old object was unbound when it was replaced; it is stored again now.
+  if (object) object->bindToBox(_box, oldFrame->key);
   _notifier.publish(BoxEvent{oldFrame->key, oldFrame->value, false});
 }
 
@@ -414,7 +421,7 @@ void Keystore::cancelTransaction() {
       }
     }
     if (!handled && !overrodeOld) {
-      _index.erase(key);
+      if (BoxBindable* out = objectOf(_index.erase(key))) out->dispose();
       _notifier.publish(BoxEvent{key, Value(), true});
     }
   }
