@@ -1,8 +1,11 @@
 // Start-up: the real ovk against the devserver beside a bare Qt Widgets window
-// with one label, in turn, on a virtual display of their own. Each start is
-// timed from the spawn to the first painted frame of the welcome page (the
-// label for the bare window), which the program reports on stderr when
+// with one label, on a virtual display of their own. Each start is timed from
+// the spawn to the first painted frame of the welcome page (the label for the
+// bare window), which the program reports on stderr when
 // OVK_REPORT_FIRST_FRAME is set; the resident memory is read at that moment.
+// Every round starts both programs warm (in a home an earlier start of theirs
+// filled: box files, caches) and cold (in a new, empty home each), the one
+// that starts first alternating from round to round.
 //   ovk_startup_bench [rounds [ovk]]   (another ovk binary, to compare builds)
 #include <fcntl.h>
 #include <poll.h>
@@ -142,14 +145,15 @@ struct Program {
   std::string name;
   std::vector<std::string> argv;
   std::map<std::string, std::string> env;
-  std::vector<Sample> samples;
+  std::vector<Sample> warm, cold;
 };
 
-// Each program has a home of its own for the run: its first (unmeasured)
+// A warm start runs in the program's home for the run: its first (unmeasured)
 // start makes the box files, so the measured ones open them as every start
-// after the first does; no session is ever stored, so ovk shows its welcome page.
-Sample measure(const Program& program, const fs::path& scratch) {
-  const fs::path home = scratch / ("home-" + program.name);
+// after the first does. A cold start runs in a new, empty home, as the first
+// start on a machine does. No session is ever stored, so ovk shows its
+// welcome page.
+Sample measure(const Program& program, const fs::path& home) {
   fs::create_directories(home);
   auto env = program.env;
   env["HOME"] = home.string();
@@ -207,10 +211,23 @@ double median(std::vector<double> values) {
 }
 
 template <class Field>
-std::vector<double> column(const Program& p, Field field) {
+std::vector<double> column(const std::vector<Sample>& samples, Field field) {
   std::vector<double> out;
-  for (const auto& s : p.samples) out.push_back(s.*field);
+  for (const auto& s : samples) out.push_back(s.*field);
   return out;
+}
+
+// ovk's figure over the bare window's: the ratio of the medians, and the
+// lowest and highest of the rounds' own ratios.
+template <class Field>
+void printRatio(const char* what, const std::vector<Sample>& app, const std::vector<Sample>& bare,
+                Field field, double target) {
+  std::vector<double> rounds;
+  for (std::size_t i = 0; i < app.size(); ++i) rounds.push_back(app[i].*field / (bare[i].*field));
+  const double ratio = median(column(app, field)) / median(column(bare, field));
+  std::printf("%-26s %6.2fx  (rounds %.2f-%.2f; target at most %.1fx: %s)\n", what, ratio,
+              *std::min_element(rounds.begin(), rounds.end()),
+              *std::max_element(rounds.begin(), rounds.end()), target, ratio <= target ? "met" : "missed");
 }
 
 }  // namespace
@@ -240,38 +257,51 @@ int main(int argc, char** argv) {
       {"WAYLAND_DISPLAY", ""},
       {"QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu"},
       {"QTWEBENGINE_DISABLE_SANDBOX", getuid() == 0 ? "1" : ""}};
-  Program bare{"bare-window", {OVK_BARE_WINDOW_PATH}, common, {}};
-  Program app{"ovk", {argc > 2 ? argv[2] : OVK_APP_PATH}, common, {}};
+  Program bare{"bare-window", {OVK_BARE_WINDOW_PATH}, common, {}, {}};
+  Program app{"ovk", {argc > 2 ? argv[2] : OVK_APP_PATH}, common, {}, {}};
   app.env["OVK_API_BASE_URL"] = baseUrl;
 
-  // One start of each unmeasured: both read their libraries from the page cache then.
-  measure(bare, scratch);
-  measure(app, scratch);
+  // One start of each unmeasured: both read their libraries from the page
+  // cache then, and have their warm homes filled.
+  const auto warmHome = [&](const Program& p) { return scratch / ("home-" + p.name); };
+  measure(bare, warmHome(bare));
+  measure(app, warmHome(app));
   for (int round = 0; round < rounds; ++round) {
-    bare.samples.push_back(measure(bare, scratch));
-    app.samples.push_back(measure(app, scratch));
+    Program* order[] = {&bare, &app};
+    if (round % 2 == 1) std::swap(order[0], order[1]);
+    for (Program* p : order) p->warm.push_back(measure(*p, warmHome(*p)));
+    for (Program* p : order) {
+      const fs::path home = scratch / ("cold-" + p->name + "-" + std::to_string(round));
+      p->cold.push_back(measure(*p, home));
+      fs::remove_all(home);
+    }
   }
   stop(server);
   stop(bus);
   stop(display);
   fs::remove_all(scratch);
 
-  std::printf("Start-up to the first painted frame, %d rounds each (medians; min-max of the time)\n\n",
-              rounds);
-  std::printf("%-12s %10s %15s %9s %10s %10s\n", "program", "time ms", "range ms", "RSS MB", "anon MB",
-              "file MB");
-  for (const Program* p : {&bare, &app}) {
-    const auto times = column(*p, &Sample::ms);
-    std::printf("%-12s %10.0f %7.0f-%-7.0f %9.1f %10.1f %10.1f\n", p->name.c_str(), median(times),
-                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
-                median(column(*p, &Sample::rssMb)), median(column(*p, &Sample::anonMb)),
-                median(column(*p, &Sample::fileMb)));
+  std::printf(
+      "Start-up to the first painted frame, %d rounds, the program that starts first alternating\n"
+      "(medians; min-max of the time). warm: in a home an earlier start filled; cold: in a new home\n\n",
+      rounds);
+  std::printf("%-6s %-12s %10s %15s %9s %10s %10s\n", "start", "program", "time ms", "range ms", "RSS MB",
+              "anon MB", "file MB");
+  for (const auto& [start, samples] :
+       {std::pair{"warm", &Program::warm}, std::pair{"cold", &Program::cold}}) {
+    for (const Program* p : {&bare, &app}) {
+      const auto& all = p->*samples;
+      const auto times = column(all, &Sample::ms);
+      std::printf("%-6s %-12s %10.0f %7.0f-%-7.0f %9.1f %10.1f %10.1f\n", start, p->name.c_str(),
+                  median(times), *std::min_element(times.begin(), times.end()),
+                  *std::max_element(times.begin(), times.end()), median(column(all, &Sample::rssMb)),
+                  median(column(all, &Sample::anonMb)), median(column(all, &Sample::fileMb)));
+    }
   }
-  const double timeRatio = median(column(app, &Sample::ms)) / median(column(bare, &Sample::ms));
-  const double memoryRatio = median(column(app, &Sample::rssMb)) / median(column(bare, &Sample::rssMb));
-  std::printf("\n%-24s %6.2fx  (target at most %.1fx: %s)\n", "time, ovk / bare", timeRatio, kTimeTarget,
-              timeRatio <= kTimeTarget ? "met" : "missed");
-  std::printf("%-24s %6.2fx  (target at most %.1fx: %s)\n", "memory, ovk / bare", memoryRatio, kMemoryTarget,
-              memoryRatio <= kMemoryTarget ? "met" : "missed");
+  std::printf("\n");
+  printRatio("time, ovk / bare, warm", app.warm, bare.warm, &Sample::ms, kTimeTarget);
+  printRatio("time, ovk / bare, cold", app.cold, bare.cold, &Sample::ms, kTimeTarget);
+  printRatio("memory, ovk / bare, warm", app.warm, bare.warm, &Sample::rssMb, kMemoryTarget);
+  printRatio("memory, ovk / bare, cold", app.cold, bare.cold, &Sample::rssMb, kMemoryTarget);
   return 0;
 }
