@@ -104,6 +104,14 @@ QCoro::Task<void> AuthProvider::saveAdminCreds(User user, QString password) {
 }
 
 QCoro::Task<bool> AuthProvider::logout() {
+  std::shared_ptr<SingleFlight<bool>> flight = _signOut;
+  // Called at once by the first caller only, while the provider surely lives.
+  const auto start = [this] { return signOutOnce(); };
+  const bool done = co_await flight->run(start);
+  co_return done;
+}
+
+QCoro::Task<bool> AuthProvider::signOutOnce() {
   QPointer<AuthProvider> self(this);
   AuthService service = _service;
   const bool done = co_await service.logout();

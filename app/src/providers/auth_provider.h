@@ -5,6 +5,7 @@
 #include "platform/scope/notifier.h"
 #include "services/app_storage_service.h"
 #include "services/auth_service.h"
+#include "services/single_flight.h"
 
 #include <QCoro/QCoroTask>
 
@@ -55,6 +56,8 @@ class AuthProvider final : public Notifier {
   QCoro::Task<void> saveAdminCreds(User user, QString password);
   // Signs out in memory whatever happens; false when the stored session
   // could not be deleted (it would sign the app in again at the next start).
+  // One at a time: a call while a sign-out runs sends nothing more and ends
+  // with that one's outcome. Pages sign out through session/sign_out.h.
   QCoro::Task<bool> logout();
 
  Q_SIGNALS:
@@ -63,6 +66,7 @@ class AuthProvider final : public Notifier {
 
  private:
   void endSession();
+  QCoro::Task<bool> signOutOnce();
 
   AuthService _service;
   AppStorageService _storage;
@@ -72,6 +76,8 @@ class AuthProvider final : public Notifier {
   bool _endingSession = false;
   std::optional<User> _user;
   std::shared_ptr<SessionEnd> _sessionEnd;
+  // Shared with the sign-out's frame, which may outlive the provider.
+  std::shared_ptr<SingleFlight<bool>> _signOut = std::make_shared<SingleFlight<bool>>();
 };
 
 }  // namespace ovk
