@@ -17,6 +17,7 @@
 #include "routes/app_router.h"
 #include "session/app_sign_in_session.h"
 #include "session/session_end.h"
+#include "session/sign_out.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
@@ -32,11 +33,6 @@ constexpr std::chrono::seconds kSessionEndedSnack{10};
 
 QCoro::Task<void> readStoredSession(QPointer<AuthProvider> auth) {
   if (auth) co_await auth->onAppStart();
-}
-
-QCoro::Task<bool> signOut(QPointer<AuthProvider> auth) {
-  if (!auth) co_return false;
-  co_return co_await auth->logout();
 }
 
 SessionHooks sessionHooks(AuthProvider& provider) {

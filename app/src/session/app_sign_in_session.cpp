@@ -7,6 +7,7 @@
 #include "services/auth_service.h"
 #include "services/country_service.h"
 #include "services/session_access.h"
+#include "session/sign_out.h"
 #include "vorn/boxes/boxes.h"
 
 namespace ovk {
@@ -31,11 +32,7 @@ QCoro::Task<std::optional<ErrorModel>> AppSignInSession::login(QString identifie
   co_return co_await auth->login(std::move(identifier), std::move(password), std::move(schoolCode));
 }
 
-QCoro::Task<bool> AppSignInSession::logout() {
-  QPointer<AuthProvider> auth = _auth;
-  if (!auth) co_return false;
-  co_return co_await auth->logout();
-}
+QCoro::Task<bool> AppSignInSession::logout() { return signOut(_auth); }
 
 void AppSignInSession::setPendingProfileRedirect(QString profileId) {
   if (_auth) _auth->pendingProfileRedirect = std::move(profileId);

@@ -3,6 +3,7 @@
 #include "admin/flows/school_payment_flow.h"
 #include "constants/settings.h"
 #include "providers/auth_provider.h"
+#include "session/sign_out.h"
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/checkout/chooser_panels.h"
 #include "shared/components/checkout/picker_kit.h"
@@ -360,12 +361,7 @@ void AdminSubscribeScreen::goHome() {
 
 void AdminSubscribeScreen::signOut() {
   _flow->leave();
-  if (QPointer<AuthProvider> auth = _context.auth)
-    [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-      if (!a) co_return;
-      const bool done = co_await a->logout();
-      (void)done;
-    }(auth);
+  signOutThen(_context.auth);
 }
 
 }  // namespace ovk::admin

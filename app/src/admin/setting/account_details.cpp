@@ -11,6 +11,7 @@
 #include "services/session_access.h"
 #include "services/subscription_api.h"
 #include "session/app_sign_in_session.h"
+#include "session/sign_out.h"
 #include "shared/components/buttons/action_button.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
@@ -478,7 +479,7 @@ void AdminPasswordForm::submit() {
                     if (form) form->_submit->setLoading(false);
                     if (result.succeeded()) {
                       // The sign-out runs on while the confirmation shows.
-                      PasswordChangeFlow::signOutThen(auth);
+                      signOutThen(auth);
                       if (!host) return;
                       SnackBar::hideCurrent(host);
                       SnackBar::show(host, QStringLiteral("Success"),

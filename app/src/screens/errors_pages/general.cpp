@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,13 +45,8 @@ GeneralError::GeneralError(std::function<QCoro::Task<bool>()> logout, QWidget* p
   column->addWidget(_login, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(_login, &QPushButton::clicked, this, [this] {
-    if (_signingOut || !_logout) return;
-    _signingOut = true;
-    [](QPointer<GeneralError> page, std::function<QCoro::Task<bool>()> logout) -> QCoro::Task<void> {
-      co_await logout();
-      // On success the router replaces this page; otherwise it stays.
-      if (page) page->_signingOut = false;
-    }(this, _logout);
+    // Runs on: the root router replaces this page once the session is gone.
+    if (_logout) _logout();
   });
 }
 

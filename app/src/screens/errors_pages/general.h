@@ -10,8 +10,7 @@ class QPushButton;
 namespace ovk {
 
 // The full error page: "Oops! An error has occurred." and "Go to Login",
-// which signs out (the root router then shows the sign-in pages; a failed
-// sign-out leaves the page in place).
+// which signs out (the root router then shows the sign-in pages).
 class GeneralError final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(GeneralError)
@@ -25,7 +24,6 @@ class GeneralError final : public QWidget {
 
  private:
   std::function<QCoro::Task<bool>()> _logout;
-  bool _signingOut = false;
   QPushButton* _login;
 };
 

@@ -1,7 +1,5 @@
 #include "shared/flows/password_change_flow.h"
 
-#include "providers/auth_provider.h"
-
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
@@ -38,16 +36,6 @@ bool PasswordChangeFlow::submit(const QString& current, const QString& fresh, co
     if (done) done(result);
   }(this, _session, body(current, fresh, confirmation), std::move(done));
   return true;
-}
-
-void PasswordChangeFlow::signOutThen(QPointer<AuthProvider> auth, std::function<void()> then) {
-  [](QPointer<AuthProvider> auth, std::function<void()> then) -> QCoro::Task<void> {
-    if (auth) {
-      const bool signedOut = co_await auth->logout();
-      Q_UNUSED(signedOut);
-    }
-    if (then) then();
-  }(std::move(auth), std::move(then));
 }
 
 }  // namespace ovk

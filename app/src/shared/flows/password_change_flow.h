@@ -4,15 +4,12 @@
 #include "session/sign_in_session.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 namespace ovk {
-
-class AuthProvider;
 
 // The change of the signed-in account's password that every password form
 // sends (the popup of the app bars and the drawer, both account pages): the
@@ -39,10 +36,6 @@ class PasswordChangeFlow final : public QObject {
   // with the answer even when this flow went meanwhile: the password has
   // changed all the same, and the caller decides what still applies.
   bool submit(const QString& current, const QString& fresh, const QString& confirmation, Done done);
-
-  // The sign-out a changed password asks for: through `auth` while it lives,
-  // then `then`, also when `auth` was gone (at once then).
-  static void signOutThen(QPointer<AuthProvider> auth, std::function<void()> then = {});
 
  Q_SIGNALS:
   void busyChanged(bool busy);

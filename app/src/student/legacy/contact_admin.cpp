@@ -41,12 +41,8 @@ ContactAdmin::ContactAdmin(std::function<QCoro::Task<bool>()> logout, QWidget* p
   _login->setStyleSheet(theme::filledButtonSheet(theme::kNavy, theme::kWhite, QStringLiteral("0 8px")));
   column->addWidget(_login, 0, Qt::AlignHCenter);
   connect(_login, &QPushButton::clicked, this, [logout] {
-    if (!logout) return;
-    // The root router shows the sign-in pages once the session is gone.
-    [](std::function<QCoro::Task<bool>()> out) -> QCoro::Task<void> {
-      const bool done = co_await out();
-      (void)done;
-    }(logout);
+    // Runs on: the root router shows the sign-in pages once the session is gone.
+    if (logout) logout();
   });
 
   auto* layout = new QVBoxLayout(this);

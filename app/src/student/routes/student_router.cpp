@@ -5,6 +5,7 @@
 #include "platform/media/mpv_audio_player.h"
 #include "providers/auth_provider.h"
 #include "screens/errors_pages/general.h"
+#include "session/sign_out.h"
 #include "shared/components/placeholder_page.h"
 #include "student/legacy/contact_admin.h"
 #include "student/legacy/lesson/lesson_pages.h"
@@ -146,18 +147,10 @@ StudentPages defaultStudentPages(QPointer<AuthProvider> auth, AppScope* scope) {
     return new legacy::LessonFileViewerWidget(legacyContext(s), file);
   };
   p.contactAdmin = [auth](const RouteState&) {
-    return new legacy::ContactAdmin([auth]() -> QCoro::Task<bool> {
-      if (!auth) co_return false;
-      const bool done = co_await auth->logout();
-      co_return done;
-    });
+    return new legacy::ContactAdmin([auth] { return signOut(auth); });
   };
   p.generalError = [auth](const RouteState& s) {
-    auto* page = new GeneralError([auth]() -> QCoro::Task<bool> {
-      if (!auth) co_return false;
-      const bool done = co_await auth->logout();
-      co_return done;
-    });
+    auto* page = new GeneralError([auth] { return signOut(auth); });
     page->setObjectName(s.name);
     return page;
   };

@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 #include "providers/auth_provider.h"
+#include "session/sign_out.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/days_to_go.h"
@@ -77,12 +78,7 @@ void AdminAppBarFrame::onMenuChoice(const QVariant& value) {
   if (choice == QStringLiteral("logout")) {
     // The signed-out state makes the root router show the sign-in pages and
     // remove this app; going to "/" here would only find no admin page.
-    if (QPointer<AuthProvider> auth = _context.auth)
-      [](QPointer<AuthProvider> a) -> QCoro::Task<void> {
-        if (!a) co_return;
-        const bool done = co_await a->logout();
-        (void)done;
-      }(auth);
+    signOutThen(_context.auth);
   } else if (choice == QStringLiteral("account")) {
     if (_context.router) _context.router->pushNamed(QStringLiteral("accountDetails"));
   }

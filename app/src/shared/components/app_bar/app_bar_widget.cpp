@@ -9,6 +9,7 @@
 #include "providers/full_screen_provider.h"
 #include "providers/lesson_download_provider.h"
 #include "session/app_sign_in_session.h"
+#include "session/sign_out.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/loaders/default.h"
 #include "shared/components/reset_password/_form.h"
@@ -171,13 +172,9 @@ QList<QVariantMap> AppBarWidget::menuItems() const {
 void AppBarWidget::onMenuChoice(const QVariant& value) {
   const QString choice = value.toString();
   if (choice == QStringLiteral("logout")) {
-    QPointer<AppBarWidget> self = this;
-    [](QPointer<AppBarWidget> bar, QPointer<AuthProvider> auth) -> QCoro::Task<void> {
-      if (!auth) co_return;
-      const bool done = co_await auth->logout();
-      (void)done;
+    signOutThen(_context.auth, [bar = QPointer<AppBarWidget>(this)](bool) {
       if (bar) bar->_context.go(QStringLiteral("/"));
-    }(self, _context.auth);
+    });
   } else if (choice == QStringLiteral("profile") || choice == QStringLiteral("bookmarks") ||
              choice == QStringLiteral("history") || choice == QStringLiteral("billing")) {
     // Without a profile card these routes show their own fallback.

@@ -1,5 +1,6 @@
 #include "shared/components/reset_password/_form.h"
 
+#include "session/sign_out.h"
 #include "shared/components/alert/alert.h"
 #include "shared/components/inputs/form_input.h"
 #include "shared/components/popup_form/popup_form.h"
@@ -58,7 +59,7 @@ void ResetPasswordForm::openSigningOut(std::shared_ptr<SignInSession> session, Q
   PopupForm* popup = dialog(
       std::move(session),
       [auth, host] {
-        PasswordChangeFlow::signOutThen(auth, [host] {
+        signOutThen(auth, [host](bool) {
           if (!host) return;
           SnackBar::hideCurrent(host);
           SnackBar::show(host, QStringLiteral("Request was Successfully."),

@@ -5,6 +5,7 @@
 #include "providers/auth_provider.h"
 #include "services/auth_service.h"
 #include "session/app_sign_in_session.h"
+#include "session/sign_out.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/inputs/form_input.h"
@@ -282,7 +283,7 @@ class StudentPasswordForm final : public QWidget {
       return;
     }
     const StudentContext context = self->_context;
-    PasswordChangeFlow::signOutThen(context.auth, [self, context] {
+    signOutThen(context.auth, [self, context](bool) {
       if (!self) return;
       toast(self, QStringLiteral("Success"), QStringLiteral("Password changed! Sign back in to keep going."),
             CustomSnackBarType::success());

@@ -1,5 +1,6 @@
 #include "student/screens/landing/profile_landing_screen.h"
 
+#include "session/sign_out.h"
 #include "shared/components/app_reload_button.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/form_input.h"
@@ -382,14 +383,7 @@ void ProfileLandingScreen::rebuildBody() {
   }
   if (state.error) {
     _content = errorBody(
-        *state.error, [this] { reload(); },
-        [this] {
-          if (!_context.auth) return;
-          [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
-            if (auth) co_await auth->logout();
-          }(_context.auth);
-        },
-        _body);
+        *state.error, [this] { reload(); }, [this] { signOutThen(_context.auth); }, _body);
   } else if (state.cards->empty()) {
     _content = noProfilesBody();
   } else {

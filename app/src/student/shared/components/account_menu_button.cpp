@@ -1,6 +1,7 @@
 #include "student/shared/components/account_menu_button.h"
 
 #include "session/app_sign_in_session.h"
+#include "session/sign_out.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/popup_form/popup_form.h"
@@ -10,7 +11,6 @@
 #include "shared/components/style/icon_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/components/style/window_shape.h"
-#include "shared/flows/password_change_flow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,11 +256,7 @@ void AccountMenuButton::run(AccountAction action) {
       changePassword();
       break;
     case AccountAction::SignOut:
-      if (_context.auth) {
-        [](QPointer<AuthProvider> auth) -> QCoro::Task<void> {
-          if (auth) co_await auth->logout();
-        }(_context.auth);
-      }
+      signOutThen(_context.auth);
       break;
   }
 }
@@ -269,7 +265,7 @@ void AccountMenuButton::changePassword() {
   QPointer<AuthProvider> auth = _context.auth;
   auto session = std::make_shared<AppSignInSession>(auth.data());
   PopupForm* dialog = ResetPasswordForm::dialog(
-      session, [auth] { PasswordChangeFlow::signOutThen(auth); }, window());
+      session, [auth] { signOutThen(auth); }, window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
 }
