@@ -6,12 +6,6 @@
 
 namespace ovk {
 
-// The scheme under which the web view serves local folders (the two virtual
-// hosts below). Qt WebEngine does not let an application answer https
-// itself, so the https addresses of the virtual hosts are carried over to
-// this scheme.
-inline constexpr char kLocalWebScheme[] = "ovk-local";
-
 // The installation's settings: baked in at build time, each overridable at
 // start-up by the environment variable of the same upper-case name. There is
 // no command line and no configuration file.

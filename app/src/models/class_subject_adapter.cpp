@@ -1,8 +1,8 @@
 #include "models/class_subject_adapter.h"
 
 #include "models/class_model.h"
+#include "models/qt_field_codecs.h"
 #include "models/subject.h"
-#include "vorn/boxes/qt_field_codecs.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
 #include "models/subject_adapter.h"
 
-#include "vorn/boxes/qt_field_codecs.h"
+#include "models/qt_field_codecs.h"
 
 namespace ovk {
 

@@ -1,5 +1,6 @@
 #include "services/auth_service.h"
 
+#include "constants/api_constants.h"
 #include "platform/clock/clock.h"
 #include "services/offline/offline_auth_cache.h"
 #include "services/service_support.h"
@@ -209,7 +210,9 @@ QCoro::Task<bool> AuthService::logout() {
   co_await cache->clear();
   if (token) {
     // Not awaited: the server's answer changes nothing here.
-    http::send(HttpRequest::post(QStringLiteral("/api/logout")).bearer(bearerOf(token)));
+    http::send(HttpRequest::post(QStringLiteral("/api/logout"))
+                   .origin(ApiConstants::baseUrl())
+                   .bearer(bearerOf(token)));
   }
   const bool removed = tokenGone && userGone;
   co_return removed;

@@ -1,5 +1,6 @@
 #include "services/service_support.h"
 
+#include "constants/api_constants.h"
 #include "json/list_items.h"
 #include "platform/http/list_body.h"
 #include "services/token_service.h"
@@ -51,6 +52,7 @@ ErrorModel refusedModel(const http::HttpResponse& response, const ReplyRule& rul
 }  // namespace
 
 QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule) {
+  request.origin(ApiConstants::baseUrl());
   const QUrl url = request.url();
   const QString bearer = request.bearerToken().value_or(QString());
   const http::HttpResult result = co_await http::send(std::move(request));

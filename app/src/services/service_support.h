@@ -100,7 +100,8 @@ ErrorModel reported(ErrorModel model, const ReplyRule& rule);
 // an absent one under bodyOptional), else the rule's model.
 QCoro::Task<ResultError<json::Json>> fetchBody(http::HttpRequest request, ReplyRule rule);
 
-// Sends the request; gives the reply of an accepted status, else the rule's model.
+// Sends the request, a path to the back end (ApiConstants::baseUrl()); gives
+// the reply of an accepted status, else the rule's model.
 QCoro::Task<ResultError<http::HttpResponse>> exchange(http::HttpRequest request, ReplyRule rule);
 // The decoded body of an accepted reply as fetchBody gives it; with `list`,
 // that list's items are handed over as json::parse tells.

@@ -1,5 +1,6 @@
 #include "services/subscription_api.h"
 
+#include "constants/api_constants.h"
 #include "platform/downloads/download_client.h"
 #include "platform/files/desktop_files.h"
 #include "platform/files/known_folders.h"
@@ -153,7 +154,8 @@ QCoro::Task<QString> SubscriptionApi::downloadReceipt(QString subscriptionId, QS
                          http::HttpRequest::get(QStringLiteral("/api/subscriptions/") %
                                                 http::segment(subscriptionId) % QStringLiteral("/receipt")));
   if (!authorised.succeeded()) co_return QStringLiteral("You are signed out. Please sign in again.");
-  const http::HttpRequest& request = authorised.value();
+  http::HttpRequest request = authorised.value();
+  request.origin(ApiConstants::baseUrl());
 
   const QString folder = KnownFolders::downloads();
   const QString suggested = pathInside(folder, suggestedName).value_or(folder);

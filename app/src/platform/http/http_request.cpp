@@ -1,7 +1,5 @@
 #include "platform/http/http_request.h"
 
-#include "constants/api_constants.h"
-
 namespace ovk::http {
 
 QString segment(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
@@ -15,6 +13,11 @@ HttpRequest HttpRequest::toUrl(Method method, const QUrl& url) {
   HttpRequest r(method, QString());
   r._absolute = url;
   return r;
+}
+
+HttpRequest& HttpRequest::origin(const QString& origin) {
+  _origin = origin;
+  return *this;
 }
 
 HttpRequest& HttpRequest::query(const QString& key, const QString& value) {
@@ -77,7 +80,7 @@ QByteArray HttpRequest::verb() const {
 }
 
 QUrl HttpRequest::url() const {
-  QUrl url = _absolute ? *_absolute : QUrl(ApiConstants::baseUrl() + _path, QUrl::TolerantMode);
+  QUrl url = _absolute ? *_absolute : QUrl(_origin + _path, QUrl::TolerantMode);
   if (!_query.isEmpty()) {
     const QByteArray existing = url.query(QUrl::FullyEncoded).toLatin1();
     const QByteArray joined = existing.isEmpty() ? _query : existing + '&' + _query;

@@ -19,7 +19,9 @@ namespace ovk::http {
 QString segment(const QString& value);
 
 // One request to the back end (or to any http(s) URL). JSON headers are set
-// by default; the bearer only where the caller gives one.
+// by default; the bearer only where the caller gives one. A request made by
+// path is sent only once it has the back end's origin: the service layer
+// gives it, so this layer knows of no back end.
 //
 //   auto req = HttpRequest::get(u"/api/profiles/" % http::segment(id))
 //                  .query(u"page"_s, u"2"_s).bearer(token).timeout(10s);
@@ -27,7 +29,7 @@ class HttpRequest {
  public:
   enum class Method { Get, Post, Put, Patch, Delete };
 
-  // `path` begins with "/api/" and is appended to ApiConstants::baseUrl().
+  // `path` begins with "/api/" and goes after the origin (see origin()).
   static HttpRequest get(const QString& path) { return {Method::Get, path}; }
   static HttpRequest post(const QString& path) { return {Method::Post, path}; }
   static HttpRequest put(const QString& path) { return {Method::Put, path}; }
@@ -36,6 +38,9 @@ class HttpRequest {
   // A full http(s) URL (signed download links and the like).
   static HttpRequest toUrl(Method method, const QUrl& url);
 
+  // The back end's origin ("https://host:port", no trailing slash), put before
+  // the path. A request made by toUrl() keeps its URL.
+  HttpRequest& origin(const QString& origin);
   // Adds a query parameter; both parts are percent-encoded ('+' as %2B).
   HttpRequest& query(const QString& key, const QString& value);
   // "Authorization: Bearer <token>", also when the token is empty.
@@ -50,6 +55,8 @@ class HttpRequest {
 
   Method method() const { return _method; }
   QByteArray verb() const;
+  // The address to send to; a path request without an origin gives a relative
+  // URL, which send() refuses.
   QUrl url() const;
   const std::optional<QString>& bearerToken() const { return _bearer; }
   const QByteArray& bodyBytes() const { return _body; }
@@ -61,6 +68,7 @@ class HttpRequest {
 
   Method _method;
   QString _path;
+  QString _origin;
   std::optional<QUrl> _absolute;
   QByteArray _query;
   std::optional<QString> _bearer;

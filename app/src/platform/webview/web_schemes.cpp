@@ -1,7 +1,5 @@
 #include "platform/webview/web_schemes.h"
 
-#include "constants/settings.h"
-
 #include <QStringList>
 #include <QWebEngineUrlScheme>
 
@@ -21,12 +19,10 @@ void registerWebSchemes() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QUrl toWebViewUrl(const QUrl& url, const QStringList& extraHosts) {
+QUrl toWebViewUrl(const QUrl& url, const QStringList& hosts) {
   if (url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0) return url;
   const QString host = url.host().toLower();
   if (host.isEmpty()) return url;
-  QStringList hosts = extraHosts;
-  hosts << settings().pdfViewerHost << settings().localMediaHost;
   if (!hosts.contains(host, Qt::CaseInsensitive)) return url;
   QUrl mapped = url;
   mapped.setScheme(QString::fromLatin1(kLocalWebScheme));

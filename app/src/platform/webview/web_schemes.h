@@ -1,6 +1,6 @@
 #pragma once
 
-#include "constants/settings.h"
+#include "platform/webview/local_web_scheme.h"
 
 #include <QString>
 #include <QUrl>
@@ -13,10 +13,9 @@ namespace ovk {
 void registerWebSchemes();
 
 // The one place where a page address is mapped for the web view:
-// "https://<host>/<path>?<query>" of a virtual host (the settings
-// `pdfViewerHost` and `localMediaHost`, or one of `extraHosts`) becomes
-// "ovk-local://<host>/<path>?<query>"; every other address is returned as
-// it is.
-QUrl toWebViewUrl(const QUrl& url, const QStringList& extraHosts = {});
+// "https://<host>/<path>?<query>" of a virtual host (one of `hosts`, the
+// hosts the view serves) becomes "ovk-local://<host>/<path>?<query>"; every
+// other address is returned as it is.
+QUrl toWebViewUrl(const QUrl& url, const QStringList& hosts);
 
 }  // namespace ovk

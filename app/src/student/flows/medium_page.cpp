@@ -1,6 +1,7 @@
 #include "student/flows/medium_page.h"
 
 #include "constants/settings.h"
+#include "platform/webview/local_web_scheme.h"
 #include "services/pdf_js_assets.h"
 
 #include <QFileInfo>

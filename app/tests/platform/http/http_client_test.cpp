@@ -1,6 +1,5 @@
 #include "platform/http/http_client.h"
 
-#include "constants/api_constants.h"
 #include "dev_server.h"
 #include "json/json.h"
 #include "support/test_env.h"
@@ -19,18 +18,21 @@ class HttpClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GT(server.start(), 0);
-    ApiConstants::setBaseUrlForTests(QString::fromStdString(server.baseUrl()));
+    origin = QString::fromStdString(server.baseUrl());
   }
   void TearDown() override {
     http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
     http::SendLimits::maxReplyBytes = http::kMaxReplyBytes;
   }
-  http::HttpResult send(HttpRequest req) {
+  // Sends the request with the origin of `origin`; `withOrigin` false sends it as it is.
+  http::HttpResult send(HttpRequest req, bool withOrigin = true) {
+    if (withOrigin) req.origin(origin);
     auto r = test::await(http::send(std::move(req)));
     if (!r) ADD_FAILURE() << "request did not finish";
     return r ? *r : http::HttpResult(Failure::other(QStringLiteral("hung")));
   }
   dev::DevServer server;
+  QString origin;
 };
 
 TEST_F(HttpClientTest, SendsJsonHeadersAndBearerOnlyWhenGiven) {
@@ -100,7 +102,7 @@ TEST_F(HttpClientTest, NoReplyBecomesTimeoutOrConnectionFailure) {
 
   const int port = server.port();
   server.stop();
-  ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1").arg(port));
+  origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
   auto refused = send(HttpRequest::get(QStringLiteral("/api/x")));
   ASSERT_FALSE(refused.hasResponse());
   EXPECT_EQ(refused.failureModel().code, 10057);
@@ -161,6 +163,17 @@ TEST_F(HttpClientTest, PercentEncodesPathSegmentsAndQueries) {
     EXPECT_FALSE(result.hasResponse());
     EXPECT_TRUE(server.requests().empty());
   }
+}
+
+// This layer knows no back end: a path request goes where its origin says,
+// and without one it is refused unsent.
+TEST_F(HttpClientTest, PathRequestGoesOnlyToItsOrigin) {
+  server.script("GET", "/api/x", Reply::json(200, "{}"));
+  const auto unaddressed = send(HttpRequest::get(QStringLiteral("/api/x")), false);
+  ASSERT_FALSE(unaddressed.hasResponse());
+  EXPECT_EQ(unaddressed.failure().kind, Failure::Kind::Other);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(send(HttpRequest::get(QStringLiteral("/api/x"))).response().status, 200);
 }
 
 std::string nested(int depth) {

@@ -12,7 +12,6 @@
 #include <unistd.h>
 #endif
 
-#include "constants/settings.h"
 #include "platform/webview/local_scheme_handler.h"
 #include "platform/webview/web_schemes.h"
 #include "platform/webview/web_view.h"
@@ -91,16 +90,15 @@ TEST(LocalSchemeHandler, ServesOnlyFilesInsideTheMappedFolder) {
 }
 
 TEST(WebSchemes, MapsOnlyVirtualHostsOverHttps) {
-  const QString host = settings().pdfViewerHost;
-  EXPECT_EQ(toWebViewUrl(
-                QUrl(QStringLiteral("https://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf"))),
-            QUrl(QStringLiteral("ovk-local://") + host + QStringLiteral("/viewer.html?file=cache%2Fa.pdf")));
-  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("http://") + host + QStringLiteral("/x"))),
-            QUrl(QStringLiteral("http://") + host + QStringLiteral("/x")));
-  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://cdn.example/x.mp4"))),
-            QUrl(QStringLiteral("https://cdn.example/x.mp4")));
-  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://files.test/x")), {QStringLiteral("files.test")}),
+  const QStringList hosts{QStringLiteral("viewer.test"), QStringLiteral("files.test")};
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://viewer.test/viewer.html?file=cache%2Fa.pdf")), hosts),
+            QUrl(QStringLiteral("ovk-local://viewer.test/viewer.html?file=cache%2Fa.pdf")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://files.test/x")), hosts),
             QUrl(QStringLiteral("ovk-local://files.test/x")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("http://viewer.test/x")), hosts),
+            QUrl(QStringLiteral("http://viewer.test/x")));
+  EXPECT_EQ(toWebViewUrl(QUrl(QStringLiteral("https://cdn.example/x.mp4")), hosts),
+            QUrl(QStringLiteral("https://cdn.example/x.mp4")));
 }
 
 // A page on a mapped host fetches a file whole, by a range, and through a
