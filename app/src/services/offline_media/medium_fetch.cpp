@@ -1,7 +1,5 @@
 #include "services/offline_media/medium_fetch.h"
 
-#include "services/offline_media/cache_names.h"
-
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -30,8 +28,12 @@ bool WriterLeases::tryAcquire(const QString& path) {
 void WriterLeases::release(const QString& path) { held().remove(path); }
 
 bool isDownloadable(const LessonMedia& media) {
-  return media.signedUrl && !media.signedUrl->isEmpty() && cacheName(media.id).has_value();
+  // An id too long for a file name still counts: its job fails on it, never
+  // ends "done" without the file.
+  return media.signedUrl && !media.signedUrl->isEmpty() && !media.id.isEmpty();
 }
+
+QString unstorableText() { return QStringLiteral("This file cannot be saved on this device."); }
 
 qint64 expectedSize(const LessonMedia& media) { return std::max<qint64>(media.fileSize.value_or(0), 0); }
 

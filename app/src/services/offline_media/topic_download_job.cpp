@@ -145,7 +145,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
         fetch = startFetch(index);
       }
       if (!fetch) {
-        error = QStringLiteral("Could not save the file.");
+        error = offline::unstorableText();
         failed = true;
         notifyListeners();
         break;

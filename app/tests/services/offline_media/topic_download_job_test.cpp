@@ -122,6 +122,20 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
   server.releaseStalls();
 }
 
+// An id too long to name a file gives the medium no place in the cache: the
+// job says so and never ends "done" with nothing saved.
+TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
+  serveFiles();
+  scriptLessons("40", {medium(std::string(600, 'x'), 100)});
+  const QString profile = QStringLiteral("p-long");
+  auto job = start(profile, QStringLiteral("40"));
+  ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
+  EXPECT_FALSE(job->done);
+  EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved on this device."));
+  EXPECT_EQ(gets("/dl/"), 0);
+  EXPECT_FALSE(cache->hasContent(profile));
+}
+
 TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {
   serveFiles();
   scriptLessons("11", {medium("a", 4000), medium("b", 4000)});
