@@ -210,6 +210,21 @@ TEST_F(DownloadQueueProvidersTest, RetryAfterPauseContinuesByRange) {
   EXPECT_EQ(getsOf(4), 2);
 }
 
+// A retry after a pause downloads again, so the queue is no longer paused:
+// the pause toggle reads running and a new subject is taken.
+TEST_F(DownloadQueueProvidersTest, RetryAfterPauseEndsThePause) {
+  ClassProvider classes;
+  DownloadProvider q(classes);
+  ASSERT_TRUE(add(q).accepted);
+  q.pauseAll();
+  ASSERT_TRUE(await(q.retryAllFailedDownloads()));
+  EXPECT_FALSE(q.paused());
+  ASSERT_TRUE(add(q, 2).accepted);
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }));
+  EXPECT_TRUE(q.failed().empty());
+  EXPECT_EQ(onDisk(6), QByteArray::fromStdString(files.at(6).bytes));
+}
+
 // A file that changed on the server while its item was paused comes whole on
 // the retry, never spliced onto the bytes of the old one.
 TEST_F(DownloadQueueProvidersTest, AFileChangedWhilePausedComesWholeOnRetry) {
