@@ -84,6 +84,19 @@ TEST_F(DownloadQueueProvidersTest, Additions) {
        false,
        {},
        "update-content"},
+      {"the session ended",
+       [this](DownloadProvider&) {
+         const std::string access = signIn(1);
+         {
+           std::lock_guard lock(server.modelMutex());
+           server.model().revokeToken(access);
+         }
+         server.script("GET", "/api/classes/with/subjects",
+                       dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+       },
+       false,
+       {},
+       "session-ended"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -101,6 +114,9 @@ TEST_F(DownloadQueueProvidersTest, Additions) {
     if (row.errorCode && std::string(row.errorCode) == "paused") {
       EXPECT_EQ(answer.error->message, DownloadError::paused().message);
       EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 0u);
+    }
+    if (row.errorCode && std::string(row.errorCode) == "session-ended") {
+      EXPECT_EQ(answer.error->message, QStringLiteral("Your session has ended. Sign in again to download."));
     }
     if (row.errorCode && std::string(row.errorCode) == "available-space") {
       EXPECT_EQ(answer.extras->value(QStringLiteral("spaceNeeded")).toLongLong(), 15000 - 10000);
