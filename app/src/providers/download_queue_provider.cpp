@@ -175,8 +175,7 @@ void DownloadQueueProvider::follow(const std::shared_ptr<Downloadable>& item) {
       it->status = true;
       notifyListeners();
     } else if (e.kind == downloads::DownloadEvent::Kind::Error) {
-      it->error = QStringLiteral("Error ") +
-                  (e.error.isEmpty() ? QStringLiteral("Something went wrong, try again later") : e.error);
+      it->error = e.error;
       it->status = false;
       notifyListeners();
     }

@@ -169,8 +169,7 @@ TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
   EXPECT_EQ(errors["Plants (topic text notes)"], "File url missing");
   EXPECT_EQ(errors["Plants (topic quiz)"], "File name not allowed: ../outside.pdf");
   EXPECT_EQ(errors["Plants (topic syllabus)"], "Something went wrong, please try again later.");
-  EXPECT_EQ(errors["Roots (video)"].rfind("Error ", 0), 0u) << errors["Roots (video)"];
-  EXPECT_EQ(errors["Roots (video)"].find("s3cret"), std::string::npos);
+  EXPECT_EQ(errors["Roots (video)"], "Unable to connect to Server.");  // never a status, address or path
   EXPECT_EQ(errors["Roots (audio)"], "");
   EXPECT_EQ(q.failed().size(), 4u);
   EXPECT_EQ(onDisk(5), QByteArray::fromStdString(files.at(5).bytes));
@@ -324,7 +323,7 @@ TEST_F(DownloadQueueProvidersTest, DemoClassDownloadsWithOneRetry) {
   for (const auto& i : q.failed()) failed[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
   ASSERT_EQ(failed.size(), 2u);
   EXPECT_EQ(failed["Birds (audio)"], "File url missing");
-  EXPECT_EQ(failed["Insects (audio)"].rfind("Error ", 0), 0u);
+  EXPECT_EQ(failed["Insects (audio)"], "Something went wrong, please try again later.");
   const auto insects = std::find_if(q.items().begin(), q.items().end(), [](const auto& i) {
     return i->name == QStringLiteral("Insects (audio)");
   });

@@ -34,8 +34,6 @@ QString unstorableText();
 // The medium's expected size; missing or negative counts 0.
 qint64 expectedSize(const LessonMedia& media);
 
-// The text a job shows for a failed transfer; never the address.
-QString transferErrorText(const downloads::TransferOutcome& outcome);
 // Whether a failure means the signed address has to be fetched again.
 bool needsFreshAddress(const downloads::TransferOutcome& outcome);
 
