@@ -4,6 +4,7 @@
 #include "platform/media/mpv_engine.h"
 #include "platform/router/router_view.h"
 #include "platform/window/app_window.h"
+#include "platform/window/session_windows.h"
 #include "providers/auth_provider.h"
 #include "providers/class_provider.h"
 #include "providers/download_provider.h"
@@ -71,6 +72,9 @@ Wrapper::Wrapper(QWidget* parent) : QWidget(parent), _scope(std::make_unique<App
   s.addDerived<DownloadProvider, ClassProvider>(
       [](ClassProvider& classes) { return new DownloadProvider(classes); });
 
+  // The signed-in pages go with the session, and so does every window they left open.
+  QPointer<AuthProvider> auth = &s.get<AuthProvider>();
+  new SessionWindows(this, *auth, [auth] { return auth && auth->isLoggedIn(); });
   // Told over the sign-in pages, which the sign-out brings.
   connect(&s.get<AuthProvider>(), &AuthProvider::sessionEnded, this, [this] {
     SnackBar::show(this, SessionEnd::kTitle, SessionEnd::kMessage, CustomSnackBarType::danger(),

@@ -1,5 +1,7 @@
 #include "providers/download_error.h"
 
+#include "session/session_end.h"
+
 namespace ovk {
 
 const DownloadError& DownloadError::paused() {
@@ -12,6 +14,11 @@ const DownloadError& DownloadError::paused() {
 DownloadError DownloadError::updateContent() {
   return {QStringLiteral("update-content"), QStringLiteral("Failed to update content."),
           QStringLiteral("Failed to update content. Check your internet connection or try again later")};
+}
+
+DownloadError DownloadError::sessionEnded() {
+  return {QStringLiteral("session-ended"), SessionEnd::kTitle,
+          QStringLiteral("Your session has ended. Sign in again to download.")};
 }
 
 DownloadError DownloadError::availableSpace() {

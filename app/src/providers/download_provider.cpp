@@ -74,7 +74,7 @@ QCoro::Task<bool> DownloadProvider::updateContent() {
   if (!self) co_return false;
   notifyListeners();
   if (!fetched) {
-    _error = DownloadError::updateContent();
+    _error = fetched.error().sessionEnded ? DownloadError::sessionEnded() : DownloadError::updateContent();
     co_return false;
   }
   _classes = std::move(fetched).value();

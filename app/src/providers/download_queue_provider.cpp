@@ -57,6 +57,8 @@ qint64 DownloadQueueProvider::totalDownloadableSize() const {
 }
 
 QCoro::Task<void> DownloadQueueProvider::retryAllFailedDownloads() {
+  // Files download again: the queue is no longer paused.
+  _paused = false;
   const Items again = failed();
   for (const auto& item : again) {
     item->error.reset();
@@ -74,6 +76,7 @@ QCoro::Task<void> DownloadQueueProvider::retryDownload(qint64 fileId) {
                                [fileId](const auto& item) { return item->fileId == fileId; });
   if (it == _items.end()) co_return;
   const std::shared_ptr<Downloadable> item = *it;
+  _paused = false;  // a file downloads again
   item->error.reset();
   item->status.reset();
   notifyListeners();
@@ -172,8 +175,7 @@ void DownloadQueueProvider::follow(const std::shared_ptr<Downloadable>& item) {
       it->status = true;
       notifyListeners();
     } else if (e.kind == downloads::DownloadEvent::Kind::Error) {
-      it->error = QStringLiteral("Error ") +
-                  (e.error.isEmpty() ? QStringLiteral("Something went wrong, try again later") : e.error);
+      it->error = e.error;
       it->status = false;
       notifyListeners();
     }

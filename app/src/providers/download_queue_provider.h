@@ -52,7 +52,7 @@ class DownloadQueueProvider : public Notifier {
   qint64 totalDownloadableSize() const;
 
   // Makes every failed (or paused) item pending and enqueues it again; a
-  // paused transfer continues its partial file.
+  // paused transfer continues its partial file. Either retry ends the pause.
   QCoro::Task<void> retryAllFailedDownloads();
   // The first item with this file id becomes pending and is enqueued again
   // (an id no item has changes nothing).

@@ -9,6 +9,7 @@
 #include "shared/helpers/csv_decoder.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDebug>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -84,6 +85,14 @@ std::vector<QString> bodiesOf(const SchoolPeopleKind& kind, const std::vector<QS
   return bodies;
 }
 
+// A picked file that would not open: a plain sentence for the user (the
+// import names the file), the file system's own words for the log.
+ErrorModel unopenedFile(const QFile& file) {
+  qWarning().noquote() << "CSV import: cannot open" << file.fileName() << "-" << file.errorString();
+  return ErrorHelper::failure(Failure::other(
+      QStringLiteral("The file could not be opened. Check that it still exists and that you may read it.")));
+}
+
 // The decoded rows of a file the user picks; nothing when cancelled.
 std::optional<ResultError<std::vector<CsvDecoder::Row>>> pickedRows(QString* chosenPath) {
   using Rows = ResultError<std::vector<CsvDecoder::Row>>;
@@ -91,8 +100,7 @@ std::optional<ResultError<std::vector<CsvDecoder::Row>>> pickedRows(QString* cho
   if (!path) return std::nullopt;
   if (chosenPath) *chosenPath = *path;
   QFile file(*path);
-  if (!file.open(QIODevice::ReadOnly))
-    return Rows(Failed{ErrorHelper::failure(Failure::other(file.errorString()))});
+  if (!file.open(QIODevice::ReadOnly)) return Rows(Failed{unopenedFile(file)});
   return CsvDecoder::decodeRows(file.readAll());
 }
 
@@ -129,8 +137,7 @@ std::optional<QString> rowProblem(const SchoolPeopleKind& kind, const QStringLis
 
 ResultError<CsvFile> readFileAt(const SchoolPeopleKind& kind, const QString& path, const QString& schoolId) {
   QFile source(path);
-  if (!source.open(QIODevice::ReadOnly))
-    return Failed{ErrorHelper::failure(Failure::other(source.errorString()))};
+  if (!source.open(QIODevice::ReadOnly)) return Failed{unopenedFile(source)};
   ResultError<CsvTable> table = CsvDecoder::index(source.readAll());
   source.close();
   if (!table) return table.failed();

@@ -84,6 +84,19 @@ TEST_F(DownloadQueueProvidersTest, Additions) {
        false,
        {},
        "update-content"},
+      {"the session ended",
+       [this](DownloadProvider&) {
+         const std::string access = signIn(1);
+         {
+           std::lock_guard lock(server.modelMutex());
+           server.model().revokeToken(access);
+         }
+         server.script("GET", "/api/classes/with/subjects",
+                       dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+       },
+       false,
+       {},
+       "session-ended"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -101,6 +114,9 @@ TEST_F(DownloadQueueProvidersTest, Additions) {
     if (row.errorCode && std::string(row.errorCode) == "paused") {
       EXPECT_EQ(answer.error->message, DownloadError::paused().message);
       EXPECT_EQ(requestsTo("/api/classes/with/subjects"), 0u);
+    }
+    if (row.errorCode && std::string(row.errorCode) == "session-ended") {
+      EXPECT_EQ(answer.error->message, QStringLiteral("Your session has ended. Sign in again to download."));
     }
     if (row.errorCode && std::string(row.errorCode) == "available-space") {
       EXPECT_EQ(answer.extras->value(QStringLiteral("spaceNeeded")).toLongLong(), 15000 - 10000);
@@ -153,8 +169,7 @@ TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
   EXPECT_EQ(errors["Plants (topic text notes)"], "File url missing");
   EXPECT_EQ(errors["Plants (topic quiz)"], "File name not allowed: ../outside.pdf");
   EXPECT_EQ(errors["Plants (topic syllabus)"], "Something went wrong, please try again later.");
-  EXPECT_EQ(errors["Roots (video)"].rfind("Error ", 0), 0u) << errors["Roots (video)"];
-  EXPECT_EQ(errors["Roots (video)"].find("s3cret"), std::string::npos);
+  EXPECT_EQ(errors["Roots (video)"], "Unable to connect to Server.");  // never a status, address or path
   EXPECT_EQ(errors["Roots (audio)"], "");
   EXPECT_EQ(q.failed().size(), 4u);
   EXPECT_EQ(onDisk(5), QByteArray::fromStdString(files.at(5).bytes));
@@ -208,6 +223,21 @@ TEST_F(DownloadQueueProvidersTest, RetryAfterPauseContinuesByRange) {
   EXPECT_NE(*last->header("Range"), "bytes=0-");
   EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
   EXPECT_EQ(getsOf(4), 2);
+}
+
+// A retry after a pause downloads again, so the queue is no longer paused:
+// the pause toggle reads running and a new subject is taken.
+TEST_F(DownloadQueueProvidersTest, RetryAfterPauseEndsThePause) {
+  ClassProvider classes;
+  DownloadProvider q(classes);
+  ASSERT_TRUE(add(q).accepted);
+  q.pauseAll();
+  ASSERT_TRUE(await(q.retryAllFailedDownloads()));
+  EXPECT_FALSE(q.paused());
+  ASSERT_TRUE(add(q, 2).accepted);
+  ASSERT_TRUE(spinUntil([&] { return q.isDone(); }));
+  EXPECT_TRUE(q.failed().empty());
+  EXPECT_EQ(onDisk(6), QByteArray::fromStdString(files.at(6).bytes));
 }
 
 // A file that changed on the server while its item was paused comes whole on
@@ -293,7 +323,7 @@ TEST_F(DownloadQueueProvidersTest, DemoClassDownloadsWithOneRetry) {
   for (const auto& i : q.failed()) failed[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
   ASSERT_EQ(failed.size(), 2u);
   EXPECT_EQ(failed["Birds (audio)"], "File url missing");
-  EXPECT_EQ(failed["Insects (audio)"].rfind("Error ", 0), 0u);
+  EXPECT_EQ(failed["Insects (audio)"], "Something went wrong, please try again later.");
   const auto insects = std::find_if(q.items().begin(), q.items().end(), [](const auto& i) {
     return i->name == QStringLiteral("Insects (audio)");
   });

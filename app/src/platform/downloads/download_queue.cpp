@@ -2,6 +2,7 @@
 
 #include "platform/downloads/file_transfer.h"
 
+#include <QDebug>
 #include <QTimer>
 #include <QUuid>
 
@@ -152,8 +153,10 @@ void BackgroundDownloadQueue::startTransfer(const std::shared_ptr<DownloadReques
         if (replaced) request->setState(DownloadState::Cancelled);
         break;
       case TransferOutcome::Status::Failed:
-        request->record({DownloadEvent::Kind::Error, request->state(), request->progress(),
-                         outcome.failure ? outcome.failure->detail : QStringLiteral("Download failed")});
+        qWarning().noquote() << "download into" << request->target() << "failed (HTTP" << outcome.httpStatus
+                             << "):" << (outcome.failure ? outcome.failure->detail : QString());
+        request->record(
+            {DownloadEvent::Kind::Error, request->state(), request->progress(), failureText(outcome)});
         request->setState(DownloadState::Failed);
         break;
     }

@@ -19,7 +19,8 @@ class BackgroundDownloadQueue;
 enum class DownloadState { Queued, Started, Paused, Resumed, Cancelled, Finished, Failed };
 
 // One event of a queued download: a new state, a progress fraction (0 to 1)
-// or an error (always followed by the Failed state).
+// or an error (always followed by the Failed state), in the user's words
+// (failureText; the details go to the log).
 struct DownloadEvent {
   enum class Kind { State, Progress, Error };
   Kind kind = Kind::State;

@@ -1,5 +1,7 @@
 #include "platform/downloads/file_transfer.h"
 
+#include "errors/error_helper.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -790,6 +792,19 @@ void FileTransfer::stop(Stop how) {
 
 void FileTransfer::onJobReceived(qint64 bytes) {
   if (!_ended) Q_EMIT received(bytes);
+}
+
+QString failureText(const TransferOutcome& outcome) {
+  const Failure failure = outcome.failure.value_or(Failure::other(QString()));
+  // The disk's failures are told as "Could not write/save/create ...".
+  if (failure.kind == Failure::Kind::Other && failure.detail.startsWith(QLatin1String("Could not")))
+    return QStringLiteral("Could not save the file.");
+  // A status the transfer refused is the server's answer, not the connection's.
+  const int status = outcome.httpStatus;
+  const ErrorModel model = status != 0 && status != 200 && status != 206
+                               ? ErrorMessagesEn::unhandledException()
+                               : ErrorHelper::failure(failure);
+  return model.message.value_or(QString());
 }
 
 void FileTransfer::onJobProgress(qint64 received, qint64 total) {

@@ -28,6 +28,12 @@ struct TransferOutcome {
   bool completed() const { return status == Status::Completed; }
 };
 
+// The user's words for a failed transfer, from the error model: the shared
+// connection and time-out texts, a sentence of its own when the file could
+// not be written, else the general text. Never a status, an address or a
+// path: the failure's detail is for the log.
+QString failureText(const TransferOutcome& outcome);
+
 struct TransferOptions {
   // Continue the partial file left for the target by an earlier transfer,
   // with a range request tied to the version it came from (If-Range with

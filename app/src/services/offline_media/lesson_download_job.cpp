@@ -61,7 +61,7 @@ QCoro::Task<void> LessonDownloadJob::transfer() {
   auto cache = AppEnv::shared<OfflineCache>();
   const auto target = cache->mediaFile(profileId, media.id, media.contentType, media.originalFilename);
   if (!target) {
-    error = QStringLiteral("Could not save the file.");
+    error = offline::unstorableText();
     notifyListeners();
     co_return;
   }

@@ -1,9 +1,8 @@
 #include "services/offline_media/medium_fetch.h"
 
-#include "services/offline_media/cache_names.h"
-
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,34 +29,14 @@ bool WriterLeases::tryAcquire(const QString& path) {
 void WriterLeases::release(const QString& path) { held().remove(path); }
 
 bool isDownloadable(const LessonMedia& media) {
-  return media.signedUrl && !media.signedUrl->isEmpty() && cacheName(media.id).has_value();
+  // An id too long for a file name still counts: its job fails on it, never
+  // ends "done" without the file.
+  return media.signedUrl && !media.signedUrl->isEmpty() && !media.id.isEmpty();
 }
+
+QString unstorableText() { return QStringLiteral("This file cannot be saved on this device."); }
 
 qint64 expectedSize(const LessonMedia& media) { return std::max<qint64>(media.fileSize.value_or(0), 0); }
-
-QString transferErrorText(const TransferOutcome& outcome) {
-  const int status = outcome.httpStatus;
-  if (status >= 300) return QStringLiteral("Download refused by the server (HTTP %1).").arg(status);
-  if (status >= 200 && status != 200 && status != 206) return QStringLiteral("HTTP %1").arg(status);
-  if (!outcome.failure) return QStringLiteral("Download failed");
-  const Failure& failure = *outcome.failure;
-  switch (failure.kind) {
-    case Failure::Kind::Timeout:
-      return QStringLiteral("The download stalled and was stopped.");
-    case Failure::Kind::Connection:
-      return status == 0 ? QStringLiteral("Could not connect to the server.")
-                         : QStringLiteral("The connection was lost before the download finished.");
-    case Failure::Kind::Format:
-      // Part of the file sent without being asked for is no whole file.
-      if (status == 206) return QStringLiteral("HTTP 206");
-      return QStringLiteral("Download failed");
-    case Failure::Kind::Other:
-      if (failure.detail.startsWith(QLatin1String("Could not")))
-        return QStringLiteral("Could not save the file.");
-      return QStringLiteral("Download failed");
-  }
-  return QStringLiteral("Download failed");
-}
 
 bool needsFreshAddress(const TransferOutcome& outcome) {
   return outcome.httpStatus == 401 || outcome.httpStatus == 403 || outcome.httpStatus == 404;
@@ -142,7 +121,10 @@ QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString ta
       break;
     case TransferOutcome::Status::Failed:
       out.result = Result::Failed;
-      out.error = transferErrorText(outcome);
+      out.error = downloads::failureText(outcome);
+      qWarning().noquote() << "offline media: the download of" << media.id << "failed (HTTP"
+                           << outcome.httpStatus
+                           << "):" << (outcome.failure ? outcome.failure->detail : QString());
       out.freshAddress = needsFreshAddress(outcome);
       break;
   }

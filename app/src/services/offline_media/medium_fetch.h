@@ -27,13 +27,13 @@ class WriterLeases {
   static QSet<QString>& held();
 };
 
-// A medium the jobs can fetch: it has an id that names a file and a signed URL.
+// A medium the jobs fetch: it has an id and a signed URL.
 bool isDownloadable(const LessonMedia& media);
+// The text a job shows for a medium that has no place in the cache.
+QString unstorableText();
 // The medium's expected size; missing or negative counts 0.
 qint64 expectedSize(const LessonMedia& media);
 
-// The text a job shows for a failed transfer; never the address.
-QString transferErrorText(const downloads::TransferOutcome& outcome);
 // Whether a failure means the signed address has to be fetched again.
 bool needsFreshAddress(const downloads::TransferOutcome& outcome);
 

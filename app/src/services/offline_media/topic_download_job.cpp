@@ -26,6 +26,7 @@ TopicDownloadJob::TopicDownloadJob(QString profile, catalogue::Topic t)
     : profileId(std::move(profile)), topic(std::move(t)) {}
 
 int TopicDownloadJob::percentage() const {
+  if (done) return 100;  // media without a size leave the total short
   if (totalBytes < 1) return 0;
   return static_cast<int>(std::lround(static_cast<double>(doneBytes + currentBytes) / totalBytes * 100));
 }
@@ -145,7 +146,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
         fetch = startFetch(index);
       }
       if (!fetch) {
-        error = QStringLiteral("Could not save the file.");
+        error = offline::unstorableText();
         failed = true;
         notifyListeners();
         break;

@@ -365,6 +365,7 @@ void StudentAppSidebar::checkDownloadsComplete() {
   SnackBar::show(this, QStringLiteral("Download Complete"),
                  QStringLiteral("All files have been successfully downloaded."),
                  CustomSnackBarType::success(), kCompleteSnackDuration);
+  queue->houseKeeping();  // told once: the finished list goes
 }
 
 }  // namespace ovk::student::legacy

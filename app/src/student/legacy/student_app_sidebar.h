@@ -128,7 +128,9 @@ class TopicDrawerTile final : public QFrame {
 
 // The legacy flow's drawer: the class tile and the subject drop-down above,
 // the topic list below (four times as tall), 350 wide on grey. After every
-// rebuild it checks whether the download queue completed without failures.
+// rebuild it checks whether the download queue completed without failures
+// while its dialog is not shown; then it says "Download Complete" and empties
+// the finished list, so it is said once.
 class StudentAppSidebar final : public QFrame {
   Q_OBJECT
 

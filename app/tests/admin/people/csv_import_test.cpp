@@ -201,11 +201,13 @@ TEST_F(CsvImportTest, FilesToPreviewAndBodies) {
        {R"({"first_name":"Ruth","last_name":"K","school_id":"1","phone":"0712345678","email":"ruth@x.test","password":"ruthteach26"})",
         R"({"first_name":"Sam","last_name":"M","school_id":"1","phone":"0712345678","email":"sam@x.test","password":"samteach26"})"}},
       {"a cancelled file dialog", true, std::nullopt, {}, 0, {}, {}},
-      // A file that cannot be opened: the file system's words.
+      // A file that cannot be opened: a plain sentence that names it (the
+      // file system's own words go to the log).
       {"an unreadable file",
        true,
        QByteArray("missing"),
-       QStringLiteral("No such file or directory"),
+       QStringLiteral("“gone.csv” cannot be imported. The file could not be opened. Check that it still "
+                      "exists and that you may read it."),
        0,
        {},
        {}},

@@ -616,7 +616,8 @@ TEST_F(DownloadLayerTest, QueueReportsAFailedTransferAndResumesAPausedOne) {
     if (e.kind == DownloadEvent::Kind::Error) error = e.error;
   });
   ASSERT_TRUE(test::spinUntil([&] { return bad->state() == DownloadState::Failed; }));
-  EXPECT_TRUE(error.contains(QStringLiteral("500")));
+  EXPECT_EQ(error,
+            QStringLiteral("Something went wrong, please try again later."));  // the log has the status
   EXPECT_FALSE(QFileInfo::exists(bad->target()));
 
   auto big = queue.enqueue(url(QStringLiteral("/big")), folder.file(QStringLiteral("big.bin")));

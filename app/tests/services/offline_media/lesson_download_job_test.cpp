@@ -75,7 +75,7 @@ TEST_F(LessonDownloadJobTest, ResumeAfterARefusedAddressPreparesAgain) {
   server.script("GET", "/dl/e", dev::Reply::text(403, "Signature expired."), 1);
   auto job = LessonDownloadJob::getOrCreate(lessonMedium(m), QStringLiteral("p"));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
-  EXPECT_EQ(job->error, QStringLiteral("Download refused by the server (HTTP 403)."));
+  EXPECT_EQ(job->error, QStringLiteral("Something went wrong, please try again later."));
   EXPECT_TRUE(mediaNames(QStringLiteral("p")).isEmpty());
   const int checks = disk->asked;
   job->pause();

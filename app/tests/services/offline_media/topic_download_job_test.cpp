@@ -14,6 +14,9 @@
 namespace ovk::test {
 namespace {
 
+// The error model's general text: what a refused or broken file shows.
+const QString kGeneral = QStringLiteral("Something went wrong, please try again later.");
+
 class TopicDownloadJobTest : public DownloadJobTest {
  protected:
   std::shared_ptr<TopicDownloadJob> start(const QString& profile, const QString& topicId) {
@@ -84,16 +87,12 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     return r;
   };
   const Case cases[] = {
-      {"cut", faulty(dev::Reply::Fault::CutBody),
-       QStringLiteral("The connection was lost before the download finished.")},
-      {"not found", dev::Reply::text(404, "gone"),
-       QStringLiteral("Download refused by the server (HTTP 404).")},
-      {"expired signature", dev::Reply::text(403, "expired"),
-       QStringLiteral("Download refused by the server (HTTP 403).")},
-      {"unasked 206", dev::Reply::text(206, bytes, "video/mp4"), QStringLiteral("HTTP 206")},
-      {"other 2xx", dev::Reply::text(203, bytes, "video/mp4"), QStringLiteral("HTTP 203")},
-      {"stall", faulty(dev::Reply::Fault::StallBody),
-       QStringLiteral("The download stalled and was stopped.")},
+      {"cut", faulty(dev::Reply::Fault::CutBody), QStringLiteral("Unable to connect to Server.")},
+      {"not found", dev::Reply::text(404, "gone"), kGeneral},
+      {"expired signature", dev::Reply::text(403, "expired"), kGeneral},
+      {"unasked 206", dev::Reply::text(206, bytes, "video/mp4"), kGeneral},
+      {"other 2xx", dev::Reply::text(203, bytes, "video/mp4"), kGeneral},
+      {"stall", faulty(dev::Reply::Fault::StallBody), QStringLiteral("Server took too long to respond.")},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -116,10 +115,25 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     const MediaSource source =
         MediaResolver(cache).resolve(QString::fromStdString(id), profile, QString::fromStdString(url(id)));
     EXPECT_FALSE(source.isLocal());
+    EXPECT_FALSE(job->error->contains(QLatin1String("HTTP")));
     EXPECT_FALSE(job->error->contains(QLatin1String("sig=")));
     EXPECT_FALSE(job->error->contains(QLatin1String("127.0.0.1")));
   }
   server.releaseStalls();
+}
+
+// An id too long to name a file gives the medium no place in the cache: the
+// job says so and never ends "done" with nothing saved.
+TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
+  serveFiles();
+  scriptLessons("40", {medium(std::string(600, 'x'), 100)});
+  const QString profile = QStringLiteral("p-long");
+  auto job = start(profile, QStringLiteral("40"));
+  ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
+  EXPECT_FALSE(job->done);
+  EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved on this device."));
+  EXPECT_EQ(gets("/dl/"), 0);
+  EXPECT_FALSE(cache->hasContent(profile));
 }
 
 TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {
@@ -128,7 +142,7 @@ TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {
   server.script("GET", "/dl/b", dev::Reply::text(403, "Signature expired."), 1);
   auto job = start(QStringLiteral("p"), QStringLiteral("11"));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
-  EXPECT_EQ(job->error, QStringLiteral("Download refused by the server (HTTP 403)."));
+  EXPECT_EQ(job->error, kGeneral);
   job->pause();
   job->resume();
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
@@ -144,7 +158,7 @@ TEST_F(TopicDownloadJobTest, CannotConnectIsSaidSo) {
   scriptLessons("9", {m});
   auto job = start(QStringLiteral("p"), QStringLiteral("9"));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
-  EXPECT_EQ(job->error, QStringLiteral("Could not connect to the server."));
+  EXPECT_EQ(job->error, QStringLiteral("Unable to connect to Server."));
 }
 
 TEST_F(TopicDownloadJobTest, PauseKeepsTheBytesAndResumeAsksForTheRest) {

@@ -281,7 +281,7 @@ TEST_F(ReadNotesPaneTest, ExternalNoteFailuresShowOnTheCard) {
   const std::vector<Row> rows = {
       {"no address", noteOf(QStringLiteral("a.docx"), QString()), true, "No download URL for this note."},
       {"download refused", noteOf(QStringLiteral("gone.docx"), base + QStringLiteral("/files/gone.docx")),
-       true, "Download refused by the server (HTTP 500)."},
+       true, "Something went wrong, please try again later."},
       {"not on the allow-list", noteOf(QStringLiteral("tool.exe"), base + QStringLiteral("/files/tool.exe")),
        true, "This note type cannot be opened here."},
   };

@@ -3,15 +3,19 @@
 #include "services/lesson_tracking_service.h"
 #include "shared/components/app_bar/account_dropdown.h"
 #include "shared/components/app_bar/app_bar_widget.h"
+#include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 #include "student/legacy/grid_widget.h"
 #include "student/legacy/student_app_sidebar.h"
 #include "student/legacy/student_home.h"
 #include "student/legacy/topic_lessons_screen.h"
+#include "student/shared/components/downloads/download_buttons.h"
 #include "support/legacy_fixture.h"
 #include "support/long_list.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -208,6 +212,59 @@ TEST_F(LegacyBrowser, AClassWithoutSubjectsShowsNoTopics) {
   menu->actions().at(1)->trigger();
   ASSERT_TRUE(test::spinUntil([&] { return sidebar.topics()->rows().size() == 1; }));
   EXPECT_EQ(sidebar.subjects()->selector()->currentText(), QStringLiteral("Science and Technology"));
+}
+
+// A subject download that ends with every file saved says so once its
+// dialog is out of the way, closed at the end or hidden before it, and says
+// it once: a drawer made afterwards (another topic) says nothing.
+TEST_F(LegacyBrowser, AFinishedSubjectDownloadSaysDownloadCompleteOnce) {
+  signInDemo();
+  ASSERT_NO_FATAL_FAILURE(loadDemoTree(301));
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  const auto dialogButton = [](const QString& label) -> BusyButton* {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w->objectName() != QLatin1String("downloadDialog")) continue;
+      for (auto* b : w->findChildren<BusyButton*>())
+        if (b->isVisible() && b->label() == label) return b;
+    }
+    return nullptr;
+  };
+  const auto told = [&] {
+    const auto* snack = SnackBar::of(&window)->current();
+    return snack && snack->title() == QStringLiteral("Download Complete");
+  };
+  for (const bool hideFirst : {false, true}) {
+    SCOPED_TRACE(hideFirst ? "hidden before the end" : "closed at the end");
+    clearDownloads();
+    SnackBar::hideCurrent(&window);
+    auto* sidebar = new StudentAppSidebar(context(), &window);
+    sidebar->show();
+    spin();
+    server.setPace(hideFirst ? 1 << 20 : 0);
+    sidebar->subjects()->downloadSlot()->findChild<SubjectDownloadButton*>()->click();
+    auto& queue = get<DownloadProvider>();
+    if (hideFirst) {
+      BusyButton* hide = nullptr;
+      ASSERT_TRUE(test::spinUntil([&] { return (hide = dialogButton(QStringLiteral("Hide"))) != nullptr; }));
+      ASSERT_FALSE(queue.isDone());
+      hide->click();
+      ASSERT_TRUE(test::spinUntil([&] { return told(); }));
+    } else {
+      ASSERT_TRUE(test::spinUntil([&] { return queue.isDone(); }));
+      spin();
+      EXPECT_FALSE(told());  // the dialog shows the end itself
+      dialogButton(QStringLiteral("Close"))->click();
+      ASSERT_TRUE(test::spinUntil([&] { return told(); }));
+    }
+    EXPECT_TRUE(queue.items().empty());
+    SnackBar::hideCurrent(&window);
+    delete sidebar;
+    StudentAppSidebar again(context(), &window);
+    spin();
+    EXPECT_FALSE(told());
+  }
 }
 
 // A subject of 100,000 topics and a topic of 100,000 lessons: the drawer's

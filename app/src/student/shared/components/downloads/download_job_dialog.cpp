@@ -182,7 +182,9 @@ DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
   DownloadDialogView v;
   fillCommon(v, job);
   v.soFar = job.doneBytes + job.currentBytes;
-  v.expected = job.totalBytes;
+  // Every medium is whole: the bytes received are the whole, whatever sizes
+  // the server gave (none, for some).
+  v.expected = job.done ? v.soFar : job.totalBytes;
   v.percent = job.percentage();
   v.detailsToggle = !job.medias.empty();
   v.pauseResume = !job.done && !job.preparing;

@@ -103,10 +103,9 @@ QueueProgressScreen::QueueProgressScreen(AppScope& scope, QWidget* parent) : QWi
     }
   });
   connect(_closeText, &QPushButton::clicked, this, [this] { close(true, false); });
-  connect(_closeRaised, &BusyButton::triggered, this, [this] {
-    auto* q = queue();
-    close(q && q->isDone(), true);
-  });
+  // "Hide" and, once all is in, "Close": a finished list stays for the
+  // drawer, which says "Download Complete" and then empties it.
+  connect(_closeRaised, &BusyButton::triggered, this, [this] { close(false, true); });
   connect(_cancel, &BusyButton::triggered, this, [this] { close(true, false); });
   new QueueWatch(scope, this, [this] { scheduleSync(); });
 }

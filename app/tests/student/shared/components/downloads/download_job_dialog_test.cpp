@@ -3,6 +3,7 @@
 #include "services/offline_media/lesson_download_job.h"
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
+#include "shared/components/progress_bar.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
@@ -213,6 +214,21 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   ASSERT_TRUE(spinUntil([&] { return first->done; }));
   settle();
   EXPECT_EQ(child<QLabel>(&again, "title")->text(), QStringLiteral("All media downloaded successfully"));
+}
+
+// Media the server gave no size: once all are whole the dialog shows the
+// bytes received as the whole, 100 % and a full bar.
+TEST_F(DownloadJobDialogTest, AFinishedTopicWithoutSizesShowsItWhole) {
+  serveFiles();
+  scriptLessons("9", {medium("a", 3000, false), medium("b", 2120, false)});
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("9")));
+  dialog.show();
+  ASSERT_TRUE(spinUntil([&] { return dialog.job()->done || dialog.job()->error; }));
+  settle();
+  EXPECT_EQ(child<QLabel>(&dialog, "title")->text(), QStringLiteral("All media downloaded successfully"));
+  EXPECT_EQ(child<QLabel>(&dialog, "bytes")->text(), QStringLiteral("5 KB / 5 KB"));
+  EXPECT_EQ(child<QLabel>(&dialog, "percent")->text(), QStringLiteral("100%"));
+  EXPECT_EQ(dialog.findChild<ProgressBar*>()->value(), 1.0);
 }
 
 // Each view is as high as its content, also after a taller view showed
