@@ -9,6 +9,8 @@
 #include "services/service_support.h"
 #include "shared/helpers/file_helper.h"
 
+#include <QDebug>
+
 namespace ovk {
 namespace {
 
@@ -42,12 +44,16 @@ QCoro::Task<ResultError<FileService::Target>> FileService::prepare(SessionAccess
   if (!file || !file->id) co_return Failed{ErrorMessagesEn::unhandledException()};
   // The slug names a file in our folder: one that is not a plain name is
   // refused rather than changed, so it never names another lesson's file.
-  if (file->slug && safeFileName(*file->slug) != *file->slug)
-    co_return textFailure(QStringLiteral("File name not allowed: ") + *file->slug);
+  if (file->slug && safeFileName(*file->slug) != *file->slug) {
+    // The server's name stays in the log; the list shows a sentence.
+    qWarning().noquote() << "file" << *file->id
+                         << "refused: its name is not a plain file name:" << *file->slug;
+    co_return textFailure(QStringLiteral("This file cannot be saved on this device."));
+  }
   const ResultError<std::shared_ptr<FileModel>> fetched = co_await FileService(session).getFile(*file->id);
   if (!fetched) co_return fetched.failed();
   const QString url = fetched.value()->path.value_or(QString());
-  if (url.isEmpty()) co_return textFailure(QStringLiteral("File url missing"));
+  if (url.isEmpty()) co_return textFailure(QStringLiteral("This file is not available for download."));
   // A size of 0 is a record that was never filled in rather than an empty file.
   const qint64 size = fetched.value()->size.value_or(0) > 0 ? *fetched.value()->size : -1;
   co_return Succeed<Target>{{QUrl(url), FileHelper::localPathNow(file->slug), size}};

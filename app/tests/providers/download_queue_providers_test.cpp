@@ -166,8 +166,8 @@ TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
   ASSERT_TRUE(spinUntil([&] { return q.isDone(); }));
   std::map<std::string, std::string> errors;
   for (const auto& i : q.items()) errors[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
-  EXPECT_EQ(errors["Plants (topic text notes)"], "File url missing");
-  EXPECT_EQ(errors["Plants (topic quiz)"], "File name not allowed: ../outside.pdf");
+  EXPECT_EQ(errors["Plants (topic text notes)"], "This file is not available for download.");
+  EXPECT_EQ(errors["Plants (topic quiz)"], "This file cannot be saved on this device.");
   EXPECT_EQ(errors["Plants (topic syllabus)"], "Something went wrong, please try again later.");
   EXPECT_EQ(errors["Roots (video)"], "Unable to connect to Server.");  // never a status, address or path
   EXPECT_EQ(errors["Roots (audio)"], "");
@@ -322,7 +322,7 @@ TEST_F(DownloadQueueProvidersTest, DemoClassDownloadsWithOneRetry) {
   std::map<std::string, std::string> failed;
   for (const auto& i : q.failed()) failed[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
   ASSERT_EQ(failed.size(), 2u);
-  EXPECT_EQ(failed["Birds (audio)"], "File url missing");
+  EXPECT_EQ(failed["Birds (audio)"], "This file is not available for download.");
   EXPECT_EQ(failed["Insects (audio)"], "Something went wrong, please try again later.");
   const auto insects = std::find_if(q.items().begin(), q.items().end(), [](const auto& i) {
     return i->name == QStringLiteral("Insects (audio)");

@@ -20,6 +20,7 @@ DownloadErrorWidget::DownloadErrorWidget(QWidget* parent) : QWidget(parent) {
   icon->setPixmap(theme::iconPixmap(QStringLiteral("feedback"), theme::color(theme::kAmber), 40));
   _message = new QLabel(this);
   _message->setObjectName(QStringLiteral("message"));
+  _message->setTextFormat(Qt::PlainText);
   _message->setWordWrap(true);
   _message->setAlignment(Qt::AlignCenter);
   _message->setFont(theme::font(theme::text::kAlert));
