@@ -359,7 +359,9 @@ TEST_F(LegacyViewer, FullScreenLeadsBackByItsControlAndByEscapeOnEveryKind) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.kind);
-    if (get<TopicProvider>().activeTopic()->id != row.topic) ASSERT_NO_FATAL_FAILURE(loadDemoTree(row.topic));
+    if (get<TopicProvider>().activeTopic()->id != row.topic) {
+      ASSERT_NO_FATAL_FAILURE(loadDemoTree(row.topic));
+    }
     QPointer<LessonShowScreen> screen;
     QPointer<QWidget> viewer;
     if (row.lesson) {
@@ -445,11 +447,19 @@ TEST_F(LegacyViewer, FullScreenLeadsBackByItsControlAndByEscapeOnEveryKind) {
         EXPECT_TRUE(shows(row.lesson));
         EXPECT_TRUE(screen->footer());
         EXPECT_TRUE(screen->titleRow() || (screen->audioBar() && screen->audioBar()->isVisible()));
-        if (screen->audioBar()) EXPECT_EQ(screen->audioBar()->player(), narration.data());
-        if (narration) EXPECT_TRUE(narration->isVisible());
+        if (screen->audioBar()) {
+          EXPECT_EQ(screen->audioBar()->player(), narration.data());
+        }
+        if (narration) {
+          EXPECT_TRUE(narration->isVisible());
+        }
       }
-      if (pdf) EXPECT_EQ(pdf->surface(), surface);
-      if (video) EXPECT_EQ(video->loads(), 1);
+      if (pdf) {
+        EXPECT_EQ(pdf->surface(), surface);
+      }
+      if (video) {
+        EXPECT_EQ(video->loads(), 1);
+      }
     }
   }
 }
