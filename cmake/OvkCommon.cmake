@@ -80,7 +80,7 @@ endif()
 
 # A build folder that runs only some of the app's test areas (the TSan one)
 # defines only those: its tests are exactly what it builds.
-set(OVK_TEST_AREAS "" CACHE STRING "The app's test areas (folders of app/tests) to build; empty for all")
+set(OVK_TEST_AREAS "" CACHE STRING "The app's test areas to build (the <area> of ovk_<area>_tests); empty for all")
 
 # ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
 # One test executable, each of its tests a CTest test of its own. Under the

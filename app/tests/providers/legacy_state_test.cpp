@@ -39,7 +39,7 @@ QCoro::Task<void> added(std::shared_ptr<LessonTracking> track) {
   co_await box.add(std::move(track));
 }
 
-std::optional<qint64> idOf(const LessonPtr& l) { return l ? l->id : std::nullopt; }
+std::optional<qint64> lessonIdOf(const LessonPtr& l) { return l ? l->id : std::nullopt; }
 
 std::vector<std::optional<qint64>> lessonIds(const LessonTrackingProvider::Tracks& tracks) {
   std::vector<std::optional<qint64>> ids;
@@ -92,8 +92,8 @@ TEST_F(LegacyState, SetLessonRecordsItAndFindsItsNeighbours) {
     ASSERT_TRUE(test::await(provider.setLesson(row.chosen)));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(provider.lesson(), row.chosen);
-    EXPECT_EQ(idOf(provider.previousLesson()), row.previous);
-    EXPECT_EQ(idOf(provider.nextLesson()), row.next);
+    EXPECT_EQ(lessonIdOf(provider.previousLesson()), row.previous);
+    EXPECT_EQ(lessonIdOf(provider.nextLesson()), row.next);
     LessonTrackingProvider tracking{LessonTrackingService()};
     ASSERT_TRUE(test::await(tracking.updateHistory()));
     if (row.recorded) {
@@ -131,7 +131,7 @@ TEST_F(LegacyState, StartUpRestoresTheRememberedLessonOnlyFromTheList) {
     QSignalSpy changed(&provider, &Notifier::changed);
     ASSERT_TRUE(test::await(provider.startUp()));
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(idOf(provider.lesson()), row.restored);
+    EXPECT_EQ(lessonIdOf(provider.lesson()), row.restored);
     EXPECT_FALSE(provider.nextLesson());
     EXPECT_FALSE(provider.previousLesson());
   }
@@ -170,7 +170,7 @@ TEST_F(LegacyState, TracksAndLessonBelongToTheUserSignedIn) {
   ASSERT_TRUE(test::await(tracking.updateHistory()));
   ASSERT_TRUE(test::await(lessons.startUp()));
   EXPECT_TRUE(tracking.lessonHistoryExists(1));
-  EXPECT_EQ(idOf(lessons.lesson()), 1);
+  EXPECT_EQ(lessonIdOf(lessons.lesson()), 1);
 }
 
 TEST_F(LegacyState, TheAppsStartRestoresTheLessonInTheGridsOrder) {
@@ -210,7 +210,7 @@ TEST_F(LegacyState, TheAppsStartRestoresTheLessonInTheGridsOrder) {
   std::vector<std::optional<qint64>> order;
   for (const auto& l : *lessons.lessons()) order.push_back(l->id);
   EXPECT_EQ(order, (std::vector<std::optional<qint64>>{2, 3, 1}));
-  EXPECT_EQ(idOf(lessons.lesson()), 3);
+  EXPECT_EQ(lessonIdOf(lessons.lesson()), 3);
   EXPECT_TRUE(tracking.tracks().empty());
   // The stored topic keeps its order.
   EXPECT_EQ(topics.activeTopic()->lessons->front()->id, 1);

@@ -19,7 +19,7 @@ namespace {
 using dev::RecordedRequest;
 using dev::Reply;
 
-SubscriptionListEntry entry(const char* id, const char* status) {
+SubscriptionListEntry subscriptionEntry(const char* id, const char* status) {
   SubscriptionListEntry e;
   e.id = QString::fromLatin1(id);
   e.status = QString::fromLatin1(status);
@@ -95,9 +95,10 @@ TEST_F(StudentAccountTest, PanelChoosesTheActiveEntryElseTheFirst) {
     const char* shown;
   } cases[] = {
       {"the active one after others",
-       {entry("a", "expired"), entry("b", "active"), entry("c", "active")},
+       {subscriptionEntry("a", "expired"), subscriptionEntry("b", "active"),
+        subscriptionEntry("c", "active")},
        "b"},
-      {"none active: the first", {entry("a", "pending"), entry("b", "expired")}, "a"},
+      {"none active: the first", {subscriptionEntry("a", "pending"), subscriptionEntry("b", "expired")}, "a"},
       {"an empty list: nothing", {}, ""},
   };
   for (const auto& c : cases) {

@@ -9,8 +9,8 @@ namespace {
 
 using std::chrono::seconds;
 
-LessonMedia medium(std::optional<QString> url, std::optional<QString> contentType = std::nullopt,
-                   std::optional<QString> fileName = std::nullopt) {
+LessonMedia notesMedium(std::optional<QString> url, std::optional<QString> contentType = std::nullopt,
+                        std::optional<QString> fileName = std::nullopt) {
   LessonMedia m;
   m.id = QStringLiteral("t-1");
   m.mediaType = QStringLiteral("NOTES");
@@ -46,23 +46,23 @@ TEST_F(TopicMediaPaneTest, TypeTestsReadTheAddressThenTheContentTypeThenTheFileN
     bool audio, pdf;
   };
   const Row rows[] = {
-      {"mp3 in capitals with a query", medium(QStringLiteral("https://cdn.test/a/Song.MP3?sig=1")), true,
+      {"mp3 in capitals with a query", notesMedium(QStringLiteral("https://cdn.test/a/Song.MP3?sig=1")), true,
        false},
-      {"pdf path", medium(QStringLiteral("https://cdn.test/notes.PDF?x=.mp3")), false, true},
+      {"pdf path", notesMedium(QStringLiteral("https://cdn.test/notes.PDF?x=.mp3")), false, true},
       {"pdf content type, no extension",
-       medium(QStringLiteral("https://cdn.test/blob"), QStringLiteral("application/pdf")), false, true},
-      {"audio content type", medium(QStringLiteral("https://cdn.test/blob"), QStringLiteral("Audio/MPEG")),
-       true, false},
-      {"pdf name, audio type", medium(std::nullopt, QStringLiteral("audio/wav"), QStringLiteral("notes.pdf")),
-       true, true},
-      {"file name only", medium(std::nullopt, std::nullopt, QStringLiteral("talk.opus")), true, false},
+       notesMedium(QStringLiteral("https://cdn.test/blob"), QStringLiteral("application/pdf")), false, true},
+      {"audio content type",
+       notesMedium(QStringLiteral("https://cdn.test/blob"), QStringLiteral("Audio/MPEG")), true, false},
+      {"pdf name, audio type",
+       notesMedium(std::nullopt, QStringLiteral("audio/wav"), QStringLiteral("notes.pdf")), true, true},
+      {"file name only", notesMedium(std::nullopt, std::nullopt, QStringLiteral("talk.opus")), true, false},
       {"a content type decides before the name",
-       medium(std::nullopt, QStringLiteral("text/html"), QStringLiteral("x.pdf")), false, true},
-      {"an address that does not parse is tested whole", medium(QStringLiteral("not a url.wav")), true,
+       notesMedium(std::nullopt, QStringLiteral("text/html"), QStringLiteral("x.pdf")), false, true},
+      {"an address that does not parse is tested whole", notesMedium(QStringLiteral("not a url.wav")), true,
        false},
-      {"nothing", medium(std::nullopt), false, false},
-      {"a page", medium(QStringLiteral("https://cdn.test/page.html"), QStringLiteral("text/html")), false,
-       false},
+      {"nothing", notesMedium(std::nullopt), false, false},
+      {"a page", notesMedium(QStringLiteral("https://cdn.test/page.html"), QStringLiteral("text/html")),
+       false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -74,8 +74,8 @@ TEST_F(TopicMediaPaneTest, TypeTestsReadTheAddressThenTheContentTypeThenTheFileN
 TEST_F(TopicMediaPaneTest, TheAudioPagePlaysTheRecordingInTheWebView) {
   EXPECT_TRUE(student::audioHtml(QUrl(QStringLiteral("https://x.test/a\"b.mp3")))
                   .contains(QStringLiteral("src=\"https://x.test/a%22b.mp3\"")));
-  LessonMedia notes = medium(url("/media/topic-notes-audio.wav"), QStringLiteral("audio/wav"),
-                             QStringLiteral("topic-notes-audio.wav"));
+  LessonMedia notes = notesMedium(url("/media/topic-notes-audio.wav"), QStringLiteral("audio/wav"),
+                                  QStringLiteral("topic-notes-audio.wav"));
   open(notes);
   EXPECT_EQ(texts(page.get()).mid(0, 3),
             (QStringList{QStringLiteral("AUDIO"), QStringLiteral("Notes · Decimals"),
@@ -93,8 +93,8 @@ TEST_F(TopicMediaPaneTest, TheAudioPagePlaysTheRecordingInTheWebView) {
 }
 
 TEST_F(TopicMediaPaneTest, APdfNoteOpensInTheViewerWithAllItsPages) {
-  open(medium(url("/media/topic-notes-211.pdf"), QStringLiteral("application/pdf"),
-              QStringLiteral("notes.pdf")));
+  open(notesMedium(url("/media/topic-notes-211.pdf"), QStringLiteral("application/pdf"),
+                   QStringLiteral("notes.pdf")));
   EXPECT_EQ(texts(page.get()).first(), QStringLiteral("DOCUMENT"));
   ASSERT_TRUE(waitLoaded());
   QString status;
@@ -116,12 +116,13 @@ TEST_F(TopicMediaPaneTest, WhatIsNotShownSaysWhyWithoutTheSignature) {
     LessonMedia media;
     const char* text;
   };
-  LessonMedia none = medium(std::nullopt);
+  LessonMedia none = notesMedium(std::nullopt);
   none.id.clear();
   const Row rows[] = {
       {"no address, no id", none, "No signed URL was returned for this asset."},
-      {"not downloaded, no address", medium(std::nullopt), "This asset isn't available offline yet."},
-      {"not a web address", medium(QStringLiteral("file:///etc/passwd"), QStringLiteral("application/pdf")),
+      {"not downloaded, no address", notesMedium(std::nullopt), "This asset isn't available offline yet."},
+      {"not a web address",
+       notesMedium(QStringLiteral("file:///etc/passwd"), QStringLiteral("application/pdf")),
        "This media address cannot be played."},
   };
   for (const Row& row : rows) {
@@ -133,7 +134,7 @@ TEST_F(TopicMediaPaneTest, WhatIsNotShownSaysWhyWithoutTheSignature) {
   }
   // A refused download names its address without the signature.
   const QString refused = url("/signed-media/none.pdf?expires=1&sig=secret");
-  open(medium(refused, QStringLiteral("application/pdf")));
+  open(notesMedium(refused, QStringLiteral("application/pdf")));
   ASSERT_TRUE(test::spinUntil([&] { return pane().error().has_value(); }));
   EXPECT_FALSE(pane().error()->contains(QStringLiteral("secret"))) << pane().error()->toStdString();
   shoot(page.get(), QStringLiteral("topic-media-error"));
