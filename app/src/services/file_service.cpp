@@ -4,6 +4,7 @@
 #include "json/json.h"
 #include "models/file_model.h"
 #include "platform/downloads/download_queue.h"
+#include "platform/downloads/file_transfer.h"
 #include "platform/files/safe_name.h"
 #include "platform/scope/app_env.h"
 #include "services/service_support.h"
@@ -48,7 +49,7 @@ QCoro::Task<ResultError<FileService::Target>> FileService::prepare(SessionAccess
     // The server's name stays in the log; the list shows a sentence.
     qWarning().noquote() << "file" << *file->id
                          << "refused: its name is not a plain file name:" << *file->slug;
-    co_return textFailure(QStringLiteral("This file cannot be saved on this device."));
+    co_return textFailure(downloads::unstorableText());
   }
   const ResultError<std::shared_ptr<FileModel>> fetched = co_await FileService(session).getFile(*file->id);
   if (!fetched) co_return fetched.failed();

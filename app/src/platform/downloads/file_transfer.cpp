@@ -807,6 +807,8 @@ QString failureText(const TransferOutcome& outcome) {
   return model.message.value_or(QString());
 }
 
+QString unstorableText() { return QStringLiteral("This file cannot be saved on this device."); }
+
 void FileTransfer::onJobProgress(qint64 received, qint64 total) {
   if (!_ended) Q_EMIT progress(received, total);
 }

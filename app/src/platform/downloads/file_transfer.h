@@ -33,6 +33,9 @@ struct TransferOutcome {
 // not be written, else the general text. Never a status, an address or a
 // path: the failure's detail is for the log.
 QString failureText(const TransferOutcome& outcome);
+// The user's words for a file that gets no name on this device (its id or
+// name cannot make a safe file name), so it is never saved.
+QString unstorableText();
 
 struct TransferOptions {
   // Continue the partial file left for the target by an earlier transfer,

@@ -61,7 +61,7 @@ QCoro::Task<void> LessonDownloadJob::transfer() {
   auto cache = AppEnv::shared<OfflineCache>();
   const auto target = cache->mediaFile(profileId, media.id, media.contentType, media.originalFilename);
   if (!target) {
-    error = offline::unstorableText();
+    error = downloads::unstorableText();
     notifyListeners();
     co_return;
   }

@@ -34,8 +34,6 @@ bool isDownloadable(const LessonMedia& media) {
   return media.signedUrl && !media.signedUrl->isEmpty() && !media.id.isEmpty();
 }
 
-QString unstorableText() { return QStringLiteral("This file cannot be saved on this device."); }
-
 qint64 expectedSize(const LessonMedia& media) { return std::max<qint64>(media.fileSize.value_or(0), 0); }
 
 bool needsFreshAddress(const TransferOutcome& outcome) {

@@ -29,8 +29,6 @@ class WriterLeases {
 
 // A medium the jobs fetch: it has an id and a signed URL.
 bool isDownloadable(const LessonMedia& media);
-// The text a job shows for a medium that has no place in the cache.
-QString unstorableText();
 // The medium's expected size; missing or negative counts 0.
 qint64 expectedSize(const LessonMedia& media);
 

@@ -146,7 +146,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
         fetch = startFetch(index);
       }
       if (!fetch) {
-        error = offline::unstorableText();
+        error = downloads::unstorableText();
         failed = true;
         notifyListeners();
         break;
