@@ -30,6 +30,22 @@ service::ReplyRule replyRule() {
   return rule;
 }
 
+// A create's refusal keeps its status as the model's code: a payment flow
+// must tell a refusal (4xx: nothing was made) from a server fault (5xx: a
+// subscription may have been made before it failed).
+service::ReplyRule createRule() {
+  service::ReplyRule rule = replyRule().accepting(200, 201);
+  for (int status = 400; status < 600; ++status) rule.keepsCode.push_back(status);
+  return rule;
+}
+
+// A list whose length the account decides is read off the interface thread.
+service::ReplyRule listRule() {
+  service::ReplyRule rule = replyRule();
+  rule.readOffThread = true;
+  return rule;
+}
+
 // The user's text for a receipt that was not saved: never a status line, an
 // address or a path (the transfer's own texts may hold them).
 QString receiptFailureText(const downloads::TransferOutcome& outcome) {
@@ -77,8 +93,7 @@ QCoro::Task<ResultError<CreatedSubscription>> SubscriptionApi::create(
   auto request = http::HttpRequest::post(QStringLiteral("/api/subscriptions"));
   request.json(body);
   co_return co_await service::fetch<CreatedSubscription>(_session, TokenRule::Required, std::move(request),
-                                                         replyRule().accepting(200, 201),
-                                                         &CreatedSubscription::fromJson);
+                                                         createRule(), &CreatedSubscription::fromJson);
 }
 
 QCoro::Task<ResultError<SubscriptionStatus>> SubscriptionApi::getStatus(
@@ -124,7 +139,7 @@ QCoro::Task<ResultError<std::vector<SubscriptionListEntry>>> SubscriptionApi::li
   if (profileId) request.query(QStringLiteral("profile_id"), *profileId);
   co_return co_await service::fetchList<SubscriptionListEntry>(_session, TokenRule::Required,
                                                                std::move(request), "subscriptions",
-                                                               &SubscriptionListEntry::fromJson, replyRule());
+                                                               &SubscriptionListEntry::fromJson, listRule());
 }
 
 QCoro::Task<ResultError<std::vector<GroupPriceOption>>> SubscriptionApi::getGroupPrices(

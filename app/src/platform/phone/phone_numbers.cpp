@@ -76,4 +76,25 @@ bool PhoneNumbers::isValidMobile(const QString& region, const QString& national)
   return type == PhoneNumberUtil::MOBILE || type == PhoneNumberUtil::FIXED_LINE_OR_MOBILE;
 }
 
+std::optional<QString> PhoneNumbers::mobileE164(const QString& region, const QString& typed) {
+  // Only the marks people put between digits; anything else is no number.
+  QString compact;
+  for (const QChar c : typed.trimmed()) {
+    if (c.isDigit() && c.unicode() < 128) {
+      compact += c;
+    } else if (c == u'+' && compact.isEmpty()) {
+      compact += c;
+    } else if (c != u' ' && c != u'-' && c != u'(' && c != u')' && c != u'.') {
+      return std::nullopt;
+    }
+  }
+  const QString dialCode = QString::number(util().GetCountryCodeForRegion(region.toStdString()));
+  // The dialling code typed without its "+": libphonenumber would read it as
+  // part of a national number.
+  if (!compact.startsWith(u'+') && compact.startsWith(dialCode) && !isValidMobile(region, compact))
+    compact.prepend(u'+');
+  if (!isValidMobile(region, compact)) return std::nullopt;
+  return toE164(region, compact);
+}
+
 }  // namespace ovk

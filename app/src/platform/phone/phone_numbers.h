@@ -27,6 +27,10 @@ class PhoneNumbers {
   // Whether `national` is a valid mobile number of `region` (numbers that may
   // be mobile or fixed, as in the US, count).
   static bool isValidMobile(const QString& region, const QString& national);
+  // A mobile number of `region` as people type it (national with or without
+  // its trunk 0, or international with or without the "+"; blanks, dashes
+  // and brackets between digits) in E.164; nothing when it is not one.
+  static std::optional<QString> mobileE164(const QString& region, const QString& typed);
 };
 
 }  // namespace ovk
