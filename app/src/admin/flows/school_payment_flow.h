@@ -6,33 +6,26 @@
 #include "errors/result_error.h"
 #include "models/subscription_api_records.h"
 #include "models/user.h"
+#include "shared/flows/payment_core.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace ovk::admin {
 
-// The school payment without widgets: the open panel's creates (M-Pesa push
-// and card checkout), the scope stamped on each created subscription, and
-// the status checks of the screen.
-//
-// Every subscription created in the open panel is an attempt the checks keep
-// asking about, so a card checkout opened while a push confirms (or the other
-// way round) never drops the earlier one. Each answer carries the attempt it
-// asked about; one for an attempt no longer checked (after `backToChooser`,
-// on a new panel, after `leave`) changes nothing. Only "succeeded" counts as
-// paid, and the first success wins. The check budget is set once per screen
-// state, so the checks always end.
-//
-// A push that ended without a final state (the budget ran out) may still go
-// through: Pay now then reconciles it first and pushes again only when the
-// server says it failed; until then the panel offers Recheck.
+// The school payment without widgets, over the payment core: the scope
+// stamped on each created subscription, and the screen's status checks (a
+// first delay, then a check of every open attempt at each interval, each
+// spending part of a budget set once per screen, so the checks always end).
+// The payer is the school: a push still confirming holds back every create
+// of any panel, plan or tab until the server settles it.
 class SchoolPaymentFlow final : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SchoolPaymentFlow)
@@ -43,9 +36,10 @@ class SchoolPaymentFlow final : public QObject {
   static constexpr std::chrono::seconds kBudget{600};
   static constexpr std::chrono::seconds kCheckCost{10};
   static constexpr std::chrono::milliseconds kStatusTimeLimit{10000};
+  static inline const QString kSchool = QStringLiteral("school");
 
-  enum class Outcome { Paid, Failed, TimedOut };
-  enum class PayNow { Started, Ignored, EmptyPhone };
+  using Outcome = PaymentCore::Outcome;
+  using PayNow = PaymentCore::PayNow;
 
   template <typename T>
   using Reply = std::function<void(const ResultError<T>&)>;
@@ -58,30 +52,34 @@ class SchoolPaymentFlow final : public QObject {
     std::function<void(QString subscriptionId, Reply<SubscriptionStatus>)> reconcile;
     std::function<void(QString subscriptionId, SubscriptionApi::Scope, Reply<bool>)> setScope;
     std::function<void(Reply<User>)> refreshUser;
+    // The school's subscriptions.
+    std::function<void(Reply<std::vector<SubscriptionListEntry>>)> list;
 
-    // SubscriptionApi and AuthService.
-    static Backend standard();
+    // SubscriptionApi and AuthService; `statusTimeLimit` bounds each check.
+    static Backend standard(std::chrono::milliseconds statusTimeLimit = kStatusTimeLimit);
   };
 
-  explicit SchoolPaymentFlow(QObject* parent = nullptr);
-  SchoolPaymentFlow(Backend backend, std::unique_ptr<PaymentScheduler> scheduler, QObject* parent = nullptr);
+  // `payer` names the school in the payment ledger.
+  explicit SchoolPaymentFlow(QString payer, QObject* parent = nullptr);
+  SchoolPaymentFlow(Backend backend, std::unique_ptr<PaymentScheduler> scheduler, QString payer = kSchool,
+                    PaymentCore::Timing timing = {}, QObject* parent = nullptr);
   ~SchoolPaymentFlow() override;
 
   static ErrorModel emptyPhone();
   static ErrorModel cardUnavailable();
   static ErrorModel noSubscriptionId();
 
-  // A new checkout panel for `option` and `scope`; the earlier panel's
-  // attempts are no longer checked.
+  // A new checkout panel for `option` and `scope`; attempts still open are
+  // shown on it and checked again.
   void openPanel(GroupPriceOption option, PickedScope scope);
-  // "Change subscription plan": the checks stop and the attempts are dropped.
+  // "Change subscription plan": the checks stop; the open attempts stay.
   void backToChooser();
   // Sign-out, Home, Close or the screen gone: nothing changes any more.
   void leave();
 
   // `phoneText` is the text typed after "+254".
   PayNow payNow(const QString& phoneText);
-  // Asks the server to settle the last push again.
+  // Asks the server to settle the open attempts again.
   void recheck();
   // The card tab was opened; the card checkout starts once per panel.
   void openCardTab();
@@ -89,22 +87,23 @@ class SchoolPaymentFlow final : public QObject {
   void retryCard();
 
   const std::optional<GroupPriceOption>& option() const { return _option; }
-  bool sending() const { return _sending; }
-  bool confirming() const { return _confirming; }
-  bool rechecking() const { return _rechecking; }
-  // Recheck is offered while the last push ended without a final state.
-  bool canRecheck() const { return _unsettledPush.has_value() && !_confirming && !_sending; }
-  const std::optional<QString>& accountNumber() const { return _accountNumber; }
-  const std::optional<ErrorModel>& mpesaError() const { return _mpesaError; }
-  bool cardStarted() const { return _cardStarted; }
-  bool cardLoading() const { return _cardLoading; }
-  const std::optional<QString>& redirectUrl() const { return _redirectUrl; }
-  const std::optional<ErrorModel>& cardError() const { return _cardError; }
+  const PaymentCore& core() const { return *_core; }
+  bool sending() const { return _core->sending(); }
+  bool confirming() const { return _core->confirming(); }
+  bool rechecking() const { return _core->rechecking(); }
+  bool canRecheck() const { return _core->canRecheck() && !_core->confirming(); }
+  const std::optional<QString>& accountNumber() const { return _core->pushSlug(); }
+  const std::optional<ErrorModel>& mpesaError() const { return _core->mpesaError(); }
+  const std::optional<QString>& phoneError() const { return _core->phoneError(); }
+  bool cardStarted() const { return _core->cardStarted(); }
+  bool cardLoading() const { return _core->cardLoading(); }
+  const std::optional<QString>& redirectUrl() const { return _core->redirectUrl(); }
+  const std::optional<ErrorModel>& cardError() const { return _core->cardError(); }
   bool checking() const { return _pollTimer.has_value(); }
   std::chrono::seconds remaining() const { return _remaining; }
   // The subscriptions still asked about.
-  QStringList liveAttempts() const;
-  const std::optional<Outcome>& outcome() const { return _outcome; }
+  QStringList liveAttempts() const { return _core->openIds(); }
+  const std::optional<Outcome>& outcome() const { return _core->outcome(); }
 
  Q_SIGNALS:
   void changed();
@@ -116,56 +115,33 @@ class SchoolPaymentFlow final : public QObject {
   void ended(ovk::admin::SchoolPaymentFlow::Outcome outcome);
 
  private:
-  struct Attempt {
-    QString subscriptionId;
+  struct Stamp {
     bool stamped = false;
     bool stamping = false;
-    std::optional<ErrorModel> stampError{};
+    std::optional<ErrorModel> error{};
   };
 
-  void create(bool card, std::optional<QString> phone);
-  void reconcile(const QString& subscriptionId,
-                 std::function<void(const ResultError<SubscriptionStatus>&)> then);
-  void onReconciledBeforePush(const ResultError<SubscriptionStatus>& status, const QString& phone);
-  void onRecheck(const ResultError<SubscriptionStatus>& status);
-  void settleFailed(const QString& subscriptionId);
-  void onCreated(quint64 panel, bool card, const ResultError<CreatedSubscription>& created);
+  PaymentCore::Backend coreBackend() const;
   void stamp(const QString& subscriptionId);
   void startWithDelay();
   void startChecks();
   void tick();
-  void onStatus(quint64 panel, const QString& subscriptionId, const ResultError<SubscriptionStatus>& status);
   void succeed(const QString& subscriptionId);
   void refreshUser(int triesLeft);
   void cancelChecks();
-  void finish(Outcome outcome);
-  Attempt* attempt(const QString& subscriptionId);
 
   Backend _backend;
   std::unique_ptr<PaymentScheduler> _scheduler;
+  PaymentCore* _core = nullptr;
   std::optional<PaymentScheduler::Id> _delayTimer;
   std::optional<PaymentScheduler::Id> _pollTimer;
   std::chrono::seconds _remaining = kBudget;
   bool _left = false;
-  bool _succeeded = false;
 
   quint64 _panel = 0;  // raised by every new panel and every return to the chooser
   std::optional<GroupPriceOption> _option;
   PickedScope _scope;
-  std::vector<Attempt> _attempts;
-  std::optional<Outcome> _outcome;
-
-  bool _sending = false;
-  bool _confirming = false;
-  bool _rechecking = false;
-  std::optional<QString> _lastPush;       // the last push's subscription until it is settled as failed
-  std::optional<QString> _unsettledPush;  // it ended without a final state
-  std::optional<QString> _accountNumber;
-  std::optional<ErrorModel> _mpesaError;
-  bool _cardStarted = false;
-  bool _cardLoading = false;
-  std::optional<QString> _redirectUrl;
-  std::optional<ErrorModel> _cardError;
+  std::map<QString, Stamp> _stamps;  // by subscription id
 };
 
 }  // namespace ovk::admin

@@ -1,10 +1,10 @@
 #include "shared/flows/checkout_payment.h"
 
-#include "shared/helpers/continue_with.h"
-
-#include <QPointer>
+#include "services/profile_service.h"
+#include "services/subscription_api.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace ovk {
@@ -13,23 +13,32 @@ namespace {
 
 const QString kMpesa = QStringLiteral("mpesa");
 const QString kPesapal = QStringLiteral("pesapal");
-const QString kPrefix = QStringLiteral("+254");
+
+using CreateAnswer = PaymentCore::CreateAnswer;
 
 // The profile's qualification for the programme, then the subscription with
 // its payment. `stillWanted` is asked between the two, so nothing is created
-// for a screen that has gone or an attempt that was replaced.
-QCoro::Task<ResultError<CreatedSubscription>> createFor(std::shared_ptr<ProfileService> profiles,
-                                                        std::shared_ptr<SubscriptionApi> api,
-                                                        std::function<bool()> stillWanted, QString profileId,
-                                                        ProgramOption program, QString method, QString planId,
-                                                        std::optional<QString> phoneNumber) {
+// for a screen that has gone.
+QCoro::Task<CreateAnswer> createFor(std::shared_ptr<ProfileService> profiles,
+                                    std::shared_ptr<SubscriptionApi> api, std::function<bool()> stillWanted,
+                                    QString profileId, ProgramOption program, QString method, QString planId,
+                                    std::optional<QString> phoneNumber) {
   const ResultError<QString> qualification = co_await profiles->setQualifications(profileId, program);
-  if (!qualification.succeeded()) co_return qualification.failed();
-  if (!stillWanted()) co_return Failed{ErrorModel{}};
+  if (!qualification.succeeded()) co_return CreateAnswer{false, qualification.failed()};
+  if (!stillWanted()) co_return CreateAnswer{false, Failed{ErrorModel{}}};
   const std::optional<QString> qualificationId = qualification.value();
-  const ResultError<CreatedSubscription> created =
+  ResultError<CreatedSubscription> created =
       co_await api->create(method, planId, phoneNumber, qualificationId);
-  co_return created;
+  co_return CreateAnswer{true, std::move(created)};
+}
+
+// Hands a request's result to `reply`.
+template <typename T>
+void deliver(QCoro::Task<T> task, std::function<void(const T&)> reply) {
+  [](QCoro::Task<T> pending, std::function<void(const T&)> done) -> QCoro::Task<void> {
+    const T result = co_await std::move(pending);
+    done(result);
+  }(std::move(task), std::move(reply));
 }
 
 }  // namespace
@@ -39,295 +48,143 @@ const QString CheckoutPayment::kEmptyPhone =
 const QString CheckoutPayment::kNoProfile = QStringLiteral(
     "Open this from the Add Profile flow so we know which profile to attach the subscription to.");
 
-CheckoutPayment::CheckoutPayment(Order order, QObject* parent)
-    : CheckoutPayment(std::move(order), Timing{}, parent) {}
-
-CheckoutPayment::CheckoutPayment(Order order, Timing timing, QObject* parent)
-    : QObject(parent),
-      _order(std::move(order)),
-      _timing(timing),
-      _profiles(std::make_shared<ProfileService>()),
-      _api(std::make_shared<SubscriptionApi>()) {
-  _pollTimer.setInterval(_timing.pollInterval);
-  connect(&_pollTimer, &QTimer::timeout, this, &CheckoutPayment::pollStatus);
-}
-
-CheckoutPayment::~CheckoutPayment() { leave(); }
-
-ErrorModel CheckoutPayment::paymentFailed(const std::optional<QString>& transactionStatus) {
-  const QString message =
-      transactionStatus && !transactionStatus->isEmpty()
-          ? QStringLiteral("The provider rejected the payment (transaction ") % *transactionStatus %
-                QStringLiteral("). Try again or change the subscription plan.")
-          : QStringLiteral("The provider rejected the payment. Try again or change the subscription plan.");
-  return ErrorModel::titled(QStringLiteral("Payment failed"), message);
-}
-
-ErrorModel CheckoutPayment::confirmationTimedOut() {
-  return ErrorModel::titled(
-      QStringLiteral("Confirmation timed out"),
-      QStringLiteral(
-          "We didn't hear back from M-Pesa in time. Check your phone for the prompt and try again."));
-}
-
-ErrorModel CheckoutPayment::stillPending() {
-  return ErrorModel::titled(
-      QStringLiteral("Still pending"),
-      QStringLiteral("M-Pesa still hasn't confirmed the payment. Approve the STK prompt "
-                     "on your phone if it's open, or tap Recheck again in a moment."));
-}
-
-ErrorModel CheckoutPayment::lastPaymentUnconfirmed() {
-  return ErrorModel::titled(
-      QStringLiteral("Your last payment is still being confirmed"),
-      QStringLiteral("It may still go through, so nothing was sent. Approve the STK prompt on your phone "
-                     "if it's open, or tap Recheck in a moment; you can pay again once it has failed."));
-}
-
 ErrorModel CheckoutPayment::notStarted() {
   return ErrorModel::titled(QStringLiteral("The payment could not be started. Try again."), QString());
 }
 
-void CheckoutPayment::leave() {
-  _left = true;
-  _pollTimer.stop();
+ErrorModel CheckoutPayment::noRedirect() {
+  return ErrorModel::titled(QStringLiteral("No redirect URL"),
+                            QStringLiteral("Backend created the subscription but didn't return a "
+                                           "Pesapal hosted checkout URL. Try again or fall back to "
+                                           "M-Pesa."));
 }
 
-CheckoutPayment::PayNow CheckoutPayment::payNow(const QString& phoneDigits) {
-  if (_left || _sending || _confirming || _rechecking) return PayNow::Ignored;
-  const QString digits = phoneDigits.trimmed();
-  if (digits.isEmpty()) return PayNow::EmptyPhone;
-  if (!_order.profileId || _order.profileId->isEmpty()) return PayNow::NoProfile;
+QString CheckoutPayment::payerOf(const std::optional<QString>& profileId) {
+  return QStringLiteral("profile:") + profileId.value_or(QString());
+}
 
-  const quint64 attempt = ++_attempt;
-  _sending = true;
-  _mpesaError.reset();
-  _subscriptionId.reset();
-  _checkoutRequestId.reset();
-  _outcome.reset();
-  _failedError.reset();
+PaymentCore::Backend CheckoutPayment::standardBackend(const Order& order, Timing timing) {
+  auto profiles = std::make_shared<ProfileService>();
+  auto api = std::make_shared<SubscriptionApi>();
+  PaymentCore::Backend b;
+  b.create = [=](PaymentMethod method, std::optional<QString> phone, std::function<bool()> stillWanted,
+                 std::function<void(CreateAnswer)> reply) {
+    if (!order.profileId || order.profileId->isEmpty()) {
+      reply(CreateAnswer{false,
+                         Failed{ErrorModel::titled(QStringLiteral("Profile context missing"), kNoProfile)}});
+      return;
+    }
+    deliver<CreateAnswer>(
+        createFor(profiles, api, std::move(stillWanted), *order.profileId, order.program,
+                  method == PaymentMethod::Card ? kPesapal : kMpesa, order.plan.id, std::move(phone)),
+        std::move(reply));
+  };
+  b.status = [api, limit = timing.statusTimeLimit](QString id, PaymentCore::Reply<SubscriptionStatus> reply) {
+    deliver<ResultError<SubscriptionStatus>>(api->getStatus(id, limit), std::move(reply));
+  };
+  b.reconcile = [api](QString id, PaymentCore::Reply<SubscriptionStatus> reply) {
+    deliver<ResultError<SubscriptionStatus>>(api->reconcile(id), std::move(reply));
+  };
+  b.list = [api, profileId = order.profileId](PaymentCore::Reply<std::vector<SubscriptionListEntry>> reply) {
+    deliver<ResultError<std::vector<SubscriptionListEntry>>>(api->listSubscriptions(profileId),
+                                                             std::move(reply));
+  };
+  return b;
+}
+
+CheckoutPayment::CheckoutPayment(Order order, QObject* parent)
+    : CheckoutPayment(std::move(order), Timing{}, parent) {}
+
+CheckoutPayment::CheckoutPayment(Order order, Timing timing, QObject* parent)
+    : CheckoutPayment(std::move(order), timing, std::nullopt, parent) {}
+
+CheckoutPayment::CheckoutPayment(Order order, Timing timing, std::optional<PaymentCore::Backend> backend,
+                                 QObject* parent)
+    : QObject(parent), _order(std::move(order)), _timing(timing) {
+  _core = new PaymentCore(payerOf(_order.profileId),
+                          backend ? std::move(*backend) : standardBackend(_order, _timing), {noRedirect()},
+                          {_timing.lateCreateGrace}, this);
+  _pollTimer.setInterval(_timing.pollInterval);
+  connect(&_pollTimer, &QTimer::timeout, this, &CheckoutPayment::pollStatus);
+  connect(_core, &PaymentCore::changed, this, &CheckoutPayment::changed);
+  connect(_core, &PaymentCore::created, this, &CheckoutPayment::onCreated);
+  connect(_core, &PaymentCore::checked, this, &CheckoutPayment::onChecked);
+  connect(_core, &PaymentCore::ended, this, [this](Outcome outcome) {
+    if (outcome == Outcome::Paid || outcome == Outcome::Failed) stopPolling();
+    Q_EMIT ended(outcome);
+  });
+  connect(_core, &PaymentCore::paid, this, [this] { Q_EMIT paid(); });
+}
+
+CheckoutPayment::~CheckoutPayment() { leave(); }
+
+void CheckoutPayment::leave() {
+  _pollTimer.stop();
+  _core->leave();
+}
+
+CheckoutPayment::PayNow CheckoutPayment::payNow(const QString& typedPhone) {
+  if (_core->left() || sending() || confirming() || rechecking()) return PayNow::Ignored;
+  if (typedPhone.trimmed().isEmpty()) return PayNow::EmptyPhone;
+  if (!_order.profileId || _order.profileId->isEmpty()) return PayNow::NoProfile;
+  switch (_core->payNow(typedPhone)) {
+    case PaymentCore::PayNow::Started:
+      _polled.reset();
+      _pollCount = 0;
+      return PayNow::Started;
+    case PaymentCore::PayNow::InvalidPhone:
+      return PayNow::InvalidPhone;
+    case PaymentCore::PayNow::EmptyPhone:
+      return PayNow::EmptyPhone;
+    case PaymentCore::PayNow::Ignored:
+      break;
+  }
+  return PayNow::Ignored;
+}
+
+void CheckoutPayment::recheck() { _core->recheck(); }
+
+void CheckoutPayment::startCardCheckout(const QString& typedPhone) { _core->openCardTab(typedPhone); }
+
+void CheckoutPayment::retryCard(const QString& typedPhone) { _core->retryCard(typedPhone); }
+
+void CheckoutPayment::onCreated(PaymentMethod method, const QString& subscriptionId) {
+  // Card payments are made on their page; only a push is polled.
+  if (method != PaymentMethod::MobileMoney) return;
+  _polled = subscriptionId;
   _pollCount = 0;
   _inFlight = 0;
-  Q_EMIT changed();
-
-  const QString phoneNumber = kPrefix + digits;
-  if (!_unsettled) {
-    push(attempt, phoneNumber);
-    return PayNow::Started;
-  }
-  // The last attempt ended without a final state: it may have been paid
-  // since, and a second push would take the money twice.
-  const QString earlier = _unsettled->subscriptionId;
-  continueWith(this, _api->reconcile(earlier),
-               [attempt, phoneNumber](CheckoutPayment& self, const auto& status) {
-                 self.onReconciledBeforePush(attempt, phoneNumber, status);
-               });
-  return PayNow::Started;
-}
-
-void CheckoutPayment::onReconciledBeforePush(quint64 attempt, QString phoneNumber,
-                                             const ResultError<SubscriptionStatus>& status) {
-  if (_left || attempt != _attempt) return;
-  if (status.succeeded() && status.value().isFailed()) {
-    // Settled as failed: nothing can be taken twice now.
-    _unsettled.reset();
-    push(attempt, std::move(phoneNumber));
-    return;
-  }
-  // Paid meanwhile, still pending or unknown: no new push; the last
-  // subscription is shown again so Recheck can ask about it.
-  _sending = false;
-  _subscriptionId = _unsettled->subscriptionId;
-  _checkoutRequestId = _unsettled->checkoutRequestId;
-  if (!status.succeeded()) {
-    finish(Outcome::Error, status.error());
-  } else if (status.value().isSucceeded()) {
-    finish(Outcome::Paid, std::nullopt);
-  } else {
-    finish(Outcome::TimedOut, lastPaymentUnconfirmed());
-  }
-}
-
-void CheckoutPayment::push(quint64 attempt, QString phoneNumber) {
-  QPointer<CheckoutPayment> guard(this);
-  std::function<bool()> stillWanted = [guard, attempt] {
-    return guard && !guard->_left && guard->_attempt == attempt;
-  };
-  auto task = createFor(_profiles, _api, std::move(stillWanted), *_order.profileId, _order.program, kMpesa,
-                        _order.plan.id, std::move(phoneNumber));
-  continueWith(this, std::move(task),
-               [attempt](CheckoutPayment& self, const auto& created) { self.onCreated(attempt, created); });
-}
-
-void CheckoutPayment::onCreated(quint64 attempt, const ResultError<CreatedSubscription>& created) {
-  if (_left || attempt != _attempt) return;
-  _sending = false;
-  if (!created.succeeded()) {
-    finish(Outcome::Error, created.error());
-    return;
-  }
-  // Without an id there is nothing to ask about: never polled.
-  if (created.value().id.isEmpty()) {
-    finish(Outcome::Error, notStarted());
-    return;
-  }
-  _confirming = true;
-  _pollCount = 0;
-  _subscriptionId = created.value().id;
-  _checkoutRequestId = created.value().checkoutRequestId;
-  Q_EMIT changed();
-  startPolling();
-}
-
-void CheckoutPayment::startPolling() {
-  if (_left) return;
   _pollTimer.start(_timing.pollInterval);
   pollStatus();
 }
 
 void CheckoutPayment::pollStatus() {
-  if (_left || !_subscriptionId || _pollCount >= kMaxPolls) return;
+  if (_core->left() || !_polled || _pollCount >= kMaxPolls) return;
   ++_pollCount;
   if (_pollCount >= kMaxPolls) _pollTimer.stop();
   ++_inFlight;
-  continueWith(
-      this, _api->getStatus(*_subscriptionId, _timing.statusTimeLimit),
-      [attempt = _attempt](CheckoutPayment& self, const auto& status) { self.onStatus(attempt, status); });
+  _core->check(*_polled);
   Q_EMIT changed();
 }
 
-void CheckoutPayment::stopPolling() {
-  _pollTimer.stop();
-  _confirming = false;
-}
+void CheckoutPayment::stopPolling() { _pollTimer.stop(); }
 
-void CheckoutPayment::onStatus(quint64 attempt, const ResultError<SubscriptionStatus>& status) {
-  if (_left || attempt != _attempt) return;
+void CheckoutPayment::onChecked(const QString& subscriptionId,
+                                const ResultError<SubscriptionStatus>& status) {
+  if (subscriptionId != _polled) return;
   --_inFlight;
-  // The last check of a capped attempt decides how it ends.
+  // The last check of a capped push decides how it ends.
   const bool lastAnswer = _pollCount >= kMaxPolls && _inFlight == 0;
   if (status.succeeded()) {
     const SubscriptionStatus& s = status.value();
-    if (s.isSucceeded()) {
-      finish(Outcome::Paid, std::nullopt);
-    } else if (s.isFailed()) {
-      if (!_failedError) finish(Outcome::Failed, paymentFailed(s.transactionStatus));
-    } else if (_confirming && (!s.pollingShouldContinue || lastAnswer)) {
-      finish(Outcome::TimedOut, confirmationTimedOut());
+    if (!s.isSucceeded() && !s.isFailed() && (!s.pollingShouldContinue || lastAnswer)) {
+      stopPolling();
+      _core->endConfirmation(PaymentCore::confirmationTimedOut(), Outcome::TimedOut);
     }
     return;
   }
   // A failing check is ignored until the last one is in.
-  if (_confirming && lastAnswer) finish(Outcome::Error, status.error());
-}
-
-void CheckoutPayment::recheck() {
-  if (_left || _rechecking || !_subscriptionId) return;
-  _rechecking = true;
-  _mpesaError.reset();
-  Q_EMIT changed();
-  continueWith(
-      this, _api->reconcile(*_subscriptionId),
-      [attempt = _attempt](CheckoutPayment& self, const auto& status) { self.onRecheck(attempt, status); });
-}
-
-void CheckoutPayment::onRecheck(quint64 attempt, const ResultError<SubscriptionStatus>& status) {
-  if (_left || attempt != _attempt) return;
-  _rechecking = false;
-  if (status.succeeded() && status.value().isSucceeded()) {
-    finish(Outcome::Paid, std::nullopt);
-    return;
-  }
-  if (status.succeeded() && status.value().isFailed()) {
-    finish(Outcome::Failed, paymentFailed(status.value().transactionStatus));
-    return;
-  }
-  if (_confirming) {
-    // Polling is still deciding; Recheck does not end it.
-    Q_EMIT changed();
-    return;
-  }
-  if (_failedError) {
-    // The server already said "failed" for this attempt; that stays.
-    _mpesaError = _failedError;
-    Q_EMIT changed();
-    return;
-  }
-  finish(status.succeeded() ? Outcome::TimedOut : Outcome::Error,
-         status.succeeded() ? stillPending() : status.error());
-}
-
-void CheckoutPayment::finish(Outcome outcome, std::optional<ErrorModel> error) {
-  stopPolling();
-  _outcome = outcome;
-  if (outcome == Outcome::Paid) {
-    // Everything after the first success is ignored: one navigation.
-    _unsettled.reset();
-    _sending = _rechecking = false;
-    _left = true;
-    Q_EMIT changed();
-    Q_EMIT ended(outcome);
-    Q_EMIT paid();
-    return;
-  }
-  _mpesaError = std::move(error);
-  if (outcome == Outcome::Failed) _failedError = _mpesaError;
-  const bool unsettled = outcome == Outcome::TimedOut || outcome == Outcome::Error;
-  if (unsettled && _subscriptionId)
-    _unsettled = Unsettled{*_subscriptionId, _checkoutRequestId};
-  else
-    _unsettled.reset();
-  Q_EMIT changed();
-  Q_EMIT ended(outcome);
-}
-
-void CheckoutPayment::startCardCheckout(const QString& phoneDigits) {
-  if (_left || _cardStarted) return;
-  const quint64 start = ++_cardStart;
-  _cardStarted = true;
-  _cardLoading = true;
-  _cardError.reset();
-  _redirectUrl.reset();
-  Q_EMIT changed();
-  if (!_order.profileId || _order.profileId->isEmpty()) {
-    _cardLoading = false;
-    _cardError = ErrorModel::titled(QStringLiteral("Profile context missing"), kNoProfile);
-    Q_EMIT changed();
-    return;
-  }
-  const QString digits = phoneDigits.trimmed();
-  std::optional<QString> phoneNumber;
-  if (!digits.isEmpty()) phoneNumber = kPrefix + digits;
-  QPointer<CheckoutPayment> guard(this);
-  std::function<bool()> stillWanted = [guard, start] {
-    return guard && !guard->_left && guard->_cardStart == start;
-  };
-  auto task = createFor(_profiles, _api, std::move(stillWanted), *_order.profileId, _order.program, kPesapal,
-                        _order.plan.id, std::move(phoneNumber));
-  continueWith(this, std::move(task),
-               [start](CheckoutPayment& self, const auto& created) { self.onCardCreated(start, created); });
-}
-
-void CheckoutPayment::onCardCreated(quint64 start, const ResultError<CreatedSubscription>& created) {
-  if (_left || start != _cardStart) return;
-  _cardLoading = false;
-  if (!created.succeeded()) {
-    _cardError = created.error();
-  } else if (!created.value().redirectUrl || created.value().redirectUrl->isEmpty()) {
-    _cardError = ErrorModel::titled(QStringLiteral("No redirect URL"),
-                                    QStringLiteral("Backend created the subscription but didn't return a "
-                                                   "Pesapal hosted checkout URL. Try again or fall back to "
-                                                   "M-Pesa."));
-  } else {
-    _redirectUrl = created.value().redirectUrl;
-  }
-  Q_EMIT changed();
-}
-
-void CheckoutPayment::retryCard(const QString& phoneDigits) {
-  if (_left) return;
-  _cardStarted = false;
-  startCardCheckout(phoneDigits);
+  if (lastAnswer) _core->endConfirmation(status.error(), Outcome::Error);
 }
 
 }  // namespace ovk
