@@ -1,12 +1,19 @@
 #include "admin/admin_app.h"
 
+#include "admin/flows/school_payment_flow.h"
 #include "platform/router/router_view.h"
 #include "platform/scope/app_scope.h"
 #include "providers/auth_provider.h"
 #include "providers/school_provider.h"
+#include "services/auth_service.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/flows/payment_core.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ovk::admin {
 
@@ -24,6 +31,21 @@ AdminApp::AdminApp(AppScope& scope, std::function<std::shared_ptr<SignInSession>
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_view);
   if (_auth) connect(_auth, &Notifier::changed, this, &AdminApp::scheduleRemake);
+  connect(PaymentCore::ledger().get(), &PaymentLedger::paidAfterLeaving, this, [this](const QString& payer) {
+    if (payer.startsWith(SchoolPaymentFlow::kSchool)) paidAfterLeaving();
+  });
+}
+
+// A school payment that went through after its checkout was left: said, and
+// the stored user (the days the bar shows) refreshed where the administrator is.
+void AdminApp::paidAfterLeaving() {
+  SnackBar::showError(this, PaymentCore::paymentReceived());
+  [](QPointer<AdminApp> self) -> QCoro::Task<void> {
+    const ResultError<User> user = co_await AuthService().refreshAuthUser();
+    if (!self || !self->_auth || !user.succeeded()) co_return;
+    self->_stayAt = self->_appRouter->router().location();
+    self->_auth->setUser(user.value());
+  }(this);
 }
 
 AdminApp::~AdminApp() {
@@ -38,6 +60,8 @@ AdminRouter* AdminApp::makeRouter() {
   // Before any view shows it, so the first page is never built for nothing.
   if (const std::optional<QString> page = _auth ? _auth->consumePendingAdminPage() : std::nullopt)
     made->router().goNamed(*page);
+  else if (const std::optional<QString> location = std::exchange(_stayAt, std::nullopt))
+    made->router().go(*location);
   return made;
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ovk {
 
@@ -42,6 +43,7 @@ class AdminApp : public QWidget {
   // A router for the app, on the page the session state asks for when it does.
   AdminRouter* makeRouter();
   AdminContext context() const;
+  void paidAfterLeaving();
 
   QPointer<AuthProvider> _auth;
   std::function<std::shared_ptr<SignInSession>()> _signInSession;
@@ -50,6 +52,8 @@ class AdminApp : public QWidget {
   AdminRouter* _appRouter = nullptr;
   router::RouterView* _view = nullptr;
   bool _remakeScheduled = false;
+  // Where the next router opens when the session state changed under a page.
+  std::optional<QString> _stayAt;
 };
 
 }  // namespace admin

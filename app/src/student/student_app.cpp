@@ -8,6 +8,9 @@
 #include "providers/lesson_tracking_provider.h"
 #include "providers/subject_provider.h"
 #include "providers/topic_provider.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/flows/checkout_payment.h"
+#include "shared/flows/payment_core.h"
 #include "student/flows/student_startup.h"
 
 #include <QTimer>
@@ -29,6 +32,11 @@ StudentApp::StudentApp(AppScope& scope, std::function<StudentPages(QPointer<Auth
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_view);
   if (_auth) connect(_auth, &Notifier::changed, this, &StudentApp::scheduleRemake);
+  // A payment that went through after its checkout was left is told wherever the family is.
+  connect(PaymentCore::ledger().get(), &PaymentLedger::paidAfterLeaving, this, [this](const QString& payer) {
+    if (payer.startsWith(CheckoutPayment::payerOf(std::nullopt)))
+      SnackBar::showError(this, PaymentCore::paymentReceived());
+  });
 }
 
 AppScope* StudentApp::scopeAbove(const QObject* object) {

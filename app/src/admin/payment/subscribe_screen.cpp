@@ -2,6 +2,7 @@
 
 #include "admin/flows/school_payment_flow.h"
 #include "constants/settings.h"
+#include "models/school.h"
 #include "providers/auth_provider.h"
 #include "session/sign_out.h"
 #include "shared/components/checkout/checkout_widgets.h"
@@ -47,11 +48,15 @@ class ChooserFace final : public QWidget {
     setObjectName(QStringLiteral("school-chooser"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ChooserPage(leftPanel(), rightPanel(std::move(onSignOut), std::move(onClose)),
-                                      kStackedLeftHeight, this));
+    _page = new ChooserPage(leftPanel(), rightPanel(std::move(onSignOut), std::move(onClose)),
+                            kStackedLeftHeight, this);
+    layout->addWidget(_page);
     connect(_choice, &SchoolPlanChoice::changed, this, [this] { schedule(); });
-    connect(_choice, &SchoolPlanChoice::failed, this,
-            [this](const ErrorModel& error) { SnackBar::showError(this, error); });
+    connect(_choice, &SchoolPlanChoice::failed, this, [this](const ErrorModel& error) {
+      SnackBar::showError(this, error);
+      // Without the tracks nothing can be picked: the error view offers a new load.
+      if (_choice->tracks().empty()) showLoadError(error);
+    });
     _choice->loadTracks();
     sync();
   }
@@ -59,6 +64,22 @@ class ChooserFace final : public QWidget {
   SchoolPlanChoice* choice() const { return _choice; }
 
  private:
+  void showLoadError(const ErrorModel& error) {
+    if (_loadError) _loadError->deleteLater();
+    _page->hide();
+    _loadError = loadErrorView(
+        error,
+        [this] {
+          _loadError->hide();
+          _loadError->deleteLater();
+          _loadError = nullptr;
+          _page->show();
+          _choice->loadTracks();
+        },
+        this);
+    layout()->addWidget(_loadError);
+  }
+
   QWidget* leftPanel() {
     auto left = chooserLeftPanel(_choice);
     _pickers = left.pickers;
@@ -177,6 +198,8 @@ class ChooserFace final : public QWidget {
   }
 
   SchoolPlanChoice* _choice;
+  ChooserPage* _page = nullptr;
+  QWidget* _loadError = nullptr;
   std::function<void(GroupPriceOption, PickedScope)> _onNext;
   CataloguePickers _pickers;
   PickerDropdown* _bucket = nullptr;
@@ -219,7 +242,7 @@ class CheckoutPanel final : public QWidget {
 
     _mpesa = new CheckoutMpesaTab(settings().mpesaBusinessNumber, amount, card);
     connect(_mpesa, &CheckoutMpesaTab::payNow, this,
-            [this] { _flow->payNow(_mpesa->phoneField()->digits()); });
+            [this] { _flow->payNow(_mpesa->phoneField()->typed()); });
     connect(_mpesa, &CheckoutMpesaTab::recheck, this, [this] { _flow->recheck(); });
     connect(_mpesa, &CheckoutMpesaTab::changePlan, this, [onBack] { onBack(); });
     _card = new CheckoutPesapalTab(card);
@@ -272,6 +295,7 @@ class CheckoutPanel final : public QWidget {
     mpesa.accountNumber = _flow->accountNumber();
     mpesa.blocked = _flow->rechecking();
     mpesa.error = _flow->mpesaError();
+    mpesa.phoneError = _flow->phoneError();
     mpesa.canRecheck = _flow->canRecheck();
     mpesa.rechecking = _flow->rechecking();
     _mpesa->setState(mpesa);
@@ -305,8 +329,15 @@ QString AdminSubscribeScreen::money(double amount) {
   return (negative ? QStringLiteral("-") : QString()) + grouped + (dot < 0 ? QString() : text.mid(dot));
 }
 
+QString AdminSubscribeScreen::payerOf(const AdminContext& context) {
+  const std::optional<User> user = context.auth ? context.auth->user() : std::nullopt;
+  if (user && user->school && !user->school->id.isEmpty())
+    return SchoolPaymentFlow::kSchool + u':' + user->school->id.toText();
+  return SchoolPaymentFlow::kSchool;
+}
+
 AdminSubscribeScreen::AdminSubscribeScreen(AdminContext context, QWidget* parent)
-    : AdminSubscribeScreen(std::move(context), new SchoolPaymentFlow, parent) {}
+    : AdminSubscribeScreen(context, new SchoolPaymentFlow(payerOf(context)), parent) {}
 
 AdminSubscribeScreen::AdminSubscribeScreen(AdminContext context, SchoolPaymentFlow* flow, QWidget* parent)
     : QWidget(parent), _context(std::move(context)), _flow(flow), _layout(new QVBoxLayout(this)) {
@@ -316,6 +347,8 @@ AdminSubscribeScreen::AdminSubscribeScreen(AdminContext context, SchoolPaymentFl
   connect(_flow, &SchoolPaymentFlow::stampFailed, this,
           [this](const ErrorModel& error) { SnackBar::showError(this, error); });
   connect(_flow, &SchoolPaymentFlow::paid, this, [this](const std::optional<User>& user) {
+    // The window's snack bar outlives this page.
+    SnackBar::showError(this, PaymentCore::paymentReceived());
     if (!user || !_context.auth) {
       goHome();
       return;

@@ -33,6 +33,8 @@ class AdminSubscribeScreen final : public QWidget {
 
   // The amount with thousands separators: 1,500, 2,499.50.
   static QString money(double amount);
+  // The school's key in the payment ledger.
+  static QString payerOf(const AdminContext& context);
 
   SchoolPaymentFlow* flow() const { return _flow; }
   // The face shown now: the chooser or the checkout panel.

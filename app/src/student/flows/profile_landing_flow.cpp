@@ -3,6 +3,7 @@
 #include "services/connectivity_service.h"
 #include "services/offline/offline_auth_cache.h"
 #include "services/offline_media/offline_cache.h"
+#include "shared/flows/payment_core.h"
 
 #include <QPointer>
 
@@ -68,6 +69,9 @@ void ProfileLandingFlow::start() {
     Q_EMIT offlineChanged(offline);
     if (!offline) refreshFromNetwork();
   });
+  // A payment that went through after its checkout was left changes a card.
+  connect(PaymentCore::ledger().get(), &PaymentLedger::paidAfterLeaving, this,
+          [this] { refreshFromNetwork(); });
   [](QPointer<ProfileLandingFlow> self) -> QCoro::Task<void> {
     if (self) co_await self->bootstrap();
   }(this);

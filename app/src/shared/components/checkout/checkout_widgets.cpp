@@ -129,14 +129,15 @@ CheckoutPhoneField::CheckoutPhoneField(QWidget* parent) : QFrame(parent), _input
   _input->setPlaceholderText(QStringLiteral("712345678"));
   _input->setFont(theme::font(theme::text::kList));
   _input->setStyleSheet(theme::bareInputSheet(kInk));
-  _input->setInputMethodHints(Qt::ImhDigitsOnly);
-  _input->setMaxLength(kMaxDigits);
+  _input->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _input->setMaxLength(kMaxLength);
+  // Digits and the marks people write a number with; the payment checks it.
   _input->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), _input));
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\+?[0-9 ()\\-]*")), _input));
   row->addWidget(_input, 1);
 }
 
-QString CheckoutPhoneField::digits() const { return _input->text().trimmed(); }
+QString CheckoutPhoneField::typed() const { return _input->text().trimmed(); }
 
 // ---- Buttons ----------------------------------------------------------------
 
@@ -314,6 +315,10 @@ CheckoutMpesaTab::CheckoutMpesaTab(const QString& businessNumber, const QString&
   column->addWidget(plainText(QStringLiteral("e.g 712345678"), theme::text::kCaption, kGreyText, body));
   _phone = new CheckoutPhoneField(body);
   column->addWidget(_phone);
+  _phoneError = plainText(QString(), theme::text::kCaption, theme::kRed, body);
+  _phoneError->setObjectName(QStringLiteral("phone-error"));
+  _phoneError->setWordWrap(true);
+  column->addWidget(_phoneError);
   _pay = new CheckoutPrimaryGreenButton(QStringLiteral("Pay now"), body);
   _pay->setObjectName(QStringLiteral("pay-now"));
   column->addWidget(_pay);
@@ -358,6 +363,8 @@ void CheckoutMpesaTab::setState(const State& state) {
     _pay->setAction([this] { Q_EMIT payNow(); });
   }
   _instructions->setAccountNumber(state.accountNumber);
+  _phoneError->setText(state.phoneError.value_or(QString()));
+  _phoneError->setVisible(state.phoneError.has_value());
   _confirming->setVisible(state.confirming);
   if (state.error) _error->setError(*state.error);
   _error->setVisible(state.error.has_value());

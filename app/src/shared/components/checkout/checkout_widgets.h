@@ -60,12 +60,14 @@ class CheckoutPhoneField final : public QFrame {
   Q_DISABLE_COPY_MOVE(CheckoutPhoneField)
 
  public:
-  static constexpr int kMaxDigits = 9;
+  // Room for a number as people write it: "+254 712 345 678", "0712-345-678".
+  static constexpr int kMaxLength = 18;
 
   explicit CheckoutPhoneField(QWidget* parent = nullptr);
 
   QLineEdit* input() const { return _input; }
-  QString digits() const;
+  // What was typed, trimmed; the payment reads the number out of it.
+  QString typed() const;
 
  private:
   QLineEdit* _input;
@@ -168,8 +170,9 @@ class CheckoutMpesaTab final : public QWidget {
     bool blocked = false;     // Pay now takes no presses (another request runs)
     std::optional<QString> accountNumber;
     std::optional<ErrorModel> error;
-    bool canRecheck = false;  // the error block offers Recheck
-    bool rechecking = false;  // a Recheck is in flight: "Checking…"
+    std::optional<QString> phoneError{};  // under the field: the number typed is none
+    bool canRecheck = false;              // the error block offers Recheck
+    bool rechecking = false;              // a Recheck is in flight: "Checking…"
   };
 
   CheckoutMpesaTab(const QString& businessNumber, const QString& amount, QWidget* parent = nullptr);
@@ -177,6 +180,7 @@ class CheckoutMpesaTab final : public QWidget {
   void setState(const State& state);
 
   CheckoutPhoneField* phoneField() const { return _phone; }
+  QLabel* phoneErrorLabel() const { return _phoneError; }
   CheckoutPrimaryGreenButton* payButton() const { return _pay; }
   CheckoutInstructions* instructions() const { return _instructions; }
   CheckoutErrorBlock* errorBlock() const { return _error; }
@@ -190,6 +194,7 @@ class CheckoutMpesaTab final : public QWidget {
 
  private:
   CheckoutPhoneField* _phone;
+  QLabel* _phoneError;
   CheckoutPrimaryGreenButton* _pay;
   CheckoutInstructions* _instructions;
   QWidget* _confirming;

@@ -16,6 +16,7 @@
 #include "shared/form/laravel_errors.h"
 #include "shared/form/ui/form.h"
 #include "shared/form/validators.h"
+#include "shared/helpers/days_to_go.h"
 #include "student/flows/subscription_panel_flow.h"
 #include "student/screens/account/page_header.h"
 #include "student/screens/landing/components/pin_dialogs.h"
@@ -508,7 +509,8 @@ QWidget* StudentAccountDetails::buildHeader() {
   if (StudentPageHeader::offersRenewal(_card)) {
     onRenew = [ctx, shownCard] { ctx.pushNamed(QStringLiteral("payment"), shownCard->profile.id); };
   }
-  return new StudentPageHeader(_context, _card, onHome, onRenew, this);
+  _header = new StudentPageHeader(_context, _card, onHome, onRenew, this);
+  return _header;
 }
 
 // The page's column inside the scroll area: the heading, the subscription
@@ -587,6 +589,9 @@ void StudentAccountDetails::showPanel() {
   _panelCells->setContentsMargins(0, 0, 0, 0);
   _panelCells->setSpacing(12);
   const bool active = shown->status == QStringLiteral("active");
+  // The card was read before this page; the list is the server's word now (a
+  // payment made since shows here first).
+  if (active && shown->endDate) _header->showDays(daysToGo(shown->endDate, Clock::current()));
   _panelCells->addWidget(summaryCell(QStringLiteral("plan"), QStringLiteral("Subscription"),
                                      shown->displayItemName(), kBlack87, cells),
                          1);

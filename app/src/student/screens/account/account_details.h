@@ -19,6 +19,8 @@ class BusyButton;
 
 namespace ovk::student {
 
+class StudentPageHeader;
+
 class PinBoxes;
 class SubscriptionPanelFlow;
 
@@ -91,6 +93,7 @@ class StudentAccountDetails final : public QWidget {
   StudentContext _context;
   std::optional<ProfileCard> _card;
   SubscriptionPanelFlow* _panel;
+  StudentPageHeader* _header = nullptr;
   QWidget* _content = nullptr;
   QWidget* _panelBox = nullptr;
   QBoxLayout* _panelCells = nullptr;

@@ -18,12 +18,11 @@ StudentPageHeader::StudentPageHeader(StudentContext context, std::optional<Profi
     : QWidget(parent) {
   QHBoxLayout* row = startRow();
   if (card) {
-    const int days = card->subscription ? card->subscription->daysRemaining : 0;
-    auto* daysLabel = new QLabel(QString::number(days) + QStringLiteral(" Days to go"), this);
-    daysLabel->setObjectName(QStringLiteral("days-to-go"));
-    daysLabel->setFont(theme::font(theme::text::kPanelHeading));
-    daysLabel->setStyleSheet(theme::textSheet(days > kFewDays ? theme::kWhite : theme::kRed));
-    row->addWidget(daysLabel);
+    _days = new QLabel(this);
+    _days->setObjectName(QStringLiteral("days-to-go"));
+    _days->setFont(theme::font(theme::text::kPanelHeading));
+    showDays(card->subscription ? card->subscription->daysRemaining : 0);
+    row->addWidget(_days);
     if (onRenew) {
       auto* renew = new ActionButton(QStringLiteral("Renew subscription"), theme::kGreen, theme::kWhite, 32,
                                      theme::text::kButton.pixelSize, this);
@@ -43,6 +42,12 @@ StudentPageHeader::StudentPageHeader(StudentContext context, ProfileCard card, c
   titleLabel->setObjectName(QStringLiteral("page-title"));
   row->addWidget(titleLabel);
   endRow(row, std::move(context), std::move(card), std::move(onHome));
+}
+
+void StudentPageHeader::showDays(int days) {
+  if (!_days) return;
+  _days->setText(QString::number(days) + QStringLiteral(" Days to go"));
+  _days->setStyleSheet(theme::textSheet(days > kFewDays ? theme::kWhite : theme::kRed));
 }
 
 QHBoxLayout* StudentPageHeader::startRow() {

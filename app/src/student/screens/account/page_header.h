@@ -10,6 +10,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QLabel;
 
 namespace ovk::student {
 
@@ -32,12 +33,15 @@ class StudentPageHeader final : public QWidget {
 
   // Renewal is offered for a card unless the school pays for it.
   static bool offersRenewal(const std::optional<ProfileCard>& card);
+  // The days left as the server tells them now (a payment since the card was read).
+  void showDays(int days);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QHBoxLayout* startRow();
+  QLabel* _days = nullptr;
   void endRow(QHBoxLayout* row, StudentContext context, std::optional<ProfileCard> card,
               std::function<void()> onHome);
 };

@@ -80,7 +80,11 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
   placed.column->addWidget(paymentTabs(placed.card));
 
   connect(_payment, &CheckoutPayment::changed, this, &CheckoutScreen::sync);
-  connect(_payment, &CheckoutPayment::paid, this, [ctx = _context] { ctx.go(QStringLiteral("/")); });
+  connect(_payment, &CheckoutPayment::paid, this, [this] {
+    // The window's snack bar outlives this page.
+    SnackBar::showError(this, PaymentCore::paymentReceived());
+    _context.go(QStringLiteral("/"));
+  });
   watchStack(pageId);
   sync();
 }
@@ -120,14 +124,14 @@ CheckoutTabs* CheckoutScreen::paymentTabs(QWidget* card) {
 
   _card = new CheckoutPesapalTab(card);
   connect(_card, &CheckoutPesapalTab::retry, this,
-          [this] { _payment->retryCard(_mpesa->phoneField()->digits()); });
+          [this] { _payment->retryCard(_mpesa->phoneField()->typed()); });
   connect(_card, &CheckoutPesapalTab::changePlan, this, &CheckoutScreen::changePlan);
 
   _tabs = new CheckoutTabs(_mpesa, _card, card);
   _tabs->setFixedHeight(kTabViewHeight + 52);
   connect(_tabs, &CheckoutTabs::currentChanged, this, [this](int index) {
     // The card checkout starts on the first visit of its tab only.
-    if (index == CheckoutTabs::kCard) _payment->startCardCheckout(_mpesa->phoneField()->digits());
+    if (index == CheckoutTabs::kCard) _payment->startCardCheckout(_mpesa->phoneField()->typed());
   });
   return _tabs;
 }
@@ -151,6 +155,7 @@ void CheckoutScreen::sync() {
   mpesa.blocked = p.rechecking();
   mpesa.accountNumber = p.checkoutRequestId();
   mpesa.error = p.mpesaError();
+  mpesa.phoneError = p.phoneError();
   mpesa.canRecheck = p.canRecheck();
   mpesa.rechecking = p.rechecking();
   _mpesa->setState(mpesa);
@@ -163,7 +168,7 @@ void CheckoutScreen::sync() {
 }
 
 void CheckoutScreen::payNow() {
-  switch (_payment->payNow(_mpesa->phoneField()->digits())) {
+  switch (_payment->payNow(_mpesa->phoneField()->typed())) {
     case CheckoutPayment::PayNow::EmptyPhone:
       toast(CheckoutPayment::kEmptyPhone);
       break;
@@ -172,6 +177,7 @@ void CheckoutScreen::payNow() {
       break;
     case CheckoutPayment::PayNow::Started:
     case CheckoutPayment::PayNow::Ignored:
+    case CheckoutPayment::PayNow::InvalidPhone:
       break;
   }
 }
