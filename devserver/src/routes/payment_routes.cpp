@@ -135,7 +135,7 @@ void registerPaymentRoutes(RouteTable& routes, DemoModel& model) {
     s.phoneNumber = phone;
     s.plan = schedule->name;
     s.amount = schedule->price;
-    s.createdAt = "2026-12-15T08:00:00Z";
+    s.createdAt = isoFromNow(0);
     model.subscriptions.push_back(s);
 
     Json payment = method == "mpesa"
