@@ -447,6 +447,11 @@ bool askRemovePin(RouteLayout& t) {
 bool pressCardTab(RouteLayout& t) {
   auto* tabs = t.find<CheckoutTabs>();
   if (!tabs) return false;
+  // The page as it looks, without the demo's paying on opening it: a payment
+  // would renew the session's state under the next size's walk.
+  t.server.script("GET", "/checkout/card/:id",
+                  dev::Reply::text(200, "<!doctype html><title>Card checkout</title><h1>Card checkout</h1>",
+                                   "text/html"));
   RouteLayout::click(tabs->bar());  // focus, then the tab itself
   QTest::mouseClick(tabs->bar(), Qt::LeftButton, {}, tabs->bar()->tabRect(CheckoutTabs::kCard).center());
   return tabs->currentIndex() == CheckoutTabs::kCard && t.waitLoaded();

@@ -1,5 +1,6 @@
 #include "admin/flows/school_payment_flow.h"
 
+#include "platform/scope/app_env.h"
 #include "support/fake_payment_scheduler.h"
 
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ struct ScriptedBackend {
   std::vector<std::pair<QString, Flow::Reply<SubscriptionStatus>>> checks;
   std::vector<std::pair<QString, Flow::Reply<SubscriptionStatus>>> reconciles;
   std::vector<QString> stamps;
+  std::vector<Flow::Reply<std::vector<SubscriptionListEntry>>> lists;
   bool stampWorks = true;
   std::vector<bool> refreshWorks;  // one per refresh; true when exhausted
   int refreshes = 0;
@@ -36,6 +38,7 @@ struct ScriptedBackend {
     };
     b.status = [this](QString id, auto reply) { checks.emplace_back(id, reply); };
     b.reconcile = [this](QString id, auto reply) { reconciles.emplace_back(id, reply); };
+    b.list = [this](auto reply) { lists.push_back(reply); };
     b.setScope = [this](QString id, SubscriptionApi::Scope, auto reply) {
       stamps.push_back(id);
       if (stampWorks)
@@ -80,6 +83,12 @@ struct ScriptedBackend {
     ASSERT_TRUE(reconciles.back().second);
     std::exchange(reconciles.back().second, nullptr)(status);
   }
+  // Answers the last list read with `entries`.
+  void listed(std::vector<SubscriptionListEntry> entries) {
+    ASSERT_FALSE(lists.empty());
+    ASSERT_TRUE(lists.back());
+    std::exchange(lists.back(), nullptr)(Succeed<std::vector<SubscriptionListEntry>>{std::move(entries)});
+  }
   std::size_t checksOf(const QString& id) const {
     return std::count_if(checks.begin(), checks.end(), [&](const auto& c) { return c.first == id; });
   }
@@ -89,6 +98,8 @@ class SchoolPaymentFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     flow.reset();
+    // A school of its own: nothing an earlier row left open holds it back.
+    AppEnv::reset<PaymentLedger>();
     server = ScriptedBackend{};
     auto fake = std::make_unique<FakeScheduler>();
     clock = fake.get();
@@ -107,6 +118,12 @@ class SchoolPaymentFlowTest : public ::testing::Test {
   }
   void card(const QString& id) {
     flow->openCardTab();
+    server.created(server.creates.size() - 1, id);
+  }
+  // A push while the card page `cardId` is open: the card is asked about first.
+  void pushBesideCard(const QString& id, const QString& cardId) {
+    ASSERT_EQ(flow->payNow(QStringLiteral("712345678")), Flow::PayNow::Started);
+    server.reconciled(cardId, ScriptedBackend::state(QStringLiteral("pending")));
     server.created(server.creates.size() - 1, id);
   }
 
@@ -155,9 +172,9 @@ TEST_F(SchoolPaymentFlowTest, FirstSuccessOfAnyAttemptEndsItOnce) {
     SCOPED_TRACE(row.name);
     SetUp();
     QSignalSpy paid(flow.get(), &Flow::paid);
-    push(QStringLiteral("s-1"));
+    card(QStringLiteral("s-2"));
     clock->advance(5s);
-    card(QStringLiteral("s-2"));  // the push is still asked about
+    pushBesideCard(QStringLiteral("s-1"), QStringLiteral("s-2"));  // the card page is still asked about
     clock->advance(30s);
     ASSERT_EQ(server.checksOf(QStringLiteral("s-1")), 1u);
     ASSERT_EQ(server.checksOf(QStringLiteral("s-2")), 1u);
@@ -206,7 +223,7 @@ TEST_F(SchoolPaymentFlowTest, APushThatTimedOutIsSettledBeforeAnotherGoesOut) {
   const std::vector<Row> rows = {
       {"still pending", ScriptedBackend::state(QStringLiteral("pending")), 1, 0,
        QStringLiteral("Your last payment is still being confirmed")},
-      {"unknown", unknown, 1, 0, QStringLiteral("HTTP 503 from reconcile")},
+      {"unknown", unknown, 1, 0, QStringLiteral("Your last payment could not be checked")},
       {"paid meanwhile", ScriptedBackend::state(QStringLiteral("succeeded")), 1, 1, QString()},
       {"failed", ScriptedBackend::state(QStringLiteral("failed")), 2, 0, QString()},
   };
@@ -242,7 +259,7 @@ TEST_F(SchoolPaymentFlowTest, RecheckSettlesTheLastPushOrSaysItIsStillPending) {
     const char* state;
     int paid;
     QString title;
-    bool canRecheck;
+    bool stillOpen;
   };
   for (const Row& row : {Row{"pending", "pending", 0, QStringLiteral("Still pending"), true},
                          Row{"failed", "failed", 0, QStringLiteral("Payment failed"), false},
@@ -260,20 +277,20 @@ TEST_F(SchoolPaymentFlowTest, RecheckSettlesTheLastPushOrSaysItIsStillPending) {
     server.reconciled(QStringLiteral("s-1"), ScriptedBackend::state(QString::fromLatin1(row.state)));
     EXPECT_FALSE(flow->rechecking());
     EXPECT_EQ(paid.count(), row.paid);
-    EXPECT_EQ(flow->canRecheck(), row.canRecheck);
     if (row.paid) continue;
+    EXPECT_TRUE(flow->canRecheck());
     EXPECT_EQ(flow->mpesaError().value_or(ErrorModel{}).title, row.title);
     // Settled as failed, the next push goes out at once; pending, it asks first.
     ASSERT_EQ(flow->payNow(phone), Flow::PayNow::Started);
-    EXPECT_EQ(server.creates.size(), row.canRecheck ? 1u : 2u);
-    EXPECT_EQ(server.reconciles.size(), row.canRecheck ? 2u : 1u);
+    EXPECT_EQ(server.creates.size(), row.stillOpen ? 1u : 2u);
+    EXPECT_EQ(server.reconciles.size(), row.stillOpen ? 2u : 1u);
   }
 }
 
 TEST_F(SchoolPaymentFlowTest, FailedEndsItsAttemptAndPayNowWorksAgainWhenNoneIsLeft) {
   QSignalSpy ended(flow.get(), &Flow::ended);
-  push(QStringLiteral("s-1"));
   card(QStringLiteral("s-2"));
+  pushBesideCard(QStringLiteral("s-1"), QStringLiteral("s-2"));
   clock->advance(30s);
   server.answer(QStringLiteral("s-2"), ScriptedBackend::state(QStringLiteral("failed")));
   EXPECT_EQ(flow->liveAttempts(), QStringList{QStringLiteral("s-1")});
@@ -291,33 +308,44 @@ TEST_F(SchoolPaymentFlowTest, FailedEndsItsAttemptAndPayNowWorksAgainWhenNoneIsL
   EXPECT_EQ(flow->payNow(QStringLiteral("712345678")), Flow::PayNow::Started);
 }
 
-TEST_F(SchoolPaymentFlowTest, AnAttemptNoLongerCheckedChangesNothing) {
+// A push left behind by a plan change may still take the money: it is never
+// dropped, only asked about less while the chooser shows.
+TEST_F(SchoolPaymentFlowTest, APushLeftBehindIsStillFollowed) {
   struct Row {
     const char* name;
     std::chrono::milliseconds before;
     std::function<void(Flow&)> drop;
+    bool askedOnDrop;   // leaving asks once more, for the ledger
+    bool checkedAgain;  // the checks go on for it
+    int paid;           // a success told to the checks still open pays through this flow
+    int paidAway;       // ... or through the ledger only
   };
   GroupPriceOption other;
   other.scheduleId = QStringLiteral("g-medium-m");
   const std::vector<Row> rows = {
-      {"back to the chooser during the delay", 10s, [](Flow& f) { f.backToChooser(); }},
-      {"back to the chooser while polling", 35s, [](Flow& f) { f.backToChooser(); }},
-      {"a new panel", 35s, [other](Flow& f) { f.openPanel(other, {}); }},
-      {"leaving", 35s, [](Flow& f) { f.leave(); }},
+      {"back to the chooser during the delay", 10s, [](Flow& f) { f.backToChooser(); }, false, false, 0, 0},
+      {"back to the chooser while polling", 35s, [](Flow& f) { f.backToChooser(); }, false, false, 1, 0},
+      {"a new panel", 35s, [other](Flow& f) { f.openPanel(other, {}); }, false, true, 1, 0},
+      {"leaving", 35s, [](Flow& f) { f.leave(); }, true, false, 0, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();
     QSignalSpy paid(flow.get(), &Flow::paid);
+    QSignalSpy paidAway(PaymentCore::ledger().get(), &PaymentLedger::paidAfterLeaving);
     push(QStringLiteral("s-1"));
     clock->advance(row.before);
     const auto asked = server.checks.size();
     row.drop(*flow);
+    EXPECT_EQ(flow->liveAttempts(), QStringList{QStringLiteral("s-1")});
+    const auto afterDrop = server.checks.size();
+    EXPECT_EQ(afterDrop, asked + (row.askedOnDrop ? 1 : 0));
     clock->advance(5min);
-    EXPECT_EQ(server.checks.size(), asked);
+    EXPECT_EQ(server.checks.size() > afterDrop, row.checkedAgain);
     server.answer(QStringLiteral("s-1"), ScriptedBackend::state(QStringLiteral("succeeded")));
-    EXPECT_EQ(paid.count(), 0);
-    EXPECT_EQ(server.refreshes, 0);
+    EXPECT_EQ(paid.count(), row.paid);
+    EXPECT_EQ(paidAway.count(), row.paidAway);
+    EXPECT_EQ(PaymentCore::ledger()->attempts(flow->core().payer()).empty(), row.paid + row.paidAway > 0);
   }
 }
 
@@ -358,10 +386,13 @@ TEST_F(SchoolPaymentFlowTest, CreatesAreSentOnceAndARefusedOneStartsNoChecks) {
   ASSERT_EQ(server.creates.size(), 1u);
   EXPECT_EQ(server.creates[0].phone, QStringLiteral("+254712345678"));
   EXPECT_EQ(server.creates[0].scheduleId, QStringLiteral("g-small-m"));
-  // A reply without a subscription id: no stamp, no checks, Pay now again.
-  server.created(0, QString());
+  // A refusal: nothing was made, so no stamp, no checks, and Pay now again.
+  ErrorModel invalid = ErrorMessagesEn::e422();
+  invalid.code = 422;
+  server.creates[0].reply(Failed{invalid});
   EXPECT_TRUE(flow->mpesaError());
   EXPECT_FALSE(flow->sending());
+  EXPECT_FALSE(flow->canRecheck());
 
   flow->openCardTab();
   flow->openCardTab();
@@ -369,6 +400,7 @@ TEST_F(SchoolPaymentFlowTest, CreatesAreSentOnceAndARefusedOneStartsNoChecks) {
   ASSERT_EQ(server.creates.size(), 2u);
   EXPECT_EQ(server.creates[1].method, QStringLiteral("pesapal"));
   ErrorModel refused = ErrorMessagesEn::unhandledException();
+  refused.code = 409;
   refused.message = QStringLiteral("The payment gateway is down.");
   server.creates[1].reply(Failed{refused});
   EXPECT_EQ(flow->cardError()->message, QStringLiteral("The payment gateway is down."));

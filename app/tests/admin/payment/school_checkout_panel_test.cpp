@@ -1,8 +1,11 @@
 #include "admin/flows/school_payment_flow.h"
 #include "admin/payment/subscribe_screen.h"
 #include "admin/setting/account_details.h"
+#include "shared/components/buttons/busy_button.h"
 #include "shared/components/checkout/checkout_widgets.h"
 #include "shared/components/checkout/picker_kit.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
+#include "shared/flows/payment_core.h"
 #include "support/admin_fixture.h"
 #include "support/answers.h"
 #include "support/fake_payment_scheduler.h"
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -122,7 +126,7 @@ TEST_F(SchoolCheckoutPanelTest, APushSendsTheNumberAndStampsTheScopeThenPaysAndG
 
 // A refused create shows the error model's words on the tab it came from:
 // the server's message where it sends one, never the status, the address or
-// the reply's body.
+// the reply's body; a create without an answer says so.
 TEST_F(SchoolCheckoutPanelTest, ARefusedCreateShowsTheModelsWordsOnEitherTab) {
   Reply dropped;
   dropped.fault = Reply::Fault::DropConnection;
@@ -131,18 +135,20 @@ TEST_F(SchoolCheckoutPanelTest, ARefusedCreateShowsTheModelsWordsOnEitherTab) {
     Reply reply;
     QString title, message;
   } failures[] = {
-      {"message", Reply::json(500, R"({"message":"The payment gateway is down."})"),
+      {"message", Reply::json(409, R"({"message":"The payment gateway is down."})"),
        QStringLiteral("An error has occurred."), QStringLiteral("The payment gateway is down.")},
-      {"html", Reply::text(502, "<html><body>Bad gateway</body></html>", "text/html"),
+      {"html", Reply::text(400, "<html><body>Bad request</body></html>", "text/html"),
        QStringLiteral("An error has occurred."),
        QStringLiteral("Something went wrong, please try again later.")},
-      {"dropped", dropped, QStringLiteral("Server connection failed."),
-       QStringLiteral("Unable to connect to Server.")},
+      // No answer is no refusal: it is told as such (last, as it holds back every later create).
+      {"dropped", dropped, PaymentCore::createUnanswered().title.value_or(QString()),
+       PaymentCore::createUnanswered().message.value_or(QString())},
   };
   auto* screen = openPayment();
   ASSERT_TRUE(screen);
-  for (const bool card : {false, true}) {
+  for (const bool card : {true, false}) {
     for (const Failure& f : failures) {
+      if (card && f.reply.fault == Reply::Fault::DropConnection) continue;
       SCOPED_TRACE(std::string(card ? "card " : "M-pesa ") + f.name);
       screen->toChoosePlan();
       screen->toPayment(formTwoSmall(), formTwoScope());
@@ -180,7 +186,7 @@ TEST_F(SchoolCheckoutPanelTest, TheCardTabStartsOneCheckoutAndTryAgainAnother) {
   screen->toPayment(formTwoSmall(), formTwoScope());
   auto* tabs = screen->face()->findChild<CheckoutTabs*>();
   ASSERT_TRUE(tabs);
-  server.script("POST", "/api/subscriptions", Reply::json(502, R"({"message":"gateway down"})"), 1);
+  server.script("POST", "/api/subscriptions", Reply::json(409, R"({"message":"gateway down"})"), 1);
   tabs->setCurrentIndex(CheckoutTabs::kCard);
   tabs->setCurrentIndex(CheckoutTabs::kMpesa);
   tabs->setCurrentIndex(CheckoutTabs::kCard);
@@ -239,6 +245,50 @@ TEST_F(SchoolCheckoutPanelTest, APushStillPendingAfterTheBudgetIsNotPushedAgainA
   EXPECT_EQ(creates().size(), 1u);
 }
 
+// Without the tracks nothing can be chosen: the chooser offers a new load.
+TEST_F(SchoolCheckoutPanelTest, AChooserWhoseFirstLoadFailedOffersTryAgain) {
+  server.script("GET", "/api/lookups/education-tracks", Reply::json(500, R"({"message":"down"})"), 1);
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  BusyButton* tryAgain = nullptr;
+  ASSERT_TRUE(test::spinUntil([&] {
+    tryAgain = screen->face()->findChild<BusyButton*>(QStringLiteral("try-again"));
+    return tryAgain && tryAgain->isVisibleTo(screen);
+  }));
+  QTest::mouseClick(tryAgain, Qt::LeftButton);
+  auto* tracks = screen->face()->findChild<PickerDropdown*>(QStringLiteral("track-picker"));
+  ASSERT_TRUE(tracks);
+  ASSERT_TRUE(test::spinUntil(
+      [&] { return tracks->isVisibleTo(screen) && tracks->findText(QStringLiteral("8-4-4 System")) >= 0; }));
+}
+
+// A card paid on its page, then Home: the app says so and the bar shows the
+// new days, though the checkout was gone before anything checked.
+TEST_F(SchoolCheckoutPanelTest, ACardPaidBeforeLeavingByHomeIsToldAndShown) {
+  auto* screen = openPayment();
+  ASSERT_TRUE(screen);
+  const auto daysShown = [&] {
+    auto* days = app->findChild<QLabel*>(QStringLiteral("admin-bar-days"));
+    return days ? days->text() : QString();
+  };
+  screen->toPayment(formTwoSmall(), formTwoScope());
+  screen->face()->findChild<CheckoutTabs*>()->setCurrentIndex(CheckoutTabs::kCard);
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->redirectUrl().has_value(); }));
+  // The demo's card page pays once opened.
+  ASSERT_TRUE(test::spinUntil([&] { return !sent("GET", "/checkout/card/").empty(); }));
+  QPointer<router::Router> before = &router();
+  screen->face()->findChild<QToolButton*>(QStringLiteral("home"))->click();
+  ASSERT_TRUE(test::spinUntil([&] { return before.isNull() || &router() != before.data(); }));
+  ASSERT_TRUE(test::spinUntil([&] { return app->view().currentPage() != nullptr; }));
+  EXPECT_EQ(router().location(), QStringLiteral("/home"));
+  auto* told = SnackBar::of(app.get())->current();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->title(), PaymentCore::paymentReceived().title);
+  ASSERT_TRUE(test::spinUntil([&] { return !daysShown().isEmpty(); }));
+  EXPECT_NE(daysShown(), QStringLiteral("20 Days to Go"));
+  EXPECT_EQ(creates().size(), 1u);
+}
+
 class SchoolSubscribeScreenshotTest : public SchoolCheckoutPanelTest {};
 
 TEST_F(SchoolSubscribeScreenshotTest, ChooserConfirmingPushAndCardPage) {
@@ -267,12 +317,29 @@ TEST_F(SchoolSubscribeScreenshotTest, ChooserConfirmingPushAndCardPage) {
   ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->confirming(); }));
   shoot(app.get(), QStringLiteral("school-mpesa-confirming"));
 
+  // Another plan while the push confirms: its card tab makes no second payment.
   screen->toChoosePlan();
-  EXPECT_TRUE(screen->flow()->liveAttempts().isEmpty());
+  ASSERT_EQ(screen->flow()->liveAttempts().size(), 1);
+  const std::string push = screen->flow()->liveAttempts().front().toStdString();
   screen->toPayment(formTwoSmall(), formTwoScope());
   screen->face()->findChild<CheckoutTabs*>()->setCurrentIndex(CheckoutTabs::kCard);
+  ASSERT_TRUE(test::spinUntil([&] { return screen->flow()->cardError().has_value(); }));
+  EXPECT_EQ(screen->flow()->cardError()->title, PaymentCore::pushStillOpen().title);
+  EXPECT_EQ(creates().size(), 1u);
+  shoot(app.get(), QStringLiteral("school-card-while-push-confirms"));
+
+  // Once the server says the push failed, Try again opens the card page.
+  {
+    std::lock_guard lock(server.modelMutex());
+    for (auto& s : server.model().subscriptions)
+      if (s.id == push) s.state = "failed";
+  }
+  auto* tryAgain = screen->face()->findChild<CheckoutPrimaryGreenButton*>(QStringLiteral("try-again"));
+  ASSERT_TRUE(tryAgain);
+  QTest::mouseClick(tryAgain, Qt::LeftButton);
   auto* card = screen->face()->findChild<CheckoutPesapalTab*>();
   ASSERT_TRUE(test::spinUntil([&] { return card->loadedUrl().has_value(); }));
+  EXPECT_EQ(creates().size(), 2u);
   shoot(app.get(), QStringLiteral("school-card-checkout"));
 }
 

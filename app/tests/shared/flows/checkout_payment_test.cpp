@@ -58,6 +58,8 @@ class CheckoutPaymentTest : public test::PaymentTest {
     QObject::connect(f.get(), &CheckoutPayment::paid, [this] { ++paid; });
     return f;
   }
+  // Each case a family of its own: nothing an earlier case left open holds it back.
+  static void freshFamily() { AppEnv::reset<PaymentLedger>(); }
   static bool settled(const CheckoutPayment& f) { return !f.sending() && !f.confirming() && !f.rechecking(); }
   // Until the answers still on their way have come and been handled.
   static void linger() { ASSERT_TRUE(test::waitUntilQuiet()); }
@@ -124,6 +126,7 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    freshFamily();
     server.clearRequests();
     outcomes.clear();
     // Checks start on the interval whether or not the last one answered: where
@@ -141,6 +144,9 @@ TEST_F(CheckoutPaymentTest, FinalAndNonFinalAnswersEndTheAttemptAsTheySay) {
     ASSERT_TRUE(f->mpesaError());
     EXPECT_EQ(titleOf(f->mpesaError()), c.title);
     EXPECT_EQ(f->mpesaError()->message.value_or(QString()), c.message);
+    // Leaving asks once more about a push still open; that is this case's.
+    f.reset();
+    linger();
   }
 }
 
@@ -224,6 +230,7 @@ TEST_F(CheckoutPaymentTest, RecheckRacingAPollLetsTheServersFinalStateStand) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    freshFamily();
     paid = 0;
     outcomes.clear();
     // The first check ends the attempt once the next is on its way; the later
@@ -280,10 +287,11 @@ TEST_F(CheckoutPaymentTest, PayNowAfterATimeOutReconcilesFirst) {
       {"still pending: no second push", status(R"({"state":"pending"})"), 1, 0,
        QStringLiteral("Your last payment is still being confirmed")},
       {"unknown: no second push", Reply::json(503, R"({"message":"down"})"), 1, 0,
-       QStringLiteral("An error has occurred.")},
+       QStringLiteral("Your last payment could not be checked")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    freshFamily();
     server.clearRequests();
     paid = 0;
     outcomes.clear();
@@ -328,6 +336,7 @@ TEST_F(CheckoutPaymentTest, APaymentStillPendingBlocksNewPushesUntilTheServerSet
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    freshFamily();
     server.clearRequests();
     paid = 0;
     outcomes.clear();
@@ -382,14 +391,12 @@ TEST_F(CheckoutPaymentTest, WhatFailsBeforePollingIsShownWithoutRecheck) {
        Reply::json(422, R"({"message":"The selected program code is invalid."})"), QString()},
       {"qualification without an id", "POST", "/api/profiles/:id/qualifications",
        Reply::json(201, R"({"qualifications":[]})"), QString()},
-      {"create fails", "POST", "/api/subscriptions", Reply::json(500, R"({"message":"down"})"), QString()},
-      {"create malformed", "POST", "/api/subscriptions", Reply::json(201, "[1]"), QString()},
-      {"create without an id", "POST", "/api/subscriptions",
-       Reply::json(201, R"({"subscription":{"slug":"x"},"payment":{"checkout_request_id":"ws"}})"),
-       QStringLiteral("The payment could not be started. Try again.")},
+      {"create refused", "POST", "/api/subscriptions",
+       Reply::json(422, R"({"message":"The phone number is not registered for M-Pesa."})"), QString()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    freshFamily();
     server.clearScripts();
     server.clearRequests();
     outcomes.clear();

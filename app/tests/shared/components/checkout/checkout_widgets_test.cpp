@@ -4,6 +4,7 @@
 #include "shared/components/checkout/picker_kit.h"
 #include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/flows/checkout_payment.h"
+#include "shared/flows/payment_core.h"
 #include "student/screens/payment/checkout_screen.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
@@ -172,12 +173,35 @@ TEST_F(CheckoutWidgetsTest, TheCardErrorShowsItsTextsWholeAtEveryWidth) {
   }
 }
 
-TEST_F(CheckoutWidgetsTest, ThePhoneFieldTakesNineDigitsAndNothingElse) {
-  CheckoutPhoneField field;
-  field.show();
-  QTest::keyClicks(field.input(), QStringLiteral("+7a1 2-34567890"));
-  EXPECT_EQ(field.digits(), QStringLiteral("712345678"));
-  EXPECT_EQ(field.input()->placeholderText(), QStringLiteral("712345678"));
+// What people type after "+254", and the number the payment sends for it.
+TEST_F(CheckoutWidgetsTest, ThePhoneFieldTakesANumberAsPeopleWriteIt) {
+  const struct Row {
+    const char* keys;
+    const char* kept;
+    const char* sent;  // empty: refused under the field, nothing sent
+  } rows[] = {
+      {"712345678", "712345678", "+254712345678"},
+      {"0712345678", "0712345678", "+254712345678"},
+      {"+254 712 345 678", "+254 712 345 678", "+254712345678"},
+      {"254712345678", "254712345678", "+254712345678"},
+      {"0712-345-678", "0712-345-678", "+254712345678"},
+      {"110123456", "110123456", "+254110123456"},
+      {"7a1b2c", "712", ""},
+      {"071234567", "071234567", ""},
+      {"07123456789", "07123456789", ""},
+      {"0201234567", "0201234567", ""},
+      {"+255712345678", "+255712345678", ""},
+      {"+254+712", "+254712", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.keys);
+    CheckoutPhoneField field;
+    field.show();
+    QTest::keyClicks(field.input(), QString::fromLatin1(row.keys));
+    EXPECT_EQ(field.typed(), QString::fromLatin1(row.kept));
+    EXPECT_EQ(PaymentCore::phoneNumber(field.typed()).value_or(QString()), QString::fromLatin1(row.sent));
+    EXPECT_EQ(field.input()->placeholderText(), QStringLiteral("712345678"));
+  }
 }
 
 TEST_F(CheckoutWidgetsTest, OnlyWebAddressesLoadAndPlainHttpOnlyOnLoopback) {
@@ -260,6 +284,17 @@ TEST_F(CheckoutWidgetsTest, CheckoutScreenshotsConfirmingFailedAndTheCardPage) {
   EXPECT_EQ(SnackBar::of(&screen)->currentPlain()->message(), CheckoutPayment::kEmptyPhone);
   shoot(&screen, QStringLiteral("checkout_plain_snack"));
   EXPECT_TRUE(creates().empty());
+
+  // A number that is no Kenyan mobile one: said under the field, nothing sent.
+  SnackBar::hideCurrent(&screen);
+  QTest::keyClicks(screen.mpesaTab()->phoneField()->input(), QStringLiteral("071234567"));
+  press(screen.mpesaTab()->payButton());
+  test::settlePosted();
+  EXPECT_TRUE(screen.mpesaTab()->phoneErrorLabel()->isVisible());
+  EXPECT_EQ(screen.mpesaTab()->phoneErrorLabel()->text(), PaymentCore::kInvalidPhone);
+  EXPECT_TRUE(creates().empty());
+  shoot(&screen, QStringLiteral("checkout_invalid_phone"));
+  screen.mpesaTab()->phoneField()->input()->clear();
 
   // A later script wins while it lasts: two pending answers, then failed.
   server.script("GET", "/api/subscriptions/:id/status",

@@ -88,6 +88,24 @@ TEST_F(StudentAccountTest, HeaderDaysAndRenewal) {
   EXPECT_EQ(noCard.findChild<ProfilePinCard*>(), nullptr);
 }
 
+// A payment made since the card was read: the header follows the server's list.
+TEST_F(StudentAccountTest, HeaderDaysFollowTheActiveSubscriptionTheServerLists) {
+  signIn();
+  const QString end = QDateTime::currentDateTimeUtc().addDays(30).addSecs(3600).toString(Qt::ISODate);
+  server.script("GET", "/api/subscriptions",
+                Reply::json(200, R"({"subscriptions":[{"id":"s-new","status":"active","plan":"monthly",)"
+                                 R"("end_date":")" +
+                                     end.toStdString() + R"("}]})"));
+  StudentAccountDetails page(StudentContext{auth, nullptr}, card(QStringLiteral("p-2"), std::nullopt));
+  auto* days = page.findChild<QLabel*>(QStringLiteral("days-to-go"));
+  ASSERT_NE(days, nullptr);
+  EXPECT_EQ(days->text(), QStringLiteral("0 Days to go"));
+  settle(page.panel());
+  ASSERT_TRUE(page.panel()->shown());
+  EXPECT_EQ(days->text(), QStringLiteral("30 Days to go"));
+  EXPECT_EQ(days->styleSheet(), theme::textSheet(theme::kWhite));
+}
+
 TEST_F(StudentAccountTest, PanelChoosesTheActiveEntryElseTheFirst) {
   struct Case {
     const char* name;
