@@ -29,6 +29,20 @@ Contents contentsOf(Box<Value>& box) {
   return contents;
 }
 
+// frame with its CRC made to match its bytes again.
+std::vector<std::uint8_t> withMatchingCrc(std::vector<std::uint8_t> frame) {
+  const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
+  for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return frame;
+}
+
+// A frame of key and true that passes its CRC, with an unassigned type byte.
+std::vector<std::uint8_t> undecodableValue(const Key& key) {
+  auto frame = frameBytes(key, true);
+  frame[frame.size() - 6] = 13;
+  return withMatchingCrc(frame);
+}
+
 // A copy of frame with one byte changed.
 std::vector<std::uint8_t> flipped(std::vector<std::uint8_t> frame, std::size_t at, std::uint8_t by = 0x20) {
   frame[at] ^= by;
@@ -309,9 +323,7 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
   const auto changed = [](const Key& key, std::size_t at, std::uint8_t byte) {
     auto frame = frameBytes(key, true);
     frame[at] = byte;
-    const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
-    for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-    return frame;
+    return withMatchingCrc(frame);
   };
   const auto undecodable = [&](const Key& key, std::uint8_t typeByte) { return changed(key, 9, typeByte); };
   // The good frames between two file offsets, each moved on to a frame boundary.
@@ -406,6 +418,17 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     executor->drain();  // the failed box's close
     EXPECT_FALSE(exists(home.file("bad.lock")));
   }
+  // Asked to, the open sets aside the frame whose key and the one whose
+  // value cannot be decoded, pieces apart, and keeps the rest.
+  writeFile(home.file("aside.vorn"), cases[3].bytes);
+  ConsoleCapture console;
+  auto aside = await(store->openBox<Value>("aside", UndecodableRecords::SetAside));
+  EXPECT_EQ(aside.length(), model.size());
+  EXPECT_FALSE(aside.containsKey(500'001));
+  ASSERT_EQ(console.lines.size(), 1u);
+  EXPECT_THAT(console.lines[0],
+              StartsWith("Box \"aside\": set aside 2 records that cannot be decoded; kept in " +
+                         home.file("aside.vorn.bad-")));
 }
 
 TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
@@ -432,11 +455,7 @@ TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
 }
 
 TEST_F(BackendTest, FrameThatPassesItsCrcButCannotBeDecodedFailsTheOpenDistinctly) {
-  auto frame = frameBytes(1, true);
-  frame[9] = 13;  // an unassigned type byte
-  // Recompute the CRC so only the decoder can object.
-  auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
-  for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  const auto frame = undecodableValue(1);
   writeFile(home.file("bad.vorn"), frame);
 
   auto opened = store->openBox<Value>("bad");
@@ -452,6 +471,45 @@ TEST_F(BackendTest, FrameThatPassesItsCrcButCannotBeDecodedFailsTheOpenDistinctl
   EXPECT_FALSE(store->isBoxOpen("bad"));
   EXPECT_FALSE(exists(home.file("bad.lock")));
   EXPECT_EQ(readFile(home.file("bad.vorn")), frame) << "nothing is cut off";
+}
+
+// Asked to, an open moves the frames whose key or latest value cannot be
+// decoded to a side file of their own, keeps every other record, steps past
+// damaged bytes as always, and leaves a file that opens without either.
+TEST_F(BackendTest, RecordsThatCannotBeDecodedAreSetAsideOnlyWhenTheOpenAsks) {
+  const auto badKey = withMatchingCrc(flipped(frameBytes(8, "k"), 4, 0x05));
+  const auto damaged = flipped(frameBytes(6, "f"), 12);
+  const auto file =
+      concat({frameBytes(1, "a"), undecodableValue(2), frameBytes(3, "c"), badKey, frameBytes(4, "old"),
+              undecodableValue(4), undecodableValue(5), frameBytes(5, "new"), damaged, frameBytes(7, "g")});
+  writeFile(home.file("u.vorn"), file);
+  EXPECT_NE(errorOf(store->openBox<Value>("u")).find("Unsupported key type"), std::string::npos);
+  executor->drain();  // the failed box's close
+  EXPECT_EQ(readFile(home.file("u.vorn")), file);
+
+  const Contents expected{{1, Value("a")}, {3, Value("c")}, {5, Value("new")}, {7, Value("g")}};
+  {
+    ConsoleCapture console;
+    auto box = await(store->openBox<Value>("u", UndecodableRecords::SetAside));
+    EXPECT_EQ(contentsOf(box), expected);
+    EXPECT_EQ(readFile(home.file("u.vorn")),
+              concat({frameBytes(1, "a"), frameBytes(3, "c"), frameBytes(5, "new"), frameBytes(7, "g")}));
+    EXPECT_EQ(
+        home.salvageCopies("u.vorn", "bad"),
+        std::vector<std::vector<std::uint8_t>>{concat({undecodableValue(2), badKey, undecodableValue(4)})});
+    EXPECT_EQ(home.salvageCopies("u.vorn"), std::vector<std::vector<std::uint8_t>>{damaged});
+    ASSERT_EQ(console.lines.size(), 3u);
+    EXPECT_EQ(console.lines[0], "Recovering corrupted box.");
+    EXPECT_THAT(console.lines[1], StartsWith("Box \"u\": skipped 19 damaged bytes at offset "));
+    EXPECT_THAT(console.lines[2],
+                StartsWith("Box \"u\": set aside 3 records that cannot be decoded; kept in " +
+                           home.file("u.vorn.bad-")));
+    await(box.close());
+  }
+  ConsoleCapture console;
+  auto again = open("u");
+  EXPECT_EQ(contentsOf(again), expected);
+  EXPECT_TRUE(console.lines.empty());
 }
 
 TEST_F(BackendTest, OpenNeedsAHomeFolderAndAFileSafeName) {

@@ -111,6 +111,43 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   _writeOffset = end;
 }
 
+void StorageBackendVm::setAsideUndecodable(const TypeRegistry* registry) {
+  _registry = registry;
+  WorkerPool pool = passPool();
+  FrameHelper::Scan scan;
+  DurableIndex live;
+  BufferedFileReader reader(*_file, kLoadChunk);
+  const std::uint64_t end = indexKeys(pool, reader, scan, live, ScanMode::SetAside);
+  setAsideUndecodableValues(reader, live, scan);
+  if (end < _writeOffset || !scan.skipped.empty()) console::print("Recovering corrupted box.");
+  // Nothing found: the next load fails as the last one did.
+  if (end < _writeOffset || !scan.skipped.empty() || !scan.setAside.empty()) repair(scan, end, live);
+}
+
+void StorageBackendVm::setAsideUndecodableValues(BufferedFileReader& reader, DurableIndex& live,
+                                                 FrameHelper::Scan& scan) {
+  std::vector<DurableIndex::Ref> order = live.refs();
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.offset < *b.offset; });
+  std::vector<Key> undecodable;
+  for (const auto& entry : order) {
+    reader.seek(*entry.offset);
+    if (reader.loadBytes(entry.length) < entry.length)
+      throw UndecodableBoxError(_dataPath, errors::kNotEnoughBytes);
+    const auto frame = reader.viewBytes(entry.length);
+    BinaryReader body(frame.subspan(4, entry.length - 8), _registry);
+    Key key = body.readKey();  // read once already
+    try {
+      body.checkValue();
+    } catch (const std::exception&) {
+      scan.setAside.push_back({*entry.offset, *entry.offset + entry.length});
+      undecodable.push_back(std::move(key));
+    }
+  }
+  for (const Key& key : undecodable) live.erase(key);
+  std::sort(scan.setAside.begin(), scan.setAside.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.from < b.from; });
+}
+
 void StorageBackendVm::repair(const FrameHelper::Scan& scan, std::uint64_t end, DurableIndex& live) {
   const std::string box = boxName();
   for (const ByteRange& skipped : scan.skipped) {
@@ -120,6 +157,12 @@ void StorageBackendVm::repair(const FrameHelper::Scan& scan, std::uint64_t end, 
     const ByteRange tail{end, _writeOffset};
     printKeptAside(box, "cut off " + describeDamaged(tail) + ", the end of the file",
                    keepAside({tail}, "damaged"));
+  }
+  if (!scan.setAside.empty()) {
+    const std::size_t n = scan.setAside.size();
+    printKeptAside(
+        box, "set aside " + std::to_string(n) + (n == 1 ? " record" : " records") + " that cannot be decoded",
+        keepAside(scan.setAside, "bad"));
   }
   rewriteLive(live);
 }
@@ -172,16 +215,21 @@ std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& 
   for (;;) {
     const std::uint64_t end = indexRun(pool, reader, at, scan, live, mode);
     if (end >= _writeOffset || mode == ScanMode::Compact) return end;
-    at = nextFrameStart(reader, end);
-    if (at >= _writeOffset) return end;  // a damaged tail
-    scan.skipped.push_back({end, at});
+    if (!scan.setAside.empty() && scan.setAside.back().from == end) {
+      at = scan.setAside.back().to;
+    } else {
+      at = nextFrameStart(reader, end);
+      if (at >= _writeOffset) return end;  // a damaged tail
+      scan.skipped.push_back({end, at});
+    }
     reader.seek(at);
   }
 }
 
 // The workers scan one piece while this thread enters the keys of the one
 // before into the index of the file, in file order. The first damaged frame
-// ends the run; an undecodable key before it fails the open.
+// ends the run; an undecodable key before it fails the open, or ends the run
+// when it is set aside.
 std::uint64_t StorageBackendVm::indexRun(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t from,
                                          FrameHelper::Scan& scan, DurableIndex& live, ScanMode mode) {
   const bool checkCrcs = mode != ScanMode::Compact;
@@ -195,7 +243,7 @@ std::uint64_t StorageBackendVm::indexRun(WorkerPool& pool, BufferedFileReader& r
     const bool started = startKeyPiece(pool, reader, scanned, *scanning, checkCrcs);
     if (ready) {
       try {
-        stop = applyKeys(*ready, scan, end, live);
+        stop = applyKeys(*ready, scan, end, live, mode);
       } catch (...) {
         pool.wait();  // the parts use the reader's buffer
         throw;
@@ -272,7 +320,7 @@ bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reade
 
 // Enters a scanned piece's keys; returns true when the good frames end in it.
 bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end,
-                                 DurableIndex& live) {
+                                 DurableIndex& live, ScanMode mode) {
   // The index is sized once from what the first piece foretells instead of
   // growing step by step.
   const bool first = piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset;
@@ -301,8 +349,14 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
       scan.garbage += live.set(key, piece.base + piece.starts[i], piece.length(i));
     }
     if (piece.stops[part] < to) {
-      if (piece.errors[part]) asUndecodable(_dataPath, [&] { std::rethrow_exception(piece.errors[part]); });
-      end = piece.base + piece.starts[piece.stops[part]];
+      const std::size_t stop = piece.stops[part];
+      end = piece.base + piece.starts[stop];
+      if (piece.errors[part]) {
+        if (mode != ScanMode::SetAside) {
+          asUndecodable(_dataPath, [&] { std::rethrow_exception(piece.errors[part]); });
+        }
+        scan.setAside.push_back({end, end + piece.length(stop)});
+      }
       return true;
     }
   }

@@ -50,6 +50,11 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void open();
 
   void initialize(const TypeRegistry* registry, Keystore& keystore) override;
+  // After an initialize() that failed on a record that cannot be decoded:
+  // writes the file anew without the frames whose key or value cannot be
+  // decoded, which go to "<data file>.bad-<time>", so that initialize() can
+  // load the rest. Damaged bytes are handled as a load handles them.
+  void setAsideUndecodable(const TypeRegistry* registry);
   void writeFrames(FrameBatch frames, WriteDone done) override;
   Future<void> compact() override;
   Future<void> close() override;
@@ -80,8 +85,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void appendBatches(std::vector<AppendRequest>& requests);
   void compactNow();
   void closeNow();
-  // Copies the file's bytes in range to a new side file "<data
-  // file>.<kind>-<time>", synced, and returns its path.
+  // Copies the file's bytes in ranges, back to back, to a new side file
+  // "<data file>.<kind>-<time>", synced, and returns its path.
   std::string keepAside(const std::vector<ByteRange>& ranges, const char* kind);
   std::string sidePath(const char* kind) const;
   // The box's name, for the console.
@@ -101,22 +106,25 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   // decodes only the live values into the keystore. Compaction runs the
   // first pass alone.
   enum class ScanMode {
-    Load,     // damaged bytes are stepped past; a key that cannot be decoded fails
-    Compact,  // the frames were checked when the box loaded: no CRCs, no stepping past
+    Load,      // damaged bytes are stepped past; a key that cannot be decoded fails
+    SetAside,  // the same, but a frame whose key cannot be decoded is set aside
+    Compact,   // the frames were checked when the box loaded: no CRCs, no stepping past
   };
   struct KeyPiece;
   std::uint64_t indexKeys(WorkerPool& pool, BufferedFileReader& reader, FrameHelper::Scan& scan,
                           DurableIndex& live, ScanMode mode = ScanMode::Load);
-  // The good frames from `from` on, up to the first that is damaged.
+  // The good frames from `from` on, up to the first that is damaged or set aside.
   std::uint64_t indexRun(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t from,
                          FrameHelper::Scan& scan, DurableIndex& live, ScanMode mode);
   bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece,
                      bool checkCrcs);
-  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end, DurableIndex& live);
+  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end, DurableIndex& live,
+                 ScanMode mode);
   // The first offset after `damaged` where a frame starts
   // (FrameHelper::startsFrame), or the file's end.
   std::uint64_t nextFrameStart(BufferedFileReader& reader, std::uint64_t damaged);
-
+  // Moves the live frames whose values cannot be decoded to scan.setAside.
+  void setAsideUndecodableValues(BufferedFileReader& reader, DurableIndex& live, FrameHelper::Scan& scan);
   // arena: where the values' bytes come from, or null for the heap.
   void loadValues(WorkerPool& pool, BufferedFileReader& reader, LoadArena* arena, std::uint64_t end,
                   const DurableIndex& live, Keystore& keystore);

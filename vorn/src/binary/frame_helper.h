@@ -54,6 +54,9 @@ class FrameHelper {
     // Damaged bytes stepped past, each up to the next frame that starts
     // there; not a damaged tail, after which no frame starts.
     std::vector<ByteRange> skipped;
+    // Whole frames that cannot be decoded, where a load sets them aside
+    // instead of failing.
+    std::vector<ByteRange> setAside;
   };
   // Indexes the good frames of bytes, stepping past damaged ones (into
   // scan.skipped), and returns where the good frames end: the start of a
