@@ -31,15 +31,19 @@ struct Nested : Record {
 };
 
 // Typed fields so that kind errors are reached as well as pass-through ones.
+inline void registerAdapters(TypeRegistry& r) {
+  r.registerAdapter(std::make_shared<RecordAdapter<Plain>>(
+      0, std::vector{recordField(0, &Plain::anything), recordField(1, &Plain::number),
+                     recordField(2, &Plain::text), recordField(3, &Plain::when)}));
+  r.registerAdapter(std::make_shared<RecordAdapter<Nested>>(
+      1, std::vector{recordField(0, &Nested::plain), recordField(1, &Nested::plains),
+                     recordField(2, &Nested::next)}));
+}
+
 inline const TypeRegistry& registry() {
   static const TypeRegistry instance = [] {
     TypeRegistry r;
-    r.registerAdapter(std::make_shared<RecordAdapter<Plain>>(
-        0, std::vector{recordField(0, &Plain::anything), recordField(1, &Plain::number),
-                       recordField(2, &Plain::text), recordField(3, &Plain::when)}));
-    r.registerAdapter(std::make_shared<RecordAdapter<Nested>>(
-        1, std::vector{recordField(0, &Nested::plain), recordField(1, &Nested::plains),
-                       recordField(2, &Nested::next)}));
+    registerAdapters(r);
     return r;
   }();
   return instance;

@@ -3,16 +3,22 @@
 // crashes at fuzzed points followed by a reopen. Every reopen must succeed and
 // show each acknowledged write; a batch whose outcome the box could not know
 // (a crash, or a failed write it could not cut off) may show old or new values.
+// A byte of the closed file may be changed, and the open that steps past it
+// crashed at a fuzzed point: the reopen must show what the file's other
+// frames give, nothing of the damaged frame and nothing less.
 
 #include "backend/console.h"
 #include "io/faulty_file_system.h"
 
+#include <vorn/binary_reader.h>
 #include <vorn/vorn_impl.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,13 +94,17 @@ class Harness {
           _plan.crashIn = in.byte() % 8;
           _plan.crashBytes = in.byte();
           break;
-        case 9:
-          if (in.byte() % 2) {
+        case 9: {
+          const std::uint8_t what = in.byte();
+          if (what % 2) {
             _plan.failRename = true;
+          } else if (what % 4 == 2) {
+            damageOneFrame(in);
           } else {
             reopen();
           }
           break;
+        }
       }
       if (_fs->crashed()) reopen();
     }
@@ -192,6 +202,55 @@ class Harness {
           it == _acked.end() ? got.isNull() : (got.is<std::string>() && got.get<std::string>() == it->second);
       if (!ok) fail("memory differs from the acknowledged writes at key " + std::to_string(k));
     }
+  }
+
+  // Changes one byte of a frame of the closed file, opens it with a crash at a
+  // fuzzed operation of that open, then reopens.
+  void damageOneFrame(Input& in) {
+    reopen();  // the file holds exactly what was acknowledged
+    _box = Box<Value>();
+    _store.reset();
+    const std::string path = _folder + "/fuzz.vorn";
+    std::vector<std::uint8_t> file;
+    {
+      std::ifstream read(path, std::ios::binary);
+      file.assign(std::istreambuf_iterator<char>(read), std::istreambuf_iterator<char>());
+    }
+    std::vector<FramePtr> frames;
+    BinaryReader reader(file);
+    while (FramePtr frame = reader.readFrame()) frames.push_back(frame);
+    const std::uint8_t which = in.byte(), where = in.byte(), by = in.byte(), crashAt = in.byte();
+    if (!frames.empty()) {
+      const FramePtr hit = frames[which % frames.size()];
+      file[static_cast<std::size_t>(hit->offset) + where % *hit->length] ^= static_cast<std::uint8_t>(by | 1);
+      {
+        std::ofstream write(path, std::ios::binary | std::ios::trunc);
+        write.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+      }
+      // The key's state is what its other frames give.
+      std::optional<std::string> rest;
+      for (const auto& frame : frames) {
+        if (frame == hit || frame->key != hit->key) continue;
+        rest.reset();
+        if (!frame->deleted) rest = frame->value.get<std::string>();
+      }
+      apply(_acked, static_cast<int>(hit->key.asInt()), rest);
+    }
+    auto seen = std::make_shared<std::size_t>(0);
+    auto fs =
+        std::make_shared<io::FaultyFileSystem>(io::posixFileSystem(), [seen, crashAt](const io::FileOp& op) {
+          return (*seen)++ == crashAt % 16 ? io::FaultAction::crash(op.bytes / 2)
+                                           : io::FaultAction::proceed();
+        });
+    {
+      auto executor = std::make_shared<ManualExecutor>();
+      VornImpl store(executor, fs);
+      store.init(_folder);
+      auto opened = store.openBox<Value>("fuzz");
+      executor->drain();
+      opened.ignore();
+    }
+    reopen();
   }
 
   void reopen() {

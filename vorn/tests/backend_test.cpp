@@ -7,6 +7,8 @@
 #include <vorn/crc32.h>
 #include <vorn/file_system.h>
 
+#include <gmock/gmock.h>
+
 #include <cerrno>
 #include <map>
 #include <random>
@@ -17,6 +19,35 @@ namespace vorn::test {
 namespace {
 
 using BackendTest = StoreFixture;
+using ::testing::StartsWith;
+
+using Contents = std::map<Key, Value, KeyLess>;
+
+Contents contentsOf(Box<Value>& box) {
+  Contents contents;
+  for (const auto& key : box.keys()) contents[key] = box.get(key);
+  return contents;
+}
+
+// frame with its CRC made to match its bytes again.
+std::vector<std::uint8_t> withMatchingCrc(std::vector<std::uint8_t> frame) {
+  const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
+  for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  return frame;
+}
+
+// A frame of key and true that passes its CRC, with an unassigned type byte.
+std::vector<std::uint8_t> undecodableValue(const Key& key) {
+  auto frame = frameBytes(key, true);
+  frame[frame.size() - 6] = 13;
+  return withMatchingCrc(frame);
+}
+
+// A copy of frame with one byte changed.
+std::vector<std::uint8_t> flipped(std::vector<std::uint8_t> frame, std::size_t at, std::uint8_t by = 0x20) {
+  frame[at] ^= by;
+  return frame;
+}
 
 TEST_F(BackendTest, TrailingSeparatorIsDroppedAndCloseRemovesOnlyTheLock) {
   store->init(home.path() + "/");
@@ -100,15 +131,13 @@ TEST_F(BackendTest, OnlyALargeFileLoadsIntoArenaBlocks) {
 // Each damaged open keeps its tail in a copy of its own: an earlier one stays.
 TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
   auto good = concat({frameBytes(1, "a"), frameBytes(2, "b")});
-  auto bad = frameBytes(3, "c");
-  bad[bad.size() - 1] ^= 0xff;  // CRC mismatch
   auto after = frameBytes(4, "d");
   struct Case {
     const char* what;
     std::vector<std::uint8_t> tail;
   } cases[] = {
       {"torn last frame", std::vector<std::uint8_t>(after.begin(), after.begin() + 7)},
-      {"good frame after a bad one", concat({bad, after})},
+      {"bad last frame", flipped(after, after.size() - 1)},
   };
   std::vector<std::vector<std::uint8_t>> kept;
   for (const auto& c : cases) {
@@ -116,7 +145,12 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
     writeFile(home.file("t.vorn"), concat({good, c.tail}));
     ConsoleCapture console;
     auto box = open("t");
-    EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
+    ASSERT_EQ(console.lines.size(), 2u);
+    EXPECT_EQ(console.lines[0], "Recovering corrupted box.");
+    EXPECT_THAT(console.lines[1],
+                StartsWith("Box \"t\": cut off " + std::to_string(c.tail.size()) +
+                           " damaged bytes at offset " + std::to_string(good.size()) +
+                           ", the end of the file; kept in " + home.file("t.vorn.damaged-")));
     EXPECT_EQ(box.keys(), (std::vector<Key>{1, 2}));
     EXPECT_EQ(readFile(home.file("t.vorn")), good);
     kept.push_back(c.tail);
@@ -125,6 +159,90 @@ TEST_F(BackendTest, DamagedTailIsCutKeptAsideAndTheNextPutLandsThere) {
     await(box.put(5, "e"));
     EXPECT_EQ(readFile(home.file("t.vorn")), concat({good, frameBytes(5, "e")}));
     await(box.close());
+  }
+}
+
+// Damaged frames inside the file: the open steps past each to the next good
+// frame, keeps every good frame after it (later frames win), never applies a
+// damaged one, keeps the damaged bytes aside and writes the file anew from
+// the good frames, so that a reopen reads the same and says nothing, and an
+// append lands at its new end.
+TEST_F(BackendTest, DamagedFramesInsideTheFileAreSteppedPastAndTheFileIsWrittenAnew) {
+  std::vector<std::vector<std::uint8_t>> f;  // frames of 19 bytes each
+  for (int i = 0; i < 7; ++i) f.push_back(frameBytes(i, std::string(1, static_cast<char>('a' + i))));
+  const Value a("a"), b("b"), c("c"), d("d"), e("e"), g("g");
+  const auto old = frameBytes(1, "o");
+  auto torn = f[6];
+  torn.resize(10);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    Contents expected;
+    std::vector<std::uint8_t> written;  // the file afterwards
+    std::vector<std::vector<std::uint8_t>> kept;
+  } cases[] = {
+      {"a changed value byte",
+       concat({f[0], f[1], flipped(f[2], 14), f[3], f[4]}),
+       {{0, a}, {1, b}, {3, d}, {4, e}},
+       concat({f[0], f[1], f[3], f[4]}),
+       {flipped(f[2], 14)}},
+      // 19 made 57: believed, the length would end where f[4] starts.
+      {"a length that would take in the next two frames",
+       concat({f[0], flipped(f[1], 0, 19 ^ 57), f[2], f[3], f[4]}),
+       {{0, a}, {2, c}, {3, d}, {4, e}},
+       concat({f[0], f[2], f[3], f[4]}),
+       {flipped(f[1], 0, 19 ^ 57)}},
+      {"two damaged frames apart",
+       concat({f[0], flipped(f[1], 18), f[2], f[3], flipped(f[4], 5), f[5]}),
+       {{0, a}, {2, c}, {3, d}, {5, Value("f")}},
+       concat({f[0], f[2], f[3], f[5]}),
+       {flipped(f[1], 18), flipped(f[4], 5)}},
+      {"the damaged frame of a key leaves its earlier value",
+       concat({old, f[0], flipped(f[1], 10), f[2]}),
+       {{0, a}, {1, Value("o")}, {2, c}},
+       concat({old, f[0], f[2]}),
+       {flipped(f[1], 10)}},
+      {"a deletion after the damage",
+       concat({f[0], f[1], flipped(f[2], 9), deletionBytes(0)}),
+       {{1, b}},
+       concat({f[1]}),
+       {flipped(f[2], 9)}},
+      {"damage inside and a torn tail",
+       concat({f[0], flipped(f[1], 14), f[2], torn}),
+       {{0, a}, {2, c}},
+       concat({f[0], f[2]}),
+       {flipped(f[1], 14), torn}},
+      {"a damaged first frame", concat({flipped(f[0], 2), f[6]}), {{6, g}}, f[6], {flipped(f[0], 2)}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& test = cases[i];
+    SCOPED_TRACE(test.what);
+    const std::string name = "d" + std::to_string(i);
+    writeFile(home.file(name + ".vorn"), test.file);
+    {
+      ConsoleCapture console;
+      auto box = open(name);
+      EXPECT_EQ(contentsOf(box), test.expected);
+      EXPECT_EQ(readFile(home.file(name + ".vorn")), test.written);
+      EXPECT_EQ(home.salvageCopies(name + ".vorn"), test.kept);
+      ASSERT_EQ(console.lines.size(), 1 + test.kept.size());
+      EXPECT_EQ(console.lines[0], "Recovering corrupted box.");
+      EXPECT_THAT(console.lines[1],
+                  StartsWith("Box \"" + name + "\": skipped " + std::to_string(test.kept[0].size()) +
+                             " damaged bytes at offset "));
+      EXPECT_THAT(console.lines[1], ::testing::HasSubstr("; kept in " + home.file(name + ".vorn.damaged-")));
+      EXPECT_EQ(box.core()->keystore().deletedEntries(), 0);
+      await(box.put(9, "z"));
+      EXPECT_EQ(readFile(home.file(name + ".vorn")), concat({test.written, frameBytes(9, "z")}));
+      await(box.close());
+    }
+    ConsoleCapture console;
+    auto again = open(name);
+    Contents expected = test.expected;
+    expected[9] = Value("z");
+    EXPECT_EQ(contentsOf(again), expected);
+    EXPECT_TRUE(console.lines.empty());
+    await(again.close());
   }
 }
 
@@ -205,9 +323,7 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
   const auto changed = [](const Key& key, std::size_t at, std::uint8_t byte) {
     auto frame = frameBytes(key, true);
     frame[at] = byte;
-    const auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
-    for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-    return frame;
+    return withMatchingCrc(frame);
   };
   const auto undecodable = [&](const Key& key, std::uint8_t typeByte) { return changed(key, 9, typeByte); };
   // The good frames between two file offsets, each moved on to a frame boundary.
@@ -242,32 +358,56 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
        concat({slice(0, half), badKey(7), slice(half, end), undecodable(500'001, 14)}),
        "Unsupported key type"},
   };
-  // A frame failing its CRC in a later part of a piece: the file is cut there.
-  auto damaged = good;
+  // The live entries of a box in key order.
+  const auto entriesOf = [](Box<Value>& box) {
+    std::vector<std::pair<Key, Value>> entries;
+    const Keystore& keystore = box.core()->keystore();
+    for (const auto& entry : keystore.entries())
+      entries.emplace_back(entry.key().toKey(), keystore.valueOf(entry));
+    return entries;
+  };
+  // A frame failing its CRC in a later part of a piece, a length no frame can
+  // have in a later piece, and a torn last frame: the good frames on both
+  // sides stay, what lies between is kept aside, and a reopen reads the same.
   const auto cut = static_cast<std::size_t>(boundary(half + 40'000));
+  const std::size_t cutLength = le::load32(good.data() + cut);
+  auto damaged = good;
   damaged[cut + 6] ^= 0x55;
-  writeFile(home.file("cut.vorn"), damaged);
-  {
-    ConsoleCapture console;
-    auto box = open("cut");
-    EXPECT_EQ(readFile(home.file("cut.vorn")), slice(0, half + 40'000));
-    await(box.close());
-  }
-  // A length no frame can have in a later piece, and a torn last frame: the
-  // good frames stay, what follows them is kept aside.
   const std::vector<std::uint8_t> junk = {3, 0, 0, 0, 9, 9, 9, 9, 9, 9};
   auto tornFrame = frameBytes(1, "torn");
   tornFrame.resize(tornFrame.size() - 3);
-  for (const auto& [name, tail] :
-       {std::pair{"badlength", concat({junk, slice(half, end)})}, std::pair{"torn", tornFrame}}) {
-    SCOPED_TRACE(name);
-    const auto kept = std::string(name) == "torn" ? good : slice(0, half);
-    writeFile(home.file(std::string(name) + ".vorn"), concat({kept, tail}));
+  struct Damage {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::vector<std::uint8_t> without;  // the file without what is damaged
+    std::vector<std::uint8_t> kept;
+  } damages[] = {
+      {"crc", damaged, concat({slice(0, cut), slice(cut + cutLength, end)}),
+       std::vector<std::uint8_t>(damaged.begin() + static_cast<std::ptrdiff_t>(cut),
+                                 damaged.begin() + static_cast<std::ptrdiff_t>(cut + cutLength))},
+      {"badlength", concat({slice(0, half), junk, slice(half, end)}), good, junk},
+      {"torn", concat({good, tornFrame}), good, tornFrame},
+  };
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.name);
+    writeFile(home.file(std::string(d.name) + "-ref.vorn"), d.without);
+    auto reference = open(std::string(d.name) + "-ref");
+    writeFile(home.file(std::string(d.name) + ".vorn"), d.file);
+    {
+      ConsoleCapture console;
+      auto box = open(d.name);
+      EXPECT_EQ(entriesOf(box), entriesOf(reference));
+      EXPECT_EQ(home.salvageCopies(std::string(d.name) + ".vorn"),
+                std::vector<std::vector<std::uint8_t>>{d.kept});
+      EXPECT_EQ(console.lines.size(), 2u);
+      await(box.close());
+    }
     ConsoleCapture console;
-    auto box = open(name);
-    EXPECT_EQ(readFile(home.file(std::string(name) + ".vorn")), kept);
-    EXPECT_EQ(home.salvageCopies(std::string(name) + ".vorn"), std::vector<std::vector<std::uint8_t>>{tail});
-    await(box.close());
+    auto again = open(d.name);
+    EXPECT_EQ(entriesOf(again), entriesOf(reference));
+    EXPECT_TRUE(console.lines.empty());
+    await(again.close());
+    await(reference.close());
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,6 +418,17 @@ TEST_F(BackendTest, LargeFileDecodedInPartsLoadsInFileOrderAndFailsAtItsFirstBad
     executor->drain();  // the failed box's close
     EXPECT_FALSE(exists(home.file("bad.lock")));
   }
+  // Asked to, the open sets aside the frame whose key and the one whose
+  // value cannot be decoded, pieces apart, and keeps the rest.
+  writeFile(home.file("aside.vorn"), cases[3].bytes);
+  ConsoleCapture console;
+  auto aside = await(store->openBox<Value>("aside", UndecodableRecords::SetAside));
+  EXPECT_EQ(aside.length(), model.size());
+  EXPECT_FALSE(aside.containsKey(500'001));
+  ASSERT_EQ(console.lines.size(), 1u);
+  EXPECT_THAT(console.lines[0],
+              StartsWith("Box \"aside\": set aside 2 records that cannot be decoded; kept in " +
+                         home.file("aside.vorn.bad-")));
 }
 
 TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
@@ -304,11 +455,7 @@ TEST_F(BackendTest, SecondOpenOfALockedBoxFailsAndLeavesTheLock) {
 }
 
 TEST_F(BackendTest, FrameThatPassesItsCrcButCannotBeDecodedFailsTheOpenDistinctly) {
-  auto frame = frameBytes(1, true);
-  frame[9] = 13;  // an unassigned type byte
-  // Recompute the CRC so only the decoder can object.
-  auto crc = Crc32::compute(std::span<const std::uint8_t>(frame.data(), frame.size() - 4));
-  for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+  const auto frame = undecodableValue(1);
   writeFile(home.file("bad.vorn"), frame);
 
   auto opened = store->openBox<Value>("bad");
@@ -324,6 +471,45 @@ TEST_F(BackendTest, FrameThatPassesItsCrcButCannotBeDecodedFailsTheOpenDistinctl
   EXPECT_FALSE(store->isBoxOpen("bad"));
   EXPECT_FALSE(exists(home.file("bad.lock")));
   EXPECT_EQ(readFile(home.file("bad.vorn")), frame) << "nothing is cut off";
+}
+
+// Asked to, an open moves the frames whose key or latest value cannot be
+// decoded to a side file of their own, keeps every other record, steps past
+// damaged bytes as always, and leaves a file that opens without either.
+TEST_F(BackendTest, RecordsThatCannotBeDecodedAreSetAsideOnlyWhenTheOpenAsks) {
+  const auto badKey = withMatchingCrc(flipped(frameBytes(8, "k"), 4, 0x05));
+  const auto damaged = flipped(frameBytes(6, "f"), 12);
+  const auto file =
+      concat({frameBytes(1, "a"), undecodableValue(2), frameBytes(3, "c"), badKey, frameBytes(4, "old"),
+              undecodableValue(4), undecodableValue(5), frameBytes(5, "new"), damaged, frameBytes(7, "g")});
+  writeFile(home.file("u.vorn"), file);
+  EXPECT_NE(errorOf(store->openBox<Value>("u")).find("Unsupported key type"), std::string::npos);
+  executor->drain();  // the failed box's close
+  EXPECT_EQ(readFile(home.file("u.vorn")), file);
+
+  const Contents expected{{1, Value("a")}, {3, Value("c")}, {5, Value("new")}, {7, Value("g")}};
+  {
+    ConsoleCapture console;
+    auto box = await(store->openBox<Value>("u", UndecodableRecords::SetAside));
+    EXPECT_EQ(contentsOf(box), expected);
+    EXPECT_EQ(readFile(home.file("u.vorn")),
+              concat({frameBytes(1, "a"), frameBytes(3, "c"), frameBytes(5, "new"), frameBytes(7, "g")}));
+    EXPECT_EQ(
+        home.salvageCopies("u.vorn", "bad"),
+        std::vector<std::vector<std::uint8_t>>{concat({undecodableValue(2), badKey, undecodableValue(4)})});
+    EXPECT_EQ(home.salvageCopies("u.vorn"), std::vector<std::vector<std::uint8_t>>{damaged});
+    ASSERT_EQ(console.lines.size(), 3u);
+    EXPECT_EQ(console.lines[0], "Recovering corrupted box.");
+    EXPECT_THAT(console.lines[1], StartsWith("Box \"u\": skipped 19 damaged bytes at offset "));
+    EXPECT_THAT(console.lines[2],
+                StartsWith("Box \"u\": set aside 3 records that cannot be decoded; kept in " +
+                           home.file("u.vorn.bad-")));
+    await(box.close());
+  }
+  ConsoleCapture console;
+  auto again = open("u");
+  EXPECT_EQ(contentsOf(again), expected);
+  EXPECT_TRUE(console.lines.empty());
 }
 
 TEST_F(BackendTest, OpenNeedsAHomeFolderAndAFileSafeName) {
@@ -378,6 +564,53 @@ TEST_F(BackendFaultTest, FailedOrShortWriteRollsBackMemoryAndFile) {
   }
 }
 
+// A crash at any step of an open that writes a damaged file anew (its side
+// copy, the new file, the rename) loses nothing: the next open finds the same
+// good frames and leaves the same file.
+TEST_F(BackendFaultTest, ACrashAtAnyStepOfTheRepairLosesNothing) {
+  const auto bad = flipped(frameBytes(2, "b"), 12);
+  const auto damagedFile = concat({frameBytes(1, "a"), bad, frameBytes(3, "c"), frameBytes(1, "a2")});
+  const auto repaired = concat({frameBytes(3, "c"), frameBytes(1, "a2")});
+  const Contents expected{{1, Value("a2")}, {3, Value("c")}};
+  const auto plant = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(home.path())) std::filesystem::remove(entry);
+    writeFile(home.file("r.vorn"), damagedFile);
+  };
+  plant();
+  ConsoleCapture quiet;
+  const std::size_t before = faulty->operations();
+  await(store->openBox<Value>("r"));
+  const std::size_t steps = faulty->operations() - before;
+  ASSERT_GT(steps, 6u);
+  for (std::size_t step = 0; step < steps; ++step) {
+    SCOPED_TRACE("crash at step " + std::to_string(step));
+    reopenStore();
+    plant();
+    auto seen = std::make_shared<std::size_t>(0);
+    auto crashing = std::make_shared<io::FaultyFileSystem>(io::posixFileSystem(), [=](const io::FileOp& op) {
+      return (*seen)++ == step ? io::FaultAction::crash(op.bytes / 2) : io::FaultAction::proceed();
+    });
+    reopenStore(crashing);
+    EXPECT_NE(errorOf(store->openBox<Value>("r")), "(no error)");
+    executor->drain();
+    ASSERT_TRUE(crashing->crashed());
+
+    reopenStore();
+    auto box = open("r");
+    EXPECT_EQ(contentsOf(box), expected);
+    EXPECT_EQ(readFile(home.file("r.vorn")), repaired);
+    EXPECT_FALSE(exists(home.file("r.vornc")));
+    const auto copies = home.salvageCopies("r.vorn");
+    ASSERT_FALSE(copies.empty());
+    EXPECT_EQ(copies.back(), bad);
+    for (const auto& copy : copies) {
+      EXPECT_TRUE(std::equal(copy.begin(), copy.end(), bad.begin(),
+                             bad.begin() + static_cast<std::ptrdiff_t>(std::min(copy.size(), bad.size()))));
+    }
+    await(box.close());
+  }
+}
+
 TEST_F(BackendFaultTest, BoxRefusesWritesWhenAFailedWriteCannotBeCutOff) {
   auto box = open("f");
   await(box.put(1, "kept"));
@@ -390,7 +623,8 @@ TEST_F(BackendFaultTest, BoxRefusesWritesWhenAFailedWriteCannotBeCutOff) {
 
   ConsoleCapture console;
   auto reopened = open("f");
-  EXPECT_EQ(console.lines, std::vector<std::string>{"Recovering corrupted box."});
+  ASSERT_FALSE(console.lines.empty());
+  EXPECT_EQ(console.lines[0], "Recovering corrupted box.");
   EXPECT_EQ(reopened.keys(), std::vector<Key>{1});
   await(reopened.put(4, "works again"));
 }

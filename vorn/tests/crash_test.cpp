@@ -1,11 +1,16 @@
 // Kills a child process that writes and compacts a box at random moments and
 // checks after each kill that the box opens with every acknowledged write and
-// nothing that was never written.
+// nothing that was never written. Between some lives a byte of the file is
+// changed as well: the open must then give exactly what the file's other
+// frames give, so nothing intact after the damage is lost and the damaged
+// frame is not applied.
 //
 // The child is this test executable itself, started again with
 // VORN_CRASH_CHILD set; it runs before main() and never returns.
 
 #include "store_test_env.h"
+
+#include <vorn/binary_reader.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -83,6 +88,33 @@ struct Change {
   std::optional<std::string> value;  // none: deleted
 };
 
+// Changes one byte of a random frame of the file (a torn tail aside);
+// returns what the other frames give.
+std::optional<std::map<int, std::string>> damageOneFrame(const std::string& path, std::mt19937& rng,
+                                                         int& damagedKey) {
+  auto file = readFile(path);
+  std::vector<FramePtr> frames;
+  BinaryReader reader(file);
+  while (FramePtr frame = reader.readFrame()) frames.push_back(frame);
+  if (frames.empty()) return std::nullopt;
+  const FramePtr hit = frames[rng() % frames.size()];
+  file[static_cast<std::size_t>(hit->offset) + rng() % *hit->length] ^=
+      static_cast<std::uint8_t>(1 + rng() % 255);
+  writeFile(path, file);
+  damagedKey = static_cast<int>(hit->key.asInt());
+  std::map<int, std::string> rest;
+  for (const auto& frame : frames) {
+    const int key = static_cast<int>(frame->key.asInt());
+    if (frame == hit) continue;
+    if (frame->deleted) {
+      rest.erase(key);
+    } else {
+      rest[key] = frame->value.get<std::string>();
+    }
+  }
+  return rest;
+}
+
 std::vector<Change> parseBatch(const std::string& line) {
   std::vector<Change> changes;
   std::istringstream in(line.substr(1));
@@ -159,7 +191,7 @@ TEST(CrashTest, KilledWriterNeverLosesAcknowledgedWrites) {
   std::map<int, std::string> model;  // acknowledged state
   std::mt19937 rng(20261215);
   auto start = std::chrono::steady_clock::now();
-  int runs = 0, acknowledged = 0;
+  int runs = 0, acknowledged = 0, damaged = 0;
   while (runs < 300 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
     ++runs;
     auto lines = runAndKill(home.path(), rng(), std::chrono::microseconds(2000 + rng() % 40000));
@@ -181,6 +213,11 @@ TEST(CrashTest, KilledWriterNeverLosesAcknowledgedWrites) {
       }
     }
 
+    int damagedKey = -1;
+    std::optional<std::map<int, std::string>> rest;
+    if (runs % 3 == 0) rest = damageOneFrame(home.file("crash.vorn"), rng, damagedKey);
+    damaged += rest.has_value();
+
     auto executor = std::make_shared<ManualExecutor>();
     VornImpl store(executor);
     store.init(home.path());
@@ -195,7 +232,11 @@ TEST(CrashTest, KilledWriterNeverLosesAcknowledgedWrites) {
       ASSERT_TRUE(key.isInt());
       actual[static_cast<int>(key.asInt())] = box.get(key).get<std::string>();
     }
+    if (rest) {
+      ASSERT_EQ(actual, *rest) << "run " << runs << ": damaged a frame of key " << damagedKey;
+    }
     for (int key = 0; key < kKeys; ++key) {
+      if (key == damagedKey) continue;  // its damaged frame is not applied
       std::optional<std::string> got, before, after;
       if (actual.count(key)) got = actual[key];
       if (model.count(key)) before = model[key];
@@ -223,7 +264,9 @@ TEST(CrashTest, KilledWriterNeverLosesAcknowledgedWrites) {
     ASSERT_FALSE(closed.hasError());
   }
   EXPECT_GT(acknowledged, runs) << "the children got far enough to matter";
+  EXPECT_GT(damaged, runs / 4);
   RecordProperty("runs", runs);
+  RecordProperty("damaged", damaged);
   RecordProperty("acknowledged", acknowledged);
 }
 

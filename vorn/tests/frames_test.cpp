@@ -39,13 +39,21 @@ Bytes operator+(Bytes a, const Bytes& b) {
   return a;
 }
 
+// Damaged bytes are stepped past to the next frame that passes its checks;
+// the recovery offset is where the first damage begins.
 TEST(Frames, RecoveryOffsetIsTheFirstIncompleteOrDamagedFrame) {
   const Bytes one = frames({Frame::put(0, true)});  // 15 bytes
   const Bytes two = frames({Frame::put("b", "x")});
+  const Bytes three = frames({Frame::put(3, 3)});
+  const Bytes four = frames({Frame::put(4, true)});  // 15 bytes
   Bytes badCrc = two;
   badCrc.back() ^= 0x01;
+  Bytes longer = two;
+  longer[0] += 15;  // would take in `four` if it were believed
   Bytes shortLength = hex("07000000 00000000");
   Bytes hugeLength = hex("FFFFFFFF 00");
+  // A header of a frame with a text key inside damaged bytes, without its CRC.
+  Bytes lookalike = hex("0C000000 01 02 6162 00000000");
   struct Case {
     const char* name;
     Bytes file;
@@ -58,7 +66,15 @@ TEST(Frames, RecoveryOffsetIsTheFirstIncompleteOrDamagedFrame) {
       {"cut in the length field", one + Bytes{0x0F, 0x00}, 15, {0}},
       {"cut in the body", one + Bytes(two.begin(), two.end() - 3), 15, {0}},
       {"wrong CRC at the end", one + badCrc, 15, {0}},
-      {"good frame after a bad one is dropped", badCrc + one, 0, {}},
+      {"good frame after a bad one is kept", badCrc + one, 0, {0}},
+      {"a length made longer is not believed", one + longer + four + three, 15, {0, 3, 4}},
+      {"two damaged frames apart", badCrc + one + badCrc + three, 0, {0, 3}},
+      {"damage in the middle, then a torn tail",
+       one + badCrc + three + Bytes(two.begin(), two.end() - 1),
+       15,
+       {0, 3}},
+      {"a lookalike header is stepped past", one + lookalike + three, 15, {0, 3}},
+      {"garbage between frames", one + hex("01020304 0506") + three, 15, {0, 3}},
       {"length below 8", one + shortLength, 15, {0}},
       {"length beyond the file", one + hugeLength, 15, {0}},
       {"extra body bytes are skipped", wrap(hex("00 01000000 03 01 AABBCC")) + one, -1, {0, 1}},

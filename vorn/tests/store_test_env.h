@@ -39,9 +39,11 @@ class TempHome {
   ~TempHome() { std::filesystem::remove_all(_path); }
   const std::string& path() const { return _path; }
   std::string file(const std::string& name) const { return _path + "/" + name; }
-  // The bytes of each copy of a cut-off tail kept beside a data file, in the
-  // order they were made (their names sort so).
-  std::vector<std::vector<std::uint8_t>> salvageCopies(const std::string& dataFile) const;
+  // The bytes of each copy of damaged bytes ("damaged") or of records that
+  // cannot be decoded ("bad") kept beside a data file, in the order they
+  // were made (their names sort so).
+  std::vector<std::vector<std::uint8_t>> salvageCopies(const std::string& dataFile,
+                                                       const std::string& kind = "damaged") const;
 
  private:
   std::string _path;
@@ -57,11 +59,12 @@ inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& 
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<std::vector<std::uint8_t>> TempHome::salvageCopies(const std::string& dataFile) const {
+inline std::vector<std::vector<std::uint8_t>> TempHome::salvageCopies(const std::string& dataFile,
+                                                                      const std::string& kind) const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(_path)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with(dataFile + ".damaged-")) names.push_back(name);
+    if (name.starts_with(dataFile + "." + kind + "-")) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   std::vector<std::vector<std::uint8_t>> copies;

@@ -4,8 +4,8 @@
 #include "vorn/boxes/boxes.h"
 #include "vorn/qt_executor.h"
 
-#include <vorn/box_file_error.h>
 #include <vorn/file_system.h>
+#include <vorn/vorn_error.h>
 #include <vorn/vorn_impl.h>
 
 #include <QCoreApplication>
@@ -20,11 +20,8 @@ namespace ovk {
 
 namespace {
 
-// Each of the six boxes can be moved aside once.
-constexpr int kOpenAttempts = 7;
-
 // A folder (or any other non-file) where a box file belongs would fail every
-// start; it is moved aside like an undecodable box so the box opens empty.
+// start; it is moved aside so the box opens empty.
 void moveNonFileBoxesAside(const QString& folder) {
   const QDir dir(folder);
   const auto found = dir.entryInfoList({QStringLiteral("*.vorn")},
@@ -60,26 +57,7 @@ QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder) {
   store->init(QFile::encodeName(folder).toStdString());
   registerRecordAdapters(*store);
   moveNonFileBoxesAside(folder);
-  for (int attempt = 1;; ++attempt) {
-    QString damaged;
-    QString reason;
-    try {
-      co_await openStartupBoxes(*store);
-      break;
-    } catch (const vorn::UndecodableBoxError& e) {
-      if (attempt == kOpenAttempts) throw;
-      damaged = QString::fromStdString(e.path());
-      reason = QString::fromStdString(e.message());
-    }
-    const QString aside = badBoxFileName(damaged, QDateTime::currentDateTimeUtc());
-    if (!QFile::rename(damaged, aside)) {
-      throw vorn::VornError("Cannot move the damaged box file " + damaged.toStdString() +
-                            " aside: " + reason.toStdString());
-    }
-    qWarning().noquote() << QStringLiteral("Box file cannot be decoded (") + reason +
-                                QStringLiteral("), moved aside to")
-                         << aside;
-  }
+  co_await openStartupBoxes(*store);
   AppEnv::install<vorn::VornImpl>(store);
   co_return store;
 }

@@ -19,14 +19,13 @@ QString defaultBoxFolder();
 
 // Initialises the box store in `folder` on the Qt event loop, registers the
 // record adapters, opens the six start-up boxes and installs the store as the
-// process-wide one. A box file whose frames pass their checksums but cannot
-// be decoded, or a box path that is not a file (a folder), is moved aside as
-// "<file>.bad-<time>" and the box opened empty (these boxes hold a
-// re-downloadable catalogue and local trackers); any other failure ends the
-// task with its error.
+// process-wide one. A box path that is not a file (a folder) is moved aside
+// as "<file>.bad-<time>" and the box opened empty; records that cannot be
+// decoded are set aside by the store (openStartupBoxes) and the rest of their
+// box opens. Any other failure ends the task with its error.
 QCoro::Task<std::shared_ptr<vorn::VornImpl>> startBoxStore(QString folder);
 
-// The name a damaged box file is moved to, `now` given as UTC.
+// The name a box path that is not a file is moved to, `now` given as UTC.
 QString badBoxFileName(const QString& path, const QDateTime& now);
 
 // Waits until every box write queued so far is in its file (process end).

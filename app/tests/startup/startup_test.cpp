@@ -10,6 +10,7 @@
 
 #include <vorn/binary_writer.h>
 #include <vorn/crc32.h>
+#include <vorn/executor.h>
 #include <vorn/vorn_impl.h>
 
 #include <QDir>
@@ -21,6 +22,9 @@
 
 #include <gtest/gtest.h>
 #include <mpv/client.h>
+
+#include <iostream>
+#include <sstream>
 
 namespace ovk {
 namespace {
@@ -39,9 +43,9 @@ QCoro::Task<QString> start(AppWindow& window, QString folder, QPointer<Wrapper>&
 }
 
 // One frame whose checksum matches but whose value type byte is unassigned.
-QByteArray undecodableFrame() {
+QByteArray undecodableFrame(std::int64_t key) {
   vorn::BinaryWriter writer;
-  writer.writeFrame(vorn::Frame{vorn::Key(1), vorn::Value(true), false, {}, -1});
+  writer.writeFrame(vorn::Frame{vorn::Key(key), vorn::Value(true), false, {}, -1});
   auto bytes = writer.toBytes();
   std::vector<std::uint8_t> frame(bytes.begin(), bytes.end());
   frame[9] = 13;
@@ -49,6 +53,37 @@ QByteArray undecodableFrame() {
   for (int i = 0; i < 4; ++i) frame[frame.size() - 4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
   return QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
 }
+
+// Puts classes 1 and 2 into the box "classes" in `folder`.
+void plantClasses(const QString& folder) {
+  auto executor = std::make_shared<vorn::ManualExecutor>();
+  vorn::VornImpl store(executor);
+  store.init(QFile::encodeName(folder).toStdString());
+  registerRecordAdapters(store);
+  auto opened = store.openBox<std::shared_ptr<ClassModel>>(box_names::kClasses);
+  executor->drainUntil([&] { return opened.isReady(); });
+  auto box = opened.get();
+  for (const qint64 id : {1, 2}) {
+    auto model = std::make_shared<ClassModel>();
+    model->id = id;
+    model->name = QStringLiteral("Grade %1").arg(id);
+    box.put(id, model).ignore();
+  }
+  auto closed = box.close();
+  executor->drainUntil([&] { return closed.isReady(); });
+}
+
+// What the box store writes to the console (standard output) while alive.
+class StandardOutput {
+ public:
+  StandardOutput() : _previous(std::cout.rdbuf(_captured.rdbuf())) {}
+  ~StandardOutput() { std::cout.rdbuf(_previous); }
+  std::string text() const { return _captured.str(); }
+
+ private:
+  std::ostringstream _captured;
+  std::streambuf* _previous;
+};
 
 bool mapped(const QByteArray& library) {
   QFile maps(QStringLiteral("/proc/self/maps"));
@@ -98,24 +133,33 @@ TEST_F(StartupTest, OpensTheBoxesAndShowsTheWindowAndTheSignInPages) {
   ASSERT_TRUE(test::spinUntil([&] { return page() == QStringLiteral("auth"); })) << page().toStdString();
 }
 
-TEST_F(StartupTest, MovesAnUndecodableBoxAsideAndStarts) {
+// One record that cannot be decoded goes aside alone; the records beside it
+// stay in their box.
+TEST_F(StartupTest, SetsAsideARecordThatCannotBeDecodedAndKeepsTheRestOfItsBox) {
   QDir().mkpath(boxFolder());
-  const QString planted = QDir(boxFolder()).filePath(QStringLiteral("classes.vorn"));
+  plantClasses(boxFolder());
   {
-    QFile file(planted);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(undecodableFrame());
+    QFile file(QDir(boxFolder()).filePath(QStringLiteral("classes.vorn")));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(undecodableFrame(3));
   }
+  StandardOutput console;
   const auto error = test::await(start(*window, boxFolder(), wrapper));
   ASSERT_EQ(error, QString());
   ASSERT_FALSE(wrapper.isNull());
 
+  const auto classes = Boxes::classModels();
+  EXPECT_EQ(classes.keys(), (std::vector<vorn::Key>{1, 2}));
+  EXPECT_EQ(classes.get(2)->name, QStringLiteral("Grade 2"));
   const QStringList aside = QDir(boxFolder()).entryList({QStringLiteral("classes.vorn.bad-*")}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
   QFile moved(QDir(boxFolder()).filePath(aside.front()));
   ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(moved.readAll(), undecodableFrame());
-  EXPECT_EQ(Boxes::classModels().length(), 0u);
+  EXPECT_EQ(moved.readAll(), undecodableFrame(3));
+  EXPECT_NE(console.text().find("Box \"classes\": set aside 1 record that cannot be decoded; kept in " +
+                                QFile::encodeName(moved.fileName()).toStdString()),
+            std::string::npos)
+      << console.text();
 }
 
 TEST_F(StartupTest, MovesAFolderAtABoxPathAsideAndStarts) {

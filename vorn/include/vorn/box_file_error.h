@@ -7,9 +7,10 @@
 namespace vorn {
 
 // A data file whose frames pass their checksums but cannot be decoded (an
-// unknown type byte, malformed text, an impossible payload). Unlike a torn
-// tail this is not cut off: the open fails with this error so that the caller
-// can move the file aside. The message is the decoder's own.
+// unknown type byte, malformed text, an impossible payload). Unlike damaged
+// bytes these are not stepped past: the open fails with this error unless it
+// was asked to set such records aside (UndecodableRecords::SetAside). The
+// message is the decoder's own.
 class UndecodableBoxError : public VornError {
  public:
   UndecodableBoxError(std::string path, std::string message)

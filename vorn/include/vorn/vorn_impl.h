@@ -16,6 +16,13 @@
 
 namespace vorn {
 
+// What an open does with records whose frames pass their checksums but
+// cannot be decoded (UndecodableBoxError).
+enum class UndecodableRecords {
+  FailTheOpen,  // the open fails; the records stay in the file
+  SetAside,     // they move to "<box file>.bad-<UTC yyyyMMdd-HHmmss>" and the rest opens
+};
+
 // The store: knows the home folder of the box files, opens boxes by name and
 // holds the adapter registry. Everything runs on the executor's thread.
 class VornImpl : public TypeRegistry {
@@ -32,9 +39,10 @@ class VornImpl : public TypeRegistry {
   // needed. Names are lower-cased; only a-z, 0-9, "_", "-" and "." (not
   // first) may form a box name, as it becomes a file name.
   template <class E>
-  Future<Box<E>> openBox(const std::string& name) {
+  Future<Box<E>> openBox(const std::string& name,
+                         UndecodableRecords undecodable = UndecodableRecords::FailTheOpen) {
     Promise<Box<E>> promise;
-    auto core = openBoxCore(name, boxValueType<E>());
+    auto core = openBoxCore(name, boxValueType<E>(), undecodable);
     core.onComplete([core, promise]() mutable {
       if (auto error = core.error()) {
         promise.setError(error);
@@ -54,7 +62,8 @@ class VornImpl : public TypeRegistry {
   bool isBoxOpen(const std::string& name) const;
 
   // Untyped access for code that works on any box.
-  Future<BoxPtr> openBoxCore(const std::string& name, const BoxValueType& valueType);
+  Future<BoxPtr> openBoxCore(const std::string& name, const BoxValueType& valueType,
+                             UndecodableRecords undecodable = UndecodableRecords::FailTheOpen);
   BoxPtr boxCore(const std::string& name, const BoxValueType& valueType) const;
   void unregisterBox(const std::string& name);
   BoxPtr getBoxWithoutCheckInternal(const std::string& name) const;
@@ -75,7 +84,8 @@ class VornImpl : public TypeRegistry {
   static std::string checkedBoxName(const std::string& name);
 
  private:
-  void finishOpen(const std::string& name, const BoxValueType& valueType, Promise<BoxPtr> promise);
+  void finishOpen(const std::string& name, const BoxValueType& valueType, UndecodableRecords undecodable,
+                  Promise<BoxPtr> promise);
 
   std::shared_ptr<Executor> _executor;
   std::shared_ptr<io::FileSystem> _fs;

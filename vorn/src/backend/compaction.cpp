@@ -40,11 +40,14 @@ void BufferedFileReader::skipBytes(std::uint64_t n) {
   }
 }
 
-void BufferedFileReader::rewind() {
-  _cursor = 0;
-  if (_fileOffset == _loaded) return;
-  _fileOffset = 0;
-  _loaded = 0;
+void BufferedFileReader::seek(std::uint64_t offset) {
+  const std::uint64_t loadedFrom = _fileOffset - _loaded;
+  if (offset >= loadedFrom && offset <= _fileOffset) {
+    _cursor = static_cast<std::size_t>(offset - loadedFrom);
+    return;
+  }
+  _fileOffset = offset;
+  _loaded = _cursor = 0;
 }
 
 std::span<const std::uint8_t> BufferedFileReader::viewBytes(std::size_t n) {

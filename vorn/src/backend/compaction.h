@@ -30,9 +30,9 @@ class BufferedFileReader {
   std::span<const std::uint8_t> loaded() const { return {_buffer.begin() + _cursor, _loaded - _cursor}; }
   // The next n loaded bytes; n must not exceed what loadBytes reported.
   std::span<const std::uint8_t> viewBytes(std::size_t n);
-  // Starts again at the file's first byte; what is still loaded from there
-  // is not read again.
-  void rewind();
+  // Goes on at that file offset; what is still loaded from there is not
+  // read again.
+  void seek(std::uint64_t offset);
   // The file offset of the next unconsumed byte.
   std::uint64_t position() const { return _fileOffset - (_loaded - _cursor); }
 

@@ -54,6 +54,15 @@ auto asUndecodable(const std::string& path, Step&& step) {
   }
 }
 
+// The console line for bytes a load kept aside.
+void printKeptAside(const std::string& box, const std::string& what, const std::string& kept) {
+  console::print("Box \"" + box + "\": " + what + "; kept in " + kept + ".");
+}
+
+std::string describeDamaged(const ByteRange& range) {
+  return std::to_string(range.size()) + " damaged bytes at offset " + std::to_string(range.from);
+}
+
 }  // namespace
 
 void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keystore) {
@@ -68,18 +77,25 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   FrameHelper::Scan scan;
   DurableIndex live;
   // Both passes read through one buffer.
-  BufferedFileReader reader(*_file, kLoadChunk);
-  const std::uint64_t end = indexKeys(pool, reader, scan, live);
+  std::optional<BufferedFileReader> reader(std::in_place, *_file, kLoadChunk);
+  std::uint64_t end = indexKeys(pool, *reader, scan, live);
+  if (end < size || !scan.skipped.empty()) console::print("Recovering corrupted box.");
   // A damaged tail is copied aside (and synced) while the values load.
-  std::future<void> tailKept;
-  if (end < size) {
-    console::print("Recovering corrupted box.");
-    tailKept = std::async(std::launch::async, [this, end, size] { keepDamagedTail(end, size); });
+  std::future<std::string> tailKept;
+  if (!scan.skipped.empty()) {
+    repair(scan, end, live);
+    scan.garbage = 0;
+    end = _writeOffset;
+    reader.emplace(*_file, kLoadChunk);
+  } else if (end < size) {
+    tailKept = std::async(std::launch::async, [this, end, size] {
+      return keepAside({{end, size}}, "damaged");
+    });
   }
   keystore.beginLoad(live.size());
-  reader.rewind();
+  reader->seek(0);
   live.markTextFrames(end);
-  loadValues(pool, reader, arena ? &*arena : nullptr, end, live, keystore);
+  loadValues(pool, *reader, arena ? &*arena : nullptr, end, live, keystore);
   live = {};  // not kept beside the open box
   {
     std::optional<LoadArena::Use> use;
@@ -88,10 +104,67 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   }
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
-    tailKept.get();
+    const std::string kept = tailKept.get();
     _file->truncate(end);
+    printKeptAside(boxName(), "cut off " + describeDamaged({end, size}) + ", the end of the file", kept);
   }
   _writeOffset = end;
+}
+
+void StorageBackendVm::setAsideUndecodable(const TypeRegistry* registry) {
+  _registry = registry;
+  WorkerPool pool = passPool();
+  FrameHelper::Scan scan;
+  DurableIndex live;
+  BufferedFileReader reader(*_file, kLoadChunk);
+  const std::uint64_t end = indexKeys(pool, reader, scan, live, ScanMode::SetAside);
+  setAsideUndecodableValues(reader, live, scan);
+  if (end < _writeOffset || !scan.skipped.empty()) console::print("Recovering corrupted box.");
+  // Nothing found: the next load fails as the last one did.
+  if (end < _writeOffset || !scan.skipped.empty() || !scan.setAside.empty()) repair(scan, end, live);
+}
+
+void StorageBackendVm::setAsideUndecodableValues(BufferedFileReader& reader, DurableIndex& live,
+                                                 FrameHelper::Scan& scan) {
+  std::vector<DurableIndex::Ref> order = live.refs();
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.offset < *b.offset; });
+  std::vector<Key> undecodable;
+  for (const auto& entry : order) {
+    reader.seek(*entry.offset);
+    if (reader.loadBytes(entry.length) < entry.length)
+      throw UndecodableBoxError(_dataPath, errors::kNotEnoughBytes);
+    const auto frame = reader.viewBytes(entry.length);
+    BinaryReader body(frame.subspan(4, entry.length - 8), _registry);
+    Key key = body.readKey();  // read once already
+    try {
+      body.checkValue();
+    } catch (const std::exception&) {
+      scan.setAside.push_back({*entry.offset, *entry.offset + entry.length});
+      undecodable.push_back(std::move(key));
+    }
+  }
+  for (const Key& key : undecodable) live.erase(key);
+  std::sort(scan.setAside.begin(), scan.setAside.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.from < b.from; });
+}
+
+void StorageBackendVm::repair(const FrameHelper::Scan& scan, std::uint64_t end, DurableIndex& live) {
+  const std::string box = boxName();
+  for (const ByteRange& skipped : scan.skipped) {
+    printKeptAside(box, "skipped " + describeDamaged(skipped), keepAside({skipped}, "damaged"));
+  }
+  if (end < _writeOffset) {
+    const ByteRange tail{end, _writeOffset};
+    printKeptAside(box, "cut off " + describeDamaged(tail) + ", the end of the file",
+                   keepAside({tail}, "damaged"));
+  }
+  if (!scan.setAside.empty()) {
+    const std::size_t n = scan.setAside.size();
+    printKeptAside(
+        box, "set aside " + std::to_string(n) + (n == 1 ? " record" : " records") + " that cannot be decoded",
+        keepAside(scan.setAside, "bad"));
+  }
+  rewriteLive(live);
 }
 
 WorkerPool StorageBackendVm::passPool() const {
@@ -136,22 +209,41 @@ struct StorageBackendVm::KeyPiece {
   }
 };
 
+std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& reader,
+                                          FrameHelper::Scan& scan, DurableIndex& live, ScanMode mode) {
+  std::uint64_t at = 0;
+  for (;;) {
+    const std::uint64_t end = indexRun(pool, reader, at, scan, live, mode);
+    if (end >= _writeOffset || mode == ScanMode::Compact) return end;
+    if (!scan.setAside.empty() && scan.setAside.back().from == end) {
+      at = scan.setAside.back().to;
+    } else {
+      at = nextFrameStart(reader, end);
+      if (at >= _writeOffset) return end;  // a damaged tail
+      scan.skipped.push_back({end, at});
+    }
+    reader.seek(at);
+  }
+}
+
 // The workers scan one piece while this thread enters the keys of the one
 // before into the index of the file, in file order. The first damaged frame
-// ends the good frames; an undecodable key before it fails the open.
-std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& reader,
-                                          FrameHelper::Scan& scan, DurableIndex& live, bool checkCrcs) {
+// ends the run; an undecodable key before it fails the open, or ends the run
+// when it is set aside.
+std::uint64_t StorageBackendVm::indexRun(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t from,
+                                         FrameHelper::Scan& scan, DurableIndex& live, ScanMode mode) {
+  const bool checkCrcs = mode != ScanMode::Compact;
   KeyPiece pieces[2];
   KeyPiece* scanning = &pieces[0];
   KeyPiece* ready = nullptr;
-  std::uint64_t scanned = 0;  // where the next piece starts
-  std::uint64_t end = 0;
+  std::uint64_t scanned = from;  // where the next piece starts
+  std::uint64_t end = from;
   bool stop = false;
   for (;;) {
     const bool started = startKeyPiece(pool, reader, scanned, *scanning, checkCrcs);
     if (ready) {
       try {
-        stop = applyKeys(*ready, scan, end, live);
+        stop = applyKeys(*ready, scan, end, live, mode);
       } catch (...) {
         pool.wait();  // the parts use the reader's buffer
         throw;
@@ -166,6 +258,21 @@ std::uint64_t StorageBackendVm::indexKeys(WorkerPool& pool, BufferedFileReader& 
     scanning = scanning == &pieces[0] ? &pieces[1] : &pieces[0];
   }
   return end;
+}
+
+std::uint64_t StorageBackendVm::nextFrameStart(BufferedFileReader& reader, std::uint64_t damaged) {
+  const std::uint64_t size = _writeOffset;
+  std::uint64_t at = damaged + 1;
+  reader.seek(at);
+  for (; at < size && size - at >= FrameHelper::kSmallestFrame; ++at, reader.viewBytes(1)) {
+    if (reader.loadBytes(FrameHelper::kSmallestFrame) < FrameHelper::kSmallestFrame) break;  // shrunk
+    // The header first: only a likely frame is loaded whole for its CRC.
+    if (!FrameHelper::plausibleFrameHeader(reader.loaded().data(), size - at)) continue;
+    const std::uint32_t length = le::load32(reader.loaded().data());
+    if (reader.loadBytes(length) < length) break;
+    if (BinaryReader::goodFrameLength(reader.loaded().first(length), 0) == length) return at;
+  }
+  return size;
 }
 
 // Loads the piece at `at` and starts its parts; false when no frame starts
@@ -213,7 +320,7 @@ bool StorageBackendVm::startKeyPiece(WorkerPool& pool, BufferedFileReader& reade
 
 // Enters a scanned piece's keys; returns true when the good frames end in it.
 bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end,
-                                 DurableIndex& live) {
+                                 DurableIndex& live, ScanMode mode) {
   // The index is sized once from what the first piece foretells instead of
   // growing step by step.
   const bool first = piece.base == 0 && piece.bytes > 0 && piece.bytes < _writeOffset;
@@ -242,8 +349,14 @@ bool StorageBackendVm::applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::
       scan.garbage += live.set(key, piece.base + piece.starts[i], piece.length(i));
     }
     if (piece.stops[part] < to) {
-      if (piece.errors[part]) asUndecodable(_dataPath, [&] { std::rethrow_exception(piece.errors[part]); });
-      end = piece.base + piece.starts[piece.stops[part]];
+      const std::size_t stop = piece.stops[part];
+      end = piece.base + piece.starts[stop];
+      if (piece.errors[part]) {
+        if (mode != ScanMode::SetAside) {
+          asUndecodable(_dataPath, [&] { std::rethrow_exception(piece.errors[part]); });
+        }
+        scan.setAside.push_back({end, end + piece.length(stop)});
+      }
       return true;
     }
   }
@@ -324,9 +437,9 @@ void StorageBackendVm::loadValues(WorkerPool& pool, BufferedFileReader& values, 
   insertPiece(ready);
 }
 
-// "<data file>.damaged-<UTC yyyyMMdd-HHmmss>", with "-2", "-3", ... added
-// while that name is taken: a later cut never replaces an earlier one.
-std::string StorageBackendVm::salvagePath() const {
+// "<data file>.<kind>-<UTC yyyyMMdd-HHmmss>", with "-2", "-3", ... added
+// while that name is taken: a later copy never replaces an earlier one.
+std::string StorageBackendVm::sidePath(const char* kind) const {
   using namespace std::chrono;
   const auto now = floor<seconds>(system_clock::now());
   const auto day = floor<days>(now);
@@ -337,25 +450,40 @@ std::string StorageBackendVm::salvagePath() const {
                 static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                 static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
                 static_cast<int>(time.seconds().count()));
-  const std::string base = _dataPath + ".damaged-" + stamp;
+  const std::string base = _dataPath + "." + kind + "-" + stamp;
   std::string path = base;
   for (int n = 2; _fs->exists(path); ++n) path = base + "-" + std::to_string(n);
   return path;
 }
 
-// The cut-off bytes are kept beside the box, each cut in a copy of its own,
-// rather than destroyed; a failure to keep them fails the open before
-// anything is cut.
-void StorageBackendVm::keepDamagedTail(std::uint64_t from, std::uint64_t to) {
-  auto damaged = _fs->open(salvagePath(), io::OpenMode::Replace);
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(to - from, kLoadChunk)));
-  for (std::uint64_t at = from; at < to;) {
-    const std::size_t n = _file->readAt(at, buffer.data(), std::min<std::uint64_t>(buffer.size(), to - at));
-    if (n == 0) break;
-    damaged->writeAt(at - from, buffer.data(), n);
-    at += n;
+std::string StorageBackendVm::boxName() const {
+  const std::size_t slash = _dataPath.find_last_of(io::pathSeparator());
+  const std::string file = slash == std::string::npos ? _dataPath : _dataPath.substr(slash + 1);
+  return file.substr(0, file.size() - 5);  // without ".vorn"
+}
+
+// What a load cannot use is kept beside the box, each time in a copy of its
+// own, rather than destroyed; a failure to keep it fails the open before
+// the file is cut or written anew.
+std::string StorageBackendVm::keepAside(const std::vector<ByteRange>& ranges, const char* kind) {
+  const std::string path = sidePath(kind);
+  auto side = _fs->open(path, io::OpenMode::Replace);
+  std::uint64_t total = 0;
+  for (const ByteRange& range : ranges) total = std::max(total, range.size());
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(total, kLoadChunk)));
+  std::uint64_t written = 0;
+  for (const ByteRange& range : ranges) {
+    for (std::uint64_t at = range.from; at < range.to;) {
+      const std::size_t n =
+          _file->readAt(at, buffer.data(), std::min<std::uint64_t>(buffer.size(), range.to - at));
+      if (n == 0) break;
+      side->writeAt(written, buffer.data(), n);
+      written += n;
+      at += n;
+    }
   }
-  damaged->sync();
+  side->sync();
+  return path;
 }
 
 void StorageBackendVm::writeFrames(FrameBatch frames, WriteDone done) {
@@ -460,12 +588,17 @@ void StorageBackendVm::compactNow() {
     WorkerPool pool = passPool();
     FrameHelper::Scan scan;
     BufferedFileReader reader(*_file, kLoadChunk);
-    if (indexKeys(pool, reader, scan, live, false) != _writeOffset) {
+    if (indexKeys(pool, reader, scan, live, ScanMode::Compact) != _writeOffset) {
       // Copying only the frames before a damaged one would lose the rest.
       if (_file->size() < _writeOffset) throw VornError("Could not compact box: Unexpected EOF.");
       throw VornError("Could not compact box: its file is damaged.");
     }
   }
+  rewriteLive(live);
+  _compactionScheduled = false;
+}
+
+void StorageBackendVm::rewriteLive(DurableIndex& live) {
   std::vector<DurableIndex::Ref> order = live.refs();
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.offset < *b.offset; });
 
@@ -481,6 +614,7 @@ void StorageBackendVm::compactNow() {
     }
     if (reader.loadBytes(entry.length) < entry.length)
       throw VornError("Could not compact box: Unexpected EOF.");
+    *entry.offset = writer.written();
     writer.write(reader.viewBytes(entry.length));
   }
   writer.flush();
@@ -490,7 +624,6 @@ void StorageBackendVm::compactNow() {
   _fs->rename(copyPath, _dataPath);
   _file = std::move(copy);
   _writeOffset = writer.written();
-  _compactionScheduled = false;
   _fs->syncFolder(io::parentFolder(_dataPath));
 }
 

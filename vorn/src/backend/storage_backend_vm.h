@@ -28,6 +28,12 @@ class WorkerPool;
 // The file storage of one box: its data file, held open for positional
 // reads and writes, and the lock that marks the box as open.
 //
+// A load steps past damaged bytes to the next frame that passes its checks
+// and keeps every good frame after them. Damaged bytes inside the file are
+// copied beside it and the file is then written anew from its good frames
+// (as a compaction writes it), so no later open reads them again and appends
+// go on from a clean end; a damaged tail is copied aside and cut off.
+//
 // Compaction copies what a scan of the file itself finds live, not what the
 // keystore (which already shows writes still on their way) holds, so a write
 // queued behind a compaction, or one that failed and was cut off again, can
@@ -44,6 +50,11 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void open();
 
   void initialize(const TypeRegistry* registry, Keystore& keystore) override;
+  // After an initialize() that failed on a record that cannot be decoded:
+  // writes the file anew without the frames whose key or value cannot be
+  // decoded, which go to "<data file>.bad-<time>", so that initialize() can
+  // load the rest. Damaged bytes are handled as a load handles them.
+  void setAsideUndecodable(const TypeRegistry* registry);
   void writeFrames(FrameBatch frames, WriteDone done) override;
   Future<void> compact() override;
   Future<void> close() override;
@@ -74,20 +85,46 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void appendBatches(std::vector<AppendRequest>& requests);
   void compactNow();
   void closeNow();
-  void keepDamagedTail(std::uint64_t from, std::uint64_t to);
-  std::string salvagePath() const;
+  // Copies the file's bytes in ranges, back to back, to a new side file
+  // "<data file>.<kind>-<time>", synced, and returns its path.
+  std::string keepAside(const std::vector<ByteRange>& ranges, const char* kind);
+  std::string sidePath(const char* kind) const;
+  // The box's name, for the console.
+  std::string boxName() const;
+  // Keeps what a scan stepped past beside the box, each with its console
+  // line, then writes the file anew from the frames in live.
+  void repair(const FrameHelper::Scan& scan, std::uint64_t end, DurableIndex& live);
+  // Replaces the data file with a copy of the frames in live, in file order,
+  // and points live at their places in it. Until the rename the old file
+  // stays in use; a copy left by a crash is deleted by the next open.
+  void rewriteLive(DurableIndex& live);
 
   // Loading, in two passes over the file read piece by piece (it never has
   // to fit in memory at once). The first enters the key of every good frame
-  // into an index of the file (live) and returns where the good frames end;
-  // the second decodes only the live values into the keystore. Compaction
-  // runs the first pass alone, without checking CRCs again (checkCrcs).
+  // into an index of the file (live) and returns where the good frames end
+  // (a damaged tail follows when that is before the file's end); the second
+  // decodes only the live values into the keystore. Compaction runs the
+  // first pass alone.
+  enum class ScanMode {
+    Load,      // damaged bytes are stepped past; a key that cannot be decoded fails
+    SetAside,  // the same, but a frame whose key cannot be decoded is set aside
+    Compact,   // the frames were checked when the box loaded: no CRCs, no stepping past
+  };
   struct KeyPiece;
   std::uint64_t indexKeys(WorkerPool& pool, BufferedFileReader& reader, FrameHelper::Scan& scan,
-                          DurableIndex& live, bool checkCrcs = true);
+                          DurableIndex& live, ScanMode mode = ScanMode::Load);
+  // The good frames from `from` on, up to the first that is damaged or set aside.
+  std::uint64_t indexRun(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t from,
+                         FrameHelper::Scan& scan, DurableIndex& live, ScanMode mode);
   bool startKeyPiece(WorkerPool& pool, BufferedFileReader& reader, std::uint64_t at, KeyPiece& piece,
                      bool checkCrcs);
-  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end, DurableIndex& live);
+  bool applyKeys(KeyPiece& piece, FrameHelper::Scan& scan, std::uint64_t& end, DurableIndex& live,
+                 ScanMode mode);
+  // The first offset after `damaged` where a frame starts
+  // (FrameHelper::startsFrame), or the file's end.
+  std::uint64_t nextFrameStart(BufferedFileReader& reader, std::uint64_t damaged);
+  // Moves the live frames whose values cannot be decoded to scan.setAside.
+  void setAsideUndecodableValues(BufferedFileReader& reader, DurableIndex& live, FrameHelper::Scan& scan);
   // arena: where the values' bytes come from, or null for the heap.
   void loadValues(WorkerPool& pool, BufferedFileReader& reader, LoadArena* arena, std::uint64_t end,
                   const DurableIndex& live, Keystore& keystore);

@@ -17,29 +17,56 @@ std::int64_t FrameHelper::framesFromBytes(std::span<const std::uint8_t> bytes, K
                                           const TypeRegistry* registry) {
   DurableIndex live;
   Scan scan;
-  const std::size_t end = indexFrames(bytes, 0, live, scan);
-  loadLiveFrames(bytes.first(end), 0, live, keystore, registry);
+  const std::size_t end = indexFrames(bytes, live, scan);
+  // The good frames lie between the damaged bytes.
+  std::uint64_t from = 0;
+  for (const ByteRange& skipped : scan.skipped) {
+    loadLiveFrames(bytes.subspan(from, skipped.from - from), from, live, keystore, registry);
+    from = skipped.to;
+  }
+  loadLiveFrames(bytes.subspan(from, end - from), from, live, keystore, registry);
   keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
+  if (!scan.skipped.empty()) return static_cast<std::int64_t>(scan.skipped.front().from);
   return end < bytes.size() ? static_cast<std::int64_t>(end) : -1;
 }
 
-std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,
-                                     DurableIndex& live, Scan& scan) {
+bool FrameHelper::plausibleFrameHeader(const std::uint8_t* header, std::uint64_t remaining) {
+  const std::uint32_t length = le::load32(header);
+  if (length > remaining) return false;
+  switch (header[4]) {
+    case 0x00:  // an integer key: 5 bytes
+      return length >= 13;
+    case 0x01:  // a text key: its byte count, then its bytes
+      return length >= kSmallestFrame + header[5];
+    default:
+      return false;
+  }
+}
+
+bool FrameHelper::startsFrame(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return bytes.size() - at >= kSmallestFrame && plausibleFrameHeader(bytes.data() + at, bytes.size() - at) &&
+         BinaryReader::goodFrameLength(bytes, at) != 0;
+}
+
+std::size_t FrameHelper::indexFrames(std::span<const std::uint8_t> bytes, DurableIndex& live, Scan& scan) {
   std::size_t at = 0;
-  while (bytes.size() - at >= 4) {
-    const std::uint32_t length = le::load32(bytes.data() + at);
-    if (length >= 8 && bytes.size() - at < length) break;  // incomplete here
+  while (at < bytes.size()) {
     if (BinaryReader::goodFrameLength(bytes, at) == 0) {
-      scan.damaged = true;
-      break;
+      std::size_t next = at + 1;
+      while (next < bytes.size() && !startsFrame(bytes, next)) ++next;
+      if (next == bytes.size()) break;  // a damaged tail
+      scan.skipped.push_back({at, next});
+      at = next;
+      continue;
     }
+    const std::uint32_t length = le::load32(bytes.data() + at);
     BinaryReader body(bytes.subspan(at + 4, length - 8));
     Key key = body.readKey();
     if (body.availableBytes() == 0) {
       scan.garbage += live.erase(key);
     } else {
       if (key.isInt()) scan.largestIntKey = std::max(scan.largestIntKey, key.asInt());
-      scan.garbage += live.set(key, base + at, length);
+      scan.garbage += live.set(key, at, length);
     }
     at += length;
   }

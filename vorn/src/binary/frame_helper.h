@@ -14,16 +14,36 @@ namespace vorn {
 class DurableIndex;
 class TypeRegistry;
 
+// The file bytes from `from` up to `to`.
+struct ByteRange {
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+  std::uint64_t size() const { return to - from; }
+};
+
 class FrameHelper {
  public:
   // Inserts every live frame of a whole box file into the keystore in file
   // order, without change events, and counts the replaced and deleted ones as
-  // garbage. Returns -1 when every byte formed good frames, else the offset of
-  // the first incomplete or damaged frame (the recovery offset). A frame whose
-  // CRC matched but whose key cannot be decoded throws, as does a live value
-  // that cannot be decoded; a replaced value is never decoded.
+  // garbage. Damaged bytes are stepped past to the next frame that starts
+  // there (startsFrame), so every good frame after them still counts; a
+  // damaged tail that no such frame follows ends the frames. Returns -1 when
+  // every byte formed good frames, else the offset of the first incomplete or
+  // damaged frame (the recovery offset). A frame whose CRC matched but whose
+  // key cannot be decoded throws, as does a live value that cannot be
+  // decoded; a replaced value is never decoded.
   static std::int64_t framesFromBytes(std::span<const std::uint8_t> bytes, Keystore& keystore,
                                       const TypeRegistry* registry);
+
+  // The shortest frame with a key: a deletion of the empty text.
+  static constexpr std::size_t kSmallestFrame = 10;
+  // Whether a frame may start at a header of kSmallestFrame bytes, with
+  // `remaining` bytes of the file from there: a length that fits and leaves
+  // room for its key, and a key of a known kind that fits its body. Damaged
+  // bytes are stepped past only to a frame that passes this and its CRC.
+  static bool plausibleFrameHeader(const std::uint8_t* header, std::uint64_t remaining);
+  // A frame that passes plausibleFrameHeader and its CRC starts at `at`.
+  static bool startsFrame(std::span<const std::uint8_t> bytes, std::size_t at);
 
   // The two passes of a load, for a file read piece by piece. The first reads
   // keys only and learns where each live key's latest frame lies; the second
@@ -31,13 +51,17 @@ class FrameHelper {
   struct Scan {
     std::int64_t garbage = 0;         // replaced and deleted frames
     std::int64_t largestIntKey = -1;  // of every frame that gave a value
-    bool damaged = false;             // stopped at a damaged frame
+    // Damaged bytes stepped past, each up to the next frame that starts
+    // there; not a damaged tail, after which no frame starts.
+    std::vector<ByteRange> skipped;
+    // Whole frames that cannot be decoded, where a load sets them aside
+    // instead of failing.
+    std::vector<ByteRange> setAside;
   };
-  // Indexes the good frames at the start of bytes (at file offset base) and
-  // returns the bytes they take. Stops at a frame that is incomplete in bytes,
-  // or damaged (then scan.damaged is set).
-  static std::size_t indexFrames(std::span<const std::uint8_t> bytes, std::uint64_t base, DurableIndex& live,
-                                 Scan& scan);
+  // Indexes the good frames of bytes, stepping past damaged ones (into
+  // scan.skipped), and returns where the good frames end: the start of a
+  // damaged tail, or bytes.size().
+  static std::size_t indexFrames(std::span<const std::uint8_t> bytes, DurableIndex& live, Scan& scan);
   // Inserts the live frames among the whole frames at the start of bytes;
   // returns the bytes of those whole frames.
   static std::size_t loadLiveFrames(std::span<const std::uint8_t> bytes, std::uint64_t base,

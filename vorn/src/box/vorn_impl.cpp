@@ -72,7 +72,8 @@ void VornImpl::unregisterBox(const std::string& name) {
   _pendingOpens.erase(name);
 }
 
-Future<BoxPtr> VornImpl::openBoxCore(const std::string& rawName, const BoxValueType& valueType) {
+Future<BoxPtr> VornImpl::openBoxCore(const std::string& rawName, const BoxValueType& valueType,
+                                     UndecodableRecords undecodable) {
   std::string name;
   try {
     name = checkedBoxName(rawName);
@@ -97,10 +98,10 @@ Future<BoxPtr> VornImpl::openBoxCore(const std::string& rawName, const BoxValueT
   }
   Promise<BoxPtr> promise;
   _pendingOpens.emplace(name, promise.future());
-  auto start = [this, alive = std::weak_ptr<bool>(_alive), name, valueType, promise]() mutable {
-    _executor->post([this, alive, name, valueType, promise]() mutable {
+  auto start = [this, alive = std::weak_ptr<bool>(_alive), name, valueType, undecodable, promise]() mutable {
+    _executor->post([this, alive, name, valueType, undecodable, promise]() mutable {
       if (alive.expired()) return;
-      finishOpen(name, valueType, std::move(promise));
+      finishOpen(name, valueType, undecodable, std::move(promise));
     });
   };
   // The old box still holds the file's lock until its close has run.
@@ -113,12 +114,21 @@ Future<BoxPtr> VornImpl::openBoxCore(const std::string& rawName, const BoxValueT
   return promise.future();
 }
 
-void VornImpl::finishOpen(const std::string& name, const BoxValueType& valueType, Promise<BoxPtr> promise) {
+void VornImpl::finishOpen(const std::string& name, const BoxValueType& valueType,
+                          UndecodableRecords undecodable, Promise<BoxPtr> promise) {
   BoxPtr box;
   try {
     auto backend = _backendManager.open(name, _homeFolder);
-    box = std::make_shared<BoxBase>(name, valueType, *this, std::move(backend), defaultCompactionStrategy);
-    box->initialize();
+    box = std::make_shared<BoxBase>(name, valueType, *this, backend, defaultCompactionStrategy);
+    try {
+      box->initialize();
+    } catch (const UndecodableBoxError&) {
+      if (undecodable != UndecodableRecords::SetAside) throw;
+      // The failed load's keystore goes with its box; the backend keeps the lock.
+      backend->setAsideUndecodable(this);
+      box = std::make_shared<BoxBase>(name, valueType, *this, backend, defaultCompactionStrategy);
+      box->initialize();
+    }
     _openBoxes[name] = box;
     _pendingOpens.erase(name);
     promise.setValue(box);

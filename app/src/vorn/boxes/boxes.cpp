@@ -41,14 +41,18 @@ void registerRecordAdapters(vorn::VornImpl& store) {
 }
 
 QCoro::Task<void> openStartupBoxes(vorn::VornImpl& store) {
-  co_await store.openBox<std::shared_ptr<LessonTracking>>(box_names::kLessonTracking);
-  co_await store.openBox<std::shared_ptr<ClassModel>>(box_names::kClasses);
-  co_await store.openBox<std::shared_ptr<IdTracker>>(box_names::kIdTracker);
-  const auto passwords = co_await store.openBox<std::shared_ptr<Password>>(box_names::kPasswords);
+  constexpr auto undecodable = vorn::UndecodableRecords::SetAside;
+  co_await store.openBox<std::shared_ptr<LessonTracking>>(box_names::kLessonTracking, undecodable);
+  co_await store.openBox<std::shared_ptr<ClassModel>>(box_names::kClasses, undecodable);
+  co_await store.openBox<std::shared_ptr<IdTracker>>(box_names::kIdTracker, undecodable);
+  const auto passwords =
+      co_await store.openBox<std::shared_ptr<Password>>(box_names::kPasswords, undecodable);
   // Not awaited: the secure store may be slow and nothing waits for it.
   migrateStoredPasswords(passwords);
-  co_await store.openBox<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
-  co_await store.openBox<std::shared_ptr<TopicProgressTracker>>(box_names::kTopicProgressTracker);
+  co_await store.openBox<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker,
+                                                                 undecodable);
+  co_await store.openBox<std::shared_ptr<TopicProgressTracker>>(box_names::kTopicProgressTracker,
+                                                                undecodable);
 }
 
 vorn::Box<std::shared_ptr<ClassModel>> Boxes::classModels() {

@@ -35,8 +35,12 @@ inline constexpr const char* kTopicProgressTracker = "topicProgressTracker";
 void registerRecordAdapters(vorn::VornImpl& store);
 
 // Opens the six boxes of start-up, in order, each with its record type; a
-// failed open ends it with that error. Starts the migration of passwords that
-// earlier versions kept in "passwords" (see password_migration.h).
+// failed open ends it with that error. Records that cannot be decoded are set
+// aside beside their box file (the store says so on the console) and the rest
+// of the box opens: these boxes hold a catalogue the server gives again and
+// local trackers, and one bad record must not cost the others. Starts the
+// migration of passwords that earlier versions kept in "passwords" (see
+// password_migration.h).
 QCoro::Task<void> openStartupBoxes(vorn::VornImpl& store);
 
 // The open boxes; none opens a box, so each throws the store's "Box not
