@@ -61,7 +61,7 @@ TEST(Connectivity, PublishesOnlyChanges) {
   EXPECT_EQ(spy[2][0].toBool(), true);
 }
 
-TEST(Connectivity, InterfaceFallbackCountsOnlyUsableInterfaces) {
+TEST(Connectivity, InterfaceRuleCountsOnlyUsableInterfaces) {
   const InterfaceState loopback{true, true, true, true, K::Other};
   const InterfaceState down{false, false, false, true, K::Ethernet};
   const InterfaceState noAddress{true, true, false, false, K::Wifi};
@@ -73,6 +73,54 @@ TEST(Connectivity, InterfaceFallbackCountsOnlyUsableInterfaces) {
   // The real source always gives an answer on this machine.
   SystemConnectivitySource system;
   EXPECT_TRUE(system.current().has_value());
+}
+
+const InterfaceState kWifiUp{true, true, false, true, K::Wifi};
+
+// The platform's network information as it is on a desktop with no network
+// manager: the backend loads and then never signals.
+void backendThatNeverSignals(QObject*, std::function<void()>) {}
+
+TEST(Connectivity, FollowsTheNetworkWhenTheBackendNeverSignals) {
+  auto interfaces = std::make_shared<QList<InterfaceState>>();  // started offline
+  auto owned = std::make_unique<SystemConnectivitySource>(
+      [interfaces] { return *interfaces; }, backendThatNeverSignals, std::chrono::milliseconds(1));
+  SystemConnectivitySource* source = owned.get();
+  ConnectivityService service(std::move(owned));
+  QSignalSpy spy(&service, &ConnectivityService::onChange);
+  ASSERT_TRUE(test::await(service.init()));
+  EXPECT_TRUE(service.isOffline());
+
+  *interfaces = {kWifiUp};
+  // A caller that asks now, as the receipt download does, sees the network as it is.
+  EXPECT_EQ(source->current(), QList<K>{K::Wifi});
+  ASSERT_TRUE(test::spinUntil([&] { return !service.isOffline(); })) << "the network came back";
+  interfaces->clear();
+  ASSERT_TRUE(test::spinUntil([&] { return service.isOffline(); })) << "the network went away";
+
+  ASSERT_TRUE(test::spinUntil([&] { return spy.size() >= 3; }));
+  EXPECT_EQ(spy[0][0].toBool(), true);
+  EXPECT_EQ(spy[1][0].toBool(), false);
+  EXPECT_EQ(spy[2][0].toBool(), true);
+}
+
+TEST(Connectivity, BackendSignalChecksAtOnce) {
+  auto interfaces = std::make_shared<QList<InterfaceState>>(QList<InterfaceState>{kWifiUp});
+  std::function<void()> backendChanged;
+  SystemConnectivitySource source([interfaces] { return *interfaces; },
+                                  [&](QObject*, std::function<void()> changed) { backendChanged = changed; },
+                                  std::chrono::hours(1));
+  QList<QList<K>> reported;
+  QObject::connect(&source, &ConnectivitySource::kindsChanged,
+                   [&](const QList<K>& kinds) { reported << kinds; });
+  source.watch();
+  ASSERT_TRUE(backendChanged);
+
+  backendChanged();
+  EXPECT_TRUE(reported.isEmpty()) << "the same kinds are not reported again";
+  interfaces->clear();
+  backendChanged();
+  EXPECT_EQ(reported, QList<QList<K>>{{K::None}});
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ ConnectionKind kindOf(QNetworkInterface::InterfaceType type) {
   }
 }
 
-QList<ConnectionKind> interfaceKinds() {
+QList<InterfaceState> machineInterfaces() {
   QList<InterfaceState> states;
   for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
     const auto flags = i.flags();
@@ -32,22 +32,15 @@ QList<ConnectionKind> interfaceKinds() {
                    flags.testFlag(QNetworkInterface::IsLoopBack) || i.type() == QNetworkInterface::Loopback,
                    !i.addressEntries().isEmpty(), kindOf(i.type())});
   }
-  return kindsFromInterfaces(states);
+  return states;
 }
 
-ConnectionKind kindOf(QNetworkInformation::TransportMedium medium) {
-  switch (medium) {
-    case QNetworkInformation::TransportMedium::Ethernet:
-      return ConnectionKind::Ethernet;
-    case QNetworkInformation::TransportMedium::WiFi:
-      return ConnectionKind::Wifi;
-    case QNetworkInformation::TransportMedium::Cellular:
-      return ConnectionKind::Mobile;
-    case QNetworkInformation::TransportMedium::Bluetooth:
-      return ConnectionKind::Bluetooth;
-    default:
-      return ConnectionKind::Other;
-  }
+void platformChangeNotices(QObject* context, std::function<void()> changed) {
+  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) return;
+  auto* info = QNetworkInformation::instance();
+  if (info == nullptr) return;
+  QObject::connect(info, &QNetworkInformation::reachabilityChanged, context, [changed] { changed(); });
+  QObject::connect(info, &QNetworkInformation::transportMediumChanged, context, [changed] { changed(); });
 }
 
 }  // namespace
@@ -61,45 +54,36 @@ QList<ConnectionKind> kindsFromInterfaces(const QList<InterfaceState>& interface
   return kinds;
 }
 
-SystemConnectivitySource::SystemConnectivitySource(QObject* parent) : ConnectivitySource(parent) {
-  _hasBackend = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability) &&
-                QNetworkInformation::instance() != nullptr;
-}
+SystemConnectivitySource::SystemConnectivitySource(QObject* parent)
+    : SystemConnectivitySource(machineInterfaces, platformChangeNotices, kCheckPeriod, parent) {}
+
+SystemConnectivitySource::SystemConnectivitySource(InterfaceReader interfaces, ChangeNotices notices,
+                                                   std::chrono::milliseconds checkPeriod, QObject* parent)
+    : ConnectivitySource(parent),
+      _interfaces(std::move(interfaces)),
+      _notices(std::move(notices)),
+      _checkPeriod(checkPeriod) {}
 
 std::optional<QList<ConnectionKind>> SystemConnectivitySource::current() {
-  if (_hasBackend) {
-    const auto* info = QNetworkInformation::instance();
-    switch (info->reachability()) {
-      case QNetworkInformation::Reachability::Disconnected:
-        return QList<ConnectionKind>{ConnectionKind::None};
-      case QNetworkInformation::Reachability::Unknown:
-        break;  // the interfaces tell
-      default:
-        return QList<ConnectionKind>{kindOf(info->transportMedium())};
-    }
-  }
-  return interfaceKinds();
+  return kindsFromInterfaces(_interfaces());
 }
 
 void SystemConnectivitySource::watch() {
-  if (_hasBackend) {
-    auto* info = QNetworkInformation::instance();
-    const auto report = [this] {
-      if (auto kinds = current()) Q_EMIT kindsChanged(*kinds);
-    };
-    connect(info, &QNetworkInformation::reachabilityChanged, this, report);
-    connect(info, &QNetworkInformation::transportMediumChanged, this, report);
-    return;
-  }
-  _last = interfaceKinds();
+  if (_watching) return;
+  _watching = true;
+  _last = kindsFromInterfaces(_interfaces());
+  // The check runs whatever backend loads, since a loaded one may never signal.
   auto* timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, [this] {
-    const auto kinds = interfaceKinds();
-    if (kinds == _last) return;
-    _last = kinds;
-    Q_EMIT kindsChanged(kinds);
-  });
-  timer->start(kPollMilliseconds);
+  connect(timer, &QTimer::timeout, this, &SystemConnectivitySource::check);
+  timer->start(_checkPeriod);
+  _notices(this, [this] { check(); });
+}
+
+void SystemConnectivitySource::check() {
+  const QList<ConnectionKind> kinds = kindsFromInterfaces(_interfaces());
+  if (kinds == _last) return;
+  _last = kinds;
+  Q_EMIT kindsChanged(kinds);
 }
 
 }  // namespace ovk
