@@ -130,9 +130,8 @@ void PaymentLedger::remove(const QString& payer, quint64 serial) {
 bool PaymentLedger::blocksNewCreate(const QString& payer) const {
   const auto it = _payers.find(payer);
   if (it == _payers.end()) return false;
-  return std::any_of(it->second.attempts.begin(), it->second.attempts.end(), [](const Attempt& a) {
-    return a.unknown || a.method == PaymentMethod::MobileMoney;
-  });
+  return std::any_of(it->second.attempts.begin(), it->second.attempts.end(),
+                     [](const Attempt& a) { return a.unknown || a.method == PaymentMethod::MobileMoney; });
 }
 
 // ---- PaymentCore ------------------------------------------------------------
@@ -194,8 +193,16 @@ ErrorModel PaymentCore::lastPaymentUnconfirmed() {
 ErrorModel PaymentCore::createUnanswered() {
   return ErrorModel::titled(
       QStringLiteral("Your payment may still be on its way"),
-      QStringLiteral("The server did not answer in time, so we can't tell whether the payment started. "
-                     "If a prompt reaches your phone, approve it. Tap Recheck payment before you pay again."));
+      QStringLiteral(
+          "The server did not answer in time, so we can't tell whether the payment started. "
+          "If a prompt reaches your phone, approve it. Tap Recheck payment before you pay again."));
+}
+
+ErrorModel PaymentCore::createUnderWay() {
+  return ErrorModel::titled(
+      QStringLiteral("Your last payment is still being sent"),
+      QStringLiteral("We are still waiting for the server's answer, so nothing else was sent. If a prompt "
+                     "reaches your phone, approve it. Tap Recheck payment in a moment."));
 }
 
 ErrorModel PaymentCore::cardCreateUnanswered() {
@@ -284,9 +291,10 @@ void PaymentCore::leave() {
   // An attempt that may yet be paid is asked about once more: the ledger,
   // and through it the app, learns of a payment made after the screen went.
   for (const QString& id : openIds()) {
-    _backend.status(id, [ledger = _ledger, payer = _payer, id](const ResultError<SubscriptionStatus>& status) {
-      if (recordStatus(*ledger, payer, id, status)) Q_EMIT ledger->paidAfterLeaving(payer);
-    });
+    _backend.status(id,
+                    [ledger = _ledger, payer = _payer, id](const ResultError<SubscriptionStatus>& status) {
+                      if (recordStatus(*ledger, payer, id, status)) Q_EMIT ledger->paidAfterLeaving(payer);
+                    });
   }
 }
 
@@ -324,8 +332,9 @@ PaymentCore::PayNow PaymentCore::payNow(const QString& typedPhone) {
     _sending = false;
     showOpenAttempts();
     const auto& open = _ledger->attempts(_payer);
-    finish(std::any_of(open.begin(), open.end(), [](const auto& a) { return a.unknown; }) ? Outcome::Unknown
-                                                                                           : Outcome::TimedOut);
+    finish(std::any_of(open.begin(), open.end(), [](const auto& a) { return a.unknown; })
+               ? Outcome::Unknown
+               : Outcome::TimedOut);
   });
   return PayNow::Started;
 }
@@ -335,8 +344,9 @@ void PaymentCore::recheck() {
   _rechecking = true;
   _mpesaError.reset();
   Q_EMIT changed();
-  const bool askedAboutUnknown = std::any_of(_ledger->attempts(_payer).begin(), _ledger->attempts(_payer).end(),
-                                             [](const auto& a) { return a.unknown; });
+  const bool askedAboutUnknown =
+      std::any_of(_ledger->attempts(_payer).begin(), _ledger->attempts(_payer).end(),
+                  [](const auto& a) { return a.unknown; });
   settleThen([this, askedAboutUnknown](Settled settled) {
     _rechecking = false;
     if (_confirming) {
@@ -369,8 +379,8 @@ void PaymentCore::endConfirmation(ErrorModel error, Outcome outcome) {
 void PaymentCore::check(const QString& subscriptionId) {
   if (_left || _paid) return;
   const quint64 panel = _panel;
-  _backend.status(subscriptionId, [self = QPointer<PaymentCore>(this), ledger = _ledger, payer = _payer, panel,
-                                   subscriptionId](const ResultError<SubscriptionStatus>& status) {
+  _backend.status(subscriptionId, [self = QPointer<PaymentCore>(this), ledger = _ledger, payer = _payer,
+                                   panel, subscriptionId](const ResultError<SubscriptionStatus>& status) {
     const bool paid = recordStatus(*ledger, payer, subscriptionId, status);
     if (!self || self->_left) {
       if (paid) Q_EMIT ledger->paidAfterLeaving(payer);
@@ -494,6 +504,8 @@ void PaymentCore::reconcileNext(QStringList ids, std::function<void(Settled)> th
 
 ErrorModel PaymentCore::blockedBecause(bool forRecheck) const {
   const auto& open = _ledger->attempts(_payer);
+  if (std::any_of(open.begin(), open.end(), [](const auto& a) { return a.unknown && a.underWay(); }))
+    return createUnderWay();
   if (std::any_of(open.begin(), open.end(), [](const auto& a) { return a.unknown; })) {
     if (!_listRead) return createUnanswered();
     return _listUnreadable ? lastPaymentUnchecked() : lastPaymentNotArrived();
@@ -515,8 +527,8 @@ void PaymentCore::create(PaymentMethod method, std::optional<QString> phone) {
     return self && !self->_left && self->_panel == panel;
   };
   _backend.create(method, std::move(phone), std::move(stillWanted),
-                  [self = QPointer<PaymentCore>(this), ledger = _ledger, payer = _payer, serial, method, panel,
-                   grace = _timing.lateCreateGrace](const CreateAnswer& answer) {
+                  [self = QPointer<PaymentCore>(this), ledger = _ledger, payer = _payer, serial, method,
+                   panel, grace = _timing.lateCreateGrace](const CreateAnswer& answer) {
                     recordCreate(*ledger, payer, serial, answer, grace);
                     if (!self || self->_left || self->_panel != panel) return;
                     self->onCreateAnswer(serial, method, answer);

@@ -46,8 +46,11 @@ class PaymentLedger final : public QObject {
     // read for subscriptions made since.
     QDateTime sentAt;
     // An unanswered create may still reach the server: until then a list
-    // without it does not prove it was never made.
-    QDeadlineTimer landsNoLaterThan;
+    // without it does not prove it was never made. Forever while its create
+    // is still under way.
+    QDeadlineTimer landsNoLaterThan{QDeadlineTimer::Forever};
+
+    bool underWay() const { return landsNoLaterThan.isForever(); }
   };
 
   PaymentLedger() = default;
@@ -202,6 +205,7 @@ class PaymentCore final : public QObject {
   static ErrorModel stillPending();
   static ErrorModel lastPaymentUnconfirmed();
   static ErrorModel createUnanswered();
+  static ErrorModel createUnderWay();
   static ErrorModel cardCreateUnanswered();
   static ErrorModel lastPaymentUnchecked();
   static ErrorModel lastPaymentNotArrived();

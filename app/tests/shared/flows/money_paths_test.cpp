@@ -61,7 +61,9 @@ class StudentCheckout final : public Checkout {
   }
   void payNow(const QString& phone) override { _flow->payNow(phone); }
   void openCardTab() override { _flow->startCardCheckout(QString()); }
-  void waitOutChecks() override { ASSERT_TRUE(test::spinUntil([&] { return !_flow->confirming(); })); }
+  void waitOutChecks() override {
+    ASSERT_TRUE(test::spinUntil([&] { return !_flow->confirming(); }));
+  }
   const PaymentCore& core() const override { return _flow->core(); }
   void leave() override { _flow.reset(); }
 
@@ -75,9 +77,9 @@ class SchoolCheckout final : public Checkout {
     if (!_flow) {
       auto fake = std::make_unique<admin::FakeScheduler>();
       _clock = fake.get();
-      _flow = std::make_unique<admin::SchoolPaymentFlow>(admin::SchoolPaymentFlow::Backend::standard(kShortLimit),
-                                                         std::move(fake), admin::SchoolPaymentFlow::kSchool,
-                                                         PaymentCore::Timing{kGrace});
+      _flow = std::make_unique<admin::SchoolPaymentFlow>(
+          admin::SchoolPaymentFlow::Backend::standard(kShortLimit), std::move(fake),
+          admin::SchoolPaymentFlow::kSchool, PaymentCore::Timing{kGrace});
     }
     GroupPriceOption option = test::formTwoSmall();
     if (otherPlan) option.scheduleId = QStringLiteral("ps-gf2-s-t");
@@ -133,11 +135,20 @@ class MoneyPathsTest : public test::LearningServiceTest {
     cut.fault = Reply::Fault::DropConnection;
     server.script("POST", "/api/subscriptions", cut, 1);
   }
+  // A create that has not reached the server yet.
+  void stallCreateUnmade() {
+    Reply stalled = Reply::json(201, "{}");
+    stalled.fault = Reply::Fault::StallBody;
+    stalled.faultAfter = 0;
+    server.script("POST", "/api/subscriptions", stalled, 1);
+  }
   void refuseCreate() {
     server.script("POST", "/api/subscriptions",
                   Reply::json(422, R"({"message":"The phone number is not registered for M-Pesa."})"), 1);
   }
-  void holdChecks() { server.script("GET", "/api/subscriptions/:id/status", test::heldAnswer(R"({"state":"succeeded"})")); }
+  void holdChecks() {
+    server.script("GET", "/api/subscriptions/:id/status", test::heldAnswer(R"({"state":"succeeded"})"));
+  }
 
  protected:
   void SetUp() override {
@@ -174,7 +185,9 @@ const QString kTypedPhone = QStringLiteral("0712345678");
 
 QString titleOf(const ErrorModel& model) { return model.title.value_or(QString()); }
 
-void waitIdle(const Checkout& c) { ASSERT_TRUE(test::spinUntil([&] { return c.idle(); })); }
+void waitIdle(const Checkout& c) {
+  ASSERT_TRUE(test::spinUntil([&] { return c.idle(); }));
+}
 
 void payNow(Checkout& c) {
   c.payNow(kTypedPhone);
@@ -230,6 +243,17 @@ void MoneyPathsTest::runRows(Checkout& app) {
          payNow(c);
        },
        1, unconfirmed, QString()},
+      {"a create still under way, then another plan whose list does not hold it yet",
+       [](MoneyPathsTest& t, Checkout& c) {
+         http::SendLimits::defaultTimeLimit = 30s;
+         t.stallCreateUnmade();
+         c.payNow(kTypedPhone);
+         ASSERT_TRUE(test::spinUntil([&] { return t.creates() == 1; }));
+         c.open(true);
+         payNow(c);
+         http::SendLimits::defaultTimeLimit = kShortLimit;
+       },
+       1, titleOf(PaymentCore::createUnderWay()), QString()},
       {"a push confirming, then the card tab, another plan, and leaving and coming back",
        [](MoneyPathsTest&, Checkout& c) {
          pushConfirming(c);
