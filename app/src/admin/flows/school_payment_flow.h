@@ -92,7 +92,7 @@ class SchoolPaymentFlow final : public QObject {
   bool confirming() const { return _core->confirming(); }
   bool rechecking() const { return _core->rechecking(); }
   bool canRecheck() const { return _core->canRecheck() && !_core->confirming(); }
-  const std::optional<QString>& accountNumber() const { return _core->pushSlug(); }
+  std::optional<QString> accountNumber() const { return _core->pushSlug(); }
   const std::optional<ErrorModel>& mpesaError() const { return _core->mpesaError(); }
   const std::optional<QString>& phoneError() const { return _core->phoneError(); }
   bool cardStarted() const { return _core->cardStarted(); }

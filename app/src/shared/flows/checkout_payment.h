@@ -85,7 +85,7 @@ class CheckoutPayment final : public QObject {
   bool rechecking() const { return _core->rechecking(); }
   int pollCount() const { return _pollCount; }
   const std::optional<QString>& subscriptionId() const { return _core->pushId(); }
-  const std::optional<QString>& checkoutRequestId() const { return _core->checkoutRequestId(); }
+  std::optional<QString> checkoutRequestId() const { return _core->checkoutRequestId(); }
   const std::optional<ErrorModel>& mpesaError() const { return _core->mpesaError(); }
   const std::optional<QString>& phoneError() const { return _core->phoneError(); }
   bool canRecheck() const { return _core->canRecheck(); }

@@ -260,7 +260,7 @@ void PaymentCore::showOpenAttempts() {
   if (!_ledger->blocksNewCreate(_payer)) return;
   for (const auto& a : _ledger->attempts(_payer)) {
     if (a.method != PaymentMethod::MobileMoney || !a.subscriptionId) continue;
-    _push = {a.subscriptionId, a.slug, a.checkoutRequestId, a.serial};
+    _push = {a.subscriptionId, a.slug, a.checkoutRequestId, a.serial, !_madeHere.contains(a.serial)};
     break;
   }
   _mpesaError = blockedBecause(false);
@@ -271,6 +271,7 @@ void PaymentCore::reset() {
   _sending = _confirming = _rechecking = _settling = false;
   _cardStarted = _cardLoading = false;
   _push = {};
+  _madeHere.clear();
   _mpesaError.reset();
   _failedPush.reset();
   _phoneError.reset();
@@ -521,6 +522,7 @@ void PaymentCore::create(PaymentMethod method, std::optional<QString> phone) {
   attempt.sentAt = Clock::current();
   const quint64 serial = attempt.serial;
   _ledger->attempts(_payer).push_back(std::move(attempt));
+  _madeHere.insert(serial);
   if (method == PaymentMethod::MobileMoney) _push.serial = serial;
   const quint64 panel = _panel;
   std::function<bool()> stillWanted = [self = QPointer<PaymentCore>(this), panel] {

@@ -186,10 +186,15 @@ class PaymentCore final : public QObject {
   bool canRecheck() const;
   const std::optional<ErrorModel>& mpesaError() const { return _mpesaError; }
   const std::optional<QString>& phoneError() const { return _phoneError; }
-  // The current push's subscription, slug and checkout request id.
+  // The current push's subscription, slug and checkout request id. A push
+  // made from an earlier checkout keeps its slug and request id to itself:
+  // shown beside this plan's amount, they would send the money to the wrong
+  // subscription.
   const std::optional<QString>& pushId() const { return _push.id; }
-  const std::optional<QString>& pushSlug() const { return _push.slug; }
-  const std::optional<QString>& checkoutRequestId() const { return _push.checkoutRequestId; }
+  std::optional<QString> pushSlug() const { return _push.inherited ? std::nullopt : _push.slug; }
+  std::optional<QString> checkoutRequestId() const {
+    return _push.inherited ? std::nullopt : _push.checkoutRequestId;
+  }
   bool cardStarted() const { return _cardStarted; }
   bool cardLoading() const { return _cardLoading; }
   const std::optional<QString>& redirectUrl() const { return _redirectUrl; }
@@ -230,6 +235,8 @@ class PaymentCore final : public QObject {
   struct Push {
     std::optional<QString> id, slug, checkoutRequestId;
     std::optional<quint64> serial;
+    // Made from an earlier checkout, perhaps for another plan.
+    bool inherited = false;
   };
 
   void settleThen(std::function<void(Settled)> then);
@@ -261,6 +268,8 @@ class PaymentCore final : public QObject {
   bool _listUnreadable = false;
   std::optional<ErrorModel> _reconcileError;
   Push _push;
+  // The attempts this checkout made itself.
+  QSet<quint64> _madeHere;
   std::optional<ErrorModel> _mpesaError;
   std::optional<ErrorModel> _failedPush;  // the server said "failed" for the current push
   std::optional<QString> _phoneError;

@@ -261,6 +261,9 @@ void MoneyPathsTest::runRows(Checkout& app) {
          EXPECT_EQ(c.cardTitle(), titleOf(PaymentCore::pushStillOpen()));
          c.open(true);
          EXPECT_EQ(c.mpesaTitle(), titleOf(PaymentCore::lastPaymentUnconfirmed()));
+         // Its paybill account is not offered beside the other plan's amount.
+         EXPECT_FALSE(c.core().pushSlug());
+         EXPECT_FALSE(c.core().checkoutRequestId());
          payNow(c);
          EXPECT_EQ(c.mpesaTitle(), titleOf(PaymentCore::lastPaymentUnconfirmed()));
          c.leave();
