@@ -4,6 +4,7 @@
 #include "services/offline_media/media_resolver.h"
 #include "support/answers.h"
 #include "support/commit_hold.h"
+#include "support/full_device.h"
 #include "support/job_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ namespace {
 
 // The error model's general text: what a refused or broken file shows.
 const QString kGeneral = QStringLiteral("Something went wrong, please try again later.");
+const QString kFullDevice = QStringLiteral(
+    "There is not enough space on this device to save the file. Free some space and try again.");
 
 class TopicDownloadJobTest : public DownloadJobTest {
  protected:
@@ -78,6 +81,7 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     const char* name;
     dev::Reply reply;
     QString error;
+    bool fullDevice = false;
   };
   const std::string bytes = body(200000);
   auto faulty = [&](dev::Reply::Fault fault) {
@@ -87,12 +91,15 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     return r;
   };
   const Case cases[] = {
-      {"cut", faulty(dev::Reply::Fault::CutBody), QStringLiteral("Unable to connect to Server.")},
+      {"cut", faulty(dev::Reply::Fault::CutBody),
+       QStringLiteral("The download was interrupted. Check your connection and try again.")},
       {"not found", dev::Reply::text(404, "gone"), kGeneral},
       {"expired signature", dev::Reply::text(403, "expired"), kGeneral},
       {"unasked 206", dev::Reply::text(206, bytes, "video/mp4"), kGeneral},
       {"other 2xx", dev::Reply::text(203, bytes, "video/mp4"), kGeneral},
       {"stall", faulty(dev::Reply::Fault::StallBody), QStringLiteral("Server took too long to respond.")},
+      // With room enough on the volume as it reads: no low-disk state, the cause in words.
+      {"full device", dev::Reply::text(200, bytes, "video/mp4"), kFullDevice, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -106,10 +113,14 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     nlohmann::json m = medium(id, bytes.size());
     server.script("GET", "/dl/" + id, c.reply);
     scriptLessons(topicId, {m});
+    if (c.fullDevice) {
+      ASSERT_TRUE(fullDeviceUnder(mediaPath(profile, id)));
+    }
     auto job = start(profile, QString::fromStdString(topicId));
     ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
     EXPECT_EQ(job->error, c.error);
     EXPECT_FALSE(job->done);
+    EXPECT_FALSE(job->diskLow);
     EXPECT_TRUE(mediaNames(profile).isEmpty());
     EXPECT_FALSE(cache->hasContent(profile));
     const MediaSource source =
@@ -131,7 +142,7 @@ TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   auto job = start(profile, QStringLiteral("40"));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
   EXPECT_FALSE(job->done);
-  EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved on this device."));
+  EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved because of its name."));
   EXPECT_EQ(gets("/dl/"), 0);
   EXPECT_FALSE(cache->hasContent(profile));
 }
