@@ -95,6 +95,7 @@ QCoro::Task<void> LessonDownloadJob::transfer() {
       break;
     case MediumFetch::Result::Failed:
       error = fetched.error;
+      receivedBytes = fetched.bytes;  // only what was kept for a resume counts
       _prepareAgain = fetched.freshAddress;
       cache->writeManifest(profileId, OfflineCache::JobEnd::Failed);
       break;

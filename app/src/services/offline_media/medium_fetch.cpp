@@ -119,6 +119,8 @@ QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString ta
       break;
     case TransferOutcome::Status::Failed:
       out.result = Result::Failed;
+      if (const QFileInfo left(FileTransfer::resumablePathFor(target)); left.isFile())
+        out.bytes = left.size();
       out.error = downloads::failureText(outcome);
       qWarning().noquote() << "offline media: the download of" << media.id << "failed (HTTP"
                            << outcome.httpStatus

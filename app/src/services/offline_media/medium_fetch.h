@@ -44,7 +44,8 @@ class MediumFetch {
   enum class Result { Done, AlreadyComplete, Paused, Failed };
   struct Outcome {
     Result result = Result::Failed;
-    qint64 bytes = 0;           // the file's bytes (Done, AlreadyComplete)
+    // The file's bytes (Done, AlreadyComplete); Failed: those kept for a resume.
+    qint64 bytes = 0;
     QString error;              // Failed
     bool freshAddress = false;  // Failed: the address was refused or has expired
   };

@@ -166,6 +166,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
       }
       if (fetched.result == MediumFetch::Result::Failed) {
         error = fetched.error;
+        currentBytes = fetched.bytes;  // only what was kept for a resume counts
         _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
         failed = true;
         notifyListeners();

@@ -147,6 +147,52 @@ TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   EXPECT_FALSE(cache->hasContent(profile));
 }
 
+// What a failed file shows as received is what was kept of it: nothing when
+// its bytes were dropped, the kept bytes when they wait for a resume. For the
+// topic job and the lesson job alike.
+TEST_F(TopicDownloadJobTest, AFailedFileCountsOnlyTheBytesKept) {
+  serveFiles();
+  struct Row {
+    const char* name;
+    dev::Reply::Fault fault;
+    qint64 kept;
+  } rows[] = {
+      // Every byte the server announced came, fewer than the medium's size: dropped.
+      {"shorter than its size", dev::Reply::Fault::None, 0},
+      {"cut", dev::Reply::Fault::CutBody, 60000},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    for (const bool lessonJob : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (lessonJob ? ", lesson job" : ", topic job"));
+      const std::string id = "k" + std::to_string(n);
+      const std::string topicId = "42" + std::to_string(n++);
+      nlohmann::json m = medium(id, 100000);
+      m["file_size"] = 150000;
+      dev::Reply reply = dev::Reply::text(200, files[id], "video/mp4");
+      reply.fault = row.fault;
+      reply.faultAfter = 60000;
+      server.script("GET", "/dl/" + id, reply, 1);
+      scriptLessons(topicId, {m});
+      std::shared_ptr<DownloadJob> job;
+      if (lessonJob)
+        job = LessonDownloadJob::getOrCreate(lessonMedium(m), QStringLiteral("p-kept"));
+      else
+        job = start(QStringLiteral("p-kept"), QString::fromStdString(topicId));
+      const auto received = [&] {
+        return lessonJob ? static_cast<LessonDownloadJob&>(*job).receivedBytes
+                         : static_cast<TopicDownloadJob&>(*job).currentBytes;
+      };
+      int reports = 0;
+      QObject scope;
+      QObject::connect(job.get(), &Notifier::changed, &scope, [&] { reports += received() > 0; });
+      ASSERT_TRUE(spinUntil([&] { return job->error && !job->preparing; }));
+      EXPECT_GT(reports, 0);  // the bytes did show while they came
+      EXPECT_EQ(received(), row.kept);
+    }
+  }
+}
+
 TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {
   serveFiles();
   scriptLessons("11", {medium("a", 4000), medium("b", 4000)});
