@@ -122,6 +122,8 @@ QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString ta
       if (const QFileInfo left(FileTransfer::resumablePathFor(target)); left.isFile())
         out.bytes = left.size();
       out.error = downloads::failureText(outcome);
+      out.deviceFull = outcome.disk == TransferOutcome::DiskFault::Full;
+      out.length = std::max(outcome.length, expected > 0 ? expected : qint64(-1));
       qWarning().noquote() << "offline media: the download of" << media.id << "failed (HTTP"
                            << outcome.httpStatus
                            << "):" << (outcome.failure ? outcome.failure->detail : QString());

@@ -48,6 +48,8 @@ class MediumFetch {
     qint64 bytes = 0;
     QString error;              // Failed
     bool freshAddress = false;  // Failed: the address was refused or has expired
+    bool deviceFull = false;    // Failed: the device had no room left for the file
+    qint64 length = -1;         // deviceFull: the file's whole length, -1 when unknown
   };
 
   // How long a transfer may go without a byte; tests shorten it.

@@ -25,6 +25,13 @@ std::shared_ptr<TopicDownloadJob> TopicDownloadJob::getOrCreate(const QString& p
 TopicDownloadJob::TopicDownloadJob(QString profile, catalogue::Topic t)
     : profileId(std::move(profile)), topic(std::move(t)) {}
 
+qint64 TopicDownloadJob::sizeFrom(int first) const {
+  qint64 total = 0;
+  for (int i = std::max(first, 0); i < static_cast<int>(medias.size()); ++i)
+    total += offline::expectedSize(medias[static_cast<size_t>(i)]);
+  return total;
+}
+
 int TopicDownloadJob::percentage() const {
   if (done) return 100;  // media without a size leave the total short
   if (totalBytes < 1) return 0;
@@ -135,6 +142,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
   // leaves it marked); the end writes the final count. A write per file
   // would wait for the disk between every two transfers.
   bool marked = false;
+  std::optional<qint64> roomNeeded;  // the device was full: what the rest needs there
   for (;;) {
     while (index < static_cast<int>(medias.size())) {
       if (paused) break;
@@ -168,6 +176,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
         error = fetched.error;
         currentBytes = fetched.bytes;  // only what was kept for a resume counts
         _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
+        if (fetched.deviceFull) roomNeeded = std::max(fetched.length, qint64(0)) + sizeFrom(index + 1);
         failed = true;
         notifyListeners();
         break;
@@ -193,6 +202,8 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
     if (failed || paused || index >= static_cast<int>(medias.size())) break;
     // else resumed while that file wound down: go on
   }
+  // Told as the low-disk state when the volume shows the shortfall; else the failure says it.
+  if (roomNeeded) co_await self->checkDiskSpace(*roomNeeded);
   _transferring = false;
   if (!failed && index >= static_cast<int>(medias.size())) {
     done = true;

@@ -43,6 +43,8 @@ class TopicDownloadJob final : public DownloadJob, public std::enable_shared_fro
   // The download loop, from `index`.
   QCoro::Task<void> transfer() override;
   std::shared_ptr<DownloadJob> self() override { return shared_from_this(); }
+  // The expected sizes of medias[first] and those after it.
+  qint64 sizeFrom(int first) const;
 
   // The fetch of medias[at]. Its progress counts only once it is the
   // current file; what it reported before that waits in `held`.

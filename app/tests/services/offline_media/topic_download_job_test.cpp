@@ -147,6 +147,46 @@ TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   EXPECT_FALSE(cache->hasContent(profile));
 }
 
+// A device that fills under a file: the cause in words, and the low-disk
+// state asking for what the rest needs (here the file's announced length, as
+// the server gave no sizes); its bytes are gone, so none count. "Try Again"
+// then starts the file afresh. For the topic job and the lesson job alike.
+TEST_F(TopicDownloadJobTest, AFullDeviceOffersTheLowDiskPrompt) {
+  serveFiles();
+  disk->freeBytes = 1000;  // no size to check before the transfer
+  for (const bool lessonJob : {false, true}) {
+    SCOPED_TRACE(lessonJob ? "lesson job" : "topic job");
+    const std::string id = lessonJob ? "big-lesson" : "big-topic";
+    const nlohmann::json m = medium(id, 200000, false);
+    scriptLessons("41", {m});
+    const QString profile = QStringLiteral("p-full");
+    ASSERT_TRUE(fullDeviceUnder(mediaPath(profile, id)));
+    std::shared_ptr<DownloadJob> job;
+    if (lessonJob)
+      job = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
+    else
+      job = start(profile, QStringLiteral("41"));
+    const auto received = [&] {
+      return lessonJob ? static_cast<LessonDownloadJob&>(*job).receivedBytes
+                       : static_cast<TopicDownloadJob&>(*job).currentBytes;
+    };
+    ASSERT_TRUE(spinUntil([&] { return job->done || (job->error && !job->preparing); }));
+    ASSERT_TRUE(waitUntilQuiet());  // the volume read after the failure
+    EXPECT_TRUE(job->diskLow);
+    EXPECT_EQ(job->error, kFullDevice);
+    EXPECT_EQ(job->shortBytes, 200000 - 1000);
+    EXPECT_EQ(job->diskPath, QStringLiteral("/dev/fake0"));
+    EXPECT_EQ(received(), 0);
+
+    disk->freeBytes = qint64(1) << 30;
+    ASSERT_TRUE(await(job->retryFromDiskLow()));
+    EXPECT_TRUE(job->done) << job->error.value_or(QString()).toStdString();
+    EXPECT_FALSE(job->error);
+    EXPECT_EQ(contents(mediaPath(profile, id)), QByteArray::fromStdString(files[id]));
+    disk->freeBytes = 1000;
+  }
+}
+
 // What a failed file shows as received is what was kept of it: nothing when
 // its bytes were dropped, the kept bytes when they wait for a resume. For the
 // topic job and the lesson job alike.
