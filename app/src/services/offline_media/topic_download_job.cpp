@@ -155,6 +155,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
       }
       if (!fetch) {
         error = downloads::unstorableText();
+        _prepareAgain = true;  // the server may have mended the name since
         failed = true;
         notifyListeners();
         break;
@@ -175,7 +176,8 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
       if (fetched.result == MediumFetch::Result::Failed) {
         error = fetched.error;
         currentBytes = fetched.bytes;  // only what was kept for a resume counts
-        _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
+        // A resume reads the list again: fresh addresses and mended names come with it.
+        _prepareAgain = true;
         if (fetched.deviceFull) roomNeeded = std::max(fetched.length, qint64(0)) + sizeFrom(index + 1);
         failed = true;
         notifyListeners();

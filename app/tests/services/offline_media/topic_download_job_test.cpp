@@ -134,7 +134,8 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
 }
 
 // An id too long to name a file gives the medium no place in the cache: the
-// job says so and never ends "done" with nothing saved.
+// job says so and never ends "done" with nothing saved. Once the server's
+// list is mended, a resume reads it again and downloads.
 TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   serveFiles();
   scriptLessons("40", {medium(std::string(600, 'x'), 100)});
@@ -145,6 +146,14 @@ TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved because of its name."));
   EXPECT_EQ(gets("/dl/"), 0);
   EXPECT_FALSE(cache->hasContent(profile));
+
+  scriptLessons("40", {medium("mended", 100)});
+  job->pause();
+  job->resume();
+  ASSERT_TRUE(spinUntil([&] { return settled(*job) && !job->preparing; }));
+  EXPECT_TRUE(job->done) << job->error.value_or(QString()).toStdString();
+  EXPECT_EQ(gets("/api/curriculum/topics/40/lessons"), 2);
+  EXPECT_EQ(contents(mediaPath(profile, "mended")), QByteArray::fromStdString(files["mended"]));
 }
 
 // A device that fills under a file: the cause in words, and the low-disk
