@@ -33,6 +33,7 @@ qint64 TopicDownloadJob::sizeFrom(int first) const {
 }
 
 int TopicDownloadJob::percentage() const {
+  if (nothingToFetch) return 0;
   if (done) return 100;  // media without a size leave the total short
   if (totalBytes < 1) return 0;
   return static_cast<int>(std::lround(static_cast<double>(doneBytes + currentBytes) / totalBytes * 100));
@@ -64,6 +65,7 @@ QCoro::Task<void> TopicDownloadJob::init() {
   if (list.empty()) {
     preparing = false;
     done = true;
+    nothingToFetch = true;
     notifyListeners();
     co_return;
   }

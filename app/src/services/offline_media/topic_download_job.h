@@ -34,6 +34,9 @@ class TopicDownloadJob final : public DownloadJob, public std::enable_shared_fro
   qint64 totalBytes = 0;
   qint64 doneBytes = 0;
   qint64 currentBytes = 0;
+  // The topic has no medium to download: the job ends at once, never saying
+  // that anything was downloaded.
+  bool nothingToFetch = false;
 
   int percentage() const;
 

@@ -181,6 +181,7 @@ ActionButton* dialogButton(const QString& text, QWidget* parent) {
 DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
   DownloadDialogView v;
   fillCommon(v, job);
+  if (job.nothingToFetch) v.title = QStringLiteral("This topic has nothing to download.");
   v.soFar = job.doneBytes + job.currentBytes;
   // Every medium is whole: the bytes received are the whole, whatever sizes
   // the server gave (none, for some).

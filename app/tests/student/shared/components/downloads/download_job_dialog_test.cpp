@@ -216,6 +216,26 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   EXPECT_EQ(child<QLabel>(&again, "title")->text(), QStringLiteral("All media downloaded successfully"));
 }
 
+// A topic without a medium to download says so and never calls anything
+// downloaded: 0 of 0 bytes, 0 % and an empty bar, and only "Close".
+TEST_F(DownloadJobDialogTest, ATopicWithNothingToDownloadSaysSo) {
+  nlohmann::json noUrl = medium("u", 10);
+  noUrl.erase("signed_url");
+  scriptLessons("12", {noUrl});
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("12")));
+  dialog.show();
+  ASSERT_TRUE(spinUntil([&] { return !dialog.job()->preparing; }));
+  settle();
+  EXPECT_TRUE(dialog.job()->nothingToFetch);
+  EXPECT_EQ(child<QLabel>(&dialog, "title")->text(), QStringLiteral("This topic has nothing to download."));
+  EXPECT_EQ(child<QLabel>(&dialog, "bytes")->text(), QStringLiteral("0 B / 0 B"));
+  EXPECT_EQ(child<QLabel>(&dialog, "percent")->text(), QStringLiteral("0%"));
+  EXPECT_EQ(dialog.findChild<ProgressBar*>()->value(), 0.0);
+  EXPECT_FALSE(shown(child<QPushButton>(&dialog, "detailsToggle")));
+  EXPECT_FALSE(shown(child<BusyButton>(&dialog, "pauseResume")));
+  EXPECT_EQ(child<BusyButton>(&dialog, "closeButton")->label(), QStringLiteral("Close"));
+}
+
 // Media the server gave no size: once all are whole the dialog shows the
 // bytes received as the whole, 100 % and a full bar.
 TEST_F(DownloadJobDialogTest, AFinishedTopicWithoutSizesShowsItWhole) {
