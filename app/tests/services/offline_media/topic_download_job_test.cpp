@@ -242,6 +242,26 @@ TEST_F(TopicDownloadJobTest, AFailedFileCountsOnlyTheBytesKept) {
   }
 }
 
+// A session that ends takes its jobs along: the next session's dialog gets a
+// fresh job, with none of the old failure, and the old job stops.
+TEST_F(TopicDownloadJobTest, AnEndedSessionLeavesNoJobToTheNext) {
+  server.script("GET", "/api/curriculum/topics/43/lessons",
+                dev::Reply::json(500, R"({"message":"Server Error"})"), 1);
+  auto old = start(QStringLiteral("p"), QStringLiteral("43"));
+  ASSERT_TRUE(spinUntil([&] { return settled(*old); }));
+  ASSERT_TRUE(old->error);
+  AppEnv::get<SessionEnd>().report();
+  EXPECT_TRUE(old->paused);
+
+  serveFiles();
+  scriptLessons("43", {medium("s", 3000)});
+  auto fresh = start(QStringLiteral("p"), QStringLiteral("43"));
+  EXPECT_NE(fresh, old);
+  EXPECT_FALSE(fresh->error);
+  ASSERT_TRUE(spinUntil([&] { return settled(*fresh); }));
+  EXPECT_TRUE(fresh->done);
+}
+
 TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {
   serveFiles();
   scriptLessons("11", {medium("a", 4000), medium("b", 4000)});
