@@ -6,6 +6,7 @@
 #include "shared/components/lazy_grid.h"
 #include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
@@ -106,15 +107,16 @@ class FileRow final : public QWidget {
     row->setContentsMargins(16, 8, 16, 8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    _label = new QLabel(this);
-    _label->setTextFormat(Qt::PlainText);  // file names and server errors are never markup
+    // File names and failures are plain text, cut with an ellipsis where the row ends.
+    _label = new ElidedLabel(QString(), 1, this);
     _label->setObjectName(QStringLiteral("fileLabel"));
     _label->setFont(theme::textFont(14, QFont::DemiBold));
     _label->setStyleSheet(theme::textSheet(kBlackText));
-    _status = new QLabel(this);
-    _status->setTextFormat(Qt::PlainText);
+    _label->setToolTipShown(ElidedLabel::ToolTip::whenCut);
+    _status = new ElidedLabel(QString(), 1, this);
     _status->setObjectName(QStringLiteral("fileStatus"));
     _status->setFont(theme::font(theme::text::kBody));
+    _status->setToolTipShown(ElidedLabel::ToolTip::whenCut);
     texts->addWidget(_label);
     texts->addWidget(_status);
     row->addLayout(texts, 1);
@@ -125,8 +127,8 @@ class FileRow final : public QWidget {
     row->addWidget(_ring);
   }
   void sync(const DownloadDialogView::Row& r) {
-    _label->setText(r.label);
-    _status->setText(r.status);
+    _label->setFullText(r.label);
+    _status->setFullText(r.status);
     _status->setStyleSheet(theme::textSheet(r.color));
     const bool ring = r.mark == DownloadDialogView::Mark::Ring;
     _ring->setVisible(ring);
@@ -141,8 +143,8 @@ class FileRow final : public QWidget {
   }
 
  private:
-  QLabel* _label;
-  QLabel* _status;
+  ElidedLabel* _label;
+  ElidedLabel* _status;
   QLabel* _icon;
   SpinningRing* _ring;
   DownloadDialogView::Mark _mark = DownloadDialogView::Mark::Ring;

@@ -4,6 +4,7 @@
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
@@ -234,6 +235,36 @@ TEST_F(DownloadJobDialogTest, ATopicWithNothingToDownloadSaysSo) {
   EXPECT_FALSE(shown(child<QPushButton>(&dialog, "detailsToggle")));
   EXPECT_FALSE(shown(child<BusyButton>(&dialog, "pauseResume")));
   EXPECT_EQ(child<BusyButton>(&dialog, "closeButton")->label(), QStringLiteral("Close"));
+}
+
+// A file row too long for the panel ends in an ellipsis and shows the whole
+// text as its tooltip; one that fits shows as it is.
+TEST_F(DownloadJobDialogTest, AFileRowThatDoesNotFitEndsInAnEllipsis) {
+  auto job = idleTopicJob(QStringLiteral("13"));
+  reset(*job);
+  LessonMedia a, b;
+  a.id = QStringLiteral("a"), a.originalFilename = QStringLiteral("intro.mp4");
+  b.id = QStringLiteral("b"),
+  b.originalFilename = QStringLiteral("A lesson whose file name runs on and on.mp4");
+  job->medias = {a, b};
+  job->index = 1;
+  const QString failure =
+      QStringLiteral("Could not load lessons: Your session has ended. Please sign in again.");
+  job->error = failure;
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("13")));
+  dialog.show();
+  child<QPushButton>(&dialog, "detailsToggle")->click();
+  settleLayouts();
+  std::vector<ElidedLabel*> statuses;
+  for (auto* l : dialog.findChildren<ElidedLabel*>())
+    if (l->objectName() == QLatin1String("fileStatus")) statuses.push_back(l);
+  ASSERT_EQ(statuses.size(), 2u);
+  EXPECT_EQ(statuses[0]->text(), QStringLiteral("Downloaded"));
+  EXPECT_TRUE(statuses[0]->toolTip().isEmpty());
+  EXPECT_EQ(statuses[1]->fullText(), failure);
+  EXPECT_TRUE(statuses[1]->text().endsWith(kEllipsis)) << statuses[1]->text().toStdString();
+  EXPECT_LE(statuses[1]->fontMetrics().horizontalAdvance(statuses[1]->text()), statuses[1]->width());
+  EXPECT_FALSE(statuses[1]->toolTip().isEmpty());
 }
 
 // Media the server gave no size: once all are whole the dialog shows the
