@@ -31,7 +31,11 @@ namespace ovk {
 namespace {
 
 constexpr int kPanelWidth = 550;
+constexpr int kPanelMargin = 24;
+constexpr int kColumnGap = 12;
 constexpr int kDetailsMaxHeight = 320;
+// Below this the details would show too few rows: the dialog moves up instead.
+constexpr int kDetailsMinHeight = 120;
 constexpr int kRingSize = 22;
 constexpr QRgb kBlackText = theme::withAlpha(theme::kBlack, 222);  // 87 %
 constexpr QRgb kBlackFaint = theme::withAlpha(theme::kBlack, 66);  // 26 %
@@ -252,7 +256,7 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   panel->setFixedWidth(kPanelWidth);
   outer->addWidget(panel);
   auto* content = new QVBoxLayout(panel);
-  content->setContentsMargins(24, 24, 24, 24);
+  content->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
   content->addWidget(buildCachedView(panel, cachedMessage));
   content->addWidget(buildLowDiskView(panel));
   content->addWidget(buildProgressView(panel));
@@ -309,7 +313,7 @@ QWidget* DownloadJobDialog::buildProgressView(QWidget* panel) {
   _progress = new QWidget(panel);
   auto* column = new QVBoxLayout(_progress);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(kColumnGap);
   _title = new QLabel(_progress);
   _title->setObjectName(QStringLiteral("title"));
   _title->setFont(theme::font(theme::text::kDialogTitle));
@@ -331,6 +335,7 @@ QWidget* DownloadJobDialog::buildProgressView(QWidget* panel) {
   bytesRow->addWidget(_percent);
   column->addLayout(bytesRow);
   auto* controls = new QHBoxLayout();
+  _controls = controls;
   controls->setSpacing(10);
   _details = new QPushButton(_progress);
   _details->setObjectName(QStringLiteral("detailsToggle"));
@@ -419,7 +424,17 @@ void DownloadJobDialog::syncRows(const DownloadDialogView& v) {
     });
   }
   for (const auto& [index, box] : _detailsPanel->madeItems()) fileRowIn(box)->sync(_rows[index]);
-  fitToRows(_detailsPanel, kDetailsMaxHeight);
+  fitToRows(_detailsPanel, detailsLimit());
+}
+
+// The details open downwards into the room below the controls, so the
+// dialog keeps its place and its buttons stay under the pointer; only where
+// less room is left than a few rows need does it move up.
+int DownloadJobDialog::detailsLimit() const {
+  if (!_placement || !isVisible()) return kDetailsMaxHeight;
+  const int controlsBottom = _progress->mapTo(this, _controls->geometry().bottomLeft()).y() + 1;
+  const int room = _placement->floor() - kPanelMargin - (geometry().top() + controlsBottom + kColumnGap);
+  return std::clamp(room, kDetailsMinHeight, kDetailsMaxHeight);
 }
 
 TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic,

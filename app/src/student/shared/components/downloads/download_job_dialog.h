@@ -86,6 +86,8 @@ class DownloadJobDialog : public QDialog {
   // The file rows' scroll area, under the controls.
   QWidget* buildDetailsPanel();
   void syncRows(const DownloadDialogView& v);
+  // How high the details may grow below the controls.
+  int detailsLimit() const;
 
   std::shared_ptr<DownloadJob> _job;
   bool _showDetails = false;
@@ -98,6 +100,7 @@ class DownloadJobDialog : public QDialog {
   ProgressBar* _bar;
   QLabel* _bytes;
   QLabel* _percent;
+  QLayout* _controls;
   QPushButton* _details;
   ActionButton* _pauseResume;
   ActionButton* _close;

@@ -267,6 +267,44 @@ TEST_F(DownloadJobDialogTest, AFileRowThatDoesNotFitEndsInAnEllipsis) {
   EXPECT_FALSE(statuses[1]->toolTip().isEmpty());
 }
 
+// Opening the details grows the dialog downwards only: it keeps its place,
+// its controls stay under the pointer, and it stays inside the window.
+TEST_F(DownloadJobDialogTest, OpeningTheDetailsMovesNoButton) {
+  auto job = idleTopicJob(QStringLiteral("14"));
+  reset(*job);
+  for (int i = 0; i < 12; ++i) {
+    LessonMedia m;
+    m.id = QString::number(i);
+    m.originalFilename = QStringLiteral("Part %1.mp4").arg(i);
+    m.fileSize = 1000;
+    job->medias.push_back(m);
+  }
+  for (const QSize size : {QSize(1280, 800), QSize(900, 700)}) {
+    SCOPED_TRACE(size.width());
+    QWidget window;
+    window.resize(size);
+    window.show();
+    auto* dialog = new TopicDownloadDialog(kProfile, topic(QStringLiteral("14")), &window);
+    dialog->showOver(&window);
+    settleLayouts();
+    auto* toggle = child<QPushButton>(dialog, "detailsToggle");
+    const auto at = [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); };
+    const QPoint toggleAt = at(toggle), closeAt = at(child<BusyButton>(dialog, "closeButton"));
+    const int closed = dialog->height();
+    for (const bool open : {true, false}) {
+      SCOPED_TRACE(open ? "opened" : "closed again");
+      toggle->click();
+      settleLayouts();
+      EXPECT_EQ(dialog->height() > closed, open);
+      EXPECT_EQ(at(toggle), toggleAt);
+      EXPECT_EQ(at(child<BusyButton>(dialog, "closeButton")), closeAt);
+      EXPECT_TRUE(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(dialog->geometry()));
+    }
+    dialog->close();
+    settlePosted();
+  }
+}
+
 // Media the server gave no size: once all are whole the dialog shows the
 // bytes received as the whole, 100 % and a full bar.
 TEST_F(DownloadJobDialogTest, AFinishedTopicWithoutSizesShowsItWhole) {
