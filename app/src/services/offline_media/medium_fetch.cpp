@@ -36,6 +36,11 @@ bool isDownloadable(const LessonMedia& media) {
 
 qint64 expectedSize(const LessonMedia& media) { return std::max<qint64>(media.fileSize.value_or(0), 0); }
 
+QString mediumLabel(const LessonMedia& media) {
+  return media.originalFilename && !media.originalFilename->isEmpty() ? *media.originalFilename
+                                                                      : media.mediaType;
+}
+
 bool needsFreshAddress(const TransferOutcome& outcome) {
   return outcome.httpStatus == 401 || outcome.httpStatus == 403 || outcome.httpStatus == 404;
 }

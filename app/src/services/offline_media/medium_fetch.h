@@ -31,6 +31,8 @@ class WriterLeases {
 bool isDownloadable(const LessonMedia& media);
 // The medium's expected size; missing or negative counts 0.
 qint64 expectedSize(const LessonMedia& media);
+// What a list calls the medium: its original file name, else its media type.
+QString mediumLabel(const LessonMedia& media);
 
 // Whether a failure means the signed address has to be fetched again.
 bool needsFreshAddress(const downloads::TransferOutcome& outcome);

@@ -220,8 +220,8 @@ TEST_F(ContentDownloadScreensTest, DeleteFilesPage) {
   window->layout()->setContentsMargins(0, 0, 0, 0);
   window->layout()->addWidget(page);
   ASSERT_TRUE(spinUntil([&] { return page->files()->list() != nullptr; }));
-  ASSERT_EQ(page->files()->list()->lessons().size(), 3u);
-  EXPECT_EQ(page->files()->list()->lessons().front()->title, QStringLiteral("Leaves"));  // largest first
+  ASSERT_EQ(page->files()->list()->rows().size(), 3u);
+  EXPECT_EQ(page->files()->list()->rows().front().name, QStringLiteral("Leaves"));  // largest first
   page->files()->list()->setSelected(103, true);
   settlePosted();
   screenshot(nullptr, QStringLiteral("delete_files_page.png"));

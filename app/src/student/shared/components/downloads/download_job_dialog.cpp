@@ -1,6 +1,8 @@
 #include "student/shared/components/downloads/download_job_dialog.h"
 
+#include "providers/class_provider.h"
 #include "services/offline_media/lesson_download_job.h"
+#include "services/offline_media/medium_fetch.h"
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
@@ -9,6 +11,7 @@
 #include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
+#include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/details_rows.h"
 #include "student/shared/components/downloads/held_placement.h"
@@ -40,10 +43,6 @@ constexpr int kRingSize = 22;
 constexpr QRgb kBlackText = theme::withAlpha(theme::kBlack, 222);  // 87 %
 constexpr QRgb kBlackFaint = theme::withAlpha(theme::kBlack, 66);  // 26 %
 const QString kEllipsis = QString(QChar(0x2026));
-
-QString label(const LessonMedia& m) {
-  return m.originalFilename && !m.originalFilename->isEmpty() ? *m.originalFilename : m.mediaType;
-}
 
 int roundedPercent(qint64 part, qint64 whole) {
   return whole < 1 ? 0 : static_cast<int>(std::lround(static_cast<double>(part) / whole * 100));
@@ -198,7 +197,7 @@ DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
   for (int i = 0; i < static_cast<int>(job.medias.size()); ++i) {
     const LessonMedia& m = job.medias[static_cast<size_t>(i)];
     Row r;
-    r.label = label(m);
+    r.label = offline::mediumLabel(m);
     const qint64 size = std::max<qint64>(m.fileSize.value_or(0), 0);
     if (job.done || i < job.index) {
       r = {r.label, QStringLiteral("Downloaded"), theme::kGreen, Mark::Done};
@@ -228,7 +227,7 @@ DownloadDialogView DownloadDialogView::of(const LessonDownloadJob& job) {
   v.pauseResume = !job.done;
   const double ring = v.expected < 1 ? -1.0 : static_cast<double>(v.soFar) / v.expected;
   Row r;
-  r.label = label(job.media);
+  r.label = offline::mediumLabel(job.media);
   if (job.error)
     r = {r.label, *job.error, theme::kRed, Mark::Restart};
   else if (job.done)
@@ -242,7 +241,8 @@ DownloadDialogView DownloadDialogView::of(const LessonDownloadJob& job) {
   return v;
 }
 
-DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent)
+DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString profileId,
+                                     QString cachedMessage, QWidget* parent)
     : QDialog(parent), _job(std::move(job)) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -258,7 +258,7 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   auto* content = new QVBoxLayout(panel);
   content->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
   content->addWidget(buildCachedView(panel, cachedMessage));
-  content->addWidget(buildLowDiskView(panel));
+  content->addWidget(buildLowDiskView(panel, profileId));
   content->addWidget(buildProgressView(panel));
 
   connect(_details, &QPushButton::clicked, this, [this] {
@@ -300,8 +300,13 @@ QWidget* DownloadJobDialog::buildCachedView(QWidget* panel, const QString& cache
   return _cached;
 }
 
-QWidget* DownloadJobDialog::buildLowDiskView(QWidget* panel) {
+QWidget* DownloadJobDialog::buildLowDiskView(QWidget* panel, const QString& profileId) {
   _lowDisk = new DeleteOvkFilesWidget(panel);
+  _lowDisk->onDelete = [this, profileId](qint64 spaceNeeded) {
+    auto* sheet = new DeleteFilesSheet(std::make_shared<ClassProvider>(), spaceNeeded, profileId, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->showOver(this);
+  };
   _lowDisk->onCancel = [this] { close(); };
   _lowDisk->onTryAgain = [job = _job] {
     [](std::shared_ptr<DownloadJob> j) -> QCoro::Task<void> { co_await j->retryFromDiskLow(); }(job);
@@ -380,10 +385,6 @@ bool DownloadJobDialog::event(QEvent* event) {
   return handled;
 }
 
-void DownloadJobDialog::setDeleteMediaAction(std::function<void(qint64)> action) {
-  _lowDisk->onDelete = std::move(action);
-}
-
 void DownloadJobDialog::scheduleRepaint() {
   if (_repaintScheduled) return;
   _repaintScheduled = true;
@@ -440,7 +441,7 @@ int DownloadJobDialog::detailsLimit() const {
 TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic,
                                          QWidget* parent)
     : DownloadJobDialog(
-          TopicDownloadJob::getOrCreate(profileId, topic),
+          TopicDownloadJob::getOrCreate(profileId, topic), profileId,
           QStringLiteral("The files you are trying to download are already saved on your device. No "
                          "need to download them again."),
           parent),
@@ -453,7 +454,7 @@ DownloadDialogView TopicDownloadDialog::view() const { return DownloadDialogView
 LessonDownloadDialog::LessonDownloadDialog(const QString& profileId, const LessonMedia& media,
                                            QWidget* parent)
     : DownloadJobDialog(
-          LessonDownloadJob::getOrCreate(media, profileId),
+          LessonDownloadJob::getOrCreate(media, profileId), profileId,
           QStringLiteral("The file you are trying to download is already saved on your device. No need "
                          "to download it again."),
           parent),
