@@ -167,9 +167,10 @@ TEST_F(DownloadQueueProvidersTest, AFailingFileMarksOnlyItsItem) {
   std::map<std::string, std::string> errors;
   for (const auto& i : q.items()) errors[i->name.toStdString()] = i->error.value_or(QString()).toStdString();
   EXPECT_EQ(errors["Plants (topic text notes)"], "This file is not available for download.");
-  EXPECT_EQ(errors["Plants (topic quiz)"], "This file cannot be saved on this device.");
+  EXPECT_EQ(errors["Plants (topic quiz)"], "This file cannot be saved because of its name.");
   EXPECT_EQ(errors["Plants (topic syllabus)"], "Something went wrong, please try again later.");
-  EXPECT_EQ(errors["Roots (video)"], "Unable to connect to Server.");  // never a status, address or path
+  // Never a status, an address or a path.
+  EXPECT_EQ(errors["Roots (video)"], "The download was interrupted. Check your connection and try again.");
   EXPECT_EQ(errors["Roots (audio)"], "");
   EXPECT_EQ(q.failed().size(), 4u);
   EXPECT_EQ(onDisk(5), QByteArray::fromStdString(files.at(5).bytes));

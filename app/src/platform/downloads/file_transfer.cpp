@@ -23,6 +23,7 @@
 
 #include "platform/downloads/download_thread.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -30,6 +31,8 @@
 
 namespace ovk::downloads {
 namespace {
+
+using DiskFault = TransferOutcome::DiskFault;
 
 // What the network layer holds for one reply before it waits for us. Its
 // reads from the socket are at most this large: small enough that their
@@ -175,15 +178,35 @@ int duplicateHandle(int handle) {
 #endif
 }
 
-bool syncAndClose(int handle) {
+// A device without room says so by the error number; any other failure
+// to write there is the device refusing the file.
+DiskFault faultOfErrno(int error) {
+#ifdef EDQUOT
+  if (error == EDQUOT) return DiskFault::Full;
+#endif
+  return error == ENOSPC ? DiskFault::Full : DiskFault::Unwritable;
+}
+
+// Qt tells a write refused for want of room (ENOSPC) as a resource error.
+DiskFault faultOf(const QFile& file) {
+  return file.error() == QFileDevice::ResourceError ? DiskFault::Full : DiskFault::Unwritable;
+}
+
+// Nothing when the bytes reached the disk; else how the device failed.
+std::optional<DiskFault> syncAndClose(int handle) {
 #ifdef Q_OS_WIN
   const bool synced = _commit(handle) == 0;
-  _close(handle);
 #else
   const bool synced = ::fsync(handle) == 0;
+#endif
+  const int error = errno;
+#ifdef Q_OS_WIN
+  _close(handle);
+#else
   ::close(handle);
 #endif
-  return synced;
+  if (synced) return std::nullopt;
+  return faultOfErrno(error);
 }
 
 // What orders a commit task after the thread that queued it, for
@@ -199,21 +222,31 @@ struct Commit {
   bool besideTarget = false;
 };
 
+// Why a complete file did not take its name: a check refused it, or the
+// device (then `disk` says how).
+struct CommitFailure {
+  Failure failure;
+  DiskFault disk = DiskFault::None;
+};
+
 // The bytes reach the disk before the file is checked and takes the target's
 // name, so the name only ever shows durable, whole bytes. A failure drops
 // the temporary. Runs on the commit thread.
-std::optional<Failure> commitFile(const Commit& c) {
-  std::optional<Failure> failure;
-  if (!syncAndClose(c.handle)) failure = Failure::other(QStringLiteral("Could not write ") + c.temp);
+std::optional<CommitFailure> commitFile(const Commit& c) {
+  std::optional<CommitFailure> failure;
+  if (const auto fault = syncAndClose(c.handle))
+    failure = CommitFailure{Failure::other(QStringLiteral("Could not write ") + c.temp), *fault};
   if (!failure && c.accept) {
     const QString problem = c.accept(c.temp);
-    if (!problem.isEmpty()) failure = Failure::format(problem);
+    if (!problem.isEmpty()) failure = CommitFailure{Failure::format(problem)};
   }
   if (!failure) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(c.temp.toStdU16String()),
                             std::filesystem::path(c.target.toStdU16String()), ec);
-    if (ec) failure = Failure::other(QStringLiteral("Could not save ") + c.target);
+    if (ec)
+      failure = CommitFailure{Failure::other(QStringLiteral("Could not save ") + c.target),
+                              ec == std::errc::no_space_on_device ? DiskFault::Full : DiskFault::Unwritable};
   }
   if (failure)
     removeTemp(c.temp, c.resumable);
@@ -242,20 +275,22 @@ class TransferJob : public QObject {
   std::optional<TransferOutcome> stop(FileTransfer::Stop how);
 
  private:
-  std::optional<Failure> openTemp(bool& resume);
+  std::optional<QString> openTemp(bool& resume);
   void sendRequest();
   void startOver();
   void onMetaData();
   void onReadyRead();
   void onFinished();
   void handOver();
-  void onCommitted(const std::optional<Failure>& failure);
+  void onCommitted(const std::optional<CommitFailure>& failure);
   bool committing() const { return _commitEnd.valid(); }
   void onTick();
   bool writeChunk(const QByteArray& chunk);
   void noteProgress();
   void tellProgress();
-  void fail(Failure failure, int httpStatus = 0);
+  void fail(Failure failure, int httpStatus = 0, DiskFault disk = DiskFault::None);
+  // The device refused the temporary or its folder.
+  void failOnDisk(const QString& detail, DiskFault disk = DiskFault::Unwritable);
   // Records the outcome; `tell` sends it to the owner (a stop() returns it instead).
   void end(TransferOutcome outcome, bool tell = true);
   void dropReply();
@@ -319,24 +354,24 @@ void TransferJob::start(DownloadThread& thread) {
   }
   const QString folder = QFileInfo(_target).absolutePath();
   if (!QDir().mkpath(folder)) {
-    fail(Failure::other(QStringLiteral("Could not create the folder ") + folder));
+    failOnDisk(QStringLiteral("Could not create the folder ") + folder);
     return;
   }
 
   bool resume = false;
-  std::optional<Failure> problem;  // failed only once the lock is let go: the failure takes it again
+  std::optional<QString> problem;  // failed only once the lock is let go: the failure takes it again
   {
     std::lock_guard lock(tempNamesLock());
     // Made under the lock: a commit on the other thread removes the partial
     // folder once it holds nothing.
     const QString partial = FileTransfer::partialFolderFor(_target);
     if (!_options.temporaryBesideTarget && !QDir().mkpath(partial))
-      problem = Failure::other(QStringLiteral("Could not create the folder ") + partial);
+      problem = QStringLiteral("Could not create the folder ") + partial;
     else
       problem = openTemp(resume);
   }
   if (problem) {
-    fail(std::move(*problem));
+    failOnDisk(*problem);
     return;
   }
   _offset = resume ? _file.size() : 0;
@@ -351,8 +386,8 @@ void TransferJob::start(DownloadThread& thread) {
 }
 
 // Takes a temporary name and opens it, continuing a kept partial file when
-// it may; called with tempNamesLock() held.
-std::optional<Failure> TransferJob::openTemp(bool& resume) {
+// it may; called with tempNamesLock() held. What failed, for the log.
+std::optional<QString> TransferJob::openTemp(bool& resume) {
   const QString resumable = FileTransfer::resumablePathFor(_target);
   if (_options.temporaryBesideTarget) {
     const QFileInfo target(_target);
@@ -382,7 +417,7 @@ std::optional<Failure> TransferJob::openTemp(bool& resume) {
   // Unbuffered: the blocks are large already, and each goes out at once.
   const QIODevice::OpenMode mode =
       QIODevice::WriteOnly | QIODevice::Unbuffered | (resume ? QIODevice::Append : QIODevice::Truncate);
-  if (!_file.open(mode)) return Failure::other(QStringLiteral("Could not write ") + _tempPath);
+  if (!_file.open(mode)) return QStringLiteral("Could not write ") + _tempPath;
   return std::nullopt;
 }
 
@@ -522,11 +557,16 @@ void TransferJob::onReadyRead() {
 }
 
 // Writes received bytes at once (a pause or a crash keeps all that
-// arrived); a failure fails the transfer.
+// arrived); a failure fails the transfer. A short write is followed by one
+// for the rest, which tells why the device took no more.
 bool TransferJob::writeChunk(const QByteArray& chunk) {
-  if (_file.write(chunk) != chunk.size()) {
-    fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
-    return false;
+  for (qint64 written = 0; written < chunk.size();) {
+    const qint64 step = _file.write(chunk.constData() + written, chunk.size() - written);
+    if (step <= 0) {
+      failOnDisk(QStringLiteral("Could not write ") + _tempPath, faultOf(_file));
+      return false;
+    }
+    written += step;
   }
   if (_received - _writtenBack >= kWriteBackStep) {
     startWriteBack(_file, _writtenBack, _received - _writtenBack);
@@ -606,7 +646,7 @@ void TransferJob::handOver() {
   c.handle = duplicateHandle(_file.handle());
   _file.close();
   if (c.handle < 0) {
-    fail(Failure::other(QStringLiteral("Could not write ") + _tempPath));
+    failOnDisk(QStringLiteral("Could not write ") + _tempPath);
     return;
   }
   if (_tick) _tick->stop();
@@ -629,7 +669,7 @@ void TransferJob::handOver() {
   QObject* root = _thread->root();
   std::function<void()> commit = [c = std::move(c), self, root, finished] {
     DownloadThread::tookOver(&commitHandOver);
-    std::optional<Failure> failure = commitFile(c);
+    std::optional<CommitFailure> failure = commitFile(c);
     QMetaObject::invokeMethod(
         root,
         [self, failure] {
@@ -642,10 +682,10 @@ void TransferJob::handOver() {
   _thread->commits().start(std::move(commit));
 }
 
-void TransferJob::onCommitted(const std::optional<Failure>& failure) {
+void TransferJob::onCommitted(const std::optional<CommitFailure>& failure) {
   _commitEnd = {};
   if (failure) {
-    fail(*failure, _status);
+    fail(failure->failure, _status, failure->disk);
     return;
   }
   TransferOutcome outcome;
@@ -673,7 +713,11 @@ std::optional<TransferOutcome> TransferJob::stop(FileTransfer::Stop how) {
   return *_outcome;
 }
 
-void TransferJob::fail(Failure failure, int httpStatus) {
+void TransferJob::failOnDisk(const QString& detail, DiskFault disk) {
+  fail(Failure::other(detail), _status, disk);
+}
+
+void TransferJob::fail(Failure failure, int httpStatus, DiskFault disk) {
   if (_outcome) return;
   // Only a transfer cut by the network keeps its bytes, and only for resuming.
   const bool cut = failure.kind == Failure::Kind::Connection || failure.kind == Failure::Kind::Timeout;
@@ -685,6 +729,8 @@ void TransferJob::fail(Failure failure, int httpStatus) {
   outcome.httpStatus = httpStatus;
   outcome.failure = std::move(failure);
   outcome.oversized = _oversized;
+  outcome.disk = disk;
+  outcome.length = _expected >= 0 ? _expected : _options.expectedSize;
   end(std::move(outcome));
 }
 
@@ -795,19 +841,27 @@ void FileTransfer::onJobReceived(qint64 bytes) {
 }
 
 QString failureText(const TransferOutcome& outcome) {
+  switch (outcome.disk) {
+    case DiskFault::Full:
+      return QStringLiteral(
+          "There is not enough space on this device to save the file. Free some space and try again.");
+    case DiskFault::Unwritable:
+      return QStringLiteral("Could not save the file.");
+    case DiskFault::None:
+      break;
+  }
   const Failure failure = outcome.failure.value_or(Failure::other(QString()));
-  // The disk's failures are told as "Could not write/save/create ...".
-  if (failure.kind == Failure::Kind::Other && failure.detail.startsWith(QLatin1String("Could not")))
-    return QStringLiteral("Could not save the file.");
   // A status the transfer refused is the server's answer, not the connection's.
   const int status = outcome.httpStatus;
-  const ErrorModel model = status != 0 && status != 200 && status != 206
-                               ? ErrorMessagesEn::unhandledException()
-                               : ErrorHelper::failure(failure);
-  return model.message.value_or(QString());
+  if (status != 0 && status != 200 && status != 206)
+    return ErrorMessagesEn::unhandledException().message.value_or(QString());
+  // The server answered and the file had begun: the connection was not refused but lost.
+  if (status != 0 && failure.kind == Failure::Kind::Connection)
+    return QStringLiteral("The download was interrupted. Check your connection and try again.");
+  return ErrorHelper::failure(failure).message.value_or(QString());
 }
 
-QString unstorableText() { return QStringLiteral("This file cannot be saved on this device."); }
+QString unstorableText() { return QStringLiteral("This file cannot be saved because of its name."); }
 
 void FileTransfer::onJobProgress(qint64 received, qint64 total) {
   if (!_ended) Q_EMIT progress(received, total);

@@ -19,22 +19,30 @@ namespace ovk::downloads {
 // How one transfer ended.
 struct TransferOutcome {
   enum class Status { Completed, Failed, Cancelled, Paused };
+  // Failed on this device rather than on the way: the file could not be
+  // written, synced or named there, or the device had no room left for it.
+  enum class DiskFault { None, Unwritable, Full };
   Status status = Status::Failed;
   int httpStatus = 0;              // 0 when no reply arrived
   qint64 bytes = 0;                // the size of the complete file (Completed)
   std::optional<Failure> failure;  // Failed: what went wrong (no signed query in it)
   bool oversized = false;          // Failed: the file is larger than the options allow
+  DiskFault disk = DiskFault::None;
+  // Failed: the file's whole length as the reply announced it (else the
+  // caller's expected size), -1 when unknown; what it needs on the device.
+  qint64 length = -1;
 
   bool completed() const { return status == Status::Completed; }
 };
 
-// The user's words for a failed transfer, from the error model: the shared
-// connection and time-out texts, a sentence of its own when the file could
-// not be written, else the general text. Never a status, an address or a
-// path: the failure's detail is for the log.
+// The user's words for a failed transfer: a sentence of its own for a full
+// device, for a file that could not be written and for a connection lost
+// once the file had started; else the error model's connection and time-out
+// texts, or its general text. Never a status, an address or a path: the
+// failure's detail is for the log.
 QString failureText(const TransferOutcome& outcome);
-// The user's words for a file that gets no name on this device (its id or
-// name cannot make a safe file name), so it is never saved.
+// The user's words for a file whose name (its id or the server's name)
+// cannot make a safe file name, so it is never saved.
 QString unstorableText();
 
 struct TransferOptions {

@@ -30,6 +30,7 @@ QCoro::Task<void> DownloadJob::retryFromDiskLow() {
   auto keep = self();
   diskLow = false;
   shortBytes = 0;
+  error.reset();  // a file the full device refused starts again
   preparing = true;
   notifyListeners();
   co_await keep->init();

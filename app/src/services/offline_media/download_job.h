@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/downloads/file_transfer.h"
+#include "platform/scope/app_env.h"
 #include "platform/scope/notifier.h"
+#include "session/session_end.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -61,10 +63,31 @@ class DownloadJob : public Notifier {
 };
 
 // The jobs of one kind by (profile, topic or medium), for the life of the
-// process. Held in AppEnv, so that each test starts with none.
+// session. Held in AppEnv, so that each test starts with none.
 template <typename Job>
 struct DownloadJobs {
   std::map<std::pair<QString, QString>, std::shared_ptr<Job>> byKey;
+
+  // Stops every job (what it received stays for a resume) and forgets them.
+  void forgetAll() {
+    for (auto& entry : byKey) entry.second->pause();
+    byKey.clear();
+  }
+};
+
+// An ended session takes its jobs with it, so the next one starts clean:
+// no failure or state of the old session shows in its dialogs.
+template <typename Job>
+struct AppEnvFactory<DownloadJobs<Job>> {
+  static std::shared_ptr<DownloadJobs<Job>> make() {
+    auto jobs = std::make_shared<DownloadJobs<Job>>();
+    const auto ended = AppEnv::shared<SessionEnd>();
+    QObject::connect(ended.get(), &SessionEnd::ended, ended.get(),
+                     [weak = std::weak_ptr<DownloadJobs<Job>>(jobs)] {
+                       if (auto live = weak.lock()) live->forgetAll();
+                     });
+    return jobs;
+  }
 };
 
 }  // namespace ovk

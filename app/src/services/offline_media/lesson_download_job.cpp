@@ -84,6 +84,9 @@ QCoro::Task<void> LessonDownloadJob::transfer() {
     fetched = co_await MediumFetch::run(media, *target, isPaused, onProgress, _transfer);
     // Resumed while the pause wound down: go on with the same file.
   } while (fetched.result == MediumFetch::Result::Paused && !paused);
+  // Told as the low-disk state when the volume shows the shortfall; else the failure says it.
+  if (fetched.result == MediumFetch::Result::Failed && fetched.deviceFull)
+    co_await self->checkDiskSpace(fetched.length);
   _transferring = false;
   switch (fetched.result) {
     case MediumFetch::Result::Done:
@@ -95,6 +98,7 @@ QCoro::Task<void> LessonDownloadJob::transfer() {
       break;
     case MediumFetch::Result::Failed:
       error = fetched.error;
+      receivedBytes = fetched.bytes;  // only what was kept for a resume counts
       _prepareAgain = fetched.freshAddress;
       cache->writeManifest(profileId, OfflineCache::JobEnd::Failed);
       break;

@@ -36,6 +36,11 @@ bool isDownloadable(const LessonMedia& media) {
 
 qint64 expectedSize(const LessonMedia& media) { return std::max<qint64>(media.fileSize.value_or(0), 0); }
 
+QString mediumLabel(const LessonMedia& media) {
+  return media.originalFilename && !media.originalFilename->isEmpty() ? *media.originalFilename
+                                                                      : media.mediaType;
+}
+
 bool needsFreshAddress(const TransferOutcome& outcome) {
   return outcome.httpStatus == 401 || outcome.httpStatus == 403 || outcome.httpStatus == 404;
 }
@@ -119,7 +124,11 @@ QCoro::Task<MediumFetch::Outcome> MediumFetch::run(LessonMedia media, QString ta
       break;
     case TransferOutcome::Status::Failed:
       out.result = Result::Failed;
+      if (const QFileInfo left(FileTransfer::resumablePathFor(target)); left.isFile())
+        out.bytes = left.size();
       out.error = downloads::failureText(outcome);
+      out.deviceFull = outcome.disk == TransferOutcome::DiskFault::Full;
+      out.length = std::max(outcome.length, expected > 0 ? expected : qint64(-1));
       qWarning().noquote() << "offline media: the download of" << media.id << "failed (HTTP"
                            << outcome.httpStatus
                            << "):" << (outcome.failure ? outcome.failure->detail : QString());

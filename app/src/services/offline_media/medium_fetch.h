@@ -31,6 +31,8 @@ class WriterLeases {
 bool isDownloadable(const LessonMedia& media);
 // The medium's expected size; missing or negative counts 0.
 qint64 expectedSize(const LessonMedia& media);
+// What a list calls the medium: its original file name, else its media type.
+QString mediumLabel(const LessonMedia& media);
 
 // Whether a failure means the signed address has to be fetched again.
 bool needsFreshAddress(const downloads::TransferOutcome& outcome);
@@ -44,9 +46,12 @@ class MediumFetch {
   enum class Result { Done, AlreadyComplete, Paused, Failed };
   struct Outcome {
     Result result = Result::Failed;
-    qint64 bytes = 0;           // the file's bytes (Done, AlreadyComplete)
+    // The file's bytes (Done, AlreadyComplete); Failed: those kept for a resume.
+    qint64 bytes = 0;
     QString error;              // Failed
     bool freshAddress = false;  // Failed: the address was refused or has expired
+    bool deviceFull = false;    // Failed: the device had no room left for the file
+    qint64 length = -1;         // deviceFull: the file's whole length, -1 when unknown
   };
 
   // How long a transfer may go without a byte; tests shorten it.

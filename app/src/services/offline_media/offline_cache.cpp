@@ -61,6 +61,23 @@ std::optional<QString> OfflineCache::findMedia(const QString& profileId, const Q
   return findFileByStem(*dir, *stem);
 }
 
+std::vector<OfflineCache::StoredFile> OfflineCache::storedMedia(const QString& profileId) const {
+  std::vector<StoredFile> files;
+  const auto dir = mediaDir(profileId);
+  if (!dir) return files;
+  const QFileInfoList entries = QDir(*dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  files.reserve(static_cast<std::size_t>(entries.size()));
+  for (const QFileInfo& entry : entries) files.push_back({entry.absoluteFilePath(), entry.size()});
+  return files;
+}
+
+bool OfflineCache::removeMedium(const QString& profileId, const QString& path) const {
+  const auto dir = mediaDir(profileId);
+  const QFileInfo file(path);
+  if (!dir || QDir(file.absolutePath()) != QDir(*dir) || file.isDir()) return false;
+  return !file.exists() || QFile::remove(file.absoluteFilePath());
+}
+
 std::optional<json::Json> OfflineCache::readManifest(const QString& profileId) const {
   const auto profile = profileDir(profileId);
   if (!profile) return std::nullopt;

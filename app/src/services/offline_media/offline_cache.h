@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace ovk {
 
@@ -34,6 +35,17 @@ class OfflineCache {
                                    const std::optional<QString>& originalFilename) const;
   // The first file in the media folder named by the id, alone or before a dot.
   std::optional<QString> findMedia(const QString& profileId, const QString& mediaId) const;
+
+  // A downloaded file of a profile's media folder.
+  struct StoredFile {
+    QString path;
+    qint64 bytes = 0;
+  };
+  // Every file of the profile's media folder (the temporaries live elsewhere).
+  std::vector<StoredFile> storedMedia(const QString& profileId) const;
+  // Deletes a file of the profile's media folder, and nothing outside it; a
+  // file already gone counts as deleted.
+  bool removeMedium(const QString& profileId, const QString& path) const;
 
   std::optional<json::Json> readManifest(const QString& profileId) const;
   // Whether the manifest marks the profile as holding content and its media

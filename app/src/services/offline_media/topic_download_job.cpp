@@ -25,7 +25,15 @@ std::shared_ptr<TopicDownloadJob> TopicDownloadJob::getOrCreate(const QString& p
 TopicDownloadJob::TopicDownloadJob(QString profile, catalogue::Topic t)
     : profileId(std::move(profile)), topic(std::move(t)) {}
 
+qint64 TopicDownloadJob::sizeFrom(int first) const {
+  qint64 total = 0;
+  for (int i = std::max(first, 0); i < static_cast<int>(medias.size()); ++i)
+    total += offline::expectedSize(medias[static_cast<size_t>(i)]);
+  return total;
+}
+
 int TopicDownloadJob::percentage() const {
+  if (nothingToFetch) return 0;
   if (done) return 100;  // media without a size leave the total short
   if (totalBytes < 1) return 0;
   return static_cast<int>(std::lround(static_cast<double>(doneBytes + currentBytes) / totalBytes * 100));
@@ -57,6 +65,7 @@ QCoro::Task<void> TopicDownloadJob::init() {
   if (list.empty()) {
     preparing = false;
     done = true;
+    nothingToFetch = true;
     notifyListeners();
     co_return;
   }
@@ -135,6 +144,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
   // leaves it marked); the end writes the final count. A write per file
   // would wait for the disk between every two transfers.
   bool marked = false;
+  std::optional<qint64> roomNeeded;  // the device was full: what the rest needs there
   for (;;) {
     while (index < static_cast<int>(medias.size())) {
       if (paused) break;
@@ -147,6 +157,7 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
       }
       if (!fetch) {
         error = downloads::unstorableText();
+        _prepareAgain = true;  // the server may have mended the name since
         failed = true;
         notifyListeners();
         break;
@@ -166,7 +177,10 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
       }
       if (fetched.result == MediumFetch::Result::Failed) {
         error = fetched.error;
-        _prepareAgain = fetched.freshAddress;  // fresh addresses come with the list
+        currentBytes = fetched.bytes;  // only what was kept for a resume counts
+        // A resume reads the list again: fresh addresses and mended names come with it.
+        _prepareAgain = true;
+        if (fetched.deviceFull) roomNeeded = std::max(fetched.length, qint64(0)) + sizeFrom(index + 1);
         failed = true;
         notifyListeners();
         break;
@@ -192,6 +206,8 @@ QCoro::Task<void> TopicDownloadJob::transfer() {
     if (failed || paused || index >= static_cast<int>(medias.size())) break;
     // else resumed while that file wound down: go on
   }
+  // Told as the low-disk state when the volume shows the shortfall; else the failure says it.
+  if (roomNeeded) co_await self->checkDiskSpace(*roomNeeded);
   _transferring = false;
   if (!failed && index >= static_cast<int>(medias.size())) {
     done = true;

@@ -34,6 +34,9 @@ class TopicDownloadJob final : public DownloadJob, public std::enable_shared_fro
   qint64 totalBytes = 0;
   qint64 doneBytes = 0;
   qint64 currentBytes = 0;
+  // The topic has no medium to download: the job ends at once, never saying
+  // that anything was downloaded.
+  bool nothingToFetch = false;
 
   int percentage() const;
 
@@ -43,6 +46,8 @@ class TopicDownloadJob final : public DownloadJob, public std::enable_shared_fro
   // The download loop, from `index`.
   QCoro::Task<void> transfer() override;
   std::shared_ptr<DownloadJob> self() override { return shared_from_this(); }
+  // The expected sizes of medias[first] and those after it.
+  qint64 sizeFrom(int first) const;
 
   // The fetch of medias[at]. Its progress counts only once it is the
   // current file; what it reported before that waits in `held`.

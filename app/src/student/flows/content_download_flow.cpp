@@ -173,6 +173,13 @@ qint64 DownloadContentFlow::totalSize() const {
   return total;
 }
 
+qint64 DownloadContentFlow::sizeLeft() const {
+  qint64 total = 0;
+  for (const auto& item : _items)
+    if (item->status != true) total += item->size;
+  return total;
+}
+
 qint64 DownloadContentFlow::downloadedSize() const {
   qint64 total = 0;
   for (const auto& item : _items)
@@ -326,6 +333,16 @@ QCoro::Task<void> DownloadContentFlow::process() {
         } else {
           item->error = downloaded.failed().error.title.value_or(QString());
           item->status = false;
+          // The device filled up under the run (or cannot hold what is left):
+          // the low-disk prompt, as when it was short before the run.
+          co_await readVolume();
+          if (!self) co_return;
+          if (_availableSpace < sizeLeft()) {
+            _showStatsButton = false;
+            _step = QStringLiteral("available-space");
+            notifyListeners();
+            co_return;
+          }
         }
       }
       notifyListeners();

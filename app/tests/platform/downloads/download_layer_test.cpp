@@ -6,6 +6,7 @@
 #include "support/answers.h"
 #include "support/commit_hold.h"
 #include "support/dev_server_fixture.h"
+#include "support/full_device.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -242,6 +243,60 @@ TEST_F(DownloadLayerTest, ProgressAndCompletionArriveOnTheCallersThreadInOrder) 
   EXPECT_LE(static_cast<qint64>(seen.size()), elapsedMs / 33 + 3) << "in " << elapsedMs << " ms";
 }
 
+// The user's words follow the kind of failure, never the wording of its detail.
+TEST(DownloadFailureTextTest, TellsTheCauseByItsKind) {
+  using Disk = TransferOutcome::DiskFault;
+  const QString general = QStringLiteral("Something went wrong, please try again later.");
+  struct Row {
+    const char* name;
+    Failure failure;
+    int status;
+    Disk disk;
+    QString text;
+  };
+  const Row rows[] = {
+      {"full device", Failure::other(QStringLiteral("Could not write x.part")), 200, Disk::Full,
+       QStringLiteral(
+           "There is not enough space on this device to save the file. Free some space and try again.")},
+      {"unwritable", Failure::other(QStringLiteral("Could not create the folder y")), 0, Disk::Unwritable,
+       QStringLiteral("Could not save the file.")},
+      {"a detail that reads like the disk's", Failure::other(QStringLiteral("Could not decide")), 0,
+       Disk::None, general},
+      {"cut after the answer began", Failure::connection(QStringLiteral("ended early")), 200, Disk::None,
+       QStringLiteral("The download was interrupted. Check your connection and try again.")},
+      {"cut in a range answer", Failure::connection(QStringLiteral("network error 2")), 206, Disk::None,
+       QStringLiteral("The download was interrupted. Check your connection and try again.")},
+      {"no connection", Failure::connection(QStringLiteral("network error 1")), 0, Disk::None,
+       QStringLiteral("Unable to connect to Server.")},
+      {"stalled", Failure::timeout(QStringLiteral("idle")), 200, Disk::None,
+       QStringLiteral("Server took too long to respond.")},
+      {"refused", Failure::other(QStringLiteral("HTTP 404 from x")), 404, Disk::None, general},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TransferOutcome outcome;
+    outcome.failure = row.failure;
+    outcome.httpStatus = row.status;
+    outcome.disk = row.disk;
+    EXPECT_EQ(failureText(outcome), row.text);
+  }
+}
+
+// A device without room is told apart from the file's other failures, with
+// the length the file needs there, and nothing of it is kept.
+TEST_F(DownloadLayerTest, AFullDeviceIsToldApartAndKeepsNothing) {
+  server.script("GET", "/file.mp4", Reply{.status = 200, .body = body});
+  ASSERT_TRUE(test::fullDeviceUnder(target));
+  TransferOptions resume;
+  resume.resume = true;
+  const TransferOutcome outcome = download(QStringLiteral("/file.mp4"), resume);
+  EXPECT_EQ(outcome.status, Status::Failed);
+  EXPECT_EQ(outcome.disk, TransferOutcome::DiskFault::Full);
+  EXPECT_EQ(outcome.length, static_cast<qint64>(body.size()));
+  EXPECT_TRUE(leftovers(QFileInfo(target).absolutePath()).isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(FileTransfer::partialFolderFor(target)));
+}
+
 TEST_F(DownloadLayerTest, AFailedDownloadKeepsAnEarlierCompleteFile) {
   server.script("GET", "/file.mp4", Reply{.status = 200, .body = "old"}, 1);
   ASSERT_TRUE(download(QStringLiteral("/file.mp4")).completed());
@@ -350,6 +405,7 @@ TEST_F(DownloadLayerTest, ATemporaryThatCannotBeOpenedFailsTheTransfer) {
   ASSERT_TRUE(QDir().mkpath(FileTransfer::resumablePathFor(target)));
   const TransferOutcome outcome = download(QStringLiteral("/file.mp4"));
   EXPECT_EQ(outcome.status, Status::Failed);
+  EXPECT_EQ(outcome.disk, TransferOutcome::DiskFault::Unwritable);
   EXPECT_FALSE(QFileInfo::exists(target));
   EXPECT_TRUE(server.requests().empty());
 }

@@ -4,6 +4,7 @@
 #include "services/offline_media/media_resolver.h"
 #include "support/answers.h"
 #include "support/commit_hold.h"
+#include "support/full_device.h"
 #include "support/job_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@ namespace {
 
 // The error model's general text: what a refused or broken file shows.
 const QString kGeneral = QStringLiteral("Something went wrong, please try again later.");
+const QString kFullDevice = QStringLiteral(
+    "There is not enough space on this device to save the file. Free some space and try again.");
 
 class TopicDownloadJobTest : public DownloadJobTest {
  protected:
@@ -78,6 +81,7 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     const char* name;
     dev::Reply reply;
     QString error;
+    bool fullDevice = false;
   };
   const std::string bytes = body(200000);
   auto faulty = [&](dev::Reply::Fault fault) {
@@ -87,12 +91,15 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     return r;
   };
   const Case cases[] = {
-      {"cut", faulty(dev::Reply::Fault::CutBody), QStringLiteral("Unable to connect to Server.")},
+      {"cut", faulty(dev::Reply::Fault::CutBody),
+       QStringLiteral("The download was interrupted. Check your connection and try again.")},
       {"not found", dev::Reply::text(404, "gone"), kGeneral},
       {"expired signature", dev::Reply::text(403, "expired"), kGeneral},
       {"unasked 206", dev::Reply::text(206, bytes, "video/mp4"), kGeneral},
       {"other 2xx", dev::Reply::text(203, bytes, "video/mp4"), kGeneral},
       {"stall", faulty(dev::Reply::Fault::StallBody), QStringLiteral("Server took too long to respond.")},
+      // With room enough on the volume as it reads: no low-disk state, the cause in words.
+      {"full device", dev::Reply::text(200, bytes, "video/mp4"), kFullDevice, true},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -106,10 +113,14 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
     nlohmann::json m = medium(id, bytes.size());
     server.script("GET", "/dl/" + id, c.reply);
     scriptLessons(topicId, {m});
+    if (c.fullDevice) {
+      ASSERT_TRUE(fullDeviceUnder(mediaPath(profile, id)));
+    }
     auto job = start(profile, QString::fromStdString(topicId));
     ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
     EXPECT_EQ(job->error, c.error);
     EXPECT_FALSE(job->done);
+    EXPECT_FALSE(job->diskLow);
     EXPECT_TRUE(mediaNames(profile).isEmpty());
     EXPECT_FALSE(cache->hasContent(profile));
     const MediaSource source =
@@ -123,7 +134,8 @@ TEST_F(TopicDownloadJobTest, AFailedFileKeepsNothingAndNeverShowsTheAddress) {
 }
 
 // An id too long to name a file gives the medium no place in the cache: the
-// job says so and never ends "done" with nothing saved.
+// job says so and never ends "done" with nothing saved. Once the server's
+// list is mended, a resume reads it again and downloads.
 TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   serveFiles();
   scriptLessons("40", {medium(std::string(600, 'x'), 100)});
@@ -131,9 +143,123 @@ TEST_F(TopicDownloadJobTest, AMediumThatCannotBeStoredFailsTheJob) {
   auto job = start(profile, QStringLiteral("40"));
   ASSERT_TRUE(spinUntil([&] { return settled(*job); }));
   EXPECT_FALSE(job->done);
-  EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved on this device."));
+  EXPECT_EQ(job->error, QStringLiteral("This file cannot be saved because of its name."));
   EXPECT_EQ(gets("/dl/"), 0);
   EXPECT_FALSE(cache->hasContent(profile));
+
+  scriptLessons("40", {medium("mended", 100)});
+  job->pause();
+  job->resume();
+  ASSERT_TRUE(spinUntil([&] { return settled(*job) && !job->preparing; }));
+  EXPECT_TRUE(job->done) << job->error.value_or(QString()).toStdString();
+  EXPECT_EQ(gets("/api/curriculum/topics/40/lessons"), 2);
+  EXPECT_EQ(contents(mediaPath(profile, "mended")), QByteArray::fromStdString(files["mended"]));
+}
+
+// A device that fills under a file: the cause in words, and the low-disk
+// state asking for what the rest needs (here the file's announced length, as
+// the server gave no sizes); its bytes are gone, so none count. "Try Again"
+// then starts the file afresh. For the topic job and the lesson job alike.
+TEST_F(TopicDownloadJobTest, AFullDeviceOffersTheLowDiskPrompt) {
+  serveFiles();
+  disk->freeBytes = 1000;  // no size to check before the transfer
+  for (const bool lessonJob : {false, true}) {
+    SCOPED_TRACE(lessonJob ? "lesson job" : "topic job");
+    const std::string id = lessonJob ? "big-lesson" : "big-topic";
+    const nlohmann::json m = medium(id, 200000, false);
+    scriptLessons("41", {m});
+    const QString profile = QStringLiteral("p-full");
+    ASSERT_TRUE(fullDeviceUnder(mediaPath(profile, id)));
+    std::shared_ptr<DownloadJob> job;
+    if (lessonJob)
+      job = LessonDownloadJob::getOrCreate(lessonMedium(m), profile);
+    else
+      job = start(profile, QStringLiteral("41"));
+    const auto received = [&] {
+      return lessonJob ? static_cast<LessonDownloadJob&>(*job).receivedBytes
+                       : static_cast<TopicDownloadJob&>(*job).currentBytes;
+    };
+    ASSERT_TRUE(spinUntil([&] { return job->done || (job->error && !job->preparing); }));
+    ASSERT_TRUE(waitUntilQuiet());  // the volume read after the failure
+    EXPECT_TRUE(job->diskLow);
+    EXPECT_EQ(job->error, kFullDevice);
+    EXPECT_EQ(job->shortBytes, 200000 - 1000);
+    EXPECT_EQ(job->diskPath, QStringLiteral("/dev/fake0"));
+    EXPECT_EQ(received(), 0);
+
+    disk->freeBytes = qint64(1) << 30;
+    ASSERT_TRUE(await(job->retryFromDiskLow()));
+    EXPECT_TRUE(job->done) << job->error.value_or(QString()).toStdString();
+    EXPECT_FALSE(job->error);
+    EXPECT_EQ(contents(mediaPath(profile, id)), QByteArray::fromStdString(files[id]));
+    disk->freeBytes = 1000;
+  }
+}
+
+// What a failed file shows as received is what was kept of it: nothing when
+// its bytes were dropped, the kept bytes when they wait for a resume. For the
+// topic job and the lesson job alike.
+TEST_F(TopicDownloadJobTest, AFailedFileCountsOnlyTheBytesKept) {
+  serveFiles();
+  struct Row {
+    const char* name;
+    dev::Reply::Fault fault;
+    qint64 kept;
+  } rows[] = {
+      // Every byte the server announced came, fewer than the medium's size: dropped.
+      {"shorter than its size", dev::Reply::Fault::None, 0},
+      {"cut", dev::Reply::Fault::CutBody, 60000},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    for (const bool lessonJob : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (lessonJob ? ", lesson job" : ", topic job"));
+      const std::string id = "k" + std::to_string(n);
+      const std::string topicId = "42" + std::to_string(n++);
+      nlohmann::json m = medium(id, 100000);
+      m["file_size"] = 150000;
+      dev::Reply reply = dev::Reply::text(200, files[id], "video/mp4");
+      reply.fault = row.fault;
+      reply.faultAfter = 60000;
+      server.script("GET", "/dl/" + id, reply, 1);
+      scriptLessons(topicId, {m});
+      std::shared_ptr<DownloadJob> job;
+      if (lessonJob)
+        job = LessonDownloadJob::getOrCreate(lessonMedium(m), QStringLiteral("p-kept"));
+      else
+        job = start(QStringLiteral("p-kept"), QString::fromStdString(topicId));
+      const auto received = [&] {
+        return lessonJob ? static_cast<LessonDownloadJob&>(*job).receivedBytes
+                         : static_cast<TopicDownloadJob&>(*job).currentBytes;
+      };
+      int reports = 0;
+      QObject scope;
+      QObject::connect(job.get(), &Notifier::changed, &scope, [&] { reports += received() > 0; });
+      ASSERT_TRUE(spinUntil([&] { return job->error && !job->preparing; }));
+      EXPECT_GT(reports, 0);  // the bytes did show while they came
+      EXPECT_EQ(received(), row.kept);
+    }
+  }
+}
+
+// A session that ends takes its jobs along: the next session's dialog gets a
+// fresh job, with none of the old failure, and the old job stops.
+TEST_F(TopicDownloadJobTest, AnEndedSessionLeavesNoJobToTheNext) {
+  server.script("GET", "/api/curriculum/topics/43/lessons",
+                dev::Reply::json(500, R"({"message":"Server Error"})"), 1);
+  auto old = start(QStringLiteral("p"), QStringLiteral("43"));
+  ASSERT_TRUE(spinUntil([&] { return settled(*old); }));
+  ASSERT_TRUE(old->error);
+  AppEnv::get<SessionEnd>().report();
+  EXPECT_TRUE(old->paused);
+
+  serveFiles();
+  scriptLessons("43", {medium("s", 3000)});
+  auto fresh = start(QStringLiteral("p"), QStringLiteral("43"));
+  EXPECT_NE(fresh, old);
+  EXPECT_FALSE(fresh->error);
+  ASSERT_TRUE(spinUntil([&] { return settled(*fresh); }));
+  EXPECT_TRUE(fresh->done);
 }
 
 TEST_F(TopicDownloadJobTest, ResumeAfterAnExpiredAddressFetchesFreshOnes) {

@@ -27,7 +27,7 @@ DeleteFilesScreen::DeleteFilesScreen(student::legacy::LegacyContext context, QWi
   auto* ground = new TiledBackground(TiledBackground::kPageOpacity, this);
   auto* inside = new QVBoxLayout(ground);
   inside->setContentsMargins(24, 24, 24, 24);
-  _files = new DeleteFilesWidget(borrowedClasses(*scope), std::nullopt, ground);
+  _files = new DeleteFilesWidget(borrowedClasses(*scope), std::nullopt, std::nullopt, ground);
   inside->addWidget(_files);
   column->addWidget(ground, 1);
 }

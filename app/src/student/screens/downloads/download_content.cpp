@@ -222,7 +222,7 @@ QWidget* DownloadContent::spacePrompt() {
   };
   prompt->onDelete = [this](qint64 spaceNeeded) {
     if (!_scope) return;
-    auto* sheet = new DeleteFilesSheet(borrowedClasses(*_scope), spaceNeeded, this);
+    auto* sheet = new DeleteFilesSheet(borrowedClasses(*_scope), spaceNeeded, std::nullopt, this);
     sheet->showOver(this);
   };
   return prompt;

@@ -7,6 +7,7 @@
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_dialog.h"
 #include "support/answers.h"
+#include "support/full_device.h"
 #include "support/queue_scope_fixture.h"
 #include "support/screenshot.h"
 
@@ -75,6 +76,39 @@ TEST_F(ContentDownloadScreensTest, LowDiskThenTryAgainWithSpace) {
       spinUntil([&] { return page->findChild<QPushButton*>(QStringLiteral("stats"))->isVisibleTo(page); }));
   EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
   ASSERT_NE(SnackBar::of(window.get())->current(), nullptr);
+}
+
+// A device that fills under the run: the low-disk prompt, as when it was
+// short before the run; "Try Again" with room downloads what is left.
+TEST_F(ContentDownloadScreensTest, ADeviceThatFillsUnderTheRunOffersTheLowDiskPrompt) {
+  ASSERT_TRUE(fullDeviceUnder(localPath(4)));
+  disk->held = true;
+  DownloadContent* page = openPage();
+  const auto& flow = page->flow();
+  ASSERT_TRUE(spinUntil([&] { return disk->asked == 1; }));
+  disk->held = false;
+  ASSERT_TRUE(spinUntil([&] { return disk->answered == 1; }));
+  disk->held = true;  // the volume as the full device leaves it
+  ASSERT_TRUE(spinUntil([&] { return disk->asked == 2 || flow.step() == QStringLiteral("error"); }));
+  ASSERT_EQ(disk->asked, 2);
+  disk->freeBytes = 100;
+  disk->held = false;
+  ASSERT_TRUE(spinUntil([&] {
+    return flow.step() == QStringLiteral("available-space") || flow.step() == QStringLiteral("error");
+  }));
+  ASSERT_EQ(flow.step(), QStringLiteral("available-space"));
+  settlePosted();
+  auto* prompt = qobject_cast<DeleteOvkFilesWidget*>(page->body());
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_EQ(prompt->findChild<QLabel*>(QStringLiteral("lowDiskMessage"))->text(),
+            DeleteOvkFilesWidget::message(QStringLiteral("/dev/fake0"), 8000));
+  EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("stats"))->isVisibleTo(page));
+
+  disk->freeBytes = qint64(1) << 40;
+  Q_EMIT button(prompt, QStringLiteral("Try Again"))->triggered();
+  ASSERT_TRUE(spinUntil([&] { return closed; }));
+  EXPECT_EQ(onDisk(4), QByteArray::fromStdString(files.at(4).bytes));
+  EXPECT_EQ(getsOf(1), 1);  // the notes were in before the device filled
 }
 
 TEST_F(ContentDownloadScreensTest, TheErrorStepShowsTheFailedResultsAndTriesAgain) {
@@ -186,8 +220,8 @@ TEST_F(ContentDownloadScreensTest, DeleteFilesPage) {
   window->layout()->setContentsMargins(0, 0, 0, 0);
   window->layout()->addWidget(page);
   ASSERT_TRUE(spinUntil([&] { return page->files()->list() != nullptr; }));
-  ASSERT_EQ(page->files()->list()->lessons().size(), 3u);
-  EXPECT_EQ(page->files()->list()->lessons().front()->title, QStringLiteral("Leaves"));  // largest first
+  ASSERT_EQ(page->files()->list()->rows().size(), 3u);
+  EXPECT_EQ(page->files()->list()->rows().front().name, QStringLiteral("Leaves"));  // largest first
   page->files()->list()->setSelected(103, true);
   settlePosted();
   screenshot(nullptr, QStringLiteral("delete_files_page.png"));

@@ -1,11 +1,9 @@
 #include "student/screens/player/components/player_pane.h"
 
-#include "providers/class_provider.h"
 #include "shared/components/loaders/default.h"
 #include "student/screens/player/components/bottom_nav.h"
 #include "student/screens/player/components/media_renderer.h"
 #include "student/screens/player/components/player_widgets.h"
-#include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/download_job_dialog.h"
 
 #include <QHBoxLayout>
@@ -40,14 +38,6 @@ void openLessonDownload(QPointer<LessonDownloadDialog>& open, const QString& pro
   if (open) return;
   auto* dialog = new LessonDownloadDialog(profileId, media, anchor->window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<LessonDownloadDialog> guard = dialog;
-  dialog->setDeleteMediaAction([guard](qint64 spaceNeeded) {
-    if (!guard) return;
-    // The sheet lists the legacy flow's downloads from the stored class tree.
-    auto* sheet = new DeleteFilesSheet(std::make_shared<ClassProvider>(), spaceNeeded, guard);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->showOver(guard);
-  });
   open = dialog;
   dialog->showOver(anchor);
 }

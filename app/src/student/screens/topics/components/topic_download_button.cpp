@@ -1,11 +1,7 @@
 #include "student/screens/topics/components/topic_download_button.h"
 
-#include "providers/class_provider.h"
 #include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/download_job_dialog.h"
-
-#include <memory>
 
 namespace ovk::student {
 
@@ -45,14 +41,6 @@ void TopicDownloadButton::openDialog() {
   if (!_topic) return;
   auto* dialog = new TopicDownloadDialog(_profileId, *_topic, window());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  QPointer<TopicDownloadDialog> guard = dialog;
-  dialog->setDeleteMediaAction([guard](qint64 spaceNeeded) {
-    if (!guard) return;
-    // The sheet lists the legacy flow's downloads from the stored class tree.
-    auto* sheet = new DeleteFilesSheet(std::make_shared<ClassProvider>(), spaceNeeded, guard);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->showOver(guard);
-  });
   _dialog = dialog;
   dialog->showOver(this);
 }

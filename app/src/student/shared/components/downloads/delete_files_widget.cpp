@@ -23,9 +23,9 @@
 
 namespace ovk {
 
-// The table's rows read from the list's lessons as the view shows them, so
-// any number of downloaded lessons opens at once: Name (with the check
-// mark), Class and Size.
+// The table's rows read from the list's files as the view shows them, so
+// any number of downloaded files opens at once: Name (with the check mark),
+// Class and Size.
 class DeletableLessonList::Rows final : public QAbstractTableModel {
  public:
   explicit Rows(DeletableLessonList* list) : QAbstractTableModel(list), _list(list) {}
@@ -37,12 +37,12 @@ class DeletableLessonList::Rows final : public QAbstractTableModel {
   }
   // After check marks changed.
   void marksChanged() {
-    if (!_list->_lessons.empty())
+    if (!_list->_files.empty())
       Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
   }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(_list->_lessons.size());
+    return parent.isValid() ? 0 : static_cast<int>(_list->_files.size());
   }
   int columnCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : 3;
@@ -59,27 +59,25 @@ class DeletableLessonList::Rows final : public QAbstractTableModel {
   }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const auto& l = _list->_lessons[static_cast<std::size_t>(index.row())];
-    if (role == Qt::CheckStateRole && index.column() == 0) {
-      const auto on = _list->_selected.find(l->id.value_or(0));
-      return static_cast<int>(on != _list->_selected.end() && on->second ? Qt::Checked : Qt::Unchecked);
-    }
+    const DeletableFile& f = _list->_files[static_cast<std::size_t>(index.row())];
+    if (role == Qt::CheckStateRole && index.column() == 0)
+      return static_cast<int>(_list->isSelected(f) ? Qt::Checked : Qt::Unchecked);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
       case 0:
-        return l->title.value_or(QString());
+        return f.name;
       case 1:
-        return l->className.value_or(QString());
+        return f.group;
       default:
-        return FileFormatter::readableFileSize(l->localSize.value_or(0));
+        return FileFormatter::readableFileSize(f.size);
     }
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= rowCount())
       return false;
-    const auto& l = _list->_lessons[static_cast<std::size_t>(index.row())];
-    _list->_selected[l->id.value_or(0)] = value.toInt() == Qt::Checked;
-    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    _list->select(_list->_files[static_cast<std::size_t>(index.row())], value.toInt() == Qt::Checked);
+    // Lessons that share an id share the mark.
+    marksChanged();
     _list->updateTotal();
     return true;
   }
@@ -119,14 +117,24 @@ void HeaderWidget::setDeleting(bool deleting) {
   _delete->setLoading(deleting);
 }
 
-DeletableLessonList::DeletableLessonList(Lessons lessons, std::optional<qint64> spaceNeeded, QWidget* parent)
-    : QWidget(parent), _lessons(std::move(lessons)) {
-  for (const auto& l : _lessons) _selected[l->id.value_or(0)] = false;
+DeletableLessonList::DeletableLessonList(Lessons lessons, std::optional<qint64> spaceNeeded,
+                                         CachedMedia media, QWidget* parent)
+    : QWidget(parent) {
+  _files.reserve(lessons.size() + media.size());
+  for (const auto& l : lessons) {
+    const qint64 id = l->id.value_or(0);
+    _selected[id] = false;
+    _files.push_back({l->title.value_or(QString()), l->className.value_or(QString()),
+                      l->localSize.value_or(0), id, QString()});
+  }
+  for (offline::CachedMedium& m : media)
+    _files.push_back({std::move(m.name), std::move(m.topic), static_cast<double>(m.bytes), std::nullopt,
+                      std::move(m.path)});
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   _header = new HeaderWidget(spaceNeeded, this);
   _header->onDelete = [this] {
-    if (onDelete) onDelete(selectedIds());
+    if (onDelete) onDelete(selectedIds(), selectedMedia());
   };
   column->addWidget(_header);
   _selectAll = new QCheckBox(QStringLiteral("Select all"), this);
@@ -160,19 +168,18 @@ void DeletableLessonList::sortBy(int column) {
 }
 
 void DeletableLessonList::sortRows() {
-  const auto key = [this](const std::shared_ptr<persisted::Lesson>& a,
-                          const std::shared_ptr<persisted::Lesson>& b) {
+  const auto key = [this](const DeletableFile& a, const DeletableFile& b) {
     switch (_sortColumn) {
       case 0:
-        return a->title.value_or(QString()) < b->title.value_or(QString());
+        return a.name < b.name;
       case 1:
-        return a->className.value_or(QString()) < b->className.value_or(QString());
+        return a.group < b.group;
       default:
-        return a->localSize.value_or(0) < b->localSize.value_or(0);
+        return a.size < b.size;
     }
   };
-  std::stable_sort(_lessons.begin(), _lessons.end(), key);
-  if (!_sortAscending) std::reverse(_lessons.begin(), _lessons.end());
+  std::stable_sort(_files.begin(), _files.end(), key);
+  if (!_sortAscending) std::reverse(_files.begin(), _files.end());
   fillTable();
 }
 
@@ -185,8 +192,36 @@ void DeletableLessonList::fillTable() {
 
 void DeletableLessonList::setAllSelected(bool selected) {
   for (auto& [id, on] : _selected) on = selected;
+  _selectedMedia.clear();
+  if (selected)
+    for (const DeletableFile& f : _files)
+      if (!f.lessonId) _selectedMedia.insert(f.cachedPath);
   _rows->marksChanged();
   updateTotal();
+}
+
+void DeletableLessonList::setMediumSelected(const QString& path, bool selected) {
+  if (selected)
+    _selectedMedia.insert(path);
+  else
+    _selectedMedia.remove(path);
+  _rows->marksChanged();
+  updateTotal();
+}
+
+bool DeletableLessonList::isSelected(const DeletableFile& file) const {
+  if (!file.lessonId) return _selectedMedia.contains(file.cachedPath);
+  const auto on = _selected.find(*file.lessonId);
+  return on != _selected.end() && on->second;
+}
+
+void DeletableLessonList::select(const DeletableFile& file, bool selected) {
+  if (file.lessonId)
+    _selected[*file.lessonId] = selected;
+  else if (selected)
+    _selectedMedia.insert(file.cachedPath);
+  else
+    _selectedMedia.remove(file.cachedPath);
 }
 
 void DeletableLessonList::setSelected(qint64 lessonId, bool selected) {
@@ -202,18 +237,29 @@ std::vector<qint64> DeletableLessonList::selectedIds() const {
   return ids;
 }
 
+QStringList DeletableLessonList::selectedMedia() const {
+  QStringList paths;
+  for (const DeletableFile& f : _files)
+    if (!f.lessonId && _selectedMedia.contains(f.cachedPath)) paths << f.cachedPath;
+  return paths;
+}
+
 void DeletableLessonList::setDeleting(bool deleting) { _header->setDeleting(deleting); }
 
 void DeletableLessonList::updateTotal() {
   double total = 0;
-  for (const auto& l : _lessons)
-    if (_selected[l->id.value_or(0)]) total += l->localSize.value_or(0);
+  for (const DeletableFile& f : _files)
+    if (isSelected(f)) total += f.size;
   _header->setSelectedTotal(total);
 }
 
 DeleteFilesWidget::DeleteFilesWidget(std::shared_ptr<ClassProvider> classes,
-                                     std::optional<qint64> spaceNeeded, QWidget* parent)
-    : QWidget(parent), _classes(std::move(classes)), _spaceNeeded(spaceNeeded) {
+                                     std::optional<qint64> spaceNeeded, std::optional<QString> profileId,
+                                     QWidget* parent)
+    : QWidget(parent),
+      _classes(std::move(classes)),
+      _spaceNeeded(spaceNeeded),
+      _profileId(std::move(profileId)) {
   _layout = new QVBoxLayout(this);
   _layout->setContentsMargins(0, 0, 0, 0);
   connect(_classes.get(), &Notifier::changed, this, &DeleteFilesWidget::load);
@@ -234,24 +280,27 @@ void DeleteFilesWidget::setContent(QWidget* content) {
 void DeleteFilesWidget::load() {
   const quint64 load = ++_load;
   setContent(new DefaultLoaderWidget(this));
-  [](QPointer<DeleteFilesWidget> self, std::shared_ptr<ClassProvider> classes,
+  [](QPointer<DeleteFilesWidget> self, std::shared_ptr<ClassProvider> classes, std::optional<QString> profile,
      quint64 load) -> QCoro::Task<void> {
     auto lessons = co_await classes->getAllLessonsWithFilesLocally();
     if (!self || self->_load != load) co_return;
-    auto* list = new DeletableLessonList(std::move(lessons), self->_spaceNeeded, self);
-    list->onDelete = [list, classes](std::vector<qint64> ids) {
+    auto* list = new DeletableLessonList(
+        std::move(lessons), self->_spaceNeeded,
+        profile ? offline::cachedMedia(*profile) : DeletableLessonList::CachedMedia{}, self);
+    list->onDelete = [list, classes, profile](std::vector<qint64> ids, QStringList media) {
       list->setDeleting(true);
+      if (profile) offline::deleteCachedMedia(*profile, media);
       // The tree notifies when done, which loads a fresh list in place of this one.
       [](std::shared_ptr<ClassProvider> c, std::vector<qint64> i) -> QCoro::Task<void> {
         co_await c->deleteLocalFiles(std::move(i));
       }(classes, std::move(ids));
     };
     self->setContent(list);
-  }(this, _classes, load);
+  }(this, _classes, _profileId, load);
 }
 
 DeleteFilesSheet::DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint64 spaceNeeded,
-                                   QWidget* parent)
+                                   std::optional<QString> profileId, QWidget* parent)
     : QDialog(parent) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_DeleteOnClose);
@@ -270,7 +319,7 @@ DeleteFilesSheet::DeleteFilesSheet(std::shared_ptr<ClassProvider> classes, qint6
   connect(close, &QToolButton::clicked, this, &QDialog::close);
   top->addWidget(close);
   column->addLayout(top);
-  _files = new DeleteFilesWidget(std::move(classes), spaceNeeded, this);
+  _files = new DeleteFilesWidget(std::move(classes), spaceNeeded, std::move(profileId), this);
   column->addWidget(_files, 1);
 }
 

@@ -151,7 +151,7 @@ void DownloadAttemptWidget::sync() {
         prompt->onCancel = [this] { Q_EMIT closeRequested(); };
         prompt->onDelete = [this](qint64 spaceNeeded) {
           if (!_scope) return;
-          auto* sheet = new DeleteFilesSheet(borrowedClasses(*_scope), spaceNeeded, this);
+          auto* sheet = new DeleteFilesSheet(borrowedClasses(*_scope), spaceNeeded, std::nullopt, this);
           sheet->showOver(this);
         };
         _content = prompt;

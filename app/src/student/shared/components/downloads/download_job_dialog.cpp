@@ -1,13 +1,17 @@
 #include "student/shared/components/downloads/download_job_dialog.h"
 
+#include "providers/class_provider.h"
 #include "services/offline_media/lesson_download_job.h"
+#include "services/offline_media/medium_fetch.h"
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/lazy_grid.h"
 #include "shared/components/loaders/spinning_ring.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/number_extension.h"
+#include "student/shared/components/downloads/delete_files_widget.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/details_rows.h"
 #include "student/shared/components/downloads/held_placement.h"
@@ -30,15 +34,15 @@ namespace ovk {
 namespace {
 
 constexpr int kPanelWidth = 550;
+constexpr int kPanelMargin = 24;
+constexpr int kColumnGap = 12;
 constexpr int kDetailsMaxHeight = 320;
+// Below this the details would show too few rows: the dialog moves up instead.
+constexpr int kDetailsMinHeight = 120;
 constexpr int kRingSize = 22;
 constexpr QRgb kBlackText = theme::withAlpha(theme::kBlack, 222);  // 87 %
 constexpr QRgb kBlackFaint = theme::withAlpha(theme::kBlack, 66);  // 26 %
 const QString kEllipsis = QString(QChar(0x2026));
-
-QString label(const LessonMedia& m) {
-  return m.originalFilename && !m.originalFilename->isEmpty() ? *m.originalFilename : m.mediaType;
-}
 
 int roundedPercent(qint64 part, qint64 whole) {
   return whole < 1 ? 0 : static_cast<int>(std::lround(static_cast<double>(part) / whole * 100));
@@ -106,15 +110,16 @@ class FileRow final : public QWidget {
     row->setContentsMargins(16, 8, 16, 8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    _label = new QLabel(this);
-    _label->setTextFormat(Qt::PlainText);  // file names and server errors are never markup
+    // File names and failures are plain text, cut with an ellipsis where the row ends.
+    _label = new ElidedLabel(QString(), 1, this);
     _label->setObjectName(QStringLiteral("fileLabel"));
     _label->setFont(theme::textFont(14, QFont::DemiBold));
     _label->setStyleSheet(theme::textSheet(kBlackText));
-    _status = new QLabel(this);
-    _status->setTextFormat(Qt::PlainText);
+    _label->setToolTipShown(ElidedLabel::ToolTip::whenCut);
+    _status = new ElidedLabel(QString(), 1, this);
     _status->setObjectName(QStringLiteral("fileStatus"));
     _status->setFont(theme::font(theme::text::kBody));
+    _status->setToolTipShown(ElidedLabel::ToolTip::whenCut);
     texts->addWidget(_label);
     texts->addWidget(_status);
     row->addLayout(texts, 1);
@@ -125,8 +130,8 @@ class FileRow final : public QWidget {
     row->addWidget(_ring);
   }
   void sync(const DownloadDialogView::Row& r) {
-    _label->setText(r.label);
-    _status->setText(r.status);
+    _label->setFullText(r.label);
+    _status->setFullText(r.status);
     _status->setStyleSheet(theme::textSheet(r.color));
     const bool ring = r.mark == DownloadDialogView::Mark::Ring;
     _ring->setVisible(ring);
@@ -141,8 +146,8 @@ class FileRow final : public QWidget {
   }
 
  private:
-  QLabel* _label;
-  QLabel* _status;
+  ElidedLabel* _label;
+  ElidedLabel* _status;
   QLabel* _icon;
   SpinningRing* _ring;
   DownloadDialogView::Mark _mark = DownloadDialogView::Mark::Ring;
@@ -181,6 +186,7 @@ ActionButton* dialogButton(const QString& text, QWidget* parent) {
 DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
   DownloadDialogView v;
   fillCommon(v, job);
+  if (job.nothingToFetch) v.title = QStringLiteral("This topic has nothing to download.");
   v.soFar = job.doneBytes + job.currentBytes;
   // Every medium is whole: the bytes received are the whole, whatever sizes
   // the server gave (none, for some).
@@ -191,7 +197,7 @@ DownloadDialogView DownloadDialogView::of(const TopicDownloadJob& job) {
   for (int i = 0; i < static_cast<int>(job.medias.size()); ++i) {
     const LessonMedia& m = job.medias[static_cast<size_t>(i)];
     Row r;
-    r.label = label(m);
+    r.label = offline::mediumLabel(m);
     const qint64 size = std::max<qint64>(m.fileSize.value_or(0), 0);
     if (job.done || i < job.index) {
       r = {r.label, QStringLiteral("Downloaded"), theme::kGreen, Mark::Done};
@@ -221,7 +227,7 @@ DownloadDialogView DownloadDialogView::of(const LessonDownloadJob& job) {
   v.pauseResume = !job.done;
   const double ring = v.expected < 1 ? -1.0 : static_cast<double>(v.soFar) / v.expected;
   Row r;
-  r.label = label(job.media);
+  r.label = offline::mediumLabel(job.media);
   if (job.error)
     r = {r.label, *job.error, theme::kRed, Mark::Restart};
   else if (job.done)
@@ -235,7 +241,8 @@ DownloadDialogView DownloadDialogView::of(const LessonDownloadJob& job) {
   return v;
 }
 
-DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent)
+DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString profileId,
+                                     QString cachedMessage, QWidget* parent)
     : QDialog(parent), _job(std::move(job)) {
   setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_TranslucentBackground);
@@ -249,9 +256,9 @@ DownloadJobDialog::DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString c
   panel->setFixedWidth(kPanelWidth);
   outer->addWidget(panel);
   auto* content = new QVBoxLayout(panel);
-  content->setContentsMargins(24, 24, 24, 24);
+  content->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
   content->addWidget(buildCachedView(panel, cachedMessage));
-  content->addWidget(buildLowDiskView(panel));
+  content->addWidget(buildLowDiskView(panel, profileId));
   content->addWidget(buildProgressView(panel));
 
   connect(_details, &QPushButton::clicked, this, [this] {
@@ -293,8 +300,13 @@ QWidget* DownloadJobDialog::buildCachedView(QWidget* panel, const QString& cache
   return _cached;
 }
 
-QWidget* DownloadJobDialog::buildLowDiskView(QWidget* panel) {
+QWidget* DownloadJobDialog::buildLowDiskView(QWidget* panel, const QString& profileId) {
   _lowDisk = new DeleteOvkFilesWidget(panel);
+  _lowDisk->onDelete = [this, profileId](qint64 spaceNeeded) {
+    auto* sheet = new DeleteFilesSheet(std::make_shared<ClassProvider>(), spaceNeeded, profileId, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->showOver(this);
+  };
   _lowDisk->onCancel = [this] { close(); };
   _lowDisk->onTryAgain = [job = _job] {
     [](std::shared_ptr<DownloadJob> j) -> QCoro::Task<void> { co_await j->retryFromDiskLow(); }(job);
@@ -306,7 +318,7 @@ QWidget* DownloadJobDialog::buildProgressView(QWidget* panel) {
   _progress = new QWidget(panel);
   auto* column = new QVBoxLayout(_progress);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(kColumnGap);
   _title = new QLabel(_progress);
   _title->setObjectName(QStringLiteral("title"));
   _title->setFont(theme::font(theme::text::kDialogTitle));
@@ -328,6 +340,7 @@ QWidget* DownloadJobDialog::buildProgressView(QWidget* panel) {
   bytesRow->addWidget(_percent);
   column->addLayout(bytesRow);
   auto* controls = new QHBoxLayout();
+  _controls = controls;
   controls->setSpacing(10);
   _details = new QPushButton(_progress);
   _details->setObjectName(QStringLiteral("detailsToggle"));
@@ -372,10 +385,6 @@ bool DownloadJobDialog::event(QEvent* event) {
   return handled;
 }
 
-void DownloadJobDialog::setDeleteMediaAction(std::function<void(qint64)> action) {
-  _lowDisk->onDelete = std::move(action);
-}
-
 void DownloadJobDialog::scheduleRepaint() {
   if (_repaintScheduled) return;
   _repaintScheduled = true;
@@ -416,13 +425,23 @@ void DownloadJobDialog::syncRows(const DownloadDialogView& v) {
     });
   }
   for (const auto& [index, box] : _detailsPanel->madeItems()) fileRowIn(box)->sync(_rows[index]);
-  fitToRows(_detailsPanel, kDetailsMaxHeight);
+  fitToRows(_detailsPanel, detailsLimit());
+}
+
+// The details open downwards into the room below the controls, so the
+// dialog keeps its place and its buttons stay under the pointer; only where
+// less room is left than a few rows need does it move up.
+int DownloadJobDialog::detailsLimit() const {
+  if (!_placement || !isVisible()) return kDetailsMaxHeight;
+  const int controlsBottom = _progress->mapTo(this, _controls->geometry().bottomLeft()).y() + 1;
+  const int room = _placement->floor() - kPanelMargin - (geometry().top() + controlsBottom + kColumnGap);
+  return std::clamp(room, kDetailsMinHeight, kDetailsMaxHeight);
 }
 
 TopicDownloadDialog::TopicDownloadDialog(const QString& profileId, const catalogue::Topic& topic,
                                          QWidget* parent)
     : DownloadJobDialog(
-          TopicDownloadJob::getOrCreate(profileId, topic),
+          TopicDownloadJob::getOrCreate(profileId, topic), profileId,
           QStringLiteral("The files you are trying to download are already saved on your device. No "
                          "need to download them again."),
           parent),
@@ -435,7 +454,7 @@ DownloadDialogView TopicDownloadDialog::view() const { return DownloadDialogView
 LessonDownloadDialog::LessonDownloadDialog(const QString& profileId, const LessonMedia& media,
                                            QWidget* parent)
     : DownloadJobDialog(
-          LessonDownloadJob::getOrCreate(media, profileId),
+          LessonDownloadJob::getOrCreate(media, profileId), profileId,
           QStringLiteral("The file you are trying to download is already saved on your device. No need "
                          "to download it again."),
           parent),

@@ -65,12 +65,12 @@ class DownloadJobDialog : public QDialog {
   // Shows the dialog centred over `parent`'s window, where it stays as it grows
   // and as the window changes, inside the window; a click outside closes it.
   void showOver(QWidget* parent);
-  // What the low-disk prompt's "Delete OVK Media" opens (the delete sheet,
-  // given the shortfall); the opener supplies it with its class tree.
-  void setDeleteMediaAction(std::function<void(qint64 spaceNeeded)> action);
 
  protected:
-  DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString cachedMessage, QWidget* parent);
+  // The low-disk prompt's "Delete OVK Media" opens the delete sheet over the
+  // stored class tree's files and the profile's cached media.
+  DownloadJobDialog(std::shared_ptr<DownloadJob> job, QString profileId, QString cachedMessage,
+                    QWidget* parent);
   virtual DownloadDialogView view() const = 0;
   bool event(QEvent* event) override;
   void scheduleRepaint();
@@ -80,12 +80,14 @@ class DownloadJobDialog : public QDialog {
  private:
   // The three views of the panel, one shown at a time.
   QWidget* buildCachedView(QWidget* panel, const QString& cachedMessage);
-  QWidget* buildLowDiskView(QWidget* panel);
+  QWidget* buildLowDiskView(QWidget* panel, const QString& profileId);
   // The title, the bar with its figures, the controls and the details.
   QWidget* buildProgressView(QWidget* panel);
   // The file rows' scroll area, under the controls.
   QWidget* buildDetailsPanel();
   void syncRows(const DownloadDialogView& v);
+  // How high the details may grow below the controls.
+  int detailsLimit() const;
 
   std::shared_ptr<DownloadJob> _job;
   bool _showDetails = false;
@@ -98,6 +100,7 @@ class DownloadJobDialog : public QDialog {
   ProgressBar* _bar;
   QLabel* _bytes;
   QLabel* _percent;
+  QLayout* _controls;
   QPushButton* _details;
   ActionButton* _pauseResume;
   ActionButton* _close;

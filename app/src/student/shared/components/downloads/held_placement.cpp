@@ -40,6 +40,11 @@ void HeldPlacement::fitChild() {
   _box->resize(width, std::max(height, _box->minimumHeight()));
 }
 
+int HeldPlacement::floor() const {
+  const QRect area = areaRect();
+  return area.y() + area.height() - kEdgeGap;
+}
+
 void HeldPlacement::place() {
   if (!_area || _placing) return;
   _placing = true;

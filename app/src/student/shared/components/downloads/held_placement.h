@@ -30,6 +30,10 @@ class HeldPlacement final : public QObject {
   HeldPlacement(QWidget* box, QWidget* area);
   // Places the box now, centred down the area when it has no place yet.
   void place();
+  // How far down the box may reach without moving, in its parent's
+  // coordinates (the screen's for a window): the area's bottom, clear of
+  // its edge.
+  [[nodiscard]] int floor() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,11 +1,15 @@
 #include "providers/class_provider.h"
 #include "services/class_service.h"
+#include "services/offline_media/media_resolver.h"
+#include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/helpers/file_helper.h"
 #include "shared/helpers/number_extension.h"
 #include "student/shared/components/downloads/delete_files_widget.h"
+#include "student/shared/components/downloads/download_job_dialog.h"
 #include "support/answers.h"
 #include "support/legacy_flow_fixture.h"
+#include "support/queue_fixture.h"
 #include "support/screenshot.h"
 
 #include <QCoreApplication>
@@ -31,7 +35,7 @@ std::shared_ptr<persisted::Lesson> lesson(qint64 id, const char* title, const ch
 
 std::string titles(const DeletableLessonList& list) {
   std::string out;
-  for (const auto& l : list.lessons()) out += l->title->toStdString();
+  for (const DeletableFile& f : list.rows()) out += f.name.toStdString();
   return out;
 }
 
@@ -63,7 +67,7 @@ TEST(DeleteFilesListTest, SelectionFeedsTheHeaderAndTheDeletion) {
   DeletableLessonList list({lesson(1, "a", "X", 1024), lesson(2, "b", "X", 2048), lesson(0, "c", "X", 0)},
                            4096);
   std::optional<std::vector<qint64>> deleted;
-  list.onDelete = [&](std::vector<qint64> ids) { deleted = ids; };
+  list.onDelete = [&](std::vector<qint64> ids, QStringList) { deleted = ids; };
   auto* total = list.findChild<QLabel*>(QStringLiteral("selectedTotal"));
   auto* button = list.findChild<BusyButton*>(QStringLiteral("deleteFiles"));
   const QString empty = total->text();
@@ -98,7 +102,7 @@ TEST(DeleteFilesListTest, ALongListShowsWithoutAWidgetPerLesson) {
   ASSERT_TRUE(table);
   ASSERT_EQ(table->model()->rowCount(), kCount);
   EXPECT_LE(list.findChildren<QWidget*>().size(), 40);
-  EXPECT_EQ(list.lessons().front()->id, kCount - 1);  // the largest first
+  EXPECT_EQ(list.rows().front().lessonId, kCount - 1);  // the largest first
   table->scrollToBottom();
   QCoreApplication::processEvents();
   const QModelIndex last = table->model()->index(kCount - 1, 0);
@@ -159,12 +163,12 @@ TEST_F(DeleteFilesListWidgetTest, DeletesOnlyInsideTheFilesFolderAndReloads) {
 
   DeleteFilesWidget widget(classes, 1000);
   ASSERT_TRUE(spinUntil([&] { return widget.list() != nullptr; }));
-  ASSERT_EQ(widget.list()->lessons().size(), 1u);
+  ASSERT_EQ(widget.list()->rows().size(), 1u);
   widget.list()->setAllSelected(true);
   DeletableLessonList* before = widget.list();
   Q_EMIT before->findChild<BusyButton*>(QStringLiteral("deleteFiles"))->triggered();
   ASSERT_TRUE(spinUntil([&] { return widget.list() && widget.list() != before; }));
-  EXPECT_TRUE(widget.list()->lessons().empty());
+  EXPECT_TRUE(widget.list()->rows().empty());
   EXPECT_FALSE(QFile::exists(file.fileName()));
   EXPECT_TRUE(QFile::exists(outside));
 }
@@ -202,7 +206,7 @@ TEST_F(DeleteFilesListWidgetTest, TheSheetLiesAlongTheBottomOfTheApplicationWind
     dialog->show();
     for (QWidget* opener : {static_cast<QWidget*>(dialog), inside}) {
       SCOPED_TRACE(opener == dialog ? "from a dialog" : "from the window");
-      auto* sheet = new DeleteFilesSheet(classes, 1288490189, opener);
+      auto* sheet = new DeleteFilesSheet(classes, 1288490189, std::nullopt, opener);
       sheet->showOver(opener);
       ASSERT_TRUE(spinUntil([&] { return sheet->files()->list() != nullptr; }));
       const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
@@ -214,6 +218,104 @@ TEST_F(DeleteFilesListWidgetTest, TheSheetLiesAlongTheBottomOfTheApplicationWind
       delete sheet;
     }
   }
+}
+
+// Topics downloaded into a profile's offline cache by the topic download
+// jobs, beside the older flow's tree (whose files are not on disk here).
+class CachedMediaListTest : public QueueTest {
+ protected:
+  void SetUp() override {
+    QueueTest::SetUp();
+    AppEnv::install(cache);
+    server.script("GET", "/dl/:id", [this](const dev::RecordedRequest& r) {
+      return dev::Reply::text(200, media.at(r.param("id")), "video/mp4");
+    });
+  }
+  // A topic whose one lesson holds media of these ids and sizes.
+  catalogue::Topic scriptTopic(const std::string& id, const char* name,
+                               const std::vector<std::pair<std::string, std::size_t>>& files) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [file, size] : files) {
+      media[file] = std::string(size, 'm');
+      list.push_back({{"id", file},
+                      {"media_type", "VIDEO"},
+                      {"content_type", "video/mp4"},
+                      {"original_filename", file + ".mp4"},
+                      {"file_size", size},
+                      {"signed_url", server.baseUrl() + "/dl/" + file + "?sig=s"}});
+    }
+    const nlohmann::json lessons{{{"id", "1"}, {"name", "Lesson"}, {"media", list}}};
+    server.script("GET", "/api/curriculum/topics/" + id + "/lessons",
+                  dev::Reply::json(200, nlohmann::json{{"lessons", lessons}}.dump()));
+    catalogue::Topic t;
+    t.id = QString::fromStdString(id);
+    t.name = QString::fromLatin1(name);
+    return t;
+  }
+  static BusyButton* labelled(QWidget* parent, const QString& label) {
+    for (auto* b : parent->findChildren<BusyButton*>())
+      if (b->label() == label) return b;
+    return nullptr;
+  }
+  int fetches(const std::string& id) const {
+    int n = 0;
+    for (const auto& r : server.requests()) n += r.path == "/dl/" + id;
+    return n;
+  }
+
+  const QString profile = QStringLiteral("cached");
+  TempFolder root;
+  std::shared_ptr<OfflineCache> cache = std::make_shared<OfflineCache>(root.path());
+  std::map<std::string, std::string> media;
+};
+
+// The low-disk prompt of a topic download lists the profile's downloaded
+// media, named as their downloads knew them; deleting them frees the space,
+// they play from the server again, and their topic downloads anew.
+TEST_F(CachedMediaListTest, TheLowDiskPromptListsTheProfilesMediaAndDeletingThemFreesTheSpace) {
+  const catalogue::Topic saved = scriptTopic("61", "Fractions", {{"intro", 3000}, {"worked", 5000}});
+  const auto first = TopicDownloadJob::getOrCreate(profile, saved);
+  ASSERT_TRUE(spinUntil([&] { return first->done || first->error; }));
+  ASSERT_TRUE(first->done);
+  const catalogue::Topic next = scriptTopic("62", "Decimals", {{"next", 20000}});
+  disk->freeBytes = 10000;
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  auto* dialog = new TopicDownloadDialog(profile, next, &window);
+  dialog->showOver(&window);
+  ASSERT_TRUE(spinUntil([&] { return dialog->job()->diskLow; }));
+  settlePosted();
+
+  Q_EMIT labelled(dialog, QStringLiteral("Delete OVK Media"))->triggered();
+  auto* sheet = dialog->findChild<DeleteFilesSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(spinUntil([&] { return sheet->files()->list() != nullptr; }));
+  DeletableLessonList* list = sheet->files()->list();
+  ASSERT_EQ(list->rows().size(), 2u);
+  EXPECT_EQ(list->rows()[0].name, QStringLiteral("worked.mp4"));  // the largest first
+  EXPECT_EQ(list->rows()[0].group, QStringLiteral("Fractions"));
+  EXPECT_EQ(list->rows()[0].size, 5000);
+  EXPECT_EQ(list->rows()[1].name, QStringLiteral("intro.mp4"));
+  list->setAllSelected(true);
+  EXPECT_EQ(list->findChild<QLabel*>(QStringLiteral("selectedTotal"))->text(),
+            FileFormatter::readableFileSize(8000) + QStringLiteral(" of ") +
+                FileFormatter::readableFileSize(20000 - 10000));
+  Q_EMIT list->findChild<BusyButton*>(QStringLiteral("deleteFiles"))->triggered();
+  ASSERT_TRUE(spinUntil([&] { return sheet->files()->list() && sheet->files()->list() != list; }));
+  EXPECT_TRUE(sheet->files()->list()->rows().empty());
+  EXPECT_TRUE(cache->storedMedia(profile).empty());
+  EXPECT_FALSE(MediaResolver(cache)
+                   .resolve(QStringLiteral("intro"), profile, QStringLiteral("https://x/intro"))
+                   .isLocal());
+
+  const auto again = TopicDownloadJob::getOrCreate(profile, saved);
+  EXPECT_NE(again, first);
+  ASSERT_TRUE(spinUntil([&] { return again->done || again->error; }));
+  EXPECT_TRUE(again->done);
+  EXPECT_FALSE(again->alreadyCached);
+  EXPECT_EQ(fetches("intro"), 2);
+  delete dialog;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "services/offline_media/topic_download_job.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/progress_bar.h"
+#include "shared/components/style/elided_label.h"
 #include "shared/components/style/theme.h"
 #include "student/shared/components/downloads/delete_ovk_files_widget.h"
 #include "student/shared/components/downloads/download_progress_views.h"
@@ -214,6 +215,94 @@ TEST_F(DownloadJobDialogTest, ReopeningShowsTheSameRunningJob) {
   ASSERT_TRUE(spinUntil([&] { return first->done; }));
   settle();
   EXPECT_EQ(child<QLabel>(&again, "title")->text(), QStringLiteral("All media downloaded successfully"));
+}
+
+// A topic without a medium to download says so and never calls anything
+// downloaded: 0 of 0 bytes, 0 % and an empty bar, and only "Close".
+TEST_F(DownloadJobDialogTest, ATopicWithNothingToDownloadSaysSo) {
+  nlohmann::json noUrl = medium("u", 10);
+  noUrl.erase("signed_url");
+  scriptLessons("12", {noUrl});
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("12")));
+  dialog.show();
+  ASSERT_TRUE(spinUntil([&] { return !dialog.job()->preparing; }));
+  settle();
+  EXPECT_TRUE(dialog.job()->nothingToFetch);
+  EXPECT_EQ(child<QLabel>(&dialog, "title")->text(), QStringLiteral("This topic has nothing to download."));
+  EXPECT_EQ(child<QLabel>(&dialog, "bytes")->text(), QStringLiteral("0 B / 0 B"));
+  EXPECT_EQ(child<QLabel>(&dialog, "percent")->text(), QStringLiteral("0%"));
+  EXPECT_EQ(dialog.findChild<ProgressBar*>()->value(), 0.0);
+  EXPECT_FALSE(shown(child<QPushButton>(&dialog, "detailsToggle")));
+  EXPECT_FALSE(shown(child<BusyButton>(&dialog, "pauseResume")));
+  EXPECT_EQ(child<BusyButton>(&dialog, "closeButton")->label(), QStringLiteral("Close"));
+}
+
+// A file row too long for the panel ends in an ellipsis and shows the whole
+// text as its tooltip; one that fits shows as it is.
+TEST_F(DownloadJobDialogTest, AFileRowThatDoesNotFitEndsInAnEllipsis) {
+  auto job = idleTopicJob(QStringLiteral("13"));
+  reset(*job);
+  LessonMedia a, b;
+  a.id = QStringLiteral("a"), a.originalFilename = QStringLiteral("intro.mp4");
+  b.id = QStringLiteral("b"),
+  b.originalFilename = QStringLiteral("A lesson whose file name runs on and on.mp4");
+  job->medias = {a, b};
+  job->index = 1;
+  const QString failure =
+      QStringLiteral("Could not load lessons: Your session has ended. Please sign in again.");
+  job->error = failure;
+  TopicDownloadDialog dialog(kProfile, topic(QStringLiteral("13")));
+  dialog.show();
+  child<QPushButton>(&dialog, "detailsToggle")->click();
+  settleLayouts();
+  std::vector<ElidedLabel*> statuses;
+  for (auto* l : dialog.findChildren<ElidedLabel*>())
+    if (l->objectName() == QLatin1String("fileStatus")) statuses.push_back(l);
+  ASSERT_EQ(statuses.size(), 2u);
+  EXPECT_EQ(statuses[0]->text(), QStringLiteral("Downloaded"));
+  EXPECT_TRUE(statuses[0]->toolTip().isEmpty());
+  EXPECT_EQ(statuses[1]->fullText(), failure);
+  EXPECT_TRUE(statuses[1]->text().endsWith(kEllipsis)) << statuses[1]->text().toStdString();
+  EXPECT_LE(statuses[1]->fontMetrics().horizontalAdvance(statuses[1]->text()), statuses[1]->width());
+  EXPECT_FALSE(statuses[1]->toolTip().isEmpty());
+}
+
+// Opening the details grows the dialog downwards only: it keeps its place,
+// its controls stay under the pointer, and it stays inside the window.
+TEST_F(DownloadJobDialogTest, OpeningTheDetailsMovesNoButton) {
+  auto job = idleTopicJob(QStringLiteral("14"));
+  reset(*job);
+  for (int i = 0; i < 12; ++i) {
+    LessonMedia m;
+    m.id = QString::number(i);
+    m.originalFilename = QStringLiteral("Part %1.mp4").arg(i);
+    m.fileSize = 1000;
+    job->medias.push_back(m);
+  }
+  for (const QSize size : {QSize(1280, 800), QSize(900, 700)}) {
+    SCOPED_TRACE(size.width());
+    QWidget window;
+    window.resize(size);
+    window.show();
+    auto* dialog = new TopicDownloadDialog(kProfile, topic(QStringLiteral("14")), &window);
+    dialog->showOver(&window);
+    settleLayouts();
+    auto* toggle = child<QPushButton>(dialog, "detailsToggle");
+    const auto at = [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)); };
+    const QPoint toggleAt = at(toggle), closeAt = at(child<BusyButton>(dialog, "closeButton"));
+    const int closed = dialog->height();
+    for (const bool open : {true, false}) {
+      SCOPED_TRACE(open ? "opened" : "closed again");
+      toggle->click();
+      settleLayouts();
+      EXPECT_EQ(dialog->height() > closed, open);
+      EXPECT_EQ(at(toggle), toggleAt);
+      EXPECT_EQ(at(child<BusyButton>(dialog, "closeButton")), closeAt);
+      EXPECT_TRUE(QRect(window.mapToGlobal(QPoint(0, 0)), window.size()).contains(dialog->geometry()));
+    }
+    dialog->close();
+    settlePosted();
+  }
 }
 
 // Media the server gave no size: once all are whole the dialog shows the
