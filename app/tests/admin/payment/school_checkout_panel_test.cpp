@@ -286,6 +286,14 @@ TEST_F(SchoolCheckoutPanelTest, ACardPaidBeforeLeavingByHomeIsToldAndShown) {
   EXPECT_EQ(told->title(), PaymentCore::paymentReceived().title);
   ASSERT_TRUE(test::spinUntil([&] { return !daysShown().isEmpty(); }));
   EXPECT_NE(daysShown(), QStringLiteral("20 Days to Go"));
+  // Still told once the pages were made again for the new days.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  auto* stillTold = SnackBar::of(app.get())->current();
+  ASSERT_TRUE(stillTold);
+  EXPECT_TRUE(stillTold->isVisible());
+  EXPECT_EQ(stillTold->title(), PaymentCore::paymentReceived().title);
   EXPECT_EQ(creates().size(), 1u);
 }
 
