@@ -178,13 +178,16 @@ void PeopleList::confirmDelete(int index) {
   dialog->open();
 }
 
-void PeopleList::reloadWithMessage(const QString& message) {
-  [](QPointer<PeopleList> list) -> QCoro::Task<void> {
-    if (!list) co_return;
-    co_await list->getData(1);
-  }(this);
+void PeopleList::reloadWithMessage(const QString& title, const QString& message,
+                                   const CustomSnackBarType& type, bool reload) {
+  if (reload) {
+    [](QPointer<PeopleList> list) -> QCoro::Task<void> {
+      if (!list) co_return;
+      co_await list->getData(1);
+    }(this);
+  }
   SnackBar::hideCurrent(this);
-  SnackBar::show(this, kSuccessTitle, message, CustomSnackBarType::success(), kPeopleSnackDuration);
+  SnackBar::show(this, title, message, type, kPeopleSnackDuration);
 }
 
 void PeopleList::onAddChoice(const QString& value) {
@@ -203,14 +206,17 @@ void PeopleList::onAddChoice(const QString& value) {
     return;
   }
   if (value == QLatin1String("csv")) {
-    openCsvImportDialog(_side, this, [self](int created) {
+    openCsvImportDialog(_side, this, [self](std::optional<ImportReport> report) {
       // Whoever was created shows in page 1 once the dialog has closed.
-      if (self && created > 0) self->reloadWithMessage(self->_side.addedMany(created));
+      // An import that ended with the session leaves a page on its way out:
+      // a refused reload would only cover the message.
+      if (self && report)
+        self->reloadWithMessage(report->title, report->message, report->type, !report->sessionEnded);
     });
     return;
   }
   openAddPersonForm(_side, _context, this, [self] {
-    if (self) self->reloadWithMessage(self->_side.addedOne);
+    if (self) self->reloadWithMessage(kSuccessTitle, self->_side.addedOne, CustomSnackBarType::success());
   });
 }
 
