@@ -65,6 +65,11 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
     SnackBar::hideCurrent(this);
     SnackBar::showError(this, error, kPeopleSnackDuration);
   });
+  connect(&_pages, &PeoplePages::removalUnknown, this, [this](const ErrorModel& error) {
+    SnackBar::hideCurrent(this);
+    SnackBar::show(this, error.title.value_or(QString()), _side.deleteUnknown,
+                   error.type.value_or(CustomSnackBarType::danger()), kPeopleSnackDuration);
+  });
   sync();
 }
 

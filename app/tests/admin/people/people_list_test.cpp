@@ -33,13 +33,14 @@ struct Side {
   std::string personPath;  // status and delete: + "status/" or "delete/"
   int demoRows;
   QString deleteMessage;
+  QString deleteUnknown;
 };
 
 const Side kSides[] = {
     {"students", QStringLiteral("/students"), "/api/students/quick-list/1/", "/api/students/", 15,
-     QStringLiteral("The student was successfully deleted.")},
+     QStringLiteral("The student was successfully deleted."), PeopleSide::forStudents().deleteUnknown},
     {"teachers", QStringLiteral("/teachers"), "/api/school/teachers/1/", "/api/teachers/", 6,
-     QStringLiteral("The teacher was successfully deleted.")},
+     QStringLiteral("The teacher was successfully deleted."), PeopleSide::forTeachers().deleteUnknown},
 };
 
 class PeopleListTest : public test::PeopleTest {
@@ -459,6 +460,14 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
   }
 
   // A delete whose answer was lost, after the person was deleted: the row goes, as after a success.
+  const auto confirmDelete = [&] {
+    SnackBar::hideCurrent(list);
+    clickDelete(list, 0);
+    auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
+  };
   ASSERT_TRUE(test::await(list->getData(1)));
   const int rows = list->table()->rowCount();
   server.script("DELETE", side.personPath + "delete/:id", [this](const dev::RecordedRequest& request) {
@@ -466,15 +475,45 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
     reply.fault = dev::Reply::Fault::DropConnection;
     return reply;
   });
+  ASSERT_NO_FATAL_FAILURE(confirmDelete());
+  server.clearScripts();
+  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  EXPECT_EQ(list->table()->rowCount(), rows - 1);
+
+  // One the server applies only after the page was read again: the row
+  // stays, the outcome told unknown; the next delete reads the page first,
+  // finds the person gone and sends nothing.
+  auto sent = std::make_shared<dev::RecordedRequest>();
+  server.script(
+      "DELETE", side.personPath + "delete/:id",
+      [sent](const dev::RecordedRequest& request) {
+        *sent = request;
+        dev::Reply reply = dev::Reply::json(200, R"({"message":"Deleted."})");
+        reply.fault = dev::Reply::Fault::StallBody;
+        reply.faultAfter = 0;
+        return reply;
+      },
+      1);
+  server.clearRequests();
+  http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1000);
   SnackBar::hideCurrent(list);
   clickDelete(list, 0);
   auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
   ASSERT_TRUE(confirm);
   QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));
+  http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
   ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
-  server.clearScripts();
-  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  server.releaseStalls();
+  EXPECT_EQ(SnackBar::of(list)->current()->title(), QStringLiteral("Request timed out."));
+  EXPECT_EQ(snackMessage(list), side.deleteUnknown);
   EXPECT_EQ(list->table()->rowCount(), rows - 1);
+  (void)server.modelReply(*sent);  // applied late
+  server.clearRequests();
+  ASSERT_NO_FATAL_FAILURE(confirmDelete());
+  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  EXPECT_EQ(list->table()->rowCount(), rows - 2);
+  EXPECT_EQ(requestsTo("DELETE", sent->path), 0);
 }
 
 }  // namespace
