@@ -442,7 +442,7 @@ AdminPasswordForm::AdminPasswordForm(AdminContext context, QWidget* parent)
   setMaximumWidth(450);
   using namespace validators;
   const auto make = [this](const QString& name, std::vector<Validator> checks, const QString& key) {
-    auto* f = new PasswordInput(name, false);
+    auto* f = PasswordInput::labelledAbove(name);
     _form->add(f, std::move(checks), key);
     _fields << f;
     return f;
