@@ -228,6 +228,8 @@ void AdminAccountDetails::sync() {
   _receipt->setLoading(_downloading);
   _receipt->setPressDisabled(_downloading || !subscription);
   _receipt->setEnabled(subscription != nullptr);
+  // Without a subscription there is no receipt: the button looks as inert as it is.
+  _receipt->setDimmed(subscription == nullptr);
 }
 
 void AdminAccountDetails::showEvent(QShowEvent* event) {

@@ -118,14 +118,24 @@ TEST_F(AdminAccountDetailsTest, Columns) {
   }
 }
 
-// What the page's controls show says what they do: empty password fields
-// still name themselves.
+// What the page's controls show says what they do: a receipt button that
+// does nothing looks inert, and empty password fields still name themselves.
 TEST_F(AdminAccountDetailsTest, ControlsShowWhatTheyDo) {
   const struct {
     const char* what;
     bool subscription;
     std::function<void(AdminAccountDetails&)> check;
   } rows[] = {
+      {"without a subscription, Download Receipt looks inert", false,
+       [](AdminAccountDetails& page) {
+         EXPECT_FALSE(page.receiptButton()->isEnabled());
+         EXPECT_TRUE(page.receiptButton()->isDimmed());
+       }},
+      {"with one, it looks as a button", true,
+       [](AdminAccountDetails& page) {
+         EXPECT_TRUE(page.receiptButton()->isEnabled());
+         EXPECT_FALSE(page.receiptButton()->isDimmed());
+       }},
       {"the empty password fields keep their labels above them", true,
        [](AdminAccountDetails& page) {
          auto* form = page.findChild<AdminPasswordForm*>();
