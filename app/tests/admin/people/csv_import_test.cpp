@@ -3,6 +3,7 @@
 #include "platform/http/http_client.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
+#include "shared/components/style/theme.h"
 #include "shared/helpers/csv_decoder.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
@@ -549,6 +550,40 @@ TEST_F(CsvImportTest, HeadingsShowWhole) {
     EXPECT_LE(panel->rowsTable()->horizontalHeader()->length(), panel->rowsTable()->viewport()->width());
     shown->reject();
     test::spinUntil([&] { return shown.isNull(); });
+  }
+}
+
+// At 150 % the rows' table keeps its whole frame, without a file and with one.
+TEST_F(CsvImportTest, TheRowsTableKeepsItsFrameAtAScaleOf150) {
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  // The colours of the middle of each edge (left, right, top, bottom), drawn at 150 %.
+  const auto edges = [](QTableWidget* table) {
+    constexpr qreal kScale = 1.5;
+    QPixmap drawn(table->size() * kScale);
+    drawn.setDevicePixelRatio(kScale);
+    drawn.fill(Qt::red);
+    table->render(&drawn);
+    const QImage image = drawn.toImage();
+    const int w = image.width();
+    const int h = image.height();
+    return std::vector<QRgb>{image.pixel(0, h / 2), image.pixel(w - 1, h / 2), image.pixel(w / 3, 0),
+                             image.pixel(w / 3, h - 1)};
+  };
+  const std::vector<QRgb> framed(4, theme::kBorderGrey);
+  for (const bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile ? "with a file" : "before a file");
+    if (withFile) {
+      QByteArray file("h,h,h,h\n");
+      for (int i = 0; i < 60; ++i) file += "Zawadi,Mwangi,ADM-93" + QByteArray::number(i) + ",zawadi2026\n";
+      pick(file);
+      pickFile(panel);
+      panel->rowsTable()->scrollToBottom();
+    }
+    test::settlePosted();
+    EXPECT_EQ(edges(panel->rowsTable()), framed);
   }
 }
 
