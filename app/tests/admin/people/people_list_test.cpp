@@ -6,12 +6,15 @@
 #include "platform/http/http_client.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "shared/components/style/theme.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -255,6 +258,48 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
     ASSERT_TRUE(server.lastRequest(side.listPath));
     EXPECT_EQ(server.lastRequest(side.listPath)->query, "itemsPerPage=15&currentPage=3");
   }
+}
+
+// The page's controls look as they act: an arrow of the page bar that would
+// only load the page shown again looks inert and sends nothing.
+TEST_F(PeopleListTest, ItsControlsLookAsTheyActAndStayInView) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  PageNumberBar* bar = list->pageBar();
+  const auto inert = [](QPushButton* arrow) {
+    const auto* faded = qobject_cast<QGraphicsOpacityEffect*>(arrow->graphicsEffect());
+    return !arrow->isEnabled() && faded && faded->opacity() == theme::kInertOpacity;
+  };
+  const auto threePages = [&](int page) {
+    return dev::Reply::json(200, R"({"data":[{"id":1}],"meta":{"current_page":)" + std::to_string(page) +
+                                     R"(,"last_page":3,"per_page":15,"total":40}})");
+  };
+  struct Arrows {
+    int page;
+    bool previousInert, nextInert;
+  };
+  const std::function<void()> rows[] = {
+      [&] {
+        SCOPED_TRACE("the page bar's arrows on the first, a middle and the last page");
+        for (const Arrows c : {Arrows{1, true, false}, Arrows{2, false, false}, Arrows{3, false, true}}) {
+          SCOPED_TRACE(c.page);
+          server.script("GET", side.listPath, threePages(c.page), 1);
+          ASSERT_TRUE(test::await(list->getData(c.page)));
+          EXPECT_EQ(inert(bar->previousButton()), c.previousInert);
+          EXPECT_EQ(inert(bar->nextButton()), c.nextInert);
+          // An inert arrow asks for nothing.
+          server.clearRequests();
+          for (QPushButton* arrow : {bar->previousButton(), bar->nextButton()})
+            if (!arrow->isEnabled()) QTest::mouseClick(arrow, Qt::LeftButton);
+          test::settlePosted();
+          EXPECT_EQ(requestsTo("GET", side.listPath), 0);
+        }
+      },
+  };
+  for (const auto& row : rows) row();
 }
 
 TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
