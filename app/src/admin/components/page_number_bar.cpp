@@ -1,6 +1,7 @@
 #include "admin/components/page_number_bar.h"
 
 #include "shared/components/page_parts.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/pagination_show_helper.h"
 
@@ -32,6 +33,8 @@ int widthOf(const std::vector<int>& slots) {
 PageNumberBar::PageNumberBar(std::function<void(int)> onPage, QWidget* parent)
     : QWidget(parent), _onPage(std::move(onPage)) {
   setObjectName(QStringLiteral("page-number-bar"));
+  // A message leaves the pages to choose in view.
+  SnackBar::keepClearOf(this);
   setFixedHeight(kButton);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   _previous = makeButton(QString(), QStringLiteral("chevron_left"), theme::kNavy, true);

@@ -260,8 +260,10 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
   }
 }
 
-// The page's controls look as they act: an arrow of the page bar that would
-// only load the page shown again looks inert and sends nothing.
+// The page's controls look as they act and stay in view: an arrow of the
+// page bar that would only load the page shown again looks inert and sends
+// nothing, and a message at 900x700 keeps off the page bar wherever it
+// scrolls to.
 TEST_F(PeopleListTest, ItsControlsLookAsTheyActAndStayInView) {
   signInAdmin();
   start();
@@ -297,6 +299,29 @@ TEST_F(PeopleListTest, ItsControlsLookAsTheyActAndStayInView) {
           test::settlePosted();
           EXPECT_EQ(requestsTo("GET", side.listPath), 0);
         }
+      },
+      [&] {
+        SCOPED_TRACE("a message at 900x700 keeps off the page bar");
+        app->resize(900, 700);
+        ASSERT_TRUE(test::await(list->getData(1)));
+        auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("people-scroll"));
+        ASSERT_TRUE(scroll);
+        SnackBar::show(list, kSuccessTitle, side.deleteMessage, CustomSnackBarType::success(),
+                       std::chrono::seconds(20));
+        const auto barRect = [&] { return QRect(bar->mapTo(app.get(), QPoint(0, 0)), bar->size()); };
+        const QRect window(QPoint(0, 0), app->size());
+        // To the page's end, where the bar shows, back to its top and to its end again.
+        for (const bool atEnd : {true, false, true}) {
+          SCOPED_TRACE(atEnd ? "at the end" : "at the top");
+          test::settlePosted();
+          QScrollBar* scrollBar = scroll->verticalScrollBar();
+          scrollBar->setValue(atEnd ? scrollBar->maximum() : 0);
+          test::settlePosted();
+          if (!atEnd && !window.contains(barRect())) continue;  // scrolled out of view
+          ASSERT_TRUE(window.contains(barRect()));
+          EXPECT_FALSE(SnackBar::of(list)->geometry().intersects(barRect()));
+        }
+        SnackBar::hideCurrent(list);
       },
   };
   for (const auto& row : rows) row();
