@@ -262,8 +262,8 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
 
 // The page's controls look as they act and stay in view: an arrow of the
 // page bar that would only load the page shown again looks inert and sends
-// nothing, and a message at 900x700 keeps off the page bar wherever it
-// scrolls to.
+// nothing, a message at 900x700 keeps off the page bar wherever it scrolls
+// to, and the add menu's icons stand in from its edge.
 TEST_F(PeopleListTest, ItsControlsLookAsTheyActAndStayInView) {
   signInAdmin();
   start();
@@ -322,6 +322,20 @@ TEST_F(PeopleListTest, ItsControlsLookAsTheyActAndStayInView) {
           EXPECT_FALSE(SnackBar::of(list)->geometry().intersects(barRect()));
         }
         SnackBar::hideCurrent(list);
+      },
+      [&] {
+        SCOPED_TRACE("the add menu's icons stand in from its left edge");
+        std::unique_ptr<QMenu> menu(list->addMenu()->buildMenu());
+        menu->popup(QPoint(100, 100));
+        test::settlePosted();
+        const QImage drawn = menu->grab().toImage();
+        const QRect item = menu->actionGeometry(menu->actions().front());
+        // The first light pixel of the item's middle line, past the frame, is its icon's.
+        int icon = -1;
+        for (int x = 3; x < item.right() && icon < 0; ++x)
+          if (drawn.pixelColor(x, item.center().y()).lightness() > 200) icon = x;
+        EXPECT_GE(icon, 12);
+        menu->close();
       },
   };
   for (const auto& row : rows) row();
