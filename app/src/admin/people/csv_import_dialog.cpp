@@ -117,13 +117,6 @@ class InsideWindow final : public QObject {
   bool _pending = false;
 };
 
-// A thin grey frame. The style's own loses its right and bottom edges at
-// fractional scales (150 %), where the scroll bars and viewport cover them.
-void frameTable(QTableWidget* table) {
-  table->setStyleSheet(
-      QStringLiteral("QTableWidget { border: 1px solid %1; }").arg(theme::css(theme::kBorderGrey)));
-}
-
 QLabel* plainLabel(QRgb color, int size) {
   auto* label = new QLabel;
   label->setTextFormat(Qt::PlainText);
@@ -263,7 +256,7 @@ QTableWidget* CsvImportPanel::columnsHeader(const QStringList& required) {
   columns->setFixedHeight(columns->horizontalHeader()->sizeHint().height() + 2 * columns->frameWidth());
   columns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   columns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frameTable(columns);
+  columns->setStyleSheet(theme::tableFrameSheet(theme::kBorderGrey));
   return columns;
 }
 
@@ -307,7 +300,7 @@ QTableWidget* CsvImportPanel::rowsTable(const QStringList& required) {
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
   _rows->setWordWrap(true);
   _rows->setFixedHeight(240);
-  frameTable(_rows);
+  _rows->setStyleSheet(theme::tableFrameSheet(theme::kBorderGrey));
   fitColumns();
   return _rows;
 }
