@@ -10,6 +10,8 @@
 #include "admin/admin_app.h"
 #include "admin/billing/list/billing.h"
 #include "admin/components/app_bar/app_bar.h"
+#include "admin/drawer/components/drawer_button.h"
+#include "admin/drawer/drawer.h"
 #include "admin/payment/subscribe_screen.h"
 #include "admin/people/add_person_form.h"
 #include "admin/people/people_list.h"
@@ -698,6 +700,17 @@ std::vector<Row> adminRows() {
       {App::Admin, "/account-details", "press the account button",
        [](RouteLayout& t) { return toAdmin(t, "/account-details") && clickAdminAccount(t); },
        "account-dropdown"},
+      {App::Admin, "/account-details", "the drawer's Settings, then Reset Your Password",
+       [](RouteLayout& t) {
+         if (!toAdmin(t, "/account-details")) return false;
+         auto* drawer = t.find<admin::AdminDrawer>();
+         QAbstractButton* entry = drawer ? drawer->entry(QStringLiteral("Reset Your Password")) : nullptr;
+         if (!entry) return false;
+         if (!entry->isVisible()) RouteLayout::click(drawer->settingsToggle());
+         RouteLayout::click(entry);
+         return true;
+       },
+       "change-password"},
   };
   for (const char* location :
        {"/home", "/notes", "/teachers", "/teachers/add/single", "/teachers/add/multiple", "/students",

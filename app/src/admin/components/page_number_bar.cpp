@@ -1,9 +1,11 @@
 #include "admin/components/page_number_bar.h"
 
 #include "shared/components/page_parts.h"
+#include "shared/components/snackbar/custom_snack_bar.h"
 #include "shared/components/style/theme.h"
 #include "shared/helpers/pagination_show_helper.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +33,8 @@ int widthOf(const std::vector<int>& slots) {
 PageNumberBar::PageNumberBar(std::function<void(int)> onPage, QWidget* parent)
     : QWidget(parent), _onPage(std::move(onPage)) {
   setObjectName(QStringLiteral("page-number-bar"));
+  // A message leaves the pages to choose in view.
+  SnackBar::keepClearOf(this);
   setFixedHeight(kButton);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   _previous = makeButton(QString(), QStringLiteral("chevron_left"), theme::kNavy, true);
@@ -58,7 +62,13 @@ QPushButton* PageNumberBar::pageButton(int page) const {
 
 QPushButton* PageNumberBar::makeButton(const QString& text, const QString& icon, QRgb fill, bool arrow) {
   auto* b = new QPushButton(text, this);
-  if (!icon.isEmpty()) b->setIcon(theme::icon(icon, theme::color(theme::kWhite), 22));
+  if (!icon.isEmpty()) {
+    QIcon drawn = theme::icon(icon, theme::color(theme::kWhite), 22);
+    // An inert arrow fades as a whole; its chevron stays white rather than the style's grey.
+    for (const qreal ratio : {1.0, 2.0})
+      drawn.addPixmap(theme::iconPixmap(icon, theme::color(theme::kWhite), 22, ratio), QIcon::Disabled);
+    b->setIcon(drawn);
+  }
   b->setFixedSize(kButton, kButton);
   b->setFont(theme::font(theme::text::kButton));
   b->setStyleSheet(theme::filledButtonSheet(fill, theme::kWhite, QStringLiteral("0")) +
@@ -79,10 +89,24 @@ void PageNumberBar::showPaging(const std::optional<Paginated>& paging, int lastP
            PaginationShowHelper::get(lastPage, asInt(paging->perPage), asInt(paging->total)));
 }
 
+void PageNumberBar::setInert(QPushButton* arrow, bool inert) {
+  arrow->setEnabled(!inert);
+  arrow->setCursor(inert ? Qt::ArrowCursor : Qt::PointingHandCursor);
+  if (!inert) {
+    arrow->setGraphicsEffect(nullptr);
+  } else if (!arrow->graphicsEffect()) {
+    auto* faded = new QGraphicsOpacityEffect(arrow);
+    faded->setOpacity(theme::kInertOpacity);
+    arrow->setGraphicsEffect(faded);
+  }
+}
+
 void PageNumberBar::setPages(int lastPage, int current, int buttons) {
   _lastPage = lastPage;
   _current = current;
   _count = buttons;
+  setInert(_previous, current <= 1);
+  setInert(_next, current >= lastPage);
   _shown.clear();  // made again for the width
   relayout();
 }

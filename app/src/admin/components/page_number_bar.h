@@ -15,7 +15,8 @@ class QPushButton;
 namespace ovk::admin {
 
 // Previous / page numbers / next under a paged list, 45 high; the current
-// page in dark red. Of many pages it shows the first and the last, and a
+// page in dark red. Previous on the first page and Next on the last do
+// nothing, and look inert. Of many pages it shows the first and the last, and a
 // window around the current one as wide as the bar holds, so the bar never
 // asks its page for more width than a handful of buttons.
 class PageNumberBar final : public QWidget {
@@ -44,6 +45,7 @@ class PageNumberBar final : public QWidget {
 
  private:
   QPushButton* makeButton(const QString& text, const QString& icon, QRgb fill, bool arrow);
+  static void setInert(QPushButton* arrow, bool inert);
   void relayout();
   void place();
 

@@ -24,6 +24,8 @@ void PeopleImport::setRows(Rows rows, BodyOf bodyOf) {
   _bodyOf = std::move(bodyOf);
   _outcomes.clear();
   _running = false;
+  _stopAsked = false;
+  _cancelled = false;
   _done = 0;
   _total = 0;
   _stoppedAt.reset();
@@ -72,10 +74,7 @@ void PeopleImport::fail(std::size_t row, State state, const ErrorModel& error) {
   }
   if (outcome.reason.isEmpty()) outcome.reason = error.message.value_or(error.title.value_or(QString()));
   _outcomes[row] = std::move(outcome);
-  // What this run meant to send after the failure waits for the next run.
-  for (std::size_t k = row + 1; k < _states.size(); ++k) {
-    if (_states[k] == State::Ready) setState(k, State::NotSent);
-  }
+  holdBackFrom(row + 1);
   _stoppedAt = row;
   _failure = error;
   _running = false;
@@ -83,10 +82,24 @@ void PeopleImport::fail(std::size_t row, State state, const ErrorModel& error) {
   Q_EMIT changed();
 }
 
+void PeopleImport::holdBackFrom(std::size_t row) {
+  for (std::size_t k = row; k < _states.size(); ++k) {
+    if (_states[k] == State::Ready) setState(k, State::NotSent);
+  }
+}
+
+void PeopleImport::stop() {
+  if (!_running || _stopAsked) return;
+  _stopAsked = true;
+  Q_EMIT changed();
+}
+
 QCoro::Task<bool> PeopleImport::run() {
   if (_running) co_return false;
   const quint64 batch = _batch;
   _running = true;
+  _stopAsked = false;
+  _cancelled = false;
   _done = 0;
   _total = sendable();
   _stoppedAt.reset();
@@ -101,41 +114,21 @@ QCoro::Task<bool> PeopleImport::run() {
   for (std::size_t i = 0; !gone() && i < self->_states.size(); ++i) {
     const State before = self->_states[i];
     if (!isSendable(before)) continue;
-    const QString body = bodyOf(i);
-    std::optional<ErrorModel> failed;
-    bool created = false;
-    if (before == State::Unknown && exists) {
-      // An earlier request may have created this person: never twice.
-      const ResultError<bool> found = co_await exists(body);
-      if (gone()) co_return false;
-      if (!found) {
-        self->fail(i, State::Unknown, found.error());
-        co_return false;
-      }
-      created = found.value();
+    if (self->_stopAsked) {
+      self->holdBackFrom(i);
+      self->_running = false;
+      self->_cancelled = true;
+      Q_EMIT self->changed();
+      co_return false;
     }
-    if (!created) {
-      const ResultError<bool> result = co_await send(body);
-      if (gone()) co_return false;
-      created = result.succeeded();
-      if (!created) failed = result.error();
-    }
-    if (failed && failed->outcomeUnknown()) {
-      if (!exists) {
-        self->fail(i, State::Failed, *failed);
-        co_return false;
-      }
-      const ResultError<bool> found = co_await exists(body);
-      if (gone()) co_return false;
-      if (!found) {
-        self->fail(i, State::Unknown, *failed);
-        co_return false;
-      }
-      created = found.value();
-    }
-    if (!created) {
-      self->fail(i, failed && failed->code == 422 ? State::Refused : State::Failed,
-                 failed.value_or(ErrorModel()));
+    const CreateOutcome outcome = co_await createPerson(send, exists, bodyOf(i), before == State::Unknown);
+    if (gone()) co_return false;
+    using Kind = CreateOutcome::Kind;
+    if (outcome.kind != Kind::Created) {
+      const State state = outcome.kind == Kind::Refused   ? State::Refused
+                          : outcome.kind == Kind::Unknown ? State::Unknown
+                                                          : State::Failed;
+      self->fail(i, state, outcome.error);
       co_return false;
     }
     self->setState(i, State::Created);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/flows/person_create.h"
 #include "errors/error_model.h"
 #include "errors/result_error.h"
 #include "shared/form/laravel_errors.h"
@@ -25,9 +26,12 @@ namespace ovk::admin {
 // its rows anew, a file cannot change, so a file's refused row stays refused.
 //
 // A request that timed out or lost its connection may still have created
-// its person: the run then asks the server whether that person exists before
-// it tells the row's outcome or sends it again; when that cannot be told
-// either, the row stays unknown and the next run asks first.
+// its person (createPerson): the run asks the server whether that person
+// exists before it tells the row's outcome; a row not found there stays
+// unknown, and the next run asks again before it sends it.
+//
+// A stop asked for while a run goes on ends it after the row in flight; the
+// rows after it wait for the next run.
 //
 // A row costs a byte here: its body is asked for when it is sent, and only a
 // row that failed keeps its reason.
@@ -38,9 +42,8 @@ class PeopleImport : public QObject {
   enum class State : std::uint8_t { Ready, Skipped, Created, Refused, Failed, NotSent, Unknown };
   static constexpr std::size_t kStates = 7;
 
-  using Send = std::function<QCoro::Task<ResultError<bool>>(QString body)>;
-  // Whether the person of a creation body exists on the server now.
-  using Exists = std::function<QCoro::Task<ResultError<bool>>(QString body)>;
+  using Send = CreateSend;
+  using Exists = CreateExists;
   using BodyOf = std::function<QString(std::size_t row)>;
 
   // The states of a new batch and their counts: `ready[i]` tells whether
@@ -67,6 +70,10 @@ class PeopleImport : public QObject {
   LaravelErrors errors(std::size_t row) const;
 
   bool running() const { return _running; }
+  // A stop was asked for and the row in flight is still out.
+  bool stopping() const { return _running && _stopAsked; }
+  // The last run ended at a stop asked for.
+  bool cancelled() const { return _cancelled; }
   // The progress of the current or last run: rows sent successfully and rows it meant to send.
   int done() const { return _done; }
   int total() const { return _total; }
@@ -82,6 +89,8 @@ class PeopleImport : public QObject {
   // Sends every sendable row in order and stops at the first failure.
   // Finishes with true when every row sent was created.
   QCoro::Task<bool> run();
+  // Ends the running run after the row in flight; nothing when none runs.
+  void stop();
 
  Q_SIGNALS:
   // The counts or the running flag changed.
@@ -99,6 +108,8 @@ class PeopleImport : public QObject {
   }
   void setState(std::size_t row, State state);
   void fail(std::size_t row, State state, const ErrorModel& error);
+  // What the run meant to send from `row` on waits for the next run.
+  void holdBackFrom(std::size_t row);
 
   Send _send;
   Exists _exists;
@@ -107,6 +118,8 @@ class PeopleImport : public QObject {
   std::array<int, kStates> _counts{};
   std::map<std::size_t, Outcome> _outcomes;
   bool _running = false;
+  bool _stopAsked = false;
+  bool _cancelled = false;
   int _done = 0;
   int _total = 0;
   std::optional<std::size_t> _stoppedAt;

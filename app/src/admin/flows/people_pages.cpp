@@ -104,19 +104,35 @@ QCoro::Task<bool> PeoplePages::remove(QString id) {
   QPointer<PeoplePages> self = this;
   const PeopleApi api = _api;
   const int page = _page;
-  const ResultError<bool> result = co_await api.remove(id);
-  if (!self) co_return false;
-  bool gone = result.succeeded();
-  if (!gone && result.error().outcomeUnknown()) {
-    // The person may be gone all the same: only the page read again tells.
-    const ServerRow again = co_await readAgain(api, page, id);
+  bool gone = false;
+  if (_removalUnknown.contains(id)) {
+    // The delete before may have been applied since.
+    const ServerRow before = co_await readAgain(api, page, id);
     if (!self) co_return false;
-    gone = again.answered && !again.row;
+    gone = before.answered && !before.row;
   }
   if (!gone) {
-    Q_EMIT self->failed(result.error());
-    co_return false;
+    const ResultError<bool> result = co_await api.remove(id);
+    if (!self) co_return false;
+    gone = result.succeeded();
+    const bool unknown = !gone && result.error().outcomeUnknown();
+    if (unknown) {
+      // The person may be gone all the same: only the page read again tells.
+      const ServerRow again = co_await readAgain(api, page, id);
+      if (!self) co_return false;
+      gone = again.answered && !again.row;
+    }
+    if (!gone) {
+      if (unknown) {
+        self->_removalUnknown.insert(id);
+        Q_EMIT self->removalUnknown(result.error());
+      } else {
+        Q_EMIT self->failed(result.error());
+      }
+      co_return false;
+    }
   }
+  self->_removalUnknown.remove(id);
   const int index = self->indexOf(id);
   if (index >= 0) {
     self->_rows.erase(self->_rows.begin() + index);

@@ -17,7 +17,9 @@ namespace ovk::admin {
 // applies its answer. A row's switch is busy while its request runs, and a
 // record without an id sends nothing. A change that got no answer (a
 // time-out, a lost connection) may have been applied: the page is read again
-// and the server's state decides what shows.
+// and the server's state decides what shows. A delete may be applied after
+// that read: the person's next delete reads the page first, and one gone
+// from it counts as deleted.
 class PeoplePages : public QObject {
   Q_OBJECT
 
@@ -50,6 +52,8 @@ class PeoplePages : public QObject {
   void rowRemoved(int index);
   void rowChanged(int index);
   void failed(const ErrorModel& error);
+  // A delete got no answer and the person still shows on the page read again.
+  void removalUnknown(const ErrorModel& error);
 
  private:
   PeopleRow* row(const QString& id);
@@ -62,6 +66,8 @@ class PeoplePages : public QObject {
   std::vector<PeopleRow> _rows;
   std::optional<Paginated> _paginated;
   QSet<QString> _statusBusy;
+  // The people whose delete got no answer while they still showed.
+  QSet<QString> _removalUnknown;
 };
 
 }  // namespace ovk::admin

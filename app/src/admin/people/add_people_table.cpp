@@ -310,9 +310,7 @@ void AddPeopleTable::finish(bool allCreated) {
   showFirstRow();
   SnackBar::hideCurrent(this);
   // Whoever was added is counted, never as a success; a refusal reads under its row.
-  const QString added = created == 1
-                            ? QStringLiteral("1 new %1 was added").arg(_side.noun)
-                            : QStringLiteral("%1 new %2 were added").arg(created).arg(_side.nounPlural);
+  const QString added = _side.addedOf(created, static_cast<int>(_import.size()));
   if (created > 0 && shownInRow) {
     SnackBar::show(this, failure->title.value_or(QString()),
                    added + QStringLiteral("; row 1 was not: correct it and submit again."),

@@ -1,6 +1,7 @@
 #include "admin/people/add_person_form.h"
 
 #include "admin/components/main_screen.h"
+#include "admin/flows/person_create.h"
 #include "admin/people/people_messages.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
@@ -159,15 +160,23 @@ void PersonForm::submit() {
   if (_loading || !_form->validate()) return;
   setLoading(true);
   const QString body = toJsonData(signedInSchoolId(_context));
-  [](QPointer<PersonForm> form, PeopleApi api, QString body) -> QCoro::Task<void> {
-    const ResultError<bool> result = co_await api.create(body);
+  [](QPointer<PersonForm> form, PeopleApi api, QString body, bool askFirst) -> QCoro::Task<void> {
+    const CreateOutcome outcome = co_await createPerson(api.create, api.exists, body, askFirst);
     if (!form) co_return;
     form->setLoading(false);
-    if (result.succeeded()) {
+    using Kind = CreateOutcome::Kind;
+    form->_askFirst = outcome.kind == Kind::Unknown;
+    if (outcome.kind == Kind::Created) {
       Q_EMIT form->created();
       co_return;
     }
-    const ErrorModel& error = result.error();
+    const ErrorModel& error = outcome.error;
+    if (outcome.kind == Kind::Unknown) {
+      SnackBar::hideCurrent(form->snackHost());
+      SnackBar::show(form->snackHost(), error.title.value_or(QString()), form->_side.addUnknown,
+                     error.type.value_or(CustomSnackBarType::danger()), kPeopleSnackDuration);
+      co_return;
+    }
     if (error.code == 422) {
       const json::Json* reply = error.errorsJson();
       form->_errors = reply ? LaravelErrors::fromBody(*reply) : LaravelErrors();
@@ -181,7 +190,7 @@ void PersonForm::submit() {
     }
     SnackBar::hideCurrent(form->snackHost());
     SnackBar::showError(form->snackHost(), error, kPeopleSnackDuration);
-  }(this, _side.api, body);
+  }(this, _side.api, body, _askFirst);
 }
 
 PopupForm* openAddPersonForm(const PeopleSide& side, const AdminContext& context, QWidget* parent,

@@ -21,7 +21,9 @@ namespace ovk::admin {
 // request. A 422 shows its messages under the fields it names; a key that no
 // field reads (such as "school_id") gives its first message in the failure
 // snack bar. "Student Number" also shows "admission_number", the key under
-// which the server checks the number, so that message shows there alone.
+// which the server checks the number, so that message shows there alone. A
+// create that got no answer counts as done when the list shows the person;
+// otherwise its outcome is unknown, and the next submit asks the list first.
 class PersonForm : public QWidget {
   Q_OBJECT
 
@@ -56,6 +58,8 @@ class PersonForm : public QWidget {
   Form* _form;
   QList<FormInput*> _fields;
   bool _loading = false;
+  // The last create got no answer and the list did not show the person.
+  bool _askFirst = false;
   QPointer<QWidget> _snackHost;
 };
 

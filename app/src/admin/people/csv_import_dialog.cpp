@@ -26,6 +26,9 @@ namespace ovk::admin {
 
 namespace {
 
+const QString kImportCancelled = QStringLiteral("Import cancelled");
+const QString kImportIncomplete = QStringLiteral("Import incomplete");
+
 constexpr int kShownCellLength = 40;
 constexpr int kPanelWidth = 760;
 // Around a table cell's text.
@@ -253,8 +256,7 @@ QTableWidget* CsvImportPanel::columnsHeader(const QStringList& required) {
   columns->setFixedHeight(columns->horizontalHeader()->sizeHint().height() + 2 * columns->frameWidth());
   columns->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   columns->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  columns->setStyleSheet(
-      QStringLiteral("QTableWidget { border: 1px solid %1; }").arg(theme::css(theme::kBorderGrey)));
+  columns->setStyleSheet(theme::tableFrameSheet(theme::kBorderGrey));
   return columns;
 }
 
@@ -298,6 +300,7 @@ QTableWidget* CsvImportPanel::rowsTable(const QStringList& required) {
   _rows->setSelectionMode(QAbstractItemView::NoSelection);
   _rows->setWordWrap(true);
   _rows->setFixedHeight(240);
+  _rows->setStyleSheet(theme::tableFrameSheet(theme::kBorderGrey));
   fitColumns();
   return _rows;
 }
@@ -398,8 +401,33 @@ void CsvImportPanel::pickFile() {
 
 void CsvImportPanel::forgetFile() {
   _createdBefore += _import.created();
+  if (_fileImported)
+    _meantBefore += static_cast<int>(_import.size()) - _import.count(PeopleImport::State::Skipped);
+  _fileImported = false;
   _file.reset();
   _fileName.clear();
+}
+
+int CsvImportPanel::meantTotal() const {
+  const int shown = static_cast<int>(_import.size()) - _import.count(PeopleImport::State::Skipped);
+  return _meantBefore + (_fileImported ? shown : 0);
+}
+
+std::optional<ImportReport> CsvImportPanel::report() const {
+  const int created = createdTotal();
+  if (created == 0) return std::nullopt;
+  const int meant = meantTotal();
+  if (created >= meant)
+    return ImportReport{kSuccessTitle, _side.addedMany(created), CustomSnackBarType::success()};
+  const QString added = _side.addedOf(created, meant) + QLatin1Char('.');
+  if (_import.cancelled()) return ImportReport{kImportCancelled, added, CustomSnackBarType::help()};
+  if (const std::optional<ErrorModel>& failure = _import.failure()) {
+    const QString why = _import.reason(_import.stoppedAt().value_or(0));
+    return ImportReport{failure->title.value_or(QString()),
+                        why.isEmpty() ? added : added + QLatin1Char(' ') + why,
+                        failure->type.value_or(CustomSnackBarType::danger()), failure->sessionEnded};
+  }
+  return ImportReport{kImportIncomplete, added, CustomSnackBarType::danger()};
 }
 
 void CsvImportPanel::refuse(const QString& path, const ErrorModel& error) {
@@ -441,6 +469,7 @@ void CsvImportPanel::fillPreview(const QString& skipped) {
 
 void CsvImportPanel::startImport() {
   if (busy() || _import.sendable() == 0) return;
+  _fileImported = true;
   QCoro::Task<bool> run = _import.run();
   Q_EMIT busyChanged(true);
   // The button spins at once, not at the first refresh.
@@ -453,34 +482,56 @@ void CsvImportPanel::startImport() {
     // Once a run, the outcomes it told have their room.
     panel->fitColumns();
     panel->_rows->resizeRowsToContents();
-    const std::optional<ErrorModel>& failure = panel->_import.failure();
-    if (all || !failure) {
-      // Everyone in the file is in: the list shows them.
-      if (all && panel->_import.count(PeopleImport::State::Refused) == 0) Q_EMIT panel->imported();
+    // Everyone in the file is in: the list shows them.
+    if (all && panel->_import.count(PeopleImport::State::Refused) == 0) {
+      Q_EMIT panel->imported();
       co_return;
     }
-    const std::size_t stopped = panel->_import.stoppedAt().value_or(0);
-    const int line = panel->_file ? panel->_file->line(stopped) : 0;
-    QStringList lines;
-    if (failure->code == 422) {
-      const LaravelErrors errors = panel->_import.errors(stopped);
-      for (const QString& key : errors.keys()) {
-        if (const auto m = errors.get(key)) lines << QStringLiteral("Line %1: %2").arg(line).arg(*m);
-      }
-    }
-    if (lines.isEmpty()) lines << QStringLiteral("Line %1: %2").arg(line).arg(panel->_import.reason(stopped));
-    panel->showMessage(lines);
-    if (failure->code != 422 && panel->_snackHost) {
-      SnackBar::hideCurrent(panel->_snackHost);
-      SnackBar::showError(panel->_snackHost, *failure, kPeopleSnackDuration);
-    }
+    if (!all) panel->tellStop();
   }(this, std::move(run));
+}
+
+void CsvImportPanel::tellStop() {
+  const QString added = _side.addedOf(createdTotal(), meantTotal());
+  if (_import.cancelled()) {
+    showMessage({kImportCancelled + QStringLiteral(": ") + added + QLatin1Char('.')});
+    return;
+  }
+  const std::optional<ErrorModel>& failure = _import.failure();
+  if (!failure) return;
+  const std::size_t stopped = _import.stoppedAt().value_or(0);
+  const int line = _file ? _file->line(stopped) : 0;
+  QStringList lines;
+  if (failure->code == 422) {
+    const LaravelErrors errors = _import.errors(stopped);
+    for (const QString& key : errors.keys()) {
+      if (const auto m = errors.get(key)) lines << QStringLiteral("Line %1: %2").arg(line).arg(*m);
+    }
+  }
+  if (lines.isEmpty()) lines << QStringLiteral("Line %1: %2").arg(line).arg(_import.reason(stopped));
+  showMessage(lines);
+  if (failure->code == 422 || !_snackHost) return;
+  // Whoever was added is counted with the failure, as the table page does.
+  ErrorModel told = *failure;
+  if (createdTotal() > 0) told.message = added + QStringLiteral(". ") + told.message.value_or(QString());
+  SnackBar::hideCurrent(_snackHost);
+  SnackBar::showError(_snackHost, told, kPeopleSnackDuration);
+}
+
+void CsvImportPanel::cancelImport() {
+  if (!_import.running() || _import.stopping()) return;
+  _import.stop();
+  // Cancel has done what it can until the row in flight is done.
+  Q_EMIT busyChanged(true);
+  sync();
 }
 
 void CsvImportPanel::sync() {
   _refresh.stop();
   // Nobody is created yet: the file is still being read and sent.
-  if (_reading || (_import.running() && _import.done() == 0)) {
+  if (_import.stopping()) {
+    _progress->setText(QStringLiteral("Stopping after the row being sent…"));
+  } else if (_reading || (_import.running() && _import.done() == 0)) {
     _progress->setText(QStringLiteral("Reading file…"));
   } else if (_import.running()) {
     _progress->setText(QStringLiteral("Uploading row %1 of %2…").arg(_import.done()).arg(_import.total()));
@@ -520,7 +571,8 @@ void CsvImportPanel::sync() {
   _importButton->setDimmed(_reading);
 }
 
-PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::function<void(int)> onClosed) {
+PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent,
+                               std::function<void(std::optional<ImportReport>)> onClosed) {
   auto* panel = side.students ? static_cast<CsvImportPanel*>(new AddStudentsFromCSVFile)
                               : static_cast<CsvImportPanel*>(new AddTeachersFromCSVFile);
   panel->setSnackHost(parent);
@@ -530,10 +582,18 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
   dialog->setObjectName(QStringLiteral("csv-import-dialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(panel, &CsvImportPanel::busyChanged, dialog, [dialog, panel](bool busy) {
-    dialog->setLoading(busy);
     // Only the reading spins in "Pick a File"; an import spins in "Import",
-    // and "Pick a File" looks as inert as it is meanwhile.
+    // and "Pick a File" looks as inert as it is meanwhile. Cancel and Escape
+    // stop an import, once.
     const bool importing = busy && !panel->reading();
+    if (importing && !panel->import().stopping()) {
+      QPointer<CsvImportPanel> stopped = panel;
+      dialog->setLoadingStoppable([stopped] {
+        if (stopped) stopped->cancelImport();
+      });
+    } else {
+      dialog->setLoading(busy);
+    }
     if (importing) dialog->submitButton()->setLoading(false);
     dialog->submitButton()->setDimmed(importing);
   });
@@ -541,7 +601,7 @@ PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent, std::fun
   QObject::connect(panel, &CsvImportPanel::imported, dialog, &QDialog::accept);
   QPointer<CsvImportPanel> watched = panel;
   QObject::connect(dialog, &QDialog::finished, dialog, [watched, onClosed = std::move(onClosed)] {
-    if (watched && onClosed) onClosed(watched->createdTotal());
+    if (watched && onClosed) onClosed(watched->report());
   });
   dialog->open();
   return dialog;

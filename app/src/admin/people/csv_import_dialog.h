@@ -2,12 +2,14 @@
 
 #include "admin/flows/people_import.h"
 #include "admin/people/people_side.h"
+#include "errors/custom_snack_bar_type.h"
 
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -21,14 +23,24 @@ class PopupForm;
 
 namespace ovk::admin {
 
+// What the list tells once the import dialog has closed.
+struct ImportReport {
+  QString title;
+  QString message;
+  CustomSnackBarType type;
+  bool sessionEnded = false;  // the import stopped because the session ended
+};
+
 // The content of the CSV import dialog. "Pick a File" reads the file off the
 // UI thread and shows a preview: the required columns, how many people are
 // ready, the first rows that will not be sent with their lines and why, and
 // the first rows of the file with their passwords masked. A file that cannot
 // be imported replaces the preview with why, naming the file. "Import" sends the
-// ready rows with a progress line and stops at the first failure; the rows
-// shown then tell their outcomes and "Import" goes on with the rows not
-// created yet. The dialog closes once everyone who could be sent was created.
+// ready rows with a progress line and stops at the first failure, or after
+// the row in flight when Cancel or Escape is pressed; the rows shown then tell
+// their outcomes, the dialog how many were added, and "Import" goes on with
+// the rows not created yet. The dialog closes once everyone who could be sent
+// was created.
 // What it shows is refreshed at most ten times a second and costs the same
 // whatever the file's length.
 class CsvImportPanel : public QWidget {
@@ -45,6 +57,11 @@ class CsvImportPanel : public QWidget {
   PeopleImport& import() { return _import; }
   // Everyone created since the dialog opened, over every file.
   int createdTotal() const { return _createdBefore + _import.created(); }
+  // The people of the files imported from that were ready to be sent.
+  int meantTotal() const;
+  // What the import came to, told by the list when the dialog closes;
+  // nothing when nobody was created.
+  std::optional<ImportReport> report() const;
   bool busy() const { return _reading || _import.running(); }
   bool reading() const { return _reading; }
   // The picked file, once read.
@@ -62,6 +79,8 @@ class CsvImportPanel : public QWidget {
 
   void pickFile();
   void startImport();
+  // Stops a running import after the row in flight.
+  void cancelImport();
 
  Q_SIGNALS:
   void busyChanged(bool busy);
@@ -77,6 +96,9 @@ class CsvImportPanel : public QWidget {
   // The first rows of the new file and the text of its skipped rows.
   void fillPreview(const QString& skipped);
   void showMessage(const QStringList& lines);
+  // Tells why a run ended early, in the dialog and, for a failure of the
+  // server or the session, in a snack bar.
+  void tellStop();
   // Counts who the shown file's import created and lets the file go.
   void forgetFile();
   // A picked file that cannot be imported: what showed of the one before goes.
@@ -88,6 +110,9 @@ class CsvImportPanel : public QWidget {
   QString _fileName;
   QTimer _refresh;
   int _createdBefore = 0;
+  int _meantBefore = 0;
+  // Whether "Import" ran on the file shown.
+  bool _fileImported = false;
   bool _reading = false;
   QLabel* _progress;
   QLabel* _summary;
@@ -116,8 +141,8 @@ class AddTeachersFromCSVFile final : public CsvImportPanel {
 };
 
 // Opens the side's import dialog over `parent`, kept inside its window;
-// when it closes, `onClosed` gets the number of people it created.
+// when it closes, `onClosed` gets what the import came to.
 PopupForm* openCsvImportDialog(const PeopleSide& side, QWidget* parent,
-                               std::function<void(int created)> onClosed);
+                               std::function<void(std::optional<ImportReport>)> onClosed);
 
 }  // namespace ovk::admin

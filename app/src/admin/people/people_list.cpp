@@ -65,6 +65,11 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
     SnackBar::hideCurrent(this);
     SnackBar::showError(this, error, kPeopleSnackDuration);
   });
+  connect(&_pages, &PeoplePages::removalUnknown, this, [this](const ErrorModel& error) {
+    SnackBar::hideCurrent(this);
+    SnackBar::show(this, error.title.value_or(QString()), _side.deleteUnknown,
+                   error.type.value_or(CustomSnackBarType::danger()), kPeopleSnackDuration);
+  });
   sync();
 }
 
@@ -178,13 +183,16 @@ void PeopleList::confirmDelete(int index) {
   dialog->open();
 }
 
-void PeopleList::reloadWithMessage(const QString& message) {
-  [](QPointer<PeopleList> list) -> QCoro::Task<void> {
-    if (!list) co_return;
-    co_await list->getData(1);
-  }(this);
+void PeopleList::reloadWithMessage(const QString& title, const QString& message,
+                                   const CustomSnackBarType& type, bool reload) {
+  if (reload) {
+    [](QPointer<PeopleList> list) -> QCoro::Task<void> {
+      if (!list) co_return;
+      co_await list->getData(1);
+    }(this);
+  }
   SnackBar::hideCurrent(this);
-  SnackBar::show(this, kSuccessTitle, message, CustomSnackBarType::success(), kPeopleSnackDuration);
+  SnackBar::show(this, title, message, type, kPeopleSnackDuration);
 }
 
 void PeopleList::onAddChoice(const QString& value) {
@@ -203,14 +211,17 @@ void PeopleList::onAddChoice(const QString& value) {
     return;
   }
   if (value == QLatin1String("csv")) {
-    openCsvImportDialog(_side, this, [self](int created) {
+    openCsvImportDialog(_side, this, [self](std::optional<ImportReport> report) {
       // Whoever was created shows in page 1 once the dialog has closed.
-      if (self && created > 0) self->reloadWithMessage(self->_side.addedMany(created));
+      // An import that ended with the session leaves a page on its way out:
+      // a refused reload would only cover the message.
+      if (self && report)
+        self->reloadWithMessage(report->title, report->message, report->type, !report->sessionEnded);
     });
     return;
   }
   openAddPersonForm(_side, _context, this, [self] {
-    if (self) self->reloadWithMessage(self->_side.addedOne);
+    if (self) self->reloadWithMessage(kSuccessTitle, self->_side.addedOne, CustomSnackBarType::success());
   });
 }
 

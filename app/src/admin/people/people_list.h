@@ -4,6 +4,7 @@
 #include "admin/flows/people_pages.h"
 #include "admin/people/people_side.h"
 #include "admin/people/people_table.h"
+#include "errors/custom_snack_bar_type.h"
 
 #include <QWidget>
 
@@ -50,7 +51,9 @@ class PeopleList : public QWidget {
   PeopleTableView* peopleTable();
   void scheduleSync();
   void sync();
-  void reloadWithMessage(const QString& message);
+  // Shows the message and, when `reload`, loads page 1 again.
+  void reloadWithMessage(const QString& title, const QString& message, const CustomSnackBarType& type,
+                         bool reload = true);
 
   PeopleSide _side;
   AdminContext _context;

@@ -36,6 +36,15 @@ PeopleSide worded(const QString& noun, const QString& nounPlural) {
   s.addedOne = QStringLiteral("New %1 added successfully.").arg(capital(noun));
   s.deleteContent = QStringLiteral("Are you sure you want to delete this %1 from the system?").arg(noun);
   s.deleted = QStringLiteral("The %1 was successfully deleted.").arg(noun);
+  s.addUnknown = QStringLiteral(
+                     "No answer came, so it is not known whether the %1 was added. Submit again: the list is "
+                     "checked first, so no one is added twice.")
+                     .arg(noun);
+  s.deleteUnknown =
+      QStringLiteral(
+          "No answer came, so it is not known whether the %1 was deleted. Delete again: the list "
+          "is checked first.")
+          .arg(noun);
   s.noun = noun;
   s.nounPlural = nounPlural;
   return s;
@@ -95,6 +104,13 @@ PeopleSide PeopleSide::forTeachers(PeopleApi api) {
 
 QString PeopleSide::addedMany(int /*count*/) const {
   return QStringLiteral("New %1 added successfully.").arg(title);
+}
+
+QString PeopleSide::addedOf(int created, int of) const {
+  return QStringLiteral("%1 of %2 %3 %4 added")
+      .arg(created)
+      .arg(of)
+      .arg(nounPlural, created == 1 ? QStringLiteral("was") : QStringLiteral("were"));
 }
 
 QString PeopleSide::formBody(const QHash<QString, QString>& values, const QString& schoolId) const {

@@ -44,8 +44,11 @@ struct PeopleSide {
   QString addedOne;       // after one person was added
   QString deleteContent;  // the delete dialog's question
   QString deleted;        // after a delete
-  QString noun;           // "student"
-  QString nounPlural;     // "students"
+  // When no answer came to a create or a delete, and the list did not show it done.
+  QString addUnknown;
+  QString deleteUnknown;
+  QString noun;        // "student"
+  QString nounPlural;  // "students"
   PeopleApi api;
 
   static PeopleSide forStudents(PeopleApi api = PeopleApi::students());
@@ -53,6 +56,8 @@ struct PeopleSide {
 
   // "New Students added successfully.", however many were added.
   QString addedMany(int count) const;
+  // What a run that stopped early added: "33 of 300 students were added".
+  QString addedOf(int created, int of) const;
   // The popup form's body, keys in the form's order; `values` by request key.
   QString formBody(const QHash<QString, QString>& values, const QString& schoolId) const;
   // The table page's body of one row, keys in the table's order.

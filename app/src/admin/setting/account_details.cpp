@@ -228,6 +228,8 @@ void AdminAccountDetails::sync() {
   _receipt->setLoading(_downloading);
   _receipt->setPressDisabled(_downloading || !subscription);
   _receipt->setEnabled(subscription != nullptr);
+  // Without a subscription there is no receipt: the button looks as inert as it is.
+  _receipt->setDimmed(subscription == nullptr);
 }
 
 void AdminAccountDetails::showEvent(QShowEvent* event) {
@@ -442,7 +444,7 @@ AdminPasswordForm::AdminPasswordForm(AdminContext context, QWidget* parent)
   setMaximumWidth(450);
   using namespace validators;
   const auto make = [this](const QString& name, std::vector<Validator> checks, const QString& key) {
-    auto* f = new PasswordInput(name, false);
+    auto* f = PasswordInput::labelledAbove(name);
     _form->add(f, std::move(checks), key);
     _fields << f;
     return f;

@@ -186,15 +186,25 @@ TEST(PeopleImport, AnUnansweredCreateIsLookedUpBeforeItsOutcomeOrAResend) {
        {State::Created, State::Created, State::Created},
        {},
        {}},
-      {"timed out and not created: sent again by the next run",
+      // The server may still apply it after the look-up: the next run asks again first.
+      {"timed out and not found: unknown, asked again, then sent by the next run",
        {yes(), timedOut()},
-       {no()},
-       {State::Created, State::Failed, State::NotSent},
+       {no(), no()},
+       {State::Created, State::Unknown, State::NotSent},
        {"a", "b"},
        {"b"},
        {State::Created, State::Created, State::Created},
        {"b", "c"},
-       {}},
+       {"b"}},
+      {"timed out, not found, applied late: found by the next run, never sent twice",
+       {yes(), timedOut()},
+       {no(), yes()},
+       {State::Created, State::Unknown, State::NotSent},
+       {"a", "b"},
+       {"b"},
+       {State::Created, State::Created, State::Created},
+       {"c"},
+       {"b"}},
       {"the look-up fails too: unknown, looked up first next time, found",
        {yes(), timedOut()},
        {offline(), yes()},
@@ -252,6 +262,59 @@ TEST(PeopleImport, AnUnansweredCreateIsLookedUpBeforeItsOutcomeOrAResend) {
     EXPECT_EQ(states(import), c.afterResume);
     EXPECT_EQ(bodies(script->sent), c.resumeSent);
     EXPECT_EQ(bodies(script->asked), c.resumeAsked);
+  }
+}
+
+// A stop asked for while a row is out ends the run once that row is done;
+// the next run goes on with the rest.
+TEST(PeopleImport, AStopEndsTheRunAfterTheRowInFlight) {
+  struct Case {
+    const char* name;
+    const char* stopWhileSending;
+    std::vector<State> afterStop;
+    bool cancelled;
+    QStringList resumeSent;
+  } cases[] = {
+      {"while the second row is out",
+       "b",
+       {State::Created, State::Created, State::NotSent, State::NotSent},
+       true,
+       {QStringLiteral("c"), QStringLiteral("d")}},
+      {"while the last row is out: every row was sent",
+       "d",
+       {State::Created, State::Created, State::Created, State::Created},
+       false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto script = std::make_shared<Script>();
+    PeopleImport* importer = nullptr;
+    bool stoppingSeen = false;
+    PeopleImport import(
+        [&, script](QString body) {
+          if (body == QLatin1String(c.stopWhileSending)) {
+            importer->stop();
+            stoppingSeen = importer->stopping();
+          }
+          return answer(script, std::move(body));
+        },
+        [script](QString body) { return lookUp(script, std::move(body)); });
+    importer = &import;
+    import.setBodies(batch({"a", "b", "c", "d"}));
+    const auto first = test::await(import.run());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, !c.cancelled);
+    EXPECT_TRUE(stoppingSeen);
+    EXPECT_EQ(states(import), c.afterStop);
+    EXPECT_EQ(import.cancelled(), c.cancelled);
+    EXPECT_FALSE(import.running());
+    EXPECT_FALSE(import.failure());
+    script->sent.clear();
+    ASSERT_TRUE(test::await(import.run()));
+    EXPECT_EQ(import.created(), 4);
+    EXPECT_FALSE(import.cancelled());
+    EXPECT_EQ(script->sent, c.resumeSent);
   }
 }
 

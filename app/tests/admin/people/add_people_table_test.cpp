@@ -100,7 +100,7 @@ TEST_F(AddPeopleTableTest, AFailureWithoutARefusalKeepsWhatWasTyped) {
   EXPECT_EQ(value(table, 0, "password"), QStringLiteral("password1"));
   ASSERT_TRUE(SnackBar::of(table)->current());
   EXPECT_EQ(SnackBar::of(table)->current()->title(), QStringLiteral("An error has occurred."));
-  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("1 new student was added. ")))
+  EXPECT_TRUE(snackMessage(table).startsWith(QStringLiteral("1 of 2 students was added. ")))
       << snackMessage(table).toStdString();
 }
 
@@ -143,7 +143,7 @@ TEST_F(AddPeopleTableTest, TheSecondOfThreeRefused) {
   ASSERT_TRUE(SnackBar::of(table)->current());
   EXPECT_NE(SnackBar::of(table)->current()->type(), CustomSnackBarType::success());
   EXPECT_EQ(snackMessage(table),
-            QStringLiteral("1 new student was added; row 1 was not: correct it and submit again."));
+            QStringLiteral("1 of 3 students was added; row 1 was not: correct it and submit again."));
   EXPECT_FALSE(table->cell(0, QStringLiteral("first_name"))->lineEdit()->isReadOnly());
 
   // The second submit sends only the rows left, each once.

@@ -1,6 +1,7 @@
 #include "admin/people/add_person_form.h"
 
 #include "admin/people/people_list.h"
+#include "platform/http/http_client.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/inputs/password_input.h"
 #include "shared/components/popup_form/popup_form.h"
@@ -174,6 +175,73 @@ TEST_F(AddPersonFormTest, ARefusalRoundTrip) {
   ASSERT_TRUE(test::spinUntil([&] { return shown.isNull() || !shown->isVisible(); }));
   ASSERT_TRUE(test::spinUntil(
       [&] { return snackMessage(list) == QStringLiteral("New Student added successfully."); }));
+}
+
+// A create whose answer never came may have been applied, maybe only after
+// the look-up that follows it: the list decides, and a second submit asks it
+// again before sending, so no one is added twice.
+TEST_F(AddPersonFormTest, ACreateWithoutAnAnswerIsLookedUpBeforeItIsSentAgain) {
+  struct UsualTimeLimit {
+    ~UsualTimeLimit() { http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit; }
+  } usualLimit;
+  signInAdmin();
+  start();
+  enum class Applied { AtOnce, AfterTheLookUp, Never };
+  const struct {
+    const char* what;
+    Applied applied;
+    const char* number;
+    bool unknown;  // the first submit tells an unknown outcome
+    std::size_t posts;
+  } cases[] = {
+      {"applied, then the answer stalls: created", Applied::AtOnce, "ADM-8801", false, 1},
+      {"applied after the look-up: found by the second submit", Applied::AfterTheLookUp, "ADM-8802", true, 1},
+      {"never applied: the second submit sends it", Applied::Never, "ADM-8803", true, 2},
+  };
+  const std::string path = "/api/students/quick-create";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PersonForm* form = openForm(true);
+    ASSERT_TRUE(form);
+    fill(form, QString::fromLatin1(c.number));
+    auto sent = std::make_shared<dev::RecordedRequest>();
+    server.script(
+        "POST", path,
+        [this, c, sent](const dev::RecordedRequest& r) {
+          *sent = r;
+          dev::Reply reply =
+              c.applied == Applied::AtOnce ? server.modelReply(r) : dev::Reply::json(201, "{}");
+          reply.fault = dev::Reply::Fault::StallBody;
+          reply.faultAfter = 0;
+          return reply;
+        },
+        1);
+    server.clearRequests();
+    SnackBar::hideCurrent(list);
+    // A short time limit for the create only; the look-ups keep the usual one.
+    http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1000);
+    QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));
+    http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
+    ASSERT_TRUE(test::spinUntil([&] { return !form->loading(); }));
+    server.releaseStalls();
+    if (c.unknown) {
+      ASSERT_TRUE(shown && shown->isVisible());
+      ASSERT_TRUE(SnackBar::of(list)->current());
+      EXPECT_EQ(SnackBar::of(list)->current()->title(), QStringLiteral("Request timed out."));
+      EXPECT_EQ(snackMessage(list), PeopleSide::forStudents().addUnknown);
+      if (c.applied == Applied::AfterTheLookUp) (void)server.modelReply(*sent);
+      QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return shown.isNull() || !shown->isVisible(); }));
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return snackMessage(list) == QStringLiteral("New Student added successfully."); }));
+    EXPECT_EQ(bodiesTo(path).size(), c.posts);
+    std::lock_guard lock(server.modelMutex());
+    int withNumber = 0;
+    for (const auto& st : server.model().schoolStudents) withNumber += st.admissionNumber == c.number;
+    EXPECT_EQ(withNumber, 1);
+  }
 }
 
 TEST_F(AddPersonFormTest, BodiesWithAndWithoutASchool) {

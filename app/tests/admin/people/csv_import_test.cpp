@@ -3,6 +3,7 @@
 #include "platform/http/http_client.h"
 #include "shared/components/buttons/busy_button.h"
 #include "shared/components/popup_form/popup_form.h"
+#include "shared/components/style/theme.h"
 #include "shared/helpers/csv_decoder.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
@@ -277,7 +278,9 @@ TEST_F(CsvImportTest, ARefusedRowStopsTheImportAndImportGoesOnWithTheRest) {
   importRows(panel);
   EXPECT_TRUE(outcome(panel, 2).startsWith(QStringLiteral("Failed, will be sent again")))
       << outcome(panel, 2).toStdString();
-  EXPECT_EQ(snackMessage(list), QStringLiteral("Something went wrong, please try again later."));
+  // Whoever was added is counted with the failure.
+  EXPECT_EQ(snackMessage(list),
+            QStringLiteral("1 of 3 students was added. Something went wrong, please try again later."));
 
   server.clearRequests();
   importRows(panel);
@@ -290,14 +293,17 @@ TEST_F(CsvImportTest, ARefusedRowStopsTheImportAndImportGoesOnWithTheRest) {
 
   server.clearRequests();
   shown->reject();
-  // Closing the dialog reloads page 1 and counts everyone the dialog created.
+  // Closing the dialog reloads page 1 and counts everyone the dialog created,
+  // never as a success while one of them is missing.
   ASSERT_TRUE(test::spinUntil([&] {
     for (const auto& r : server.requests())
       if (r.path == "/api/students/quick-list/1/" && r.query.find("currentPage=1") != std::string::npos)
         return true;
     return false;
   }));
-  EXPECT_EQ(snackMessage(list), QStringLiteral("New Students added successfully."));
+  ASSERT_TRUE(SnackBar::of(list)->current());
+  EXPECT_EQ(SnackBar::of(list)->current()->title(), QStringLiteral("Import incomplete"));
+  EXPECT_EQ(snackMessage(list), QStringLiteral("2 of 3 students were added."));
 }
 
 TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyImportSpins) {
@@ -315,15 +321,15 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   server.clearRequests();
   QTest::mouseClick(panel->importButton(), Qt::LeftButton);
   EXPECT_TRUE(panel->importButton()->isLoading());  // at once, not at the next refresh
-  // The dialog's own buttons do nothing now, and look it.
-  EXPECT_NE(shown->cancelButton()->grab().toImage(), cancelIdle);
+  // "Pick a File" does nothing now, and looks it; Cancel would stop the import.
+  EXPECT_EQ(shown->cancelButton()->grab().toImage(), cancelIdle);
   EXPECT_NE(shown->submitButton()->grab().toImage(), pickIdle);
   ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 1; }));
   test::spinUntil([&] { return panel->progressLabel()->isVisible(); });
   EXPECT_EQ(panel->progressLabel()->text(), QStringLiteral("Reading file…"));
   EXPECT_TRUE(panel->importButton()->isLoading());
   EXPECT_FALSE(shown->submitButton()->isLoading());
-  EXPECT_TRUE(shown->isLoading());  // both dialog buttons inert
+  EXPECT_TRUE(shown->isLoading());  // "Pick a File" inert
 
   // One reply at a time: the second create stays held while the progress is read.
   releaseOne();
@@ -337,6 +343,97 @@ TEST_F(CsvImportTest, TheProgressReadsReadingFileUntilTheFirstIsCreatedAndOnlyIm
   releaseOne();
   // Everyone created: the dialog closes.
   EXPECT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+}
+
+// Cancel or Escape while a row is out: the import ends once that row is
+// done, the dialog says how many were added, and so does the list once the
+// dialog is closed, never as a success.
+TEST_F(CsvImportTest, CancelAndEscapeStopAfterTheRowInFlight) {
+  signInAdmin();
+  start();
+  holdCreates(studentsPath);
+  const struct {
+    const char* name;
+    bool escape;
+  } cases[] = {{"Cancel", false}, {"Escape", true}};
+  int batch = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvImportPanel* panel = openDialog(true);
+    ASSERT_TRUE(panel);
+    QByteArray file("h,h,h,h\n");
+    for (int i = 0; i < 7; ++i)
+      file += "Zawadi,Mwangi,ADM-91" + QByteArray::number(batch) + QByteArray::number(i) + ",zawadi2026\n";
+    ++batch;
+    pick(file);
+    pickFile(panel);
+    server.clearRequests();
+    QTest::mouseClick(panel->importButton(), Qt::LeftButton);
+    releaseOne();
+    releaseOne();
+    // The third is out, its reply held.
+    ASSERT_TRUE(test::spinUntil([&] { return bodiesTo(studentsPath).size() == 3; }));
+    if (c.escape) {
+      QTest::keyClick(shown, Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(panel->import().stopping());
+    EXPECT_EQ(panel->progressLabel()->text(), QStringLiteral("Stopping after the row being sent…"));
+    EXPECT_TRUE(shown->cancelButton()->isDimmed());  // nothing more to stop
+    releaseOne();
+    ASSERT_TRUE(test::spinUntil([&] { return idle(panel); }));
+    EXPECT_EQ(bodiesTo(studentsPath).size(), 3u);
+    EXPECT_EQ(outcome(panel, 2), QStringLiteral("Created"));
+    EXPECT_EQ(outcome(panel, 3), QStringLiteral("Not sent yet"));
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("Import cancelled: 3 of 7 students were added."));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(shown->cancelButton()->isDimmed());
+
+    // Now Cancel closes; the list reloads and counts who was added.
+    SnackBar::hideCurrent(list);
+    QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+    ASSERT_TRUE(SnackBar::of(list)->current());
+    EXPECT_EQ(SnackBar::of(list)->current()->title(), QStringLiteral("Import cancelled"));
+    EXPECT_EQ(snackMessage(list), QStringLiteral("3 of 7 students were added."));
+  }
+}
+
+// The session ends midway: the failure and, once the dialog is closed, the
+// list count who was added, and word it as an ended session.
+TEST_F(CsvImportTest, ASessionEndedMidwayIsToldWithWhoWasAdded) {
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  QByteArray file("h,h,h,h\n");
+  for (int i = 0; i < 5; ++i) file += "Zawadi,Mwangi,ADM-920" + QByteArray::number(i) + ",zawadi2026\n";
+  pick(file);
+  pickFile(panel);
+  auto creates = std::make_shared<int>(0);
+  server.script("POST", studentsPath, [this, creates](const dev::RecordedRequest& r) {
+    return ++*creates <= 2 ? server.modelReply(r)
+                           : dev::Reply::json(401, R"({"message":"Unauthenticated."})");
+  });
+  server.script("POST", "/api/refresh", dev::Reply::json(401, R"({"message":"Unauthenticated."})"));
+  importRows(panel);
+  const QString told =
+      QStringLiteral("2 of 5 students were added. Your session has ended. Please sign in again.");
+  const auto snack = [&] { return SnackBar::of(app.get())->current(); };
+  ASSERT_TRUE(snack());
+  EXPECT_EQ(snack()->title(), QStringLiteral("Session ended"));
+  EXPECT_EQ(snack()->message(), told);
+  server.clearRequests();
+  shown->reject();
+  ASSERT_TRUE(test::spinUntil([&] { return shown.isNull(); }));
+  test::settlePosted();
+  // Signed out, the page asks nothing whose refusal would cover it.
+  EXPECT_TRUE(server.requests().empty());
+  ASSERT_TRUE(snack());
+  EXPECT_EQ(snack()->title(), QStringLiteral("Session ended"));
+  EXPECT_EQ(snack()->message(), told);
 }
 
 // A create the server applied whose reply never came: the dialog looks the
@@ -453,6 +550,40 @@ TEST_F(CsvImportTest, HeadingsShowWhole) {
     EXPECT_LE(panel->rowsTable()->horizontalHeader()->length(), panel->rowsTable()->viewport()->width());
     shown->reject();
     test::spinUntil([&] { return shown.isNull(); });
+  }
+}
+
+// At 150 % the rows' table keeps its whole frame, without a file and with one.
+TEST_F(CsvImportTest, TheRowsTableKeepsItsFrameAtAScaleOf150) {
+  signInAdmin();
+  start();
+  CsvImportPanel* panel = openDialog(true);
+  ASSERT_TRUE(panel);
+  // The colours of the middle of each edge (left, right, top, bottom), drawn at 150 %.
+  const auto edges = [](QTableWidget* table) {
+    constexpr qreal kScale = 1.5;
+    QPixmap drawn(table->size() * kScale);
+    drawn.setDevicePixelRatio(kScale);
+    drawn.fill(Qt::red);
+    table->render(&drawn);
+    const QImage image = drawn.toImage();
+    const int w = image.width();
+    const int h = image.height();
+    return std::vector<QRgb>{image.pixel(0, h / 2), image.pixel(w - 1, h / 2), image.pixel(w / 3, 0),
+                             image.pixel(w / 3, h - 1)};
+  };
+  const std::vector<QRgb> framed(4, theme::kBorderGrey);
+  for (const bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile ? "with a file" : "before a file");
+    if (withFile) {
+      QByteArray file("h,h,h,h\n");
+      for (int i = 0; i < 60; ++i) file += "Zawadi,Mwangi,ADM-93" + QByteArray::number(i) + ",zawadi2026\n";
+      pick(file);
+      pickFile(panel);
+      panel->rowsTable()->scrollToBottom();
+    }
+    test::settlePosted();
+    EXPECT_EQ(edges(panel->rowsTable()), framed);
   }
 }
 

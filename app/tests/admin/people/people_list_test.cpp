@@ -6,12 +6,15 @@
 #include "platform/http/http_client.h"
 #include "shared/components/delete_dialog/delete_dialog.h"
 #include "shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "shared/components/style/theme.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,13 +36,14 @@ struct Side {
   std::string personPath;  // status and delete: + "status/" or "delete/"
   int demoRows;
   QString deleteMessage;
+  QString deleteUnknown;
 };
 
 const Side kSides[] = {
     {"students", QStringLiteral("/students"), "/api/students/quick-list/1/", "/api/students/", 15,
-     QStringLiteral("The student was successfully deleted.")},
+     QStringLiteral("The student was successfully deleted."), PeopleSide::forStudents().deleteUnknown},
     {"teachers", QStringLiteral("/teachers"), "/api/school/teachers/1/", "/api/teachers/", 6,
-     QStringLiteral("The teacher was successfully deleted.")},
+     QStringLiteral("The teacher was successfully deleted."), PeopleSide::forTeachers().deleteUnknown},
 };
 
 class PeopleListTest : public test::PeopleTest {
@@ -256,6 +260,87 @@ TEST_F(PeopleListTest, PageThreeChosenAndAFailedPageThree) {
   }
 }
 
+// The page's controls look as they act and stay in view: an arrow of the
+// page bar that would only load the page shown again looks inert and sends
+// nothing, a message at 900x700 keeps off the page bar wherever it scrolls
+// to, and the add menu's icons stand in from its edge.
+TEST_F(PeopleListTest, ItsControlsLookAsTheyActAndStayInView) {
+  signInAdmin();
+  start();
+  const Side& side = kSides[0];
+  PeopleList* list = openLoaded(side);
+  ASSERT_TRUE(list);
+  PageNumberBar* bar = list->pageBar();
+  const auto inert = [](QPushButton* arrow) {
+    const auto* faded = qobject_cast<QGraphicsOpacityEffect*>(arrow->graphicsEffect());
+    return !arrow->isEnabled() && faded && faded->opacity() == theme::kInertOpacity;
+  };
+  const auto threePages = [&](int page) {
+    return dev::Reply::json(200, R"({"data":[{"id":1}],"meta":{"current_page":)" + std::to_string(page) +
+                                     R"(,"last_page":3,"per_page":15,"total":40}})");
+  };
+  struct Arrows {
+    int page;
+    bool previousInert, nextInert;
+  };
+  const std::function<void()> rows[] = {
+      [&] {
+        SCOPED_TRACE("the page bar's arrows on the first, a middle and the last page");
+        for (const Arrows c : {Arrows{1, true, false}, Arrows{2, false, false}, Arrows{3, false, true}}) {
+          SCOPED_TRACE(c.page);
+          server.script("GET", side.listPath, threePages(c.page), 1);
+          ASSERT_TRUE(test::await(list->getData(c.page)));
+          EXPECT_EQ(inert(bar->previousButton()), c.previousInert);
+          EXPECT_EQ(inert(bar->nextButton()), c.nextInert);
+          // An inert arrow asks for nothing.
+          server.clearRequests();
+          for (QPushButton* arrow : {bar->previousButton(), bar->nextButton()})
+            if (!arrow->isEnabled()) QTest::mouseClick(arrow, Qt::LeftButton);
+          test::settlePosted();
+          EXPECT_EQ(requestsTo("GET", side.listPath), 0);
+        }
+      },
+      [&] {
+        SCOPED_TRACE("a message at 900x700 keeps off the page bar");
+        app->resize(900, 700);
+        ASSERT_TRUE(test::await(list->getData(1)));
+        auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("people-scroll"));
+        ASSERT_TRUE(scroll);
+        SnackBar::show(list, kSuccessTitle, side.deleteMessage, CustomSnackBarType::success(),
+                       std::chrono::seconds(20));
+        const auto barRect = [&] { return QRect(bar->mapTo(app.get(), QPoint(0, 0)), bar->size()); };
+        const QRect window(QPoint(0, 0), app->size());
+        // To the page's end, where the bar shows, back to its top and to its end again.
+        for (const bool atEnd : {true, false, true}) {
+          SCOPED_TRACE(atEnd ? "at the end" : "at the top");
+          test::settlePosted();
+          QScrollBar* scrollBar = scroll->verticalScrollBar();
+          scrollBar->setValue(atEnd ? scrollBar->maximum() : 0);
+          test::settlePosted();
+          if (!atEnd && !window.contains(barRect())) continue;  // scrolled out of view
+          ASSERT_TRUE(window.contains(barRect()));
+          EXPECT_FALSE(SnackBar::of(list)->geometry().intersects(barRect()));
+        }
+        SnackBar::hideCurrent(list);
+      },
+      [&] {
+        SCOPED_TRACE("the add menu's icons stand in from its left edge");
+        std::unique_ptr<QMenu> menu(list->addMenu()->buildMenu());
+        menu->popup(QPoint(100, 100));
+        test::settlePosted();
+        const QImage drawn = menu->grab().toImage();
+        const QRect item = menu->actionGeometry(menu->actions().front());
+        // The first light pixel of the item's middle line, past the frame, is its icon's.
+        int icon = -1;
+        for (int x = 3; x < item.right() && icon < 0; ++x)
+          if (drawn.pixelColor(x, item.center().y()).lightness() > 200) icon = x;
+        EXPECT_GE(icon, 12);
+        menu->close();
+      },
+  };
+  for (const auto& row : rows) row();
+}
+
 TEST_F(PeopleListTest, OfOverlappingLoadsTheLatestWins) {
   signInAdmin();
   start();
@@ -459,6 +544,14 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
   }
 
   // A delete whose answer was lost, after the person was deleted: the row goes, as after a success.
+  const auto confirmDelete = [&] {
+    SnackBar::hideCurrent(list);
+    clickDelete(list, 0);
+    auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
+  };
   ASSERT_TRUE(test::await(list->getData(1)));
   const int rows = list->table()->rowCount();
   server.script("DELETE", side.personPath + "delete/:id", [this](const dev::RecordedRequest& request) {
@@ -466,15 +559,45 @@ TEST_F(PeopleListTest, AnUnansweredChangeShowsTheServersState) {
     reply.fault = dev::Reply::Fault::DropConnection;
     return reply;
   });
+  ASSERT_NO_FATAL_FAILURE(confirmDelete());
+  server.clearScripts();
+  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  EXPECT_EQ(list->table()->rowCount(), rows - 1);
+
+  // One the server applies only after the page was read again: the row
+  // stays, the outcome told unknown; the next delete reads the page first,
+  // finds the person gone and sends nothing.
+  auto sent = std::make_shared<dev::RecordedRequest>();
+  server.script(
+      "DELETE", side.personPath + "delete/:id",
+      [sent](const dev::RecordedRequest& request) {
+        *sent = request;
+        dev::Reply reply = dev::Reply::json(200, R"({"message":"Deleted."})");
+        reply.fault = dev::Reply::Fault::StallBody;
+        reply.faultAfter = 0;
+        return reply;
+      },
+      1);
+  server.clearRequests();
+  http::SendLimits::defaultTimeLimit = std::chrono::milliseconds(1000);
   SnackBar::hideCurrent(list);
   clickDelete(list, 0);
   auto* confirm = dialog<DeleteDialog>(QStringLiteral("people-delete-dialog"));
   ASSERT_TRUE(confirm);
   QTest::mouseClick(confirm->deleteButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));
+  http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
   ASSERT_TRUE(test::spinUntil([&] { return SnackBar::of(list)->current() != nullptr; }));
-  server.clearScripts();
-  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  server.releaseStalls();
+  EXPECT_EQ(SnackBar::of(list)->current()->title(), QStringLiteral("Request timed out."));
+  EXPECT_EQ(snackMessage(list), side.deleteUnknown);
   EXPECT_EQ(list->table()->rowCount(), rows - 1);
+  (void)server.modelReply(*sent);  // applied late
+  server.clearRequests();
+  ASSERT_NO_FATAL_FAILURE(confirmDelete());
+  EXPECT_EQ(snackMessage(list), side.deleteMessage);
+  EXPECT_EQ(list->table()->rowCount(), rows - 2);
+  EXPECT_EQ(requestsTo("DELETE", sent->path), 0);
 }
 
 }  // namespace

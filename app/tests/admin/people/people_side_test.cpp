@@ -9,7 +9,8 @@ namespace {
 TEST(PeopleSideTest, EachSideWordsItsPagesExactly) {
   struct Row {
     PeopleSide side;
-    QStringList texts;  // title, add, single, multiple, table, form, added, question, deleted, route
+    // title, add, single, multiple, table, form, added, question, deleted, route, two partial counts
+    QStringList texts;
   };
   const Row rows[] = {
       {PeopleSide::forStudents(),
@@ -17,19 +18,22 @@ TEST(PeopleSideTest, EachSideWordsItsPagesExactly) {
         QStringLiteral("Add Multiple Students"), QStringLiteral("Add Multiple Students"),
         QStringLiteral("Add Student"), QStringLiteral("New Student added successfully."),
         QStringLiteral("Are you sure you want to delete this student from the system?"),
-        QStringLiteral("The student was successfully deleted."), QStringLiteral("addStudents")}},
+        QStringLiteral("The student was successfully deleted."), QStringLiteral("addStudents"),
+        QStringLiteral("1 of 7 students was added"), QStringLiteral("33 of 300 students were added")}},
       {PeopleSide::forTeachers(),
        {QStringLiteral("Teachers"), QStringLiteral("Add Teacher"), QStringLiteral("Add Teacher"),
         QStringLiteral("Add Multiple Teachers"), QStringLiteral("Add Multiple Teachers"),
         QStringLiteral("Add Teacher"), QStringLiteral("New Teacher added successfully."),
         QStringLiteral("Are you sure you want to delete this teacher from the system?"),
-        QStringLiteral("The teacher was successfully deleted."), QStringLiteral("addTeachers")}},
+        QStringLiteral("The teacher was successfully deleted."), QStringLiteral("addTeachers"),
+        QStringLiteral("1 of 7 teachers was added"), QStringLiteral("33 of 300 teachers were added")}},
   };
   for (const Row& row : rows) {
     const PeopleSide& s = row.side;
     SCOPED_TRACE(s.noun.toStdString());
-    const QStringList texts{s.title,     s.addLabel, s.singleLabel,   s.multipleLabel, s.tableTitle,
-                            s.formTitle, s.addedOne, s.deleteContent, s.deleted,       s.tableRoute};
+    const QStringList texts{s.title,      s.addLabel,   s.singleLabel,   s.multipleLabel,
+                            s.tableTitle, s.formTitle,  s.addedOne,      s.deleteContent,
+                            s.deleted,    s.tableRoute, s.addedOf(1, 7), s.addedOf(33, 300)};
     EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), row.texts.join(QLatin1Char('|')).toStdString());
   }
 }

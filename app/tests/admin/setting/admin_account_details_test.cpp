@@ -118,6 +118,55 @@ TEST_F(AdminAccountDetailsTest, Columns) {
   }
 }
 
+// What the page's controls show says what they do: a receipt button that
+// does nothing looks inert, and empty password fields still name themselves.
+TEST_F(AdminAccountDetailsTest, ControlsShowWhatTheyDo) {
+  const struct {
+    const char* what;
+    bool subscription;
+    std::function<void(AdminAccountDetails&)> check;
+  } rows[] = {
+      {"without a subscription, Download Receipt looks inert", false,
+       [](AdminAccountDetails& page) {
+         EXPECT_FALSE(page.receiptButton()->isEnabled());
+         EXPECT_TRUE(page.receiptButton()->isDimmed());
+       }},
+      {"with one, it looks as a button", true,
+       [](AdminAccountDetails& page) {
+         EXPECT_TRUE(page.receiptButton()->isEnabled());
+         EXPECT_FALSE(page.receiptButton()->isDimmed());
+       }},
+      {"the empty password fields keep their labels above them", true,
+       [](AdminAccountDetails& page) {
+         auto* form = page.findChild<AdminPasswordForm*>();
+         ASSERT_TRUE(form);
+         for (const char* label : {"Current Password", "New Password", "Confirm Password"}) {
+           SCOPED_TRACE(label);
+           PasswordInput* field = form->field(QString::fromLatin1(label));
+           ASSERT_TRUE(field);
+           EXPECT_TRUE(field->text().isEmpty());
+           EXPECT_TRUE(field->labelIsUp());
+           EXPECT_EQ(field->lineEdit()->placeholderText(), QString());
+         }
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    User user;
+    user.id = 3;
+    School school;
+    if (row.subscription) {
+      Subscription s;
+      s.id.text = QStringLiteral("sub-x");
+      school.subscription = s;
+    }
+    user.school = school;
+    auth->setUser(user);
+    AdminAccountDetails page(AdminContext{auth, nullptr, nullptr, nullptr});
+    row.check(page);
+  }
+}
+
 TEST_F(AdminAccountDetailsTest, ComposePlanName) {
   const struct {
     const char* json;

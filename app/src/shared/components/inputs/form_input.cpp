@@ -158,6 +158,12 @@ PasswordInput::PasswordInput(const QString& label, bool onDark, QWidget* parent)
   connect(_eye, &QToolButton::clicked, this, [this] { setObscure(!_obscure); });
 }
 
+PasswordInput* PasswordInput::labelledAbove(const QString& label, QWidget* parent) {
+  auto* field = new PasswordInput(label, false, parent);
+  field->setLabelAlwaysUp(true);
+  return field;
+}
+
 void PasswordInput::setObscure(bool obscure) {
   _obscure = obscure;
   lineEdit()->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);

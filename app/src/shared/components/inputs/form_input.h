@@ -87,6 +87,9 @@ class PasswordInput final : public FormInput {
  public:
   static constexpr int kMaxLength = validators::kMaxPasswordLength;
   PasswordInput(const QString& label, bool onDark, QWidget* parent = nullptr);
+  // A field of a change-password form: its label stays above it, also while
+  // it is empty, so three empty fields still say which is which.
+  static PasswordInput* labelledAbove(const QString& label, QWidget* parent = nullptr);
 
   bool obscure() const { return _obscure; }
   void setObscure(bool obscure);

@@ -41,22 +41,32 @@ PopupForm::PopupForm(const QString& title, QWidget* form, std::function<void(QDi
   connect(_submit, &BusyButton::triggered, this, [this, onSubmit = std::move(onSubmit)] {
     if (!_loading && onSubmit) onSubmit(this);
   });
-  connect(_cancel, &BusyButton::triggered, this, [this] {
-    if (!_loading) QDialog::reject();
-  });
+  connect(_cancel, &BusyButton::triggered, this, &PopupForm::reject);
 }
 
 void PopupForm::setLoading(bool loading) {
   _loading = loading;
+  _stop = nullptr;
   _submit->setLoading(loading);
   // The spinning submit tells why; Cancel, doing nothing meanwhile, looks it.
   _cancel->setPressDisabled(loading);
   _cancel->setDimmed(loading);
 }
 
+void PopupForm::setLoadingStoppable(std::function<void()> stop) {
+  setLoading(true);
+  _stop = std::move(stop);
+  _cancel->setPressDisabled(!_stop);
+  _cancel->setDimmed(!_stop);
+}
+
 void PopupForm::reject() {
-  if (_loading) return;
-  QDialog::reject();
+  if (!_loading) {
+    QDialog::reject();
+    return;
+  }
+  // A copy: the stop may give the dialog another.
+  if (const std::function<void()> stop = _stop) stop();
 }
 
 }  // namespace ovk

@@ -25,9 +25,9 @@ ResetPasswordForm::ResetPasswordForm(std::shared_ptr<SignInSession> session, std
   _alert = new Alert(QString(), QStringLiteral("danger"), this);
   _alert->hide();
   column->addWidget(_alert);
-  _current = new PasswordInput(QStringLiteral("Current Password"), false, this);
-  _new = new PasswordInput(QStringLiteral("New Password"), false, this);
-  _confirm = new PasswordInput(QStringLiteral("Confirm Password"), false, this);
+  _current = PasswordInput::labelledAbove(QStringLiteral("Current Password"), this);
+  _new = PasswordInput::labelledAbove(QStringLiteral("New Password"), this);
+  _confirm = PasswordInput::labelledAbove(QStringLiteral("Confirm Password"), this);
   for (PasswordInput* field : {_current, _new, _confirm}) column->addWidget(field);
 
   _form = new Form(this, &_errors);

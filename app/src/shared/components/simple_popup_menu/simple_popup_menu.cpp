@@ -9,6 +9,15 @@
 
 namespace ovk {
 
+namespace {
+
+// An item's icon from the menu's left edge, as the rows' text is from their ends.
+constexpr int kIconInset = 16;
+// How much further the label moves, to keep its gap after the icon.
+constexpr int kLabelShift = 8;
+
+}  // namespace
+
 QPoint menuPosition(const QWidget* anchor, QPoint offset, QSize menuSize) {
   const QWidget* window = anchor->window();
   const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
@@ -42,7 +51,12 @@ SimplePopupMenu::SimplePopupMenu(Options options, QList<QVariantMap> items,
 QMenu* SimplePopupMenu::buildMenu() {
   auto* menu = new QMenu(this);
   menu->setFont(theme::font(theme::text::kMenu));
-  menu->setStyleSheet(theme::menuSheet(theme::kNavy, theme::kWhite, theme::kWhitePress));
+  // The style draws an item's icon at the menu's very edge: it moves in by
+  // the rows' own padding, the label after it by as much again.
+  menu->setStyleSheet(theme::menuSheet(theme::kNavy, theme::kWhite, theme::kWhitePress) +
+                      QStringLiteral("QMenu::icon { left: %1px; } QMenu::item { padding-left: %2px; }")
+                          .arg(kIconInset)
+                          .arg(kIconInset + kLabelShift));
   frameMenu(menu, theme::kCardRadius);
   for (const QVariantMap& item : _items) {
     const QString iconName = item.value(QStringLiteral("icon")).toString();

@@ -10,6 +10,9 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+#include <vector>
+
 namespace ovk {
 namespace {
 
@@ -19,6 +22,63 @@ constexpr double kSideMargin = 0.33;
 constexpr double kHeightShare = 0.125;
 constexpr int kBottomGap = 16;
 constexpr int kPadding = 24;  // the plain bar's text from its ends
+
+// The widgets floating cards keep off, in every window.
+QList<QPointer<QWidget>>& keptClear() {
+  static QList<QPointer<QWidget>> widgets;
+  return widgets;
+}
+
+// The part of `w` its ancestors let show, in its window's coordinates.
+QRect shownRect(const QWidget* w) {
+  const QWidget* window = w->window();
+  QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+  for (const QWidget* a = w->parentWidget(); a && a != window; a = a->parentWidget())
+    shown &= QRect(a->mapTo(window, QPoint(0, 0)), a->size());
+  return shown;
+}
+
+// Watches a kept-clear widget and its ancestors: whenever one of them moves,
+// changes size, shows, hides or gets a new parent, the card of its window is
+// placed again.
+class ClearWatch final : public QObject {
+ public:
+  explicit ClearWatch(QWidget* widget) : QObject(widget), _widget(widget) { watchChain(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ParentChange:
+        watchChain();
+        [[fallthrough]];
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Show:
+      case QEvent::Hide:
+        SnackBar::placeAgain(_widget);
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void watchChain() {
+    for (const QPointer<QWidget>& w : std::as_const(_chain))
+      if (w) w->removeEventFilter(this);
+    _chain.clear();
+    // Up to the window, or to the top of a page not placed in one yet, whose
+    // new parent then extends the chain.
+    for (QWidget* w = _widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+      w->installEventFilter(this);
+      _chain << w;
+    }
+  }
+
+  QWidget* _widget;
+  QList<QPointer<QWidget>> _chain;
+};
 
 }  // namespace
 
@@ -137,6 +197,19 @@ void SnackBar::showPlain(QWidget* anyWidget, const QString& message, std::chrono
 
 void SnackBar::hideCurrent(QWidget* anyWidget) { of(anyWidget)->dismiss(); }
 
+void SnackBar::keepClearOf(QWidget* widget) {
+  keptClear().removeAll(nullptr);
+  if (keptClear().contains(widget)) return;
+  keptClear() << widget;
+  new ClearWatch(widget);
+}
+
+void SnackBar::placeAgain(QWidget* anyWidget) {
+  QWidget* window = anyWidget->window();
+  auto* host = window->findChild<SnackBar*>(QLatin1String(kHostName), Qt::FindDirectChildrenOnly);
+  if (host && host->current()) host->place();
+}
+
 void SnackBar::present(QWidget* content, std::chrono::seconds duration) {
   if (_current) {
     _current->hide();
@@ -172,8 +245,17 @@ void SnackBar::place() {
   }
   const int margin = int(window.width() * kSideMargin);
   const int height = std::max(48, int(window.height() * kHeightShare));
-  const QRect area(margin, window.height() - height - kBottomGap, std::max(0, window.width() - 2 * margin),
-                   height);
+  QRect area(margin, window.height() - height - kBottomGap, std::max(0, window.width() - 2 * margin), height);
+  // Above what it must keep off, lowest first, where the window has room.
+  std::vector<QRect> clear;
+  for (const QPointer<QWidget>& w : std::as_const(keptClear())) {
+    if (w && w->isVisible() && w->window() == parentWidget()) clear.push_back(shownRect(w));
+  }
+  std::sort(clear.begin(), clear.end(), [](const QRect& a, const QRect& b) { return a.top() > b.top(); });
+  for (const QRect& r : clear) {
+    if (!r.isEmpty() && r.intersects(area) && r.top() - kBottomGap - height >= 0)
+      area.moveBottom(r.top() - kBottomGap - 1);
+  }
   setGeometry(area);
   if (auto* card = current()) {
     card->fitTo(window);

@@ -74,7 +74,8 @@ class PlainSnackBarContent final : public QWidget {
 // The one snack-bar host of a top-level window: shows a floating
 // CustomSnackBarContent over the window's lower middle, or a plain one-line
 // snack bar across its foot, for a duration. A new snack bar of either kind
-// replaces the one shown at once.
+// replaces the one shown at once. The floating card stands above what a page
+// declares with keepClearOf wherever the two would meet, as long as both show.
 class SnackBar final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SnackBar)
@@ -97,6 +98,13 @@ class SnackBar final : public QWidget {
                         std::chrono::seconds duration = kDefaultDuration);
   // Hides the current snack bar of the window at once.
   static void hideCurrent(QWidget* anyWidget);
+  // Keeps the floating card of `widget`'s window off `widget` (a bar of
+  // controls at a page's foot), in whatever window it shows and wherever it
+  // moves or scrolls to.
+  static void keepClearOf(QWidget* widget);
+  // Places the card of `anyWidget`'s window again, when one shows: what it
+  // keeps off has moved.
+  static void placeAgain(QWidget* anyWidget);
 
   // The card shown now, or nullptr (also while a plain one is shown).
   CustomSnackBarContent* current() const { return qobject_cast<CustomSnackBarContent*>(_current.data()); }

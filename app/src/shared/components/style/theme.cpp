@@ -180,6 +180,10 @@ QString listSheet(QRgb background, QRgb text, std::optional<QRgb> border, const 
   return sheet;
 }
 
+QString tableFrameSheet(QRgb border) {
+  return QStringLiteral("QTableView { border: 1px solid %1; }").arg(css(border));
+}
+
 QString badgeSheet(QRgb text, QRgb background, int radius) {
   return QStringLiteral("border-radius: %1px; color: %2; background: %3;")
       .arg(radius)

@@ -195,6 +195,9 @@ QString menuSheet(QRgb background, QRgb text, QRgb selected, int rowHeight = 48)
 // (none when absent), each row padded by `rowPadding` (CSS).
 QString listSheet(QRgb background, QRgb text, std::optional<QRgb> border, const QString& rowPadding,
                   std::optional<QRgb> selected = std::nullopt);
+// A table framed by a thin line of `border`. The style's own frame loses its
+// right and bottom edges at fractional scales (150 %) under the scroll bars.
+QString tableFrameSheet(QRgb border);
 // A round mark: `text` on `background`, rounded by `radius`.
 QString badgeSheet(QRgb text, QRgb background, int radius);
 // A plain fill (a line, a scrim).

@@ -124,9 +124,8 @@ FormInput* outlinedField(const QString& name, const QString& label, Qt::InputMet
 }
 
 PasswordInput* obscurableField(const QString& name, const QString& label, QWidget* parent) {
-  auto* field = new PasswordInput(label + QStringLiteral(" *"), false, parent);
+  auto* field = PasswordInput::labelledAbove(label + QStringLiteral(" *"), parent);
   field->setObjectName(name);
-  field->setLabelAlwaysUp(true);
   return field;
 }
 

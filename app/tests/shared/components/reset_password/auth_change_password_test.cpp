@@ -59,6 +59,18 @@ TEST_F(ChangePasswordTest, FormChecksRefuseWithoutRequest) {
   EXPECT_EQ(requestsTo("/api/users/change-password"), 0u);
 }
 
+// Empty, the fields still name themselves: their labels stay above them.
+TEST_F(ChangePasswordTest, EmptyFieldsKeepTheirLabelsAboveThem) {
+  for (FormInput* field : {static_cast<FormInput*>(form->currentPasswordField()),
+                           static_cast<FormInput*>(form->newPasswordField()),
+                           static_cast<FormInput*>(form->confirmPasswordField())}) {
+    SCOPED_TRACE(field->label().toStdString());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(field->labelIsUp());
+    EXPECT_EQ(field->lineEdit()->placeholderText(), QString());
+  }
+}
+
 TEST_F(ChangePasswordTest, ServerMessageShownAndClearedOnTap) {
   server.script("POST", "/api/users/change-password",
                 Reply::json(422, R"({"errors":{"new_password":["Too common."]}})"), 1);
