@@ -3,20 +3,20 @@
 // Per page: the time from asking for the page to its rows drawn (the transfer
 // on loopback included), how far the resident peak rises over the size
 // before, and how late a 16 ms timer of the UI thread fires meanwhile.
-#include "admin/people/people_list.h"
-#include "admin/people/people_table.h"
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
+#include "core/json/iso_date.h"
+#include "core/models/token.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/services/app_storage_service.h"
+#include "core/services/auth_service.h"
 #include "demo_model.h"
 #include "dev_server.h"
 #include "event_wait.h"
-#include "json/iso_date.h"
-#include "models/token.h"
 #include "people_body.h"
-#include "platform/scope/app_env.h"
-#include "platform/secure_storage/memory_secret_backend.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "services/app_storage_service.h"
-#include "services/auth_service.h"
+#include "ui/admin/people/people_list.h"
+#include "ui/admin/people/people_table.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The start-up benchmark's reference: a bare Qt Widgets window with one
 // label, the size of the app's window, reporting its first painted frame as
 // the app does.
-#include "platform/window/first_frame_report.h"
+#include "ui/platform/window/first_frame_report.h"
 
 #include <QApplication>
 #include <QLabel>

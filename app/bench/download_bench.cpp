@@ -11,17 +11,17 @@
 // thread fires while our download runs, and the peak resident size, to see
 // that a file is never held in memory. Last, how long the media resolver
 // takes to find one file among 10,000 cached ones.
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
+#include "core/platform/downloads/download_client.h"
+#include "core/platform/downloads/download_queue.h"
+#include "core/platform/files/disk_space.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "core/services/offline_media/offline_cache.h"
+#include "core/services/offline_media/topic_download_job.h"
 #include "dev_server.h"
-#include "platform/downloads/download_client.h"
-#include "platform/downloads/download_queue.h"
-#include "platform/files/disk_space.h"
-#include "platform/scope/app_env.h"
-#include "platform/secure_storage/memory_secret_backend.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "services/offline_media/media_resolver.h"
-#include "services/offline_media/offline_cache.h"
-#include "services/offline_media/topic_download_job.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,23 +9,23 @@
 // a 50 MB file: how late the timer fires while it is read, and how much
 // memory it holds beside the file's size. The devserver runs in a child
 // process of its own. The targets' figures are printed at the end.
-#include "admin/people/add_people_table.h"
-#include "admin/people/csv_import_dialog.h"
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
+#include "core/json/json.h"
+#include "core/models/user.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/school_provider.h"
+#include "core/services/app_storage_service.h"
+#include "core/services/auth_service.h"
 #include "demo_model.h"
 #include "dev_server.h"
 #include "event_wait.h"
-#include "json/json.h"
-#include "models/user.h"
-#include "platform/files/desktop_files.h"
-#include "platform/scope/app_env.h"
-#include "platform/secure_storage/memory_secret_backend.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "providers/auth_provider.h"
-#include "providers/school_provider.h"
-#include "services/app_storage_service.h"
-#include "services/auth_service.h"
-#include "shared/components/inputs/table_text_field.h"
+#include "ui/admin/people/add_people_table.h"
+#include "ui/admin/people/csv_import_dialog.h"
+#include "ui/shared/components/inputs/table_text_field.h"
 
 #include <QApplication>
 #include <QCoro/QCoroNetworkReply>

@@ -4,10 +4,10 @@
 // over the body's size while the reply and its document are held, for every
 // round, beside a reference: the same body, already in memory, parsed once
 // by the same parser (what holding a body and its document costs at least).
+#include "core/platform/http/http_client.h"
+#include "core/platform/http/http_response.h"
 #include "dev_server.h"
 #include "event_wait.h"
-#include "platform/http/http_client.h"
-#include "platform/http/http_response.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,11 +6,11 @@
 // process of this program, so both start the web engine from cold; the two
 // alternate, pair by pair, and the ratios are given per pair.
 //   ovk_media_renderer_bench [--benchmark_repetitions=N ...]
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/media_resolver.h"
 #include "model/demo_video.h"
-#include "platform/scope/app_env.h"
-#include "platform/webview/web_view.h"
-#include "services/offline_media/media_resolver.h"
-#include "student/screens/player/components/media_renderer.h"
+#include "ui/student/screens/player/components/media_renderer.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // derivation beside libcrypto's PKCS5_PBKDF2_HMAC called directly and beside
 // Qt's QPasswordDigestor (the earlier derivation), in the same run. After the
 // table it prints each one's time over the direct call's.
-#include "services/offline/offline_auth_cache.h"
+#include "core/services/offline/offline_auth_cache.h"
 
 #include <QByteArray>
 #include <QPasswordDigestor>

@@ -1,10 +1,10 @@
-#include "constants/build_settings.h"
-#include "constants/settings.h"
-#include "platform/instance/instance_channel.h"
-#include "platform/window/app_window.h"
-#include "platform/window/first_frame_report.h"
-#include "startup/app_startup.h"
-#include "wrapper.h"
+#include "core/constants/build_settings.h"
+#include "core/constants/settings.h"
+#include "core/platform/instance/instance_channel.h"
+#include "core/startup/app_startup.h"
+#include "ui/platform/window/app_window.h"
+#include "ui/platform/window/first_frame_report.h"
+#include "ui/wrapper.h"
 
 #include <QApplication>
 #include <QMessageBox>

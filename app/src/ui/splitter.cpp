@@ -1,9 +1,9 @@
-#include "splitter.h"
+#include "ui/splitter.h"
 
-#include "admin/admin_app.h"
-#include "screens/errors_pages/general.h"
-#include "shared/components/placeholder_page.h"
-#include "student/student_app.h"
+#include "ui/admin/admin_app.h"
+#include "ui/screens/errors_pages/general.h"
+#include "ui/shared/components/placeholder_page.h"
+#include "ui/student/student_app.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/user.h"
-#include "session/session_hooks.h"
+#include "core/models/user.h"
+#include "core/session/session_hooks.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/scope/app_scope.h"
+#include "core/platform/scope/app_scope.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "admin/billing/list/billing.h"
-#include "admin/billing/list/billing_table.h"
-#include "admin/home/home.h"
-#include "admin/notes/list/notes.h"
-#include "admin/setting/account_details.h"
 #include "support/admin_fixture.h"
+#include "ui/admin/billing/list/billing.h"
+#include "ui/admin/billing/list/billing_table.h"
+#include "ui/admin/home/home.h"
+#include "ui/admin/notes/list/notes.h"
+#include "ui/admin/setting/account_details.h"
 
 #include <QTableView>
 

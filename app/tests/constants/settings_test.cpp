@@ -1,4 +1,4 @@
-#include "constants/settings.h"
+#include "core/constants/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // none is set); the other video view tests use the engine's null outputs.
 #include "demo_model.h"
 #include "model/demo_video.h"
-#include "platform/media/video_view.h"
 #include "support/test_env.h"
+#include "ui/platform/media/video_view.h"
 
 #include <QFile>
 #include <QOpenGLWidget>

@@ -1,9 +1,9 @@
-#include "json/json.h"
-#include "json/list_items.h"
-#include "models/profile_card.h"
-#include "models/promotion.h"
-#include "models/subscription_api_records.h"
-#include "models/transaction.h"
+#include "core/json/json.h"
+#include "core/json/list_items.h"
+#include "core/models/profile_card.h"
+#include "core/models/promotion.h"
+#include "core/models/subscription_api_records.h"
+#include "core/models/transaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/secure_storage/keychain_secret_backend.h"
-#include "platform/secure_storage/secure_storage_gate.h"
+#include "core/platform/secure_storage/keychain_secret_backend.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
 #include "support/test_env.h"
 
 #include <QProcess>

@@ -4,9 +4,9 @@
 
 #include "support/layout_check.h"
 
-#include "shared/components/style/elided_label.h"
 #include "support/answers.h"
 #include "support/test_env.h"
+#include "ui/shared/components/style/elided_label.h"
 
 #include <QComboBox>
 #include <QHeaderView>

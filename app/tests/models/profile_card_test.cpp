@@ -1,4 +1,4 @@
-#include "models/profile_card.h"
+#include "core/models/profile_card.h"
 
 #include "support/record_case.h"
 

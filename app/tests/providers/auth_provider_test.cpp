@@ -1,7 +1,7 @@
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
 
-#include "models/password.h"
-#include "session/session_end.h"
+#include "core/models/password.h"
+#include "core/session/session_end.h"
 #include "support/session_fixture.h"
 
 #include <QSignalSpy>

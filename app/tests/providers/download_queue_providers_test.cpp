@@ -1,6 +1,6 @@
-#include "models/lesson.h"
-#include "providers/download_provider.h"
-#include "providers/lesson_download_provider.h"
+#include "core/models/lesson.h"
+#include "core/providers/download_provider.h"
+#include "core/providers/lesson_download_provider.h"
 #include "support/answers.h"
 #include "support/queue_fixture.h"
 

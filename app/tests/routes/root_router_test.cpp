@@ -1,5 +1,5 @@
-#include "routes/app_router.h"
-#include "splitter.h"
+#include "ui/routes/app_router.h"
+#include "ui/splitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "services/auth_service.h"
+#include "core/services/auth_service.h"
 
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
 #include "support/answers.h"
 #include "support/school_test_session.h"
 #include "support/session_fixture.h"

@@ -1,6 +1,6 @@
-#include "services/bookmarks_service.h"
+#include "core/services/bookmarks_service.h"
 
-#include "services/app_storage_service.h"
+#include "core/services/app_storage_service.h"
 #include "support/session_fixture.h"
 
 #include <QDateTime>

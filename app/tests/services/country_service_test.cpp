@@ -1,6 +1,6 @@
-#include "services/country_service.h"
+#include "core/services/country_service.h"
 
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
 #include "dev_server.h"
 #include "support/test_env.h"
 

@@ -1,8 +1,8 @@
-#include "services/bookmarks_service.h"
-#include "services/lookups_service.h"
-#include "services/profile_service.h"
-#include "services/progress_service.h"
-#include "services/promotions_service.h"
+#include "core/services/bookmarks_service.h"
+#include "core/services/lookups_service.h"
+#include "core/services/profile_service.h"
+#include "core/services/progress_service.h"
+#include "core/services/promotions_service.h"
 #include "support/learning_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "services/lesson_tracking_service.h"
+#include "core/services/lesson_tracking_service.h"
 
-#include "models/lesson_tracking.h"
-#include "services/session_access.h"
+#include "core/models/lesson_tracking.h"
+#include "core/services/session_access.h"
 #include "support/answers.h"
 #include "support/legacy_flow_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "services/lookups_service.h"
+#include "core/services/lookups_service.h"
 
 #include "support/learning_fixture.h"
 

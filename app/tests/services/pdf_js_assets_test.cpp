@@ -1,12 +1,12 @@
-#include "services/pdf_js_assets.h"
+#include "core/services/pdf_js_assets.h"
 
-#include "constants/settings.h"
-#include "platform/files/known_folders.h"
-#include "platform/webview/web_view.h"
+#include "core/constants/settings.h"
+#include "core/platform/files/known_folders.h"
 #include "support/answers.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 #include "support/web_test_util.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "services/profile_service.h"
+#include "core/services/profile_service.h"
 
 #include "support/learning_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "services/progress_service.h"
+#include "core/services/progress_service.h"
 
 #include "support/learning_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "services/service_support.h"
+#include "core/services/service_support.h"
 #include "support/school_test_session.h"
 #include "support/session_fixture.h"
 

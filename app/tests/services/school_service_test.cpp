@@ -1,8 +1,8 @@
-#include "services/school_service.h"
+#include "core/services/school_service.h"
 
-#include "providers/school_provider.h"
-#include "services/student_service.h"
-#include "services/teacher_service.h"
+#include "core/providers/school_provider.h"
+#include "core/services/student_service.h"
+#include "core/services/teacher_service.h"
 #include "support/school_test_session.h"
 
 namespace ovk::test {

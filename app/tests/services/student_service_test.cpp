@@ -1,4 +1,4 @@
-#include "services/student_service.h"
+#include "core/services/student_service.h"
 
 #include "support/school_test_session.h"
 

@@ -1,4 +1,4 @@
-#include "services/subscription_api.h"
+#include "core/services/subscription_api.h"
 
 #include "support/school_test_session.h"
 

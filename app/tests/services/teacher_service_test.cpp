@@ -1,6 +1,6 @@
-#include "services/teacher_service.h"
+#include "core/services/teacher_service.h"
 
-#include "shared/helpers/csv_decoder.h"
+#include "core/shared/helpers/csv_decoder.h"
 #include "support/school_test_session.h"
 
 namespace ovk::test {

@@ -1,10 +1,10 @@
-#include "services/token_service.h"
+#include "core/services/token_service.h"
 
+#include "core/platform/clock/clock.h"
+#include "core/services/auth_service.h"
+#include "core/services/profile_service.h"
+#include "core/session/session_end.h"
 #include "demo_model.h"
-#include "platform/clock/clock.h"
-#include "services/auth_service.h"
-#include "services/profile_service.h"
-#include "session/session_end.h"
 #include "support/session_fixture.h"
 
 #include <QSignalSpy>

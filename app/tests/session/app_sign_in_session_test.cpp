@@ -1,6 +1,6 @@
-#include "session/app_sign_in_session.h"
+#include "core/session/app_sign_in_session.h"
 
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
 #include "support/legacy_flow_fixture.h"
 
 namespace ovk {

@@ -1,8 +1,8 @@
-#include "platform/instance/instance_channel.h"
-#include "platform/scope/app_env.h"
-#include "platform/window/app_window.h"
-#include "startup/app_startup.h"
+#include "core/platform/instance/instance_channel.h"
+#include "core/platform/scope/app_env.h"
+#include "core/startup/app_startup.h"
 #include "support/test_env.h"
+#include "ui/platform/window/app_window.h"
 
 #include <vorn/vorn_impl.h>
 

@@ -1,12 +1,12 @@
-#include "models/class_model.h"
-#include "platform/media/mpv_engine.h"
-#include "platform/router/router_view.h"
-#include "platform/webview/web_schemes.h"
-#include "platform/webview/web_view.h"
-#include "platform/window/app_window.h"
+#include "core/models/class_model.h"
+#include "core/vorn/boxes/boxes.h"
 #include "support/test_env.h"
-#include "vorn/boxes/boxes.h"
-#include "wrapper.h"
+#include "ui/platform/media/mpv_engine.h"
+#include "ui/platform/router/router_view.h"
+#include "ui/platform/window/app_window.h"
+#include "ui/wrapper.h"
+#include "webview/platform/webview/web_schemes.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <vorn/binary_writer.h>
 #include <vorn/crc32.h>

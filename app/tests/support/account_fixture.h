@@ -4,10 +4,10 @@
 // file dialog that answers for the user and a desktop that records what it
 // is asked to open.
 
-#include "platform/files/desktop_files.h"
-#include "platform/scope/app_env.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/scope/app_env.h"
 #include "support/student_fixture.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

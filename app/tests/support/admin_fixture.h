@@ -3,16 +3,16 @@
 // The admin side against the devserver: the demo administrator signed in
 // (token and stored user), in a scope of its own, and an AdminApp to drive.
 
-#include "admin/admin_app.h"
-#include "platform/router/router_view.h"
-#include "platform/scope/app_scope.h"
-#include "providers/auth_provider.h"
-#include "providers/school_provider.h"
-#include "services/app_storage_service.h"
-#include "services/auth_service.h"
-#include "shared/components/style/theme.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/school_provider.h"
+#include "core/services/app_storage_service.h"
+#include "core/services/auth_service.h"
 #include "support/learning_fixture.h"
 #include "support/screenshot.h"
+#include "ui/admin/admin_app.h"
+#include "ui/platform/router/router_view.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "support/answers.h"
 
-#include "platform/downloads/download_thread.h"
-#include "platform/http/http_client.h"
-#include "platform/scope/app_env.h"
+#include "core/platform/downloads/download_thread.h"
+#include "core/platform/http/http_client.h"
+#include "core/platform/scope/app_env.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>

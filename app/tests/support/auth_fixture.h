@@ -3,13 +3,13 @@
 // The signed-out pages against the devserver: the application's sign-in
 // state and services, an in-memory secure store, and a small router.
 
-#include "platform/router/router.h"
-#include "providers/auth_provider.h"
-#include "screens/authenticate/navigation.h"
-#include "session/app_sign_in_session.h"
-#include "shared/components/style/theme.h"
+#include "core/providers/auth_provider.h"
+#include "core/session/app_sign_in_session.h"
 #include "support/answers.h"
 #include "support/session_fixture.h"
+#include "ui/platform/router/router.h"
+#include "ui/screens/authenticate/navigation.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // file) waits until released. Commits take their turn on one worker, so
 // while it is held every later complete file waits, unnamed, behind it.
 
-#include "platform/downloads/file_transfer.h"
+#include "core/platform/downloads/file_transfer.h"
 #include "support/test_env.h"
 
 #include <QObject>

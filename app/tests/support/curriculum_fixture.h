@@ -4,12 +4,12 @@
 // demo curriculum, signed in as the demo user, with a router whose pushes
 // the test reads back.
 
+#include "core/student/flows/route_args.h"
 #include "model/curriculum_demo.h"
-#include "platform/router/router.h"
-#include "student/flows/route_args.h"
-#include "student/routes/student_router.h"
-#include "student/student_context.h"
 #include "support/student_fixture.h"
+#include "ui/platform/router/router.h"
+#include "ui/student/routes/student_router.h"
+#include "ui/student/student_context.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -4,11 +4,11 @@
 // signed in, replies built from short rows, and a router that only records
 // where the pages go.
 
-#include "platform/router/router.h"
-#include "student/flows/route_args.h"
-#include "student/student_context.h"
+#include "core/student/flows/route_args.h"
 #include "support/account_fixture.h"
 #include "support/answers.h"
+#include "ui/platform/router/router.h"
+#include "ui/student/student_context.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/flows/payment_scheduler.h"
+#include "core/admin/flows/payment_scheduler.h"
 
 #include <map>
 

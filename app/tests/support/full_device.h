@@ -6,7 +6,7 @@
 // the rest of the folder stays an ordinary one. The failed transfer removes
 // the link with its temporary, which frees the "space" again.
 
-#include "platform/downloads/file_transfer.h"
+#include "core/platform/downloads/file_transfer.h"
 
 #include <QDir>
 #include <QFile>

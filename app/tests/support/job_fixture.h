@@ -4,11 +4,11 @@
 // disk-space fake that can hold its answer back, scripted media files and
 // a topic's lesson list.
 
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/topic.h"
-#include "platform/files/disk_space.h"
-#include "services/offline_media/medium_fetch.h"
-#include "services/offline_media/offline_cache.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/models/lookups/topic.h"
+#include "core/platform/files/disk_space.h"
+#include "core/services/offline_media/medium_fetch.h"
+#include "core/services/offline_media/offline_cache.h"
 #include "support/session_fixture.h"
 
 #include <QCoro/QCoroTimer>

@@ -1,7 +1,7 @@
 #include "support/layout_check.h"
 
-#include "shared/components/style/elided_label.h"
 #include "support/drawn_text.h"
+#include "ui/shared/components/style/elided_label.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

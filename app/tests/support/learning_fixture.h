@@ -4,9 +4,9 @@
 // user's real one, or any text for scripted replies) and a compact text of
 // a result, so one table row can state what an operation gave.
 
+#include "core/errors/result_error.h"
+#include "core/services/app_storage_service.h"
 #include "demo_model.h"
-#include "errors/result_error.h"
-#include "services/app_storage_service.h"
 #include "support/session_fixture.h"
 
 #include <QDateTime>

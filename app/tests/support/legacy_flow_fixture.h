@@ -4,12 +4,12 @@
 // (reopened by restartStore as at a new start), a devserver, and a stored
 // signed-in user whose id owns the local records.
 
+#include "core/services/app_storage_service.h"
+#include "core/shared/helpers/file_helper.h"
+#include "core/startup/app_startup.h"
+#include "core/vorn/boxes/boxes.h"
 #include "demo_model.h"
-#include "services/app_storage_service.h"
-#include "shared/helpers/file_helper.h"
-#include "startup/app_startup.h"
 #include "support/session_fixture.h"
-#include "vorn/boxes/boxes.h"
 
 #include <vorn/vorn_impl.h>
 

@@ -1,7 +1,7 @@
 #include "support/long_list.h"
 
-#include "shared/components/lazy_grid.h"
 #include "support/test_env.h"
+#include "ui/shared/components/lazy_grid.h"
 
 #include <QScrollBar>
 

@@ -3,7 +3,7 @@
 // The payment screens and flows against the devserver: the demo family
 // signed in, buying a Form 2 plan for Baraka (no subscription yet).
 
-#include "student/flows/route_args.h"
+#include "core/student/flows/route_args.h"
 #include "support/student_fixture.h"
 
 #include <nlohmann/json.hpp>

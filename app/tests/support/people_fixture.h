@@ -3,10 +3,10 @@
 // The admin people pages against the devserver, with a file dialog that
 // answers for the administrator.
 
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "support/admin_fixture.h"
 #include "support/school_test_session.h"
 #include "support/test_env.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QApplication>
 #include <QDialog>

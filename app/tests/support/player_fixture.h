@@ -4,14 +4,14 @@
 // catalogue records made in the test, scripted catalogue replies and the
 // position reports the server received, each as one short text.
 
-#include "models/lookups/lookups.h"
-#include "platform/router/router_view.h"
-#include "services/offline_media/media_resolver.h"
-#include "student/flows/route_args.h"
-#include "student/routes/student_router.h"
-#include "student/screens/player/lesson_player_screen.h"
+#include "core/models/lookups/lookups.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "core/student/flows/route_args.h"
 #include "support/fake_audio_player.h"
 #include "support/student_fixture.h"
+#include "ui/platform/router/router_view.h"
+#include "ui/student/routes/student_router.h"
+#include "ui/student/screens/player/lesson_player_screen.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -4,10 +4,10 @@
 // tree (class 1 with subjects 1 and 2), file records and files served whole
 // or by range, a fake disk, and the download folder in a temporary home.
 
-#include "models/class_model.h"
-#include "platform/downloads/download_queue.h"
-#include "providers/class_provider.h"
-#include "shared/helpers/file_helper.h"
+#include "core/models/class_model.h"
+#include "core/platform/downloads/download_queue.h"
+#include "core/providers/class_provider.h"
+#include "core/shared/helpers/file_helper.h"
 #include "support/answers.h"
 #include "support/job_fixture.h"
 #include "support/legacy_flow_fixture.h"

@@ -4,12 +4,12 @@
 // anew whenever the class tree notifies), over the scripted class tree of
 // QueueTest, and a 1280x800 window to open the dialogs over.
 
-#include "platform/scope/app_scope.h"
-#include "providers/download_provider.h"
-#include "providers/lesson_download_provider.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/tiled_background.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/download_provider.h"
+#include "core/providers/lesson_download_provider.h"
 #include "support/queue_fixture.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/tiled_background.h"
 
 #include <QCoreApplication>
 #include <QDir>

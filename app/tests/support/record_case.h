@@ -3,7 +3,7 @@
 // Table-driven checks of JSON records: each case is an input object and the
 // record's map form after reading it, or nullptr when the read must fail.
 
-#include "json/json.h"
+#include "core/json/json.h"
 
 #include <gtest/gtest.h>
 

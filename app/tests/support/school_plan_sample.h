@@ -3,8 +3,8 @@
 // Form 2's small-school monthly plan and its scope from the demo, as the
 // school plan chooser hands them on to the checkout.
 
-#include "admin/flows/school_plan_choice.h"
-#include "models/subscription_api_records.h"
+#include "core/admin/flows/school_plan_choice.h"
+#include "core/models/subscription_api_records.h"
 
 namespace ovk::test {
 

@@ -4,14 +4,14 @@
 // base URL pointed at it, sessions made of plain values, a scripted file
 // dialog, and the console lines the code under test writes.
 
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
+#include "core/models/user.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/services/session_access.h"
 #include "demo_model.h"
-#include "models/user.h"
-#include "platform/files/desktop_files.h"
-#include "platform/scope/app_env.h"
-#include "platform/secure_storage/memory_secret_backend.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "services/session_access.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 

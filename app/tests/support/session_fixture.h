@@ -3,11 +3,11 @@
 // A devserver with the demo accounts, the API pointed at it, and an
 // in-memory secure store whose entries a test can look at.
 
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/services/offline/offline_auth_cache.h"
 #include "dev_server.h"
-#include "platform/secure_storage/memory_secret_backend.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "services/offline/offline_auth_cache.h"
 #include "support/answers.h"
 #include "support/test_env.h"
 

@@ -4,14 +4,14 @@
 // connectivity watcher fed by the test, and an offline cache whose answers
 // the test sets.
 
-#include "models/school.h"
-#include "platform/connectivity/connectivity_source.h"
-#include "providers/auth_provider.h"
-#include "services/connectivity_service.h"
-#include "services/offline_media/offline_cache.h"
-#include "shared/components/style/theme.h"
+#include "core/models/school.h"
+#include "core/platform/connectivity/connectivity_source.h"
+#include "core/providers/auth_provider.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/offline_media/offline_cache.h"
 #include "support/learning_fixture.h"
 #include "support/screenshot.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>

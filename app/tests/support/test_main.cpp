@@ -2,9 +2,9 @@
 // offscreen platform (or on a private X server for the tests that ask for X), with HOME and the XDG folders
 // moved into a temporary folder so that no test touches the real Documents or application folders. Web
 // surfaces are made by the linked engine, not the run-time module.
-#include "platform/webview/web_view.h"
 #include "support/test_env.h"
 #include "support/virtual_display.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QApplication>
 #include <QStandardPaths>

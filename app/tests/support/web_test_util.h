@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/webview/web_view.h"
 #include "support/test_env.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
+#include "core/vorn/qt_executor.h"
 #include "support/test_env.h"
-#include "vorn/qt_executor.h"
 
 #include <vorn/future.h>
 

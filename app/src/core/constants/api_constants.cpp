@@ -1,7 +1,7 @@
-#include "constants/api_constants.h"
+#include "core/constants/api_constants.h"
 
-#include "constants/settings.h"
-#include "platform/scope/app_env.h"
+#include "core/constants/settings.h"
+#include "core/platform/scope/app_env.h"
 
 namespace ovk {
 namespace {

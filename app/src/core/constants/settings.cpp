@@ -1,6 +1,6 @@
-#include "constants/settings.h"
+#include "core/constants/settings.h"
 
-#include "constants/build_settings.h"
+#include "core/constants/build_settings.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "errors/error_helper.h"
+#include "core/errors/error_helper.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "errors/error_model.h"
+#include "core/errors/error_model.h"
 
 namespace ovk {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/custom_snack_bar_type.h"
+#include "core/errors/custom_snack_bar_type.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "json/iso_date.h"
+#include "core/json/iso_date.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "json/json.h"
+#include "core/json/json.h"
 
-#include "json/list_items.h"
+#include "core/json/list_items.h"
 
 #include <array>
 #include <charconv>

@@ -7,7 +7,7 @@
 // ParseError thrown inside the record layer; services catch it at their
 // boundary.
 
-#include "json/iso_date.h"
+#include "core/json/iso_date.h"
 
 #include <QByteArray>
 #include <QString>

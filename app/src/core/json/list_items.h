@@ -2,7 +2,7 @@
 
 // JSON text with a list of any length in it, read item by item.
 
-#include "json/json.h"
+#include "core/json/json.h"
 
 #include <cstddef>
 #include <functional>

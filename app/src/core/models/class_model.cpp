@@ -1,6 +1,6 @@
-#include "models/class_model.h"
+#include "core/models/class_model.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk {
 

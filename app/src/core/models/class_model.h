@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/subject.h"
+#include "core/json/json.h"
+#include "core/models/subject.h"
 
 #include <vorn/vorn_object.h>
 

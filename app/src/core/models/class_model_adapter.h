@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/class_model.h"
+#include "core/models/class_model.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,8 +1,8 @@
-#include "models/class_subject.h"
+#include "core/models/class_subject.h"
 
-#include "models/class_model.h"
-#include "models/persisted_json.h"
-#include "models/subject.h"
+#include "core/models/class_model.h"
+#include "core/models/persisted_json.h"
+#include "core/models/subject.h"
 
 namespace ovk {
 

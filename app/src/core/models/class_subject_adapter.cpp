@@ -1,8 +1,8 @@
-#include "models/class_subject_adapter.h"
+#include "core/models/class_subject_adapter.h"
 
-#include "models/class_model.h"
-#include "models/qt_field_codecs.h"
-#include "models/subject.h"
+#include "core/models/class_model.h"
+#include "core/models/qt_field_codecs.h"
+#include "core/models/subject.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/class_subject.h"
+#include "core/models/class_subject.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,6 +1,6 @@
-#include "models/country.h"
+#include "core/models/country.h"
 
-#include "models/role.h"
+#include "core/models/role.h"
 
 namespace ovk {
 namespace {

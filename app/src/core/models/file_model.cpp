@@ -1,6 +1,6 @@
-#include "models/file_model.h"
+#include "core/models/file_model.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/file_type.h"
+#include "core/json/json.h"
+#include "core/models/file_type.h"
 
 #include <vorn/value.h>
 

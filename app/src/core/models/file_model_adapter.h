@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/file_model.h"
+#include "core/models/file_model.h"
 
 #include <vorn/record_adapter.h>
 

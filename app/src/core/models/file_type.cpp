@@ -1,4 +1,4 @@
-#include "models/file_type.h"
+#include "core/models/file_type.h"
 
 namespace ovk {
 

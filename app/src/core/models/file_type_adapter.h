@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/file_type.h"
+#include "core/models/file_type.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,6 +1,6 @@
-#include "models/history_entry.h"
+#include "core/models/history_entry.h"
 
-#include "models/nested_object.h"
+#include "core/models/nested_object.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "models/id_tracker.h"
+#include "core/models/id_tracker.h"
 
 namespace ovk {
 

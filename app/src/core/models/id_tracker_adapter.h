@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/id_tracker.h"
+#include "core/models/id_tracker.h"
 
 #include <vorn/record_adapter.h>
 

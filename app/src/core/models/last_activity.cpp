@@ -1,6 +1,6 @@
-#include "models/last_activity.h"
+#include "core/models/last_activity.h"
 
-#include "models/nested_object.h"
+#include "core/models/nested_object.h"
 
 namespace ovk {
 

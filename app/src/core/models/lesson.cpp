@@ -1,6 +1,6 @@
-#include "models/lesson.h"
+#include "core/models/lesson.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk::persisted {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/class_subject.h"
-#include "models/file_model.h"
-#include "models/lessonable.h"
+#include "core/json/json.h"
+#include "core/models/class_subject.h"
+#include "core/models/file_model.h"
+#include "core/models/lessonable.h"
 
 #include <vorn/value.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lesson.h"
+#include "core/models/lesson.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,4 +1,4 @@
-#include "models/lesson_progress_tracker.h"
+#include "core/models/lesson_progress_tracker.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "models/lesson_progress_tracker_adapter.h"
+#include "core/models/lesson_progress_tracker_adapter.h"
 
-#include "models/qt_field_codecs.h"
+#include "core/models/qt_field_codecs.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "models/lesson_tracking.h"
+#include "core/models/lesson_tracking.h"
 
 namespace ovk {
 

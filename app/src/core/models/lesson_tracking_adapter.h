@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lesson_tracking.h"
+#include "core/models/lesson_tracking.h"
 
 #include <vorn/record_adapter.h>
 

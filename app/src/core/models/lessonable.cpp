@@ -1,4 +1,4 @@
-#include "models/lessonable.h"
+#include "core/models/lessonable.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lessonable.h"
+#include "core/models/lessonable.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,4 +1,4 @@
-#include "models/paginated.h"
+#include "core/models/paginated.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "models/password.h"
+#include "core/models/password.h"
 
 namespace ovk {
 

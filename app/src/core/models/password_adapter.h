@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/password.h"
+#include "core/models/password.h"
 
 #include <vorn/record_adapter.h>
 

@@ -3,7 +3,7 @@
 // JSON rules of the records kept in boxes: nested records and lists by
 // shared_ptr, an empty one written as null.
 
-#include "json/json.h"
+#include "core/json/json.h"
 
 #include <memory>
 #include <optional>

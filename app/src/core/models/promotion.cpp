@@ -1,4 +1,4 @@
-#include "models/promotion.h"
+#include "core/models/promotion.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "models/quizz.h"
+#include "core/models/quizz.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/file_model.h"
+#include "core/json/json.h"
+#include "core/models/file_model.h"
 
 #include <vorn/value.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/quizz.h"
+#include "core/models/quizz.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,4 +1,4 @@
-#include "models/record_id.h"
+#include "core/models/record_id.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "models/role.h"
+#include "core/models/role.h"
 
 namespace ovk {
 

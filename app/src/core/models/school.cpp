@@ -1,7 +1,7 @@
-#include "models/school.h"
+#include "core/models/school.h"
 
-#include "models/country.h"
-#include "models/subscription.h"
+#include "core/models/country.h"
+#include "core/models/subscription.h"
 
 namespace ovk {
 

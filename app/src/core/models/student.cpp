@@ -1,6 +1,6 @@
-#include "models/student.h"
+#include "core/models/student.h"
 
-#include "models/user.h"
+#include "core/models/user.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "models/subject.h"
+#include "core/models/subject.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk {
 

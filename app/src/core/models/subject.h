@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/topic.h"
+#include "core/json/json.h"
+#include "core/models/topic.h"
 
 #include <vorn/value.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/subject.h"
+#include "core/models/subject.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,7 +1,7 @@
-#include "models/subscription.h"
+#include "core/models/subscription.h"
 
-#include "models/school.h"
-#include "models/user.h"
+#include "core/models/school.h"
+#include "core/models/user.h"
 
 namespace ovk {
 

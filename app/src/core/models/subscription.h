@@ -1,9 +1,9 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/indirect.h"
-#include "models/record_id.h"
-#include "models/subscription_plan.h"
+#include "core/json/json.h"
+#include "core/models/indirect.h"
+#include "core/models/record_id.h"
+#include "core/models/subscription_plan.h"
 
 #include <QString>
 

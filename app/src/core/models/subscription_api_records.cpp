@@ -1,4 +1,4 @@
-#include "models/subscription_api_records.h"
+#include "core/models/subscription_api_records.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // The records of the subscriptions and payments client. Readers throw
 // json::ParseError for a reply of the wrong shape.
 
-#include "json/json.h"
+#include "core/json/json.h"
 
 #include <QString>
 

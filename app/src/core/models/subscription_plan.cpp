@@ -1,4 +1,4 @@
-#include "models/subscription_plan.h"
+#include "core/models/subscription_plan.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "models/subtopic.h"
+#include "core/models/subtopic.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/file_model.h"
-#include "models/lesson.h"
-#include "models/quizz.h"
-#include "models/topic.h"
+#include "core/json/json.h"
+#include "core/models/file_model.h"
+#include "core/models/lesson.h"
+#include "core/models/quizz.h"
+#include "core/models/topic.h"
 
 #include <vorn/value.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/subtopic.h"
+#include "core/models/subtopic.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,6 +1,6 @@
-#include "models/teacher.h"
+#include "core/models/teacher.h"
 
-#include "models/user.h"
+#include "core/models/user.h"
 
 namespace ovk {
 

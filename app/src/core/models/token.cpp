@@ -1,4 +1,4 @@
-#include "models/token.h"
+#include "core/models/token.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "models/topic.h"
+#include "core/models/topic.h"
 
-#include "models/persisted_json.h"
+#include "core/models/persisted_json.h"
 
 namespace ovk::persisted {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/file_model.h"
-#include "models/lesson.h"
-#include "models/quizz.h"
+#include "core/json/json.h"
+#include "core/models/file_model.h"
+#include "core/models/lesson.h"
+#include "core/models/quizz.h"
 
 #include <vorn/value.h>
 

@@ -1,6 +1,6 @@
-#include "models/topic_adapter.h"
+#include "core/models/topic_adapter.h"
 
-#include "models/qt_field_codecs.h"
+#include "core/models/qt_field_codecs.h"
 
 namespace ovk::persisted {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/topic.h"
+#include "core/models/topic.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,4 +1,4 @@
-#include "models/topic_progress_tracker.h"
+#include "core/models/topic_progress_tracker.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/topic_progress_tracker.h"
+#include "core/models/topic_progress_tracker.h"
 
 #include <vorn/record_adapter.h>
 

@@ -1,8 +1,8 @@
-#include "models/transaction.h"
+#include "core/models/transaction.h"
 
-#include "models/school.h"
-#include "models/subscription.h"
-#include "models/user.h"
+#include "core/models/school.h"
+#include "core/models/subscription.h"
+#include "core/models/user.h"
 
 namespace ovk {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/indirect.h"
-#include "models/record_id.h"
+#include "core/json/json.h"
+#include "core/models/indirect.h"
+#include "core/models/record_id.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "models/user.h"
+#include "core/models/user.h"
 
-#include "models/school.h"
-#include "models/student.h"
-#include "models/subscription.h"
+#include "core/models/school.h"
+#include "core/models/student.h"
+#include "core/models/subscription.h"
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
 
-#include "models/password.h"
-#include "platform/scope/app_env.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "session/session_end.h"
-#include "vorn/boxes/boxes.h"
+#include "core/models/password.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/session/session_end.h"
+#include "core/vorn/boxes/boxes.h"
 
 #include <QPointer>
 

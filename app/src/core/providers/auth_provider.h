@@ -1,11 +1,11 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "models/user.h"
-#include "platform/scope/notifier.h"
-#include "services/app_storage_service.h"
-#include "services/auth_service.h"
-#include "services/single_flight.h"
+#include "core/errors/error_model.h"
+#include "core/models/user.h"
+#include "core/platform/scope/notifier.h"
+#include "core/services/app_storage_service.h"
+#include "core/services/auth_service.h"
+#include "core/services/single_flight.h"
 
 #include <QCoro/QCoroTask>
 

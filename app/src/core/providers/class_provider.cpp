@@ -1,11 +1,11 @@
-#include "providers/class_provider.h"
+#include "core/providers/class_provider.h"
 
-#include "models/class_model.h"
-#include "models/id_tracker.h"
-#include "providers/remembered_choice.h"
-#include "shared/helpers/file_helper.h"
-#include "shared/helpers/lesson_helper.h"
-#include "vorn/boxes/boxes.h"
+#include "core/models/class_model.h"
+#include "core/models/id_tracker.h"
+#include "core/providers/remembered_choice.h"
+#include "core/shared/helpers/file_helper.h"
+#include "core/shared/helpers/lesson_helper.h"
+#include "core/vorn/boxes/boxes.h"
 
 #include <QPointer>
 

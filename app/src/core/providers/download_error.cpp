@@ -1,6 +1,6 @@
-#include "providers/download_error.h"
+#include "core/providers/download_error.h"
 
-#include "session/session_end.h"
+#include "core/session/session_end.h"
 
 namespace ovk {
 

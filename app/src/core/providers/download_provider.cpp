@@ -1,13 +1,13 @@
-#include "providers/download_provider.h"
+#include "core/providers/download_provider.h"
 
-#include "models/class_model.h"
-#include "models/file_model.h"
-#include "models/lesson.h"
-#include "models/quizz.h"
-#include "models/topic.h"
-#include "providers/class_provider.h"
-#include "providers/lesson_download_provider.h"
-#include "services/class_service.h"
+#include "core/models/class_model.h"
+#include "core/models/file_model.h"
+#include "core/models/lesson.h"
+#include "core/models/quizz.h"
+#include "core/models/topic.h"
+#include "core/providers/class_provider.h"
+#include "core/providers/lesson_download_provider.h"
+#include "core/services/class_service.h"
 
 #include <algorithm>
 #include <cmath>

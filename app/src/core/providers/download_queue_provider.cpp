@@ -1,12 +1,12 @@
-#include "providers/download_queue_provider.h"
+#include "core/providers/download_queue_provider.h"
 
-#include "models/file_model.h"
-#include "platform/downloads/download_queue.h"
-#include "platform/files/disk_space.h"
-#include "platform/files/known_folders.h"
-#include "platform/scope/app_env.h"
-#include "services/file_service.h"
-#include "shared/helpers/file_helper.h"
+#include "core/models/file_model.h"
+#include "core/platform/downloads/download_queue.h"
+#include "core/platform/files/disk_space.h"
+#include "core/platform/files/known_folders.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/file_service.h"
+#include "core/shared/helpers/file_helper.h"
 
 #include <QPointer>
 

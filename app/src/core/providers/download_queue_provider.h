@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "platform/scope/notifier.h"
-#include "providers/download_error.h"
-#include "providers/downloadable.h"
+#include "core/errors/error_model.h"
+#include "core/platform/scope/notifier.h"
+#include "core/providers/download_error.h"
+#include "core/providers/downloadable.h"
 
 #include <QCoro/QCoroTask>
 #include <QVariantMap>

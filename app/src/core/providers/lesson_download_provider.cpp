@@ -1,8 +1,8 @@
-#include "providers/lesson_download_provider.h"
+#include "core/providers/lesson_download_provider.h"
 
-#include "models/file_model.h"
-#include "models/file_type.h"
-#include "models/lesson.h"
+#include "core/models/file_model.h"
+#include "core/models/file_type.h"
+#include "core/models/lesson.h"
 
 #include <QPointer>
 

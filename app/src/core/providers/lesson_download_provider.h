@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/download_queue_provider.h"
+#include "core/providers/download_queue_provider.h"
 
 namespace ovk {
 

@@ -1,8 +1,8 @@
-#include "providers/lesson_provider.h"
+#include "core/providers/lesson_provider.h"
 
-#include "models/id_tracker.h"
-#include "models/lesson.h"
-#include "providers/remembered_choice.h"
+#include "core/models/id_tracker.h"
+#include "core/models/lesson.h"
+#include "core/providers/remembered_choice.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/scope/notifier.h"
-#include "services/lesson_tracking_service.h"
-#include "services/session_access.h"
+#include "core/platform/scope/notifier.h"
+#include "core/services/lesson_tracking_service.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

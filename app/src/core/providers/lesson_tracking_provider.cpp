@@ -1,6 +1,6 @@
-#include "providers/lesson_tracking_provider.h"
+#include "core/providers/lesson_tracking_provider.h"
 
-#include "models/lesson_tracking.h"
+#include "core/models/lesson_tracking.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

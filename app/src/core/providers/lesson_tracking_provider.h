@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/scope/notifier.h"
-#include "services/lesson_tracking_service.h"
+#include "core/platform/scope/notifier.h"
+#include "core/services/lesson_tracking_service.h"
 
 #include <QCoro/QCoroTask>
 

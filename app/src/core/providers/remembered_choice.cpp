@@ -1,7 +1,7 @@
-#include "providers/remembered_choice.h"
+#include "core/providers/remembered_choice.h"
 
-#include "models/id_tracker.h"
-#include "vorn/boxes/boxes.h"
+#include "core/models/id_tracker.h"
+#include "core/vorn/boxes/boxes.h"
 
 namespace ovk::remembered_choice {
 

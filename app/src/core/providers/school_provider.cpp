@@ -1,4 +1,4 @@
-#include "providers/school_provider.h"
+#include "core/providers/school_provider.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "models/school.h"
-#include "platform/scope/notifier.h"
-#include "services/school_service.h"
+#include "core/errors/error_model.h"
+#include "core/models/school.h"
+#include "core/platform/scope/notifier.h"
+#include "core/services/school_service.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,8 +1,8 @@
-#include "providers/subject_provider.h"
+#include "core/providers/subject_provider.h"
 
-#include "models/id_tracker.h"
-#include "models/subject.h"
-#include "providers/remembered_choice.h"
+#include "core/models/id_tracker.h"
+#include "core/models/subject.h"
+#include "core/providers/remembered_choice.h"
 
 #include <QPointer>
 

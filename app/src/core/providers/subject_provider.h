@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/scope/notifier.h"
-#include "services/session_access.h"
+#include "core/platform/scope/notifier.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

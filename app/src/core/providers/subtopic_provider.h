@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/scope/notifier.h"
+#include "core/platform/scope/notifier.h"
 
 #include <QCoro/QCoroTask>
 

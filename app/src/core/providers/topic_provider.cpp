@@ -1,11 +1,11 @@
-#include "providers/topic_provider.h"
+#include "core/providers/topic_provider.h"
 
-#include "models/id_tracker.h"
-#include "models/lesson_progress_tracker.h"
-#include "models/topic.h"
-#include "models/topic_progress_tracker.h"
-#include "providers/remembered_choice.h"
-#include "vorn/boxes/boxes.h"
+#include "core/models/id_tracker.h"
+#include "core/models/lesson_progress_tracker.h"
+#include "core/models/topic.h"
+#include "core/models/topic_progress_tracker.h"
+#include "core/providers/remembered_choice.h"
+#include "core/vorn/boxes/boxes.h"
 
 #include <QPointer>
 

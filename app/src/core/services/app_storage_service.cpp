@@ -1,7 +1,7 @@
-#include "services/app_storage_service.h"
+#include "core/services/app_storage_service.h"
 
-#include "platform/clock/clock.h"
-#include "platform/secure_storage/secure_storage_gate.h"
+#include "core/platform/clock/clock.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
 
 namespace ovk {
 namespace {

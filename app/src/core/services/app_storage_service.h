@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/token.h"
-#include "models/user.h"
+#include "core/models/token.h"
+#include "core/models/user.h"
 
 #include <QCoro/QCoroTask>
 

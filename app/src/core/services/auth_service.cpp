@@ -1,10 +1,10 @@
-#include "services/auth_service.h"
+#include "core/services/auth_service.h"
 
-#include "constants/api_constants.h"
-#include "platform/clock/clock.h"
-#include "services/offline/offline_auth_cache.h"
-#include "services/service_support.h"
-#include "services/session_generation.h"
+#include "core/constants/api_constants.h"
+#include "core/platform/clock/clock.h"
+#include "core/services/offline/offline_auth_cache.h"
+#include "core/services/service_support.h"
+#include "core/services/session_generation.h"
 
 namespace ovk {
 namespace {

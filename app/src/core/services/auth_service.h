@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/token.h"
-#include "models/user.h"
-#include "services/app_storage_service.h"
+#include "core/errors/result_error.h"
+#include "core/models/token.h"
+#include "core/models/user.h"
+#include "core/services/app_storage_service.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
-#include "services/bookmarks_service.h"
+#include "core/services/bookmarks_service.h"
 
-#include "services/service_support.h"
+#include "core/services/service_support.h"
 
 namespace ovk {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/bookmark_entry.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/models/bookmark_entry.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

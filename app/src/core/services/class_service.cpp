@@ -1,9 +1,9 @@
-#include "services/class_service.h"
+#include "core/services/class_service.h"
 
-#include "json/json.h"
-#include "models/class_model.h"
-#include "services/service_support.h"
-#include "vorn/boxes/boxes.h"
+#include "core/json/json.h"
+#include "core/models/class_model.h"
+#include "core/services/service_support.h"
+#include "core/vorn/boxes/boxes.h"
 
 namespace ovk {
 

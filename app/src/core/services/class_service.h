@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,4 +1,4 @@
-#include "services/connectivity_service.h"
+#include "core/services/connectivity_service.h"
 
 namespace ovk {
 

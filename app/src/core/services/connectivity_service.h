@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/connectivity/connectivity_source.h"
-#include "platform/scope/app_env.h"
+#include "core/platform/connectivity/connectivity_source.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,6 +1,6 @@
-#include "services/country_service.h"
+#include "core/services/country_service.h"
 
-#include "services/service_support.h"
+#include "core/services/service_support.h"
 
 namespace ovk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/country.h"
+#include "core/errors/result_error.h"
+#include "core/models/country.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,14 +1,14 @@
-#include "services/file_service.h"
+#include "core/services/file_service.h"
 
-#include "json/iso_date.h"
-#include "json/json.h"
-#include "models/file_model.h"
-#include "platform/downloads/download_queue.h"
-#include "platform/downloads/file_transfer.h"
-#include "platform/files/safe_name.h"
-#include "platform/scope/app_env.h"
-#include "services/service_support.h"
-#include "shared/helpers/file_helper.h"
+#include "core/json/iso_date.h"
+#include "core/json/json.h"
+#include "core/models/file_model.h"
+#include "core/platform/downloads/download_queue.h"
+#include "core/platform/downloads/file_transfer.h"
+#include "core/platform/files/safe_name.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/service_support.h"
+#include "core/shared/helpers/file_helper.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "platform/downloads/download_client.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/platform/downloads/download_client.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

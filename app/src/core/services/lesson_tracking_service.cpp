@@ -1,9 +1,9 @@
-#include "services/lesson_tracking_service.h"
+#include "core/services/lesson_tracking_service.h"
 
-#include "json/json.h"
-#include "models/lesson_tracking.h"
-#include "services/service_support.h"
-#include "vorn/boxes/boxes.h"
+#include "core/json/json.h"
+#include "core/models/lesson_tracking.h"
+#include "core/services/service_support.h"
+#include "core/vorn/boxes/boxes.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "services/lookups_service.h"
+#include "core/services/lookups_service.h"
 
-#include "services/service_support.h"
+#include "core/services/service_support.h"
 
 namespace ovk {
 

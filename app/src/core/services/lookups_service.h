@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/lookups/lookups.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/models/lookups/lookups.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

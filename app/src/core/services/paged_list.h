@@ -2,8 +2,8 @@
 
 // One page of a paged list as long as the server makes it.
 
-#include "models/paginated.h"
-#include "services/service_support.h"
+#include "core/models/paginated.h"
+#include "core/services/service_support.h"
 
 #include <QThreadPool>
 

@@ -1,10 +1,10 @@
-#include "services/pdf_js_assets.h"
+#include "core/services/pdf_js_assets.h"
 
-#include "errors/error_helper.h"
-#include "platform/downloads/download_client.h"
-#include "platform/files/known_folders.h"
-#include "platform/files/safe_name.h"
-#include "platform/scope/app_env.h"
+#include "core/errors/error_helper.h"
+#include "core/platform/downloads/download_client.h"
+#include "core/platform/files/known_folders.h"
+#include "core/platform/files/safe_name.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>

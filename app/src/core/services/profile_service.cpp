@@ -1,7 +1,7 @@
-#include "services/profile_service.h"
+#include "core/services/profile_service.h"
 
-#include "models/nested_object.h"
-#include "services/service_support.h"
+#include "core/models/nested_object.h"
+#include "core/services/service_support.h"
 
 namespace ovk {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/lookups/program_option.h"
-#include "models/profile_card.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/profile_card.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/history_entry.h"
-#include "models/last_activity.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/models/history_entry.h"
+#include "core/models/last_activity.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

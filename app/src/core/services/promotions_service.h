@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/promotion.h"
+#include "core/errors/result_error.h"
+#include "core/models/promotion.h"
 
 #include <QCoro/QCoroTask>
 

@@ -1,12 +1,12 @@
-#include "services/school_people_service.h"
+#include "core/services/school_people_service.h"
 
-#include "models/student.h"
-#include "models/teacher.h"
-#include "platform/files/desktop_files.h"
-#include "platform/scope/app_env.h"
-#include "services/service_support.h"
-#include "shared/form/validators.h"
-#include "shared/helpers/csv_decoder.h"
+#include "core/models/student.h"
+#include "core/models/teacher.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/service_support.h"
+#include "core/shared/form/validators.h"
+#include "core/shared/helpers/csv_decoder.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>

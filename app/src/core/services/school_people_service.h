@@ -3,11 +3,11 @@
 // The students and teachers of the administrator's school: one
 // implementation over their differences (paths, reply keys, CSV columns).
 
-#include "errors/result_error.h"
-#include "models/paginated.h"
-#include "services/paged_list.h"
-#include "services/session_access.h"
-#include "shared/helpers/csv_decoder.h"
+#include "core/errors/result_error.h"
+#include "core/models/paginated.h"
+#include "core/services/paged_list.h"
+#include "core/services/session_access.h"
+#include "core/shared/helpers/csv_decoder.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

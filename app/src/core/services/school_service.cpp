@@ -1,6 +1,6 @@
-#include "services/school_service.h"
+#include "core/services/school_service.h"
 
-#include "services/paged_list.h"
+#include "core/services/paged_list.h"
 
 namespace ovk {
 namespace {

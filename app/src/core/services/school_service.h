@@ -1,10 +1,10 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/paginated.h"
-#include "models/school.h"
-#include "models/transaction.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/models/paginated.h"
+#include "core/models/school.h"
+#include "core/models/transaction.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 

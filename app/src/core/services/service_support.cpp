@@ -1,11 +1,11 @@
-#include "services/service_support.h"
+#include "core/services/service_support.h"
 
-#include "constants/api_constants.h"
-#include "json/list_items.h"
-#include "platform/http/list_body.h"
-#include "services/token_service.h"
-#include "session/session_end.h"
-#include "shared/helpers/url_helper.h"
+#include "core/constants/api_constants.h"
+#include "core/json/list_items.h"
+#include "core/platform/http/list_body.h"
+#include "core/services/token_service.h"
+#include "core/session/session_end.h"
+#include "core/shared/helpers/url_helper.h"
 
 #include <QCoro/QCoroFuture>
 #include <QStringBuilder>

@@ -6,12 +6,12 @@
 // No reply, a refused status, a body that is no JSON and a reader's
 // ParseError all become the rule's ErrorModel; nothing is thrown.
 
-#include "errors/error_helper.h"
-#include "errors/result_error.h"
-#include "json/json.h"
-#include "json/list_items.h"
-#include "platform/http/http_client.h"
-#include "services/session_access.h"
+#include "core/errors/error_helper.h"
+#include "core/errors/result_error.h"
+#include "core/json/json.h"
+#include "core/json/list_items.h"
+#include "core/platform/http/http_client.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

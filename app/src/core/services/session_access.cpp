@@ -1,8 +1,8 @@
-#include "services/session_access.h"
+#include "core/services/session_access.h"
 
-#include "models/school.h"
-#include "services/auth_service.h"
-#include "services/token_service.h"
+#include "core/models/school.h"
+#include "core/services/auth_service.h"
+#include "core/services/token_service.h"
 
 namespace ovk {
 

@@ -6,11 +6,11 @@
 // school administrator's calls, the school id) through the functions below;
 // tests give their own functions.
 
-#include "errors/error_helper.h"
-#include "errors/result_error.h"
-#include "models/token.h"
-#include "models/user.h"
-#include "platform/http/http_request.h"
+#include "core/errors/error_helper.h"
+#include "core/errors/result_error.h"
+#include "core/models/token.h"
+#include "core/models/user.h"
+#include "core/platform/http/http_request.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

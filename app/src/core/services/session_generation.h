@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/scope/app_env.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "services/student_service.h"
+#include "core/services/student_service.h"
 
-#include "shared/i10n/app_locales.h"
+#include "core/shared/i10n/app_locales.h"
 
 namespace ovk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/student.h"
-#include "services/school_people_service.h"
+#include "core/models/student.h"
+#include "core/services/school_people_service.h"
 
 namespace ovk {
 

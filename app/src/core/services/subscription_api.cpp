@@ -1,13 +1,13 @@
-#include "services/subscription_api.h"
+#include "core/services/subscription_api.h"
 
-#include "constants/api_constants.h"
-#include "platform/downloads/download_client.h"
-#include "platform/files/desktop_files.h"
-#include "platform/files/known_folders.h"
-#include "platform/files/safe_name.h"
-#include "platform/http/http_client.h"
-#include "platform/scope/app_env.h"
-#include "services/service_support.h"
+#include "core/constants/api_constants.h"
+#include "core/platform/downloads/download_client.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/files/known_folders.h"
+#include "core/platform/files/safe_name.h"
+#include "core/platform/http/http_client.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/service_support.h"
 
 #include <QFile>
 #include <QtGlobal>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/subscription_api_records.h"
-#include "platform/connectivity/connectivity_source.h"
-#include "services/session_access.h"
+#include "core/errors/result_error.h"
+#include "core/models/subscription_api_records.h"
+#include "core/platform/connectivity/connectivity_source.h"
+#include "core/services/session_access.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

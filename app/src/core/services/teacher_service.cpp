@@ -1,6 +1,6 @@
-#include "services/teacher_service.h"
+#include "core/services/teacher_service.h"
 
-#include "shared/i10n/app_locales.h"
+#include "core/shared/i10n/app_locales.h"
 
 namespace ovk {
 

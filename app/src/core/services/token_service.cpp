@@ -1,9 +1,9 @@
-#include "services/token_service.h"
+#include "core/services/token_service.h"
 
-#include "platform/clock/clock.h"
-#include "services/auth_service.h"
-#include "services/single_flight.h"
-#include "session/session_end.h"
+#include "core/platform/clock/clock.h"
+#include "core/services/auth_service.h"
+#include "core/services/single_flight.h"
+#include "core/session/session_end.h"
 
 namespace ovk {
 namespace {

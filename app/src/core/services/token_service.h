@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/token.h"
-#include "models/user.h"
-#include "services/app_storage_service.h"
+#include "core/models/token.h"
+#include "core/models/user.h"
+#include "core/services/app_storage_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

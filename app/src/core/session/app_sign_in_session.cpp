@@ -1,14 +1,14 @@
-#include "session/app_sign_in_session.h"
+#include "core/session/app_sign_in_session.h"
 
-#include "models/country.h"
-#include "models/password.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "providers/auth_provider.h"
-#include "services/auth_service.h"
-#include "services/country_service.h"
-#include "services/session_access.h"
-#include "session/sign_out.h"
-#include "vorn/boxes/boxes.h"
+#include "core/models/country.h"
+#include "core/models/password.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/providers/auth_provider.h"
+#include "core/services/auth_service.h"
+#include "core/services/country_service.h"
+#include "core/services/session_access.h"
+#include "core/session/sign_out.h"
+#include "core/vorn/boxes/boxes.h"
 
 namespace ovk {
 namespace {

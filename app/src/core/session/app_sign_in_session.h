@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/sign_in_session.h"
+#include "core/session/sign_in_session.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "session/session_end.h"
+#include "core/session/session_end.h"
 
 namespace ovk {
 

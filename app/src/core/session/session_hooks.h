@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/user.h"
-#include "platform/scope/notifier.h"
+#include "core/models/user.h"
+#include "core/platform/scope/notifier.h"
 
 #include <QCoro/QCoroTask>
 

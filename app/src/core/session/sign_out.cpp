@@ -1,6 +1,6 @@
-#include "session/sign_out.h"
+#include "core/session/sign_out.h"
 
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
 
 namespace ovk {
 

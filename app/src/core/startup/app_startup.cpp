@@ -1,8 +1,8 @@
-#include "startup/app_startup.h"
+#include "core/startup/app_startup.h"
 
-#include "services/connectivity_service.h"
-#include "vorn/boxes/boxes.h"
-#include "vorn/qt_executor.h"
+#include "core/services/connectivity_service.h"
+#include "core/vorn/boxes/boxes.h"
+#include "core/vorn/qt_executor.h"
 
 #include <vorn/file_system.h>
 #include <vorn/vorn_error.h>

@@ -1,4 +1,4 @@
-#include "vorn/qt_executor.h"
+#include "core/vorn/qt_executor.h"
 
 #include <QMetaObject>
 

@@ -1,13 +1,13 @@
-#include "admin/admin_app.h"
+#include "ui/admin/admin_app.h"
 
-#include "admin/flows/school_payment_flow.h"
-#include "platform/router/router_view.h"
-#include "platform/scope/app_scope.h"
-#include "providers/auth_provider.h"
-#include "providers/school_provider.h"
-#include "services/auth_service.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/flows/payment_core.h"
+#include "core/admin/flows/school_payment_flow.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/auth_provider.h"
+#include "core/providers/school_provider.h"
+#include "core/services/auth_service.h"
+#include "core/shared/flows/payment_core.h"
+#include "ui/platform/router/router_view.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QPointer>
 #include <QTimer>

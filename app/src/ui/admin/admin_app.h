@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/routes/admin_router.h"
+#include "ui/admin/routes/admin_router.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "admin/admin_layout.h"
+#include "ui/admin/admin_layout.h"
 
-#include "admin/drawer/drawer.h"
+#include "ui/admin/drawer/drawer.h"
 
 #include <QHBoxLayout>
 

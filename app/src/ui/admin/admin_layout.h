@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/admin_context.h"
+#include "ui/admin/admin_context.h"
 
 #include <QWidget>
 

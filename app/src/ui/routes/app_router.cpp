@@ -1,13 +1,13 @@
-#include "routes/app_router.h"
+#include "ui/routes/app_router.h"
 
-#include "screens/authenticate/authenticate.h"
-#include "screens/authenticate/login.h"
-#include "screens/authenticate/navigation.h"
-#include "screens/authenticate/reset_password.h"
-#include "screens/authenticate/sign_up/sign_up.h"
-#include "screens/authenticate/welcome.h"
-#include "screens/splash/splash_screen.h"
-#include "splitter.h"
+#include "ui/screens/authenticate/authenticate.h"
+#include "ui/screens/authenticate/login.h"
+#include "ui/screens/authenticate/navigation.h"
+#include "ui/screens/authenticate/reset_password.h"
+#include "ui/screens/authenticate/sign_up/sign_up.h"
+#include "ui/screens/authenticate/welcome.h"
+#include "ui/screens/splash/splash_screen.h"
+#include "ui/splitter.h"
 
 namespace ovk {
 

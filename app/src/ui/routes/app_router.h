@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/router/router.h"
-#include "screens/authenticate/navigation.h"
-#include "session/session_hooks.h"
+#include "core/session/session_hooks.h"
+#include "ui/platform/router/router.h"
+#include "ui/screens/authenticate/navigation.h"
 
 #include <QObject>
 

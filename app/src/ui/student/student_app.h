@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/routes/student_router.h"
+#include "ui/student/routes/student_router.h"
 
 #include <QPointer>
 #include <QWidget>

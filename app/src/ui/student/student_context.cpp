@@ -1,4 +1,4 @@
-#include "student/student_context.h"
+#include "ui/student/student_context.h"
 
 namespace ovk::student {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/router/router.h"
-#include "providers/auth_provider.h"
+#include "core/providers/auth_provider.h"
+#include "ui/platform/router/router.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "admin/flows/people_import.h"
+#include "core/admin/flows/people_import.h"
 
-#include "errors/error_helper.h"
+#include "core/errors/error_helper.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

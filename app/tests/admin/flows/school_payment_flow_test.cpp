@@ -1,6 +1,6 @@
-#include "admin/flows/school_payment_flow.h"
+#include "core/admin/flows/school_payment_flow.h"
 
-#include "platform/scope/app_env.h"
+#include "core/platform/scope/app_env.h"
 #include "support/fake_payment_scheduler.h"
 
 #include <QSignalSpy>

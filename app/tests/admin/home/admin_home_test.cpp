@@ -1,7 +1,7 @@
-#include "admin/home/components/info_card.h"
-#include "admin/home/home.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "support/admin_fixture.h"
+#include "ui/admin/home/components/info_card.h"
+#include "ui/admin/home/home.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QPushButton>
 

@@ -1,15 +1,15 @@
-#include "admin/flows/school_payment_flow.h"
-#include "admin/payment/subscribe_screen.h"
-#include "admin/setting/account_details.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/checkout/checkout_widgets.h"
-#include "shared/components/checkout/picker_kit.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/flows/payment_core.h"
+#include "core/admin/flows/school_payment_flow.h"
+#include "core/shared/flows/payment_core.h"
 #include "support/admin_fixture.h"
 #include "support/answers.h"
 #include "support/fake_payment_scheduler.h"
 #include "support/school_plan_sample.h"
+#include "ui/admin/payment/subscribe_screen.h"
+#include "ui/admin/setting/account_details.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/checkout/checkout_widgets.h"
+#include "ui/shared/components/checkout/picker_kit.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "admin/people/add_people_table.h"
+#include "ui/admin/people/add_people_table.h"
 
-#include "admin/people/people_list.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/table_text_field.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
+#include "ui/admin/people/people_list.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/table_text_field.h"
 
 #include <QLabel>
 #include <QScrollArea>

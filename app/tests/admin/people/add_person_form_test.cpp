@@ -1,13 +1,13 @@
-#include "admin/people/add_person_form.h"
+#include "ui/admin/people/add_person_form.h"
 
-#include "admin/people/people_list.h"
-#include "platform/http/http_client.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/password_input.h"
-#include "shared/components/popup_form/popup_form.h"
+#include "core/platform/http/http_client.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/people_fixture.h"
+#include "ui/admin/people/people_list.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/password_input.h"
+#include "ui/shared/components/popup_form/popup_form.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
-#include "admin/people/csv_import_dialog.h"
-#include "admin/people/people_list.h"
-#include "platform/http/http_client.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/popup_form/popup_form.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/csv_decoder.h"
+#include "core/platform/http/http_client.h"
+#include "core/shared/helpers/csv_decoder.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
+#include "ui/admin/people/csv_import_dialog.h"
+#include "ui/admin/people/people_list.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/popup_form/popup_form.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,14 +1,14 @@
-#include "admin/people/people_list.h"
+#include "ui/admin/people/people_list.h"
 
-#include "admin/components/page_number_bar.h"
-#include "admin/people/people_table.h"
+#include "core/platform/http/http_client.h"
 #include "model/people_demo.h"
-#include "platform/http/http_client.h"
-#include "shared/components/delete_dialog/delete_dialog.h"
-#include "shared/components/simple_popup_menu/simple_popup_menu.h"
-#include "shared/components/style/theme.h"
 #include "support/answers.h"
 #include "support/people_fixture.h"
+#include "ui/admin/components/page_number_bar.h"
+#include "ui/admin/people/people_table.h"
+#include "ui/shared/components/delete_dialog/delete_dialog.h"
+#include "ui/shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,13 +1,13 @@
-#include "admin/people/add_people_table.h"
-#include "admin/people/csv_import_dialog.h"
-#include "admin/people/people_list.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/table_text_field.h"
-#include "shared/components/popup_form/popup_form.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/people_fixture.h"
 #include "support/screenshot.h"
+#include "ui/admin/people/add_people_table.h"
+#include "ui/admin/people/csv_import_dialog.h"
+#include "ui/admin/people/people_list.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/table_text_field.h"
+#include "ui/shared/components/popup_form/popup_form.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "admin/people/people_side.h"
+#include "ui/admin/people/people_side.h"
 
 #include <gtest/gtest.h>
 

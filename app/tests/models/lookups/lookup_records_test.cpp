@@ -1,4 +1,4 @@
-#include "models/lookups/lookups.h"
+#include "core/models/lookups/lookups.h"
 
 #include <gtest/gtest.h>
 

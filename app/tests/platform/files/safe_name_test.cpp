@@ -1,4 +1,4 @@
-#include "platform/files/safe_name.h"
+#include "core/platform/files/safe_name.h"
 
 #include <gtest/gtest.h>
 

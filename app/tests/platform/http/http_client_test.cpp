@@ -1,7 +1,7 @@
-#include "platform/http/http_client.h"
+#include "core/platform/http/http_client.h"
 
+#include "core/json/json.h"
 #include "dev_server.h"
-#include "json/json.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "demo_model.h"
 #include "dev_server.h"
-#include "platform/media/mpv_audio_player.h"
-#include "platform/media/mpv_engine.h"
 #include "support/test_env.h"
+#include "ui/platform/media/mpv_audio_player.h"
+#include "ui/platform/media/mpv_engine.h"
 
 #include <QFile>
 #include <QSignalSpy>

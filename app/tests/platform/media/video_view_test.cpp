@@ -1,4 +1,4 @@
-#include "platform/media/video_view.h"
+#include "ui/platform/media/video_view.h"
 
 #include "model/demo_video.h"
 #include "support/answers.h"

@@ -1,5 +1,5 @@
-#include "platform/phone/phone_numbers.h"
-#include "shared/form/phone_validators.h"
+#include "core/platform/phone/phone_numbers.h"
+#include "core/shared/form/phone_validators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/router/router.h"
+#include "ui/platform/router/router.h"
 
-#include "platform/router/location.h"
-#include "platform/router/router_view.h"
 #include "support/test_env.h"
+#include "ui/platform/router/location.h"
+#include "ui/platform/router/router_view.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/scope/app_scope.h"
+#include "core/platform/scope/app_scope.h"
 
 #include "support/test_env.h"
 

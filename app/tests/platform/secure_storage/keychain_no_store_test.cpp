@@ -1,4 +1,4 @@
-#include "platform/secure_storage/keychain_secret_backend.h"
+#include "core/platform/secure_storage/keychain_secret_backend.h"
 #include "support/test_env.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "platform/secure_storage/secure_storage_gate.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
 
-#include "platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Loads the web view module the way the application does (the probe links
 // the engine no more than `ovk` does) and checks that a page it shows can
 // post a message back. Exit code 0 when it did.
-#include "platform/webview/web_surface.h"
+#include "ui/platform/webview/web_surface.h"
 
 #include <QApplication>
 #include <QTimer>

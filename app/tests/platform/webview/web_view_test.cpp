@@ -12,11 +12,11 @@
 #include <unistd.h>
 #endif
 
-#include "platform/webview/local_scheme_handler.h"
-#include "platform/webview/web_schemes.h"
-#include "platform/webview/web_view.h"
 #include "support/test_env.h"
 #include "support/web_test_util.h"
+#include "webview/platform/webview/local_scheme_handler.h"
+#include "webview/platform/webview/web_schemes.h"
+#include "webview/platform/webview/web_view.h"
 
 namespace ovk {
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/window/session_windows.h"
+#include "ui/platform/window/session_windows.h"
 
-#include "platform/scope/notifier.h"
+#include "core/platform/scope/notifier.h"
 #include "support/answers.h"
 
 #include <QDialog>

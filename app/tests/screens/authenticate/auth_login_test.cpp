@@ -1,9 +1,9 @@
-#include "screens/authenticate/login.h"
-#include "shared/components/alert/alert.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/form_input.h"
 #include "support/answers.h"
 #include "support/auth_fixture.h"
+#include "ui/screens/authenticate/login.h"
+#include "ui/shared/components/alert/alert.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/form_input.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // Renders the signed-out pages at 1280x800 into the build folder for review
 // by eye (nothing is compared).
-#include "screens/authenticate/authenticate.h"
-#include "screens/authenticate/login.h"
-#include "screens/authenticate/sign_up/sign_up.h"
-#include "screens/authenticate/welcome.h"
-#include "screens/errors_pages/general.h"
 #include "support/answers.h"
 #include "support/auth_fixture.h"
 #include "support/screenshot.h"
+#include "ui/screens/authenticate/authenticate.h"
+#include "ui/screens/authenticate/login.h"
+#include "ui/screens/authenticate/sign_up/sign_up.h"
+#include "ui/screens/authenticate/welcome.h"
+#include "ui/screens/errors_pages/general.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "services/offline/offline_auth_cache.h"
+#include "core/services/offline/offline_auth_cache.h"
 
-#include "services/session_generation.h"
+#include "core/services/session_generation.h"
 #include "support/session_fixture.h"
 
 #include <QPasswordDigestor>

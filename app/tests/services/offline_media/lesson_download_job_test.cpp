@@ -1,4 +1,4 @@
-#include "services/offline_media/lesson_download_job.h"
+#include "core/services/offline_media/lesson_download_job.h"
 
 #include "support/answers.h"
 #include "support/job_fixture.h"

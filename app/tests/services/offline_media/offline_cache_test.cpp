@@ -1,8 +1,8 @@
-#include "services/offline_media/offline_cache.h"
+#include "core/services/offline_media/offline_cache.h"
 
-#include "platform/downloads/file_transfer.h"
-#include "services/offline_media/cache_names.h"
-#include "services/offline_media/media_resolver.h"
+#include "core/platform/downloads/file_transfer.h"
+#include "core/services/offline_media/cache_names.h"
+#include "core/services/offline_media/media_resolver.h"
 #include "support/test_env.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "services/offline_media/topic_download_job.h"
+#include "core/services/offline_media/topic_download_job.h"
 
-#include "services/offline_media/lesson_download_job.h"
-#include "services/offline_media/media_resolver.h"
+#include "core/services/offline_media/lesson_download_job.h"
+#include "core/services/offline_media/media_resolver.h"
 #include "support/answers.h"
 #include "support/commit_hold.h"
 #include "support/full_device.h"

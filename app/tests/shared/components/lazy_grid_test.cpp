@@ -1,4 +1,4 @@
-#include "shared/components/lazy_grid.h"
+#include "ui/shared/components/lazy_grid.h"
 
 #include "support/answers.h"
 #include "support/test_env.h"

@@ -1,4 +1,4 @@
-#include "shared/flows/checkout_payment.h"
+#include "core/shared/flows/checkout_payment.h"
 
 #include "support/answers.h"
 #include "support/payment_fixture.h"

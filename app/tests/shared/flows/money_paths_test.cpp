@@ -2,11 +2,11 @@
 // the devserver with held, refused and cut replies: for each, how many
 // creates reached the server and what the checkout says.
 
-#include "admin/flows/school_payment_flow.h"
-#include "platform/http/http_client.h"
-#include "platform/scope/app_env.h"
-#include "shared/flows/checkout_payment.h"
-#include "shared/flows/payment_core.h"
+#include "core/admin/flows/school_payment_flow.h"
+#include "core/platform/http/http_client.h"
+#include "core/platform/scope/app_env.h"
+#include "core/shared/flows/checkout_payment.h"
+#include "core/shared/flows/payment_core.h"
 #include "support/answers.h"
 #include "support/fake_payment_scheduler.h"
 #include "support/learning_fixture.h"

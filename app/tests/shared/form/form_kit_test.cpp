@@ -1,10 +1,10 @@
-#include "shared/components/inputs/dropdown_input.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/style/theme.h"
-#include "shared/form/laravel_errors.h"
-#include "shared/form/ui/form.h"
-#include "shared/form/validators.h"
+#include "core/shared/form/laravel_errors.h"
+#include "core/shared/form/validators.h"
 #include "support/test_env.h"
+#include "ui/shared/components/inputs/dropdown_input.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/form/ui/form.h"
 
 #include <QApplication>
 #include <QComboBox>

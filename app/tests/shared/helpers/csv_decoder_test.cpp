@@ -1,4 +1,4 @@
-#include "shared/helpers/csv_decoder.h"
+#include "core/shared/helpers/csv_decoder.h"
 
 #include <gtest/gtest.h>
 

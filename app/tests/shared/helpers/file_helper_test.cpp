@@ -1,7 +1,7 @@
-#include "shared/helpers/file_helper.h"
+#include "core/shared/helpers/file_helper.h"
 
-#include "platform/files/desktop_files.h"
-#include "platform/files/safe_name.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/files/safe_name.h"
 #include "support/test_env.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "shared/helpers/file_type_helper.h"
-#include "shared/helpers/number_extension.h"
-#include "shared/helpers/pagination_show_helper.h"
-#include "shared/helpers/string_extension.h"
-#include "shared/helpers/url_helper.h"
-#include "shared/i10n/app_locales.h"
+#include "core/shared/helpers/file_type_helper.h"
+#include "core/shared/helpers/number_extension.h"
+#include "core/shared/helpers/pagination_show_helper.h"
+#include "core/shared/helpers/string_extension.h"
+#include "core/shared/helpers/url_helper.h"
+#include "core/shared/i10n/app_locales.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "student/flows/lesson_opening.h"
+#include "core/student/flows/lesson_opening.h"
 
 #include "support/answers.h"
 #include "support/curriculum_fixture.h"

@@ -1,4 +1,4 @@
-#include "student/flows/lesson_player_flow.h"
+#include "core/student/flows/lesson_player_flow.h"
 
 #include "support/answers.h"
 #include "support/player_fixture.h"

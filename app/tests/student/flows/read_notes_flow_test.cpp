@@ -1,13 +1,13 @@
-#include "student/flows/read_notes_flow.h"
+#include "core/student/flows/read_notes_flow.h"
 
-#include "platform/files/desktop_files.h"
-#include "services/offline_media/media_resolver.h"
-#include "student/flows/external_note_flow.h"
-#include "student/screens/player/read_notes/external_note_card.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "core/student/flows/external_note_flow.h"
 #include "support/answers.h"
 #include "support/fake_audio_player.h"
 #include "support/player_fixture.h"
 #include "support/test_env.h"
+#include "ui/student/screens/player/read_notes/external_note_card.h"
 
 #include <QDir>
 #include <QFile>

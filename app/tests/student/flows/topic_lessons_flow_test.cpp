@@ -1,4 +1,4 @@
-#include "student/flows/topic_lessons_flow.h"
+#include "core/student/flows/topic_lessons_flow.h"
 
 #include "support/answers.h"
 #include "support/curriculum_fixture.h"

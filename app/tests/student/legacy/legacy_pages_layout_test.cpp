@@ -1,7 +1,7 @@
-#include "models/subscription.h"
-#include "student/legacy/topic_lessons_screen.h"
+#include "core/models/subscription.h"
 #include "support/layout_check.h"
 #include "support/legacy_fixture.h"
+#include "ui/student/legacy/topic_lessons_screen.h"
 
 #include <QAbstractScrollArea>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "admin/flows/billing_pages.h"
+#include "core/admin/flows/billing_pages.h"
 
-#include "services/paged_list.h"
-#include "shared/helpers/number_extension.h"
+#include "core/services/paged_list.h"
+#include "core/shared/helpers/number_extension.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "json/iso_date.h"
-#include "models/paginated.h"
-#include "models/subscription.h"
-#include "models/transaction.h"
-#include "services/school_service.h"
+#include "core/errors/error_model.h"
+#include "core/json/iso_date.h"
+#include "core/models/paginated.h"
+#include "core/models/subscription.h"
+#include "core/models/transaction.h"
+#include "core/services/school_service.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "admin/flows/payment_scheduler.h"
+#include "core/admin/flows/payment_scheduler.h"
 
 #include <QTimer>
 

@@ -1,12 +1,12 @@
-#include "admin/flows/people_api.h"
+#include "core/admin/flows/people_api.h"
 
-#include "json/json.h"
-#include "models/student.h"
-#include "models/teacher.h"
-#include "models/user.h"
-#include "services/service_support.h"
-#include "services/student_service.h"
-#include "services/teacher_service.h"
+#include "core/json/json.h"
+#include "core/models/student.h"
+#include "core/models/teacher.h"
+#include "core/models/user.h"
+#include "core/services/service_support.h"
+#include "core/services/student_service.h"
+#include "core/services/teacher_service.h"
 
 #include <algorithm>
 

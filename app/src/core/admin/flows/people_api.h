@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/paginated.h"
-#include "services/school_people_service.h"
+#include "core/errors/result_error.h"
+#include "core/models/paginated.h"
+#include "core/services/school_people_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "admin/flows/people_import.h"
+#include "core/admin/flows/people_import.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "admin/flows/person_create.h"
-#include "errors/error_model.h"
-#include "errors/result_error.h"
-#include "shared/form/laravel_errors.h"
+#include "core/admin/flows/person_create.h"
+#include "core/errors/error_model.h"
+#include "core/errors/result_error.h"
+#include "core/shared/form/laravel_errors.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

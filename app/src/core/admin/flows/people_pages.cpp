@@ -1,6 +1,6 @@
-#include "admin/flows/people_pages.h"
+#include "core/admin/flows/people_pages.h"
 
-#include "services/paged_list.h"
+#include "core/services/paged_list.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/flows/people_api.h"
-#include "errors/error_model.h"
+#include "core/admin/flows/people_api.h"
+#include "core/errors/error_model.h"
 
 #include <QObject>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "admin/flows/person_create.h"
+#include "core/admin/flows/person_create.h"
 
 namespace ovk::admin {
 

@@ -1,8 +1,8 @@
-#include "admin/flows/plan_name.h"
+#include "core/admin/flows/plan_name.h"
 
-#include "platform/http/http_request.h"
-#include "services/service_support.h"
-#include "services/session_access.h"
+#include "core/platform/http/http_request.h"
+#include "core/services/service_support.h"
+#include "core/services/session_access.h"
 
 #include <QDebug>
 

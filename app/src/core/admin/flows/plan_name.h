@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/subscription.h"
+#include "core/json/json.h"
+#include "core/models/subscription.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "admin/flows/school_payment_flow.h"
+#include "core/admin/flows/school_payment_flow.h"
 
-#include "services/auth_service.h"
-#include "services/subscription_api.h"
+#include "core/services/auth_service.h"
+#include "core/services/subscription_api.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "admin/flows/payment_scheduler.h"
-#include "admin/flows/school_plan_choice.h"
-#include "errors/error_model.h"
-#include "errors/result_error.h"
-#include "models/subscription_api_records.h"
-#include "models/user.h"
-#include "shared/flows/payment_core.h"
+#include "core/admin/flows/payment_scheduler.h"
+#include "core/admin/flows/school_plan_choice.h"
+#include "core/errors/error_model.h"
+#include "core/errors/result_error.h"
+#include "core/models/subscription_api_records.h"
+#include "core/models/user.h"
+#include "core/shared/flows/payment_core.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "admin/flows/school_plan_choice.h"
+#include "core/admin/flows/school_plan_choice.h"
 
 #include <algorithm>
 

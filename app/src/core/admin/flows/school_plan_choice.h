@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/lookups/program_option.h"
-#include "models/subscription_api_records.h"
-#include "services/subscription_api.h"
-#include "shared/flows/program_steps.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/subscription_api_records.h"
+#include "core/services/subscription_api.h"
+#include "core/shared/flows/program_steps.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "models/lookups/lesson.h"
+#include "core/models/lookups/lesson.h"
 
 #include <algorithm>
 

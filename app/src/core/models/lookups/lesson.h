@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/lookups/lesson_media.h"
+#include "core/json/json.h"
+#include "core/models/lookups/lesson_media.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "models/lookups/lesson_media.h"
+#include "core/models/lookups/lesson_media.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "models/lookups/program_option.h"
+#include "core/models/lookups/program_option.h"
 
 namespace ovk {
 

@@ -2,7 +2,7 @@
 
 // The catalogue's education tracks, certifications, programmes and levels.
 
-#include "json/json.h"
+#include "core/json/json.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "models/lookups/subscription_plan_lookup.h"
+#include "core/models/lookups/subscription_plan_lookup.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "models/lookups/topic.h"
+#include "core/models/lookups/topic.h"
 
 #include <algorithm>
 

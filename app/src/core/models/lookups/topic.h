@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json/json.h"
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/unit.h"
+#include "core/json/json.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/models/lookups/unit.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "models/lookups/unit.h"
+#include "core/models/lookups/unit.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "platform/connectivity/connectivity_source.h"
+#include "core/platform/connectivity/connectivity_source.h"
 
 #include <QNetworkInformation>
 #include <QNetworkInterface>

@@ -1,4 +1,4 @@
-#include "platform/downloads/download_client.h"
+#include "core/platform/downloads/download_client.h"
 
 #include <QCoro/QCoroSignal>
 

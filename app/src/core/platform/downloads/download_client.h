@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/downloads/file_transfer.h"
+#include "core/platform/downloads/file_transfer.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "platform/downloads/download_queue.h"
+#include "core/platform/downloads/download_queue.h"
 
-#include "platform/downloads/file_transfer.h"
+#include "core/platform/downloads/file_transfer.h"
 
 #include <QDebug>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "platform/downloads/download_thread.h"
+#include "core/platform/downloads/download_thread.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
-#include "platform/downloads/file_transfer.h"
+#include "core/platform/downloads/file_transfer.h"
 
-#include "errors/error_helper.h"
+#include "core/errors/error_helper.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/downloads/download_thread.h"
+#include "core/platform/downloads/download_thread.h"
 
 #include <cerrno>
 #include <filesystem>

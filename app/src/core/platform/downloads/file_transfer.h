@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/error_model.h"
+#include "core/errors/error_model.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/files/desktop_files.h"
+#include "core/platform/files/desktop_files.h"
 
 #include <QFileInfo>
 #include <QSet>

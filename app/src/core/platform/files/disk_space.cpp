@@ -1,4 +1,4 @@
-#include "platform/files/disk_space.h"
+#include "core/platform/files/disk_space.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/files/known_folders.h"
+#include "core/platform/files/known_folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/files/stem_lookup.h"
+#include "core/platform/files/stem_lookup.h"
 
 #include <QDir>
 #include <QDirIterator>

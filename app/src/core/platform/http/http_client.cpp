@@ -1,6 +1,6 @@
-#include "platform/http/http_client.h"
+#include "core/platform/http/http_client.h"
 
-#include "platform/scope/app_env.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>

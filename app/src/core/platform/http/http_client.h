@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/http/http_request.h"
-#include "platform/http/http_response.h"
+#include "core/platform/http/http_request.h"
+#include "core/platform/http/http_response.h"
 
 #include <QCoro/QCoroTask>
 #include <QtGlobal>

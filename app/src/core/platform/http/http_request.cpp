@@ -1,4 +1,4 @@
-#include "platform/http/http_request.h"
+#include "core/platform/http/http_request.h"
 
 namespace ovk::http {
 

@@ -1,8 +1,8 @@
-#include "platform/http/http_response.h"
+#include "core/platform/http/http_response.h"
 
-#include "json/json.h"
-#include "json/list_items.h"
-#include "platform/http/list_body.h"
+#include "core/json/json.h"
+#include "core/json/list_items.h"
+#include "core/platform/http/list_body.h"
 
 #include <QStringDecoder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/error_helper.h"
-#include "errors/result_error.h"
+#include "core/errors/error_helper.h"
+#include "core/errors/result_error.h"
 
 #include <QByteArray>
 #include <QList>

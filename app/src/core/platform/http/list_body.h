@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/http/http_response.h"
+#include "core/platform/http/http_response.h"
 
 namespace ovk::json {
 struct ListItems;

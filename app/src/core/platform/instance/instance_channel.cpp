@@ -1,4 +1,4 @@
-#include "platform/instance/instance_channel.h"
+#include "core/platform/instance/instance_channel.h"
 
 #include <QCryptographicHash>
 #include <QDir>

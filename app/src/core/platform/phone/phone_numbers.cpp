@@ -1,4 +1,4 @@
-#include "platform/phone/phone_numbers.h"
+#include "core/platform/phone/phone_numbers.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "platform/scope/app_env.h"
+#include "core/platform/scope/app_env.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "platform/scope/notifier.h"
+#include "core/platform/scope/notifier.h"
 
 namespace ovk {
 

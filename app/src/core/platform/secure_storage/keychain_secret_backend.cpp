@@ -1,4 +1,4 @@
-#include "platform/secure_storage/keychain_secret_backend.h"
+#include "core/platform/secure_storage/keychain_secret_backend.h"
 
 #include <QDebug>
 #ifdef OVK_SECRET_SERVICE_ON_DBUS

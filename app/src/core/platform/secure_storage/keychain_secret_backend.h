@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/secure_storage/memory_secret_backend.h"
+#include "core/platform/secure_storage/memory_secret_backend.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/scope/app_env.h"
-#include "platform/secure_storage/secret_backend.h"
-#include "platform/secure_storage/serial_queue.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/secure_storage/secret_backend.h"
+#include "core/platform/secure_storage/serial_queue.h"
 
 #include <QHash>
 #include <QList>

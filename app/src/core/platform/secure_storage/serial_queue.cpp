@@ -1,4 +1,4 @@
-#include "platform/secure_storage/serial_queue.h"
+#include "core/platform/secure_storage/serial_queue.h"
 
 #include <QTimer>
 

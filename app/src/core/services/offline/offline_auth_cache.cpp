@@ -1,9 +1,9 @@
-#include "services/offline/offline_auth_cache.h"
+#include "core/services/offline/offline_auth_cache.h"
 
-#include "json/list_items.h"
-#include "platform/secure_storage/secure_storage_gate.h"
-#include "services/service_support.h"
-#include "services/session_generation.h"
+#include "core/json/list_items.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
+#include "core/services/service_support.h"
+#include "core/services/session_generation.h"
 
 #include <QCoro/QCoroFuture>
 #include <QRandomGenerator>

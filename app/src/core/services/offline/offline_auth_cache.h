@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/profile_card.h"
-#include "models/token.h"
-#include "models/user.h"
-#include "platform/scope/app_env.h"
+#include "core/models/profile_card.h"
+#include "core/models/token.h"
+#include "core/models/user.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QCoro/QCoroTask>
 

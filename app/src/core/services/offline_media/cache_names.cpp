@@ -1,4 +1,4 @@
-#include "services/offline_media/cache_names.h"
+#include "core/services/offline_media/cache_names.h"
 
 #include <array>
 #include <utility>

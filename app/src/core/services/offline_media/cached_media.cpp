@@ -1,10 +1,10 @@
-#include "services/offline_media/cached_media.h"
+#include "core/services/offline_media/cached_media.h"
 
-#include "platform/scope/app_env.h"
-#include "services/offline_media/lesson_download_job.h"
-#include "services/offline_media/medium_fetch.h"
-#include "services/offline_media/offline_cache.h"
-#include "services/offline_media/topic_download_job.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/lesson_download_job.h"
+#include "core/services/offline_media/medium_fetch.h"
+#include "core/services/offline_media/offline_cache.h"
+#include "core/services/offline_media/topic_download_job.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "services/offline_media/download_job.h"
+#include "core/services/offline_media/download_job.h"
 
-#include "platform/files/disk_space.h"
-#include "platform/scope/app_env.h"
-#include "services/offline_media/offline_cache.h"
+#include "core/platform/files/disk_space.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/offline_cache.h"
 
 namespace ovk {
 

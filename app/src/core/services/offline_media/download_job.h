@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/downloads/file_transfer.h"
-#include "platform/scope/app_env.h"
-#include "platform/scope/notifier.h"
-#include "session/session_end.h"
+#include "core/platform/downloads/file_transfer.h"
+#include "core/platform/scope/app_env.h"
+#include "core/platform/scope/notifier.h"
+#include "core/session/session_end.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/lookups/lesson_media.h"
-#include "services/offline_media/download_job.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/services/offline_media/download_job.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "services/offline_media/media_resolver.h"
+#include "core/services/offline_media/media_resolver.h"
 
 #include <QFileInfo>
 

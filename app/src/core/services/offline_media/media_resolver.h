@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/scope/app_env.h"
-#include "services/offline_media/offline_cache.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/offline_cache.h"
 
 #include <QString>
 

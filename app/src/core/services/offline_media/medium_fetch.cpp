@@ -1,4 +1,4 @@
-#include "services/offline_media/medium_fetch.h"
+#include "core/services/offline_media/medium_fetch.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>

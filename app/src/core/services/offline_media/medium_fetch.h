@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/lookups/lesson_media.h"
-#include "platform/downloads/file_transfer.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/platform/downloads/file_transfer.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

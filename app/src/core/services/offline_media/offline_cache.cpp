@@ -1,10 +1,10 @@
-#include "services/offline_media/offline_cache.h"
+#include "core/services/offline_media/offline_cache.h"
 
-#include "platform/downloads/file_transfer.h"
-#include "platform/files/known_folders.h"
-#include "platform/files/safe_name.h"
-#include "platform/files/stem_lookup.h"
-#include "services/offline_media/cache_names.h"
+#include "core/platform/downloads/file_transfer.h"
+#include "core/platform/files/known_folders.h"
+#include "core/platform/files/safe_name.h"
+#include "core/platform/files/stem_lookup.h"
+#include "core/services/offline_media/cache_names.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/json.h"
-#include "platform/scope/app_env.h"
+#include "core/json/json.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "services/offline_media/topic_download_job.h"
+#include "core/services/offline_media/topic_download_job.h"
 
-#include "platform/scope/app_env.h"
-#include "services/offline_media/medium_fetch.h"
-#include "services/offline_media/offline_cache.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/medium_fetch.h"
+#include "core/services/offline_media/offline_cache.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/topic.h"
-#include "services/lookups_service.h"
-#include "services/offline_media/download_job.h"
-#include "services/offline_media/medium_fetch.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/models/lookups/topic.h"
+#include "core/services/lookups_service.h"
+#include "core/services/offline_media/download_job.h"
+#include "core/services/offline_media/medium_fetch.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "shared/flows/checkout_payment.h"
+#include "core/shared/flows/checkout_payment.h"
 
-#include "services/profile_service.h"
-#include "services/subscription_api.h"
+#include "core/services/profile_service.h"
+#include "core/services/subscription_api.h"
 
 #include <functional>
 #include <memory>

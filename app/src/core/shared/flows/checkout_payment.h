@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "models/lookups/program_option.h"
-#include "models/lookups/subscription_plan_lookup.h"
-#include "shared/flows/payment_core.h"
+#include "core/errors/error_model.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/lookups/subscription_plan_lookup.h"
+#include "core/shared/flows/payment_core.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shared/flows/password_change_flow.h"
+#include "core/shared/flows/password_change_flow.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "session/sign_in_session.h"
+#include "core/errors/result_error.h"
+#include "core/session/sign_in_session.h"
 
 #include <QObject>
 #include <QString>

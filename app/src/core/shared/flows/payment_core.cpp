@@ -1,9 +1,9 @@
-#include "shared/flows/payment_core.h"
+#include "core/shared/flows/payment_core.h"
 
-#include "json/iso_date.h"
-#include "platform/clock/clock.h"
-#include "platform/phone/phone_numbers.h"
-#include "platform/scope/app_env.h"
+#include "core/json/iso_date.h"
+#include "core/platform/clock/clock.h"
+#include "core/platform/phone/phone_numbers.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "errors/result_error.h"
-#include "models/subscription_api_records.h"
+#include "core/errors/error_model.h"
+#include "core/errors/result_error.h"
+#include "core/models/subscription_api_records.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

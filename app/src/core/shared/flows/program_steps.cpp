@@ -1,4 +1,4 @@
-#include "shared/flows/program_steps.h"
+#include "core/shared/flows/program_steps.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/lookups/lookups.h"
-#include "services/lookups_service.h"
-#include "shared/helpers/continue_with.h"
+#include "core/models/lookups/lookups.h"
+#include "core/services/lookups_service.h"
+#include "core/shared/helpers/continue_with.h"
 
 #include <QObject>
 

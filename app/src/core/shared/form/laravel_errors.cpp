@@ -1,4 +1,4 @@
-#include "shared/form/laravel_errors.h"
+#include "core/shared/form/laravel_errors.h"
 
 namespace ovk {
 namespace {

@@ -1,6 +1,6 @@
-#include "shared/form/phone_validators.h"
+#include "core/shared/form/phone_validators.h"
 
-#include "platform/phone/phone_numbers.h"
+#include "core/platform/phone/phone_numbers.h"
 
 namespace ovk::validators {
 

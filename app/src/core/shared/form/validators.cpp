@@ -1,4 +1,4 @@
-#include "shared/form/validators.h"
+#include "core/shared/form/validators.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/form/laravel_errors.h"
+#include "core/shared/form/laravel_errors.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "shared/helpers/csv_decoder.h"
+#include "core/shared/helpers/csv_decoder.h"
 
-#include "errors/error_helper.h"
+#include "core/errors/error_helper.h"
 
 #include <QByteArrayView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/result_error.h"
+#include "core/errors/result_error.h"
 
 #include <QByteArray>
 #include <QString>

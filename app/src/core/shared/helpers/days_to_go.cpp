@@ -1,7 +1,7 @@
-#include "shared/helpers/days_to_go.h"
+#include "core/shared/helpers/days_to_go.h"
 
-#include "models/school.h"
-#include "models/subscription.h"
+#include "core/models/school.h"
+#include "core/models/subscription.h"
 
 namespace ovk {
 

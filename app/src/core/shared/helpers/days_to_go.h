@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/iso_date.h"
-#include "models/user.h"
+#include "core/json/iso_date.h"
+#include "core/models/user.h"
 
 #include <QDateTime>
 

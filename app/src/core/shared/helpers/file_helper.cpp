@@ -1,7 +1,7 @@
-#include "shared/helpers/file_helper.h"
+#include "core/shared/helpers/file_helper.h"
 
-#include "platform/files/known_folders.h"
-#include "platform/files/safe_name.h"
+#include "core/platform/files/known_folders.h"
+#include "core/platform/files/safe_name.h"
 
 #include <QDir>
 #include <QFile>

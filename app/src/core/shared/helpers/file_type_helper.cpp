@@ -1,4 +1,4 @@
-#include "shared/helpers/file_type_helper.h"
+#include "core/shared/helpers/file_type_helper.h"
 
 #include <QStringList>
 

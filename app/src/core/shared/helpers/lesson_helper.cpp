@@ -1,7 +1,7 @@
-#include "shared/helpers/lesson_helper.h"
+#include "core/shared/helpers/lesson_helper.h"
 
-#include "models/lesson.h"
-#include "shared/helpers/file_helper.h"
+#include "core/models/lesson.h"
+#include "core/shared/helpers/file_helper.h"
 
 namespace ovk {
 

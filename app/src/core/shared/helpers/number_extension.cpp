@@ -1,4 +1,4 @@
-#include "shared/helpers/number_extension.h"
+#include "core/shared/helpers/number_extension.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "shared/helpers/pagination_show_helper.h"
+#include "core/shared/helpers/pagination_show_helper.h"
 
 #include <algorithm>
 #include <cmath>

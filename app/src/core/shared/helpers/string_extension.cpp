@@ -1,4 +1,4 @@
-#include "shared/helpers/string_extension.h"
+#include "core/shared/helpers/string_extension.h"
 
 namespace ovk {
 

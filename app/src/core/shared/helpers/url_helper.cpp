@@ -1,4 +1,4 @@
-#include "shared/helpers/url_helper.h"
+#include "core/shared/helpers/url_helper.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "shared/i10n/app_locales.h"
+#include "core/shared/i10n/app_locales.h"
 
-#include "shared/helpers/number_extension.h"
+#include "core/shared/helpers/number_extension.h"
 
 namespace ovk {
 

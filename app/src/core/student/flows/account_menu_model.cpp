@@ -1,7 +1,7 @@
-#include "student/flows/account_menu_model.h"
+#include "core/student/flows/account_menu_model.h"
 
-#include "services/offline/offline_auth_cache.h"
-#include "services/profile_service.h"
+#include "core/services/offline/offline_auth_cache.h"
+#include "core/services/profile_service.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/profile_card.h"
+#include "core/models/profile_card.h"
 
 #include <QObject>
 #include <QString>

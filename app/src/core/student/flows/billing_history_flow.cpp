@@ -1,4 +1,4 @@
-#include "student/flows/billing_history_flow.h"
+#include "core/student/flows/billing_history_flow.h"
 
 #include <QPointer>
 

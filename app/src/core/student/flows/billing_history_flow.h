@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "models/subscription_api_records.h"
-#include "services/subscription_api.h"
+#include "core/errors/error_model.h"
+#include "core/models/subscription_api_records.h"
+#include "core/services/subscription_api.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "student/flows/bookmarks_flow.h"
+#include "core/student/flows/bookmarks_flow.h"
 
 namespace ovk::student {
 

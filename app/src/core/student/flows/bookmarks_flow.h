@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/bookmark_entry.h"
-#include "services/bookmarks_service.h"
-#include "student/flows/entry_list_flow.h"
+#include "core/models/bookmark_entry.h"
+#include "core/services/bookmarks_service.h"
+#include "core/student/flows/entry_list_flow.h"
 
 namespace ovk::student {
 

@@ -1,4 +1,4 @@
-#include "student/flows/catalogue_loads.h"
+#include "core/student/flows/catalogue_loads.h"
 
 #include <QPointer>
 

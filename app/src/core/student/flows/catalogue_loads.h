@@ -3,9 +3,9 @@
 // What the topic-lessons browser and the lesson player both load of the
 // catalogue around a unit.
 
-#include "models/lookups/lookups.h"
-#include "models/profile_card.h"
-#include "services/lookups_service.h"
+#include "core/models/lookups/lookups.h"
+#include "core/models/profile_card.h"
+#include "core/services/lookups_service.h"
 
 #include <QObject>
 #include <QString>

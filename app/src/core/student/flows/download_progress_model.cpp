@@ -1,6 +1,6 @@
-#include "student/flows/download_progress_model.h"
+#include "core/student/flows/download_progress_model.h"
 
-#include "providers/download_queue_provider.h"
+#include "core/providers/download_queue_provider.h"
 
 #include <cmath>
 

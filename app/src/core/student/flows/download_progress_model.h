@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/downloads/download_queue.h"
-#include "providers/downloadable.h"
+#include "core/platform/downloads/download_queue.h"
+#include "core/providers/downloadable.h"
 
 #include <QString>
 

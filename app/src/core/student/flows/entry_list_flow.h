@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "errors/result_error.h"
+#include "core/errors/error_model.h"
+#include "core/errors/result_error.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

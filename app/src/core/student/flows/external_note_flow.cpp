@@ -1,8 +1,8 @@
-#include "student/flows/external_note_flow.h"
+#include "core/student/flows/external_note_flow.h"
 
-#include "platform/files/desktop_files.h"
-#include "services/offline_media/medium_fetch.h"
-#include "services/offline_media/offline_cache.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/services/offline_media/medium_fetch.h"
+#include "core/services/offline_media/offline_cache.h"
 
 #include <QPointer>
 

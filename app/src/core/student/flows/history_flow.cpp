@@ -1,4 +1,4 @@
-#include "student/flows/history_flow.h"
+#include "core/student/flows/history_flow.h"
 
 namespace ovk::student {
 

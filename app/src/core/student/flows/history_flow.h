@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/history_entry.h"
-#include "services/progress_service.h"
-#include "student/flows/entry_list_flow.h"
+#include "core/models/history_entry.h"
+#include "core/services/progress_service.h"
+#include "core/student/flows/entry_list_flow.h"
 
 namespace ovk::student {
 

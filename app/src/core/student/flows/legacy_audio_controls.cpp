@@ -1,4 +1,4 @@
-#include "student/flows/legacy_audio_controls.h"
+#include "core/student/flows/legacy_audio_controls.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio/audio_player.h"
+#include "core/platform/audio/audio_player.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "student/flows/legacy_file_lookup.h"
+#include "core/student/flows/legacy_file_lookup.h"
 
-#include "models/file_model.h"
-#include "services/file_service.h"
-#include "shared/helpers/file_helper.h"
+#include "core/models/file_model.h"
+#include "core/services/file_service.h"
+#include "core/shared/helpers/file_helper.h"
 
 namespace ovk {
 

@@ -1,12 +1,12 @@
-#include "student/flows/legacy_lessons.h"
+#include "core/student/flows/legacy_lessons.h"
 
-#include "models/class_model.h"
-#include "models/lesson.h"
-#include "models/subject.h"
-#include "models/topic.h"
-#include "providers/class_provider.h"
-#include "providers/lesson_tracking_provider.h"
-#include "providers/subject_provider.h"
+#include "core/models/class_model.h"
+#include "core/models/lesson.h"
+#include "core/models/subject.h"
+#include "core/models/topic.h"
+#include "core/providers/class_provider.h"
+#include "core/providers/lesson_tracking_provider.h"
+#include "core/providers/subject_provider.h"
 
 #include <algorithm>
 

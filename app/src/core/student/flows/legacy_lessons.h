@@ -4,7 +4,7 @@
 // on a copy: the stored class tree is shared by every page and never
 // reordered or changed in place.
 
-#include "providers/lesson_provider.h"
+#include "core/providers/lesson_provider.h"
 
 #include <QString>
 

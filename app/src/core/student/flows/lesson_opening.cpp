@@ -1,4 +1,4 @@
-#include "student/flows/lesson_opening.h"
+#include "core/student/flows/lesson_opening.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "models/bookmark_entry.h"
-#include "models/history_entry.h"
-#include "models/last_activity.h"
-#include "services/lookups_service.h"
-#include "student/flows/route_args.h"
+#include "core/models/bookmark_entry.h"
+#include "core/models/history_entry.h"
+#include "core/models/last_activity.h"
+#include "core/services/lookups_service.h"
+#include "core/student/flows/route_args.h"
 
 #include <QObject>
 

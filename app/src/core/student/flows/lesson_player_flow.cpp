@@ -1,6 +1,6 @@
-#include "student/flows/lesson_player_flow.h"
+#include "core/student/flows/lesson_player_flow.h"
 
-#include "student/flows/catalogue_loads.h"
+#include "core/student/flows/catalogue_loads.h"
 
 #include <QPointer>
 

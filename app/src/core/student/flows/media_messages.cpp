@@ -1,4 +1,4 @@
-#include "student/flows/media_messages.h"
+#include "core/student/flows/media_messages.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "student/flows/medium_page.h"
+#include "core/student/flows/medium_page.h"
 
-#include "constants/settings.h"
-#include "platform/webview/local_web_scheme.h"
-#include "services/pdf_js_assets.h"
+#include "core/constants/settings.h"
+#include "core/platform/webview/local_web_scheme.h"
+#include "core/services/pdf_js_assets.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "services/offline_media/media_resolver.h"
-#include "student/flows/media_messages.h"
+#include "core/errors/result_error.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "core/student/flows/media_messages.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

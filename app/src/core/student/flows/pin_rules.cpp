@@ -1,4 +1,4 @@
-#include "student/flows/pin_rules.h"
+#include "core/student/flows/pin_rules.h"
 
 #include <algorithm>
 

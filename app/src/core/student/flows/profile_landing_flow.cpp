@@ -1,9 +1,9 @@
-#include "student/flows/profile_landing_flow.h"
+#include "core/student/flows/profile_landing_flow.h"
 
-#include "services/connectivity_service.h"
-#include "services/offline/offline_auth_cache.h"
-#include "services/offline_media/offline_cache.h"
-#include "shared/flows/payment_core.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/offline/offline_auth_cache.h"
+#include "core/services/offline_media/offline_cache.h"
+#include "core/shared/flows/payment_core.h"
 
 #include <QPointer>
 

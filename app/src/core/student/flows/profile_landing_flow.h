@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "models/profile_card.h"
-#include "services/profile_service.h"
-#include "student/flows/account_menu_model.h"
+#include "core/errors/error_model.h"
+#include "core/models/profile_card.h"
+#include "core/services/profile_service.h"
+#include "core/student/flows/account_menu_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "student/flows/program_picker_flow.h"
+#include "core/student/flows/program_picker_flow.h"
 
 #include <QPointer>
 

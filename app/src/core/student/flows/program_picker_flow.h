@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/lookups/lookups.h"
-#include "shared/flows/program_steps.h"
+#include "core/models/lookups/lookups.h"
+#include "core/shared/flows/program_steps.h"
 
 #include <QObject>
 #include <QString>

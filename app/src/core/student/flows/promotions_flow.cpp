@@ -1,4 +1,4 @@
-#include "student/flows/promotions_flow.h"
+#include "core/student/flows/promotions_flow.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "models/promotion.h"
-#include "services/promotions_service.h"
+#include "core/errors/error_model.h"
+#include "core/models/promotion.h"
+#include "core/services/promotions_service.h"
 
 #include <QObject>
 #include <QString>

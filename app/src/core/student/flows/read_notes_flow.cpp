@@ -1,8 +1,8 @@
-#include "student/flows/read_notes_flow.h"
+#include "core/student/flows/read_notes_flow.h"
 
-#include "services/offline_media/media_resolver.h"
-#include "student/flows/lesson_player_flow.h"
-#include "student/flows/media_messages.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "core/student/flows/lesson_player_flow.h"
+#include "core/student/flows/media_messages.h"
 
 #include <QPointer>
 #include <QTimer>

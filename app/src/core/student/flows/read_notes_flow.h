@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/lookups/lookups.h"
-#include "platform/audio/audio_player.h"
-#include "services/lookups_service.h"
+#include "core/models/lookups/lookups.h"
+#include "core/platform/audio/audio_player.h"
+#include "core/services/lookups_service.h"
 
 #include <QObject>
 #include <QString>

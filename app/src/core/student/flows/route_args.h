@@ -4,12 +4,12 @@
 // recognises each by its exact type; anything else (or nothing) shows the
 // route's fallback page.
 
-#include "models/lookups/lesson.h"
-#include "models/lookups/program_option.h"
-#include "models/lookups/subscription_plan_lookup.h"
-#include "models/lookups/topic.h"
-#include "models/lookups/unit.h"
-#include "models/profile_card.h"
+#include "core/models/lookups/lesson.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/lookups/subscription_plan_lookup.h"
+#include "core/models/lookups/topic.h"
+#include "core/models/lookups/unit.h"
+#include "core/models/profile_card.h"
 
 #include <QString>
 

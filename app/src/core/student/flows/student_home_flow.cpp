@@ -1,4 +1,4 @@
-#include "student/flows/student_home_flow.h"
+#include "core/student/flows/student_home_flow.h"
 
 #include <QPointer>
 

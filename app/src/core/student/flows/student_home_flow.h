@@ -1,11 +1,11 @@
 #pragma once
 
-#include "models/last_activity.h"
-#include "models/lookups/program_option.h"
-#include "models/lookups/unit.h"
-#include "models/profile_card.h"
-#include "services/lookups_service.h"
-#include "services/progress_service.h"
+#include "core/models/last_activity.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/lookups/unit.h"
+#include "core/models/profile_card.h"
+#include "core/services/lookups_service.h"
+#include "core/services/progress_service.h"
 
 #include <QObject>
 #include <QString>

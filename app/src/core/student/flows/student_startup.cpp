@@ -1,14 +1,14 @@
-#include "student/flows/student_startup.h"
+#include "core/student/flows/student_startup.h"
 
-#include "models/class_model.h"
-#include "models/subject.h"
-#include "providers/class_provider.h"
-#include "providers/lesson_provider.h"
-#include "providers/lesson_tracking_provider.h"
-#include "providers/subject_provider.h"
-#include "providers/topic_provider.h"
-#include "student/flows/legacy_lessons.h"
-#include "vorn/boxes/boxes.h"
+#include "core/models/class_model.h"
+#include "core/models/subject.h"
+#include "core/providers/class_provider.h"
+#include "core/providers/lesson_provider.h"
+#include "core/providers/lesson_tracking_provider.h"
+#include "core/providers/subject_provider.h"
+#include "core/providers/topic_provider.h"
+#include "core/student/flows/legacy_lessons.h"
+#include "core/vorn/boxes/boxes.h"
 
 #include <QLoggingCategory>
 #include <QPointer>

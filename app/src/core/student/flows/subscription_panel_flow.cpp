@@ -1,7 +1,7 @@
-#include "student/flows/subscription_panel_flow.h"
+#include "core/student/flows/subscription_panel_flow.h"
 
-#include "platform/files/desktop_files.h"
-#include "platform/scope/app_env.h"
+#include "core/platform/files/desktop_files.h"
+#include "core/platform/scope/app_env.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "json/iso_date.h"
-#include "models/subscription_api_records.h"
-#include "services/subscription_api.h"
+#include "core/json/iso_date.h"
+#include "core/models/subscription_api_records.h"
+#include "core/services/subscription_api.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "student/flows/topic_lessons_flow.h"
+#include "core/student/flows/topic_lessons_flow.h"
 
-#include "student/flows/catalogue_loads.h"
+#include "core/student/flows/catalogue_loads.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/lookups/lookups.h"
-#include "services/lookups_service.h"
-#include "services/progress_service.h"
-#include "student/flows/route_args.h"
+#include "core/models/lookups/lookups.h"
+#include "core/services/lookups_service.h"
+#include "core/services/progress_service.h"
+#include "core/student/flows/route_args.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "student/shared/formats.h"
+#include "core/student/shared/formats.h"
 
 #include <QDateTime>
 #include <QLocale>

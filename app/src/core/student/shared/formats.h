@@ -3,7 +3,7 @@
 // The texts of the bookmarks and history pages. The two pages show dates
 // by different rules, so each rule has its own name here.
 
-#include "json/json.h"
+#include "core/json/json.h"
 
 #include <QString>
 

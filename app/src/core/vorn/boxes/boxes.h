@@ -3,7 +3,7 @@
 // The application's boxes: their names, the adapters of the records they hold
 // and the accessors through which services reach them.
 
-#include "platform/scope/app_env.h"
+#include "core/platform/scope/app_env.h"
 
 #include <vorn/box.h>
 #include <vorn/vorn_impl.h>

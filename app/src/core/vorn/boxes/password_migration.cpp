@@ -1,7 +1,7 @@
-#include "vorn/boxes/password_migration.h"
+#include "core/vorn/boxes/password_migration.h"
 
-#include "models/password.h"
-#include "platform/secure_storage/secure_storage_gate.h"
+#include "core/models/password.h"
+#include "core/platform/secure_storage/secure_storage_gate.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "admin/components/app_bar.h"
+#include "ui/admin/components/app_bar.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/components/app_bar/app_bar.h"
+#include "ui/admin/components/app_bar/app_bar.h"
 
 namespace ovk::admin {
 

@@ -1,6 +1,6 @@
-#include "admin/components/cell_button.h"
+#include "ui/admin/components/cell_button.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

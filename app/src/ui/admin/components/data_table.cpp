@@ -1,6 +1,6 @@
-#include "admin/components/data_table.h"
+#include "ui/admin/components/data_table.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QEvent>
 #include <QHeaderView>

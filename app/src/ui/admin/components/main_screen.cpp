@@ -1,7 +1,7 @@
-#include "admin/components/main_screen.h"
+#include "ui/admin/components/main_screen.h"
 
-#include "admin/components/app_bar.h"
-#include "shared/components/style/theme.h"
+#include "ui/admin/components/app_bar.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "admin/components/page_number_bar.h"
+#include "ui/admin/components/page_number_bar.h"
 
-#include "shared/components/page_parts.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/pagination_show_helper.h"
+#include "core/shared/helpers/pagination_show_helper.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/paginated.h"
-#include "shared/components/replaced_views.h"
+#include "core/models/paginated.h"
+#include "ui/shared/components/replaced_views.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "admin/drawer/drawer.h"
+#include "ui/admin/drawer/drawer.h"
 
-#include "admin/drawer/components/drawer_button.h"
-#include "admin/drawer/components/drawer_header.h"
-#include "providers/auth_provider.h"
-#include "shared/components/reset_password/_form.h"
-#include "shared/components/style/theme.h"
+#include "core/providers/auth_provider.h"
+#include "ui/admin/drawer/components/drawer_button.h"
+#include "ui/admin/drawer/components/drawer_header.h"
+#include "ui/shared/components/reset_password/_form.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPointer>
 #include <QToolButton>

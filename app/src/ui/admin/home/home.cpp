@@ -1,10 +1,10 @@
-#include "admin/home/home.h"
+#include "ui/admin/home/home.h"
 
-#include "admin/components/main_screen.h"
-#include "admin/home/components/info_card.h"
-#include "providers/school_provider.h"
-#include "shared/components/loaders/default.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
+#include "core/providers/school_provider.h"
+#include "ui/admin/components/main_screen.h"
+#include "ui/admin/home/components/info_card.h"
+#include "ui/shared/components/loaders/default.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

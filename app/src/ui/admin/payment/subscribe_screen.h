@@ -1,8 +1,8 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "admin/flows/school_plan_choice.h"
-#include "models/subscription_api_records.h"
+#include "core/admin/flows/school_plan_choice.h"
+#include "core/models/subscription_api_records.h"
+#include "ui/admin/admin_context.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,13 +1,13 @@
-#include "admin/people/add_people_table.h"
+#include "ui/admin/people/add_people_table.h"
 
-#include "admin/components/main_screen.h"
-#include "admin/people/add_person_form.h"
-#include "admin/people/people_messages.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/table_text_field.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/form/ui/form.h"
+#include "ui/admin/components/main_screen.h"
+#include "ui/admin/people/add_person_form.h"
+#include "ui/admin/people/people_messages.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/table_text_field.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/form/ui/form.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHBoxLayout>

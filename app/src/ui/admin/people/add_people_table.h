@@ -1,9 +1,9 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "admin/flows/people_import.h"
-#include "admin/people/people_side.h"
-#include "shared/form/laravel_errors.h"
+#include "core/admin/flows/people_import.h"
+#include "core/shared/form/laravel_errors.h"
+#include "ui/admin/admin_context.h"
+#include "ui/admin/people/people_side.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "admin/people/people_side.h"
-#include "shared/form/laravel_errors.h"
+#include "core/shared/form/laravel_errors.h"
+#include "ui/admin/admin_context.h"
+#include "ui/admin/people/people_side.h"
 
 #include <QPointer>
 #include <QWidget>

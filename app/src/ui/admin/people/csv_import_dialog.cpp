@@ -1,13 +1,13 @@
-#include "admin/people/csv_import_dialog.h"
+#include "ui/admin/people/csv_import_dialog.h"
 
-#include "admin/people/people_messages.h"
-#include "services/service_support.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/popup_form/popup_form.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/plain_tool_tip.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/csv_decoder.h"
+#include "core/services/service_support.h"
+#include "core/shared/helpers/csv_decoder.h"
+#include "ui/admin/people/people_messages.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/popup_form/popup_form.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QEvent>
 #include <QFileInfo>

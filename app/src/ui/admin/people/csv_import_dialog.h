@@ -1,8 +1,8 @@
 #pragma once
 
-#include "admin/flows/people_import.h"
-#include "admin/people/people_side.h"
-#include "errors/custom_snack_bar_type.h"
+#include "core/admin/flows/people_import.h"
+#include "core/errors/custom_snack_bar_type.h"
+#include "ui/admin/people/people_side.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "admin/flows/people_pages.h"
-#include "admin/people/people_side.h"
-#include "admin/people/people_table.h"
-#include "errors/custom_snack_bar_type.h"
+#include "core/admin/flows/people_pages.h"
+#include "core/errors/custom_snack_bar_type.h"
+#include "ui/admin/admin_context.h"
+#include "ui/admin/people/people_side.h"
+#include "ui/admin/people/people_table.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "admin/people/people_side.h"
+#include "ui/admin/people/people_side.h"
 
-#include "json/json.h"
-#include "shared/form/ui/form.h"
-#include "shared/i10n/app_locales.h"
+#include "core/json/json.h"
+#include "core/shared/i10n/app_locales.h"
+#include "ui/shared/form/ui/form.h"
 
 namespace ovk::admin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/flows/people_api.h"
-#include "shared/form/validators.h"
+#include "core/admin/flows/people_api.h"
+#include "core/shared/form/validators.h"
 
 #include <QHash>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "admin/people/people_table.h"
+#include "ui/admin/people/people_table.h"
 
-#include "admin/components/cell_button.h"
-#include "admin/components/data_table.h"
-#include "admin/flows/people_pages.h"
-#include "admin/people/status_switch.h"
-#include "shared/components/style/plain_tool_tip.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/url_helper.h"
+#include "core/admin/flows/people_pages.h"
+#include "core/shared/helpers/url_helper.h"
+#include "ui/admin/components/cell_button.h"
+#include "ui/admin/components/data_table.h"
+#include "ui/admin/people/status_switch.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHeaderView>
 

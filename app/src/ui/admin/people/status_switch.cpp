@@ -1,6 +1,6 @@
-#include "admin/people/status_switch.h"
+#include "ui/admin/people/status_switch.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPainter>
 

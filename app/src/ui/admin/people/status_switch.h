@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/components/cell_button.h"
+#include "ui/admin/components/cell_button.h"
 
 namespace ovk::admin {
 

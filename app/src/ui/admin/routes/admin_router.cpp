@@ -1,14 +1,14 @@
-#include "admin/routes/admin_router.h"
+#include "ui/admin/routes/admin_router.h"
 
-#include "admin/admin_layout.h"
-#include "admin/billing/list/billing.h"
-#include "admin/home/home.h"
-#include "admin/notes/list/notes.h"
-#include "admin/payment/subscribe_screen.h"
-#include "admin/people/add_people_table.h"
-#include "admin/people/add_person_form.h"
-#include "admin/people/people_list.h"
-#include "admin/setting/account_details.h"
+#include "ui/admin/admin_layout.h"
+#include "ui/admin/billing/list/billing.h"
+#include "ui/admin/home/home.h"
+#include "ui/admin/notes/list/notes.h"
+#include "ui/admin/payment/subscribe_screen.h"
+#include "ui/admin/people/add_people_table.h"
+#include "ui/admin/people/add_person_form.h"
+#include "ui/admin/people/people_list.h"
+#include "ui/admin/setting/account_details.h"
 
 namespace ovk::admin {
 

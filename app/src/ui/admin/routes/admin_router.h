@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "platform/router/router.h"
+#include "ui/admin/admin_context.h"
+#include "ui/platform/router/router.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "shared/form/laravel_errors.h"
+#include "core/shared/form/laravel_errors.h"
+#include "ui/admin/admin_context.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "platform/media/mpv_audio_player.h"
+#include "ui/platform/media/mpv_audio_player.h"
 
-#include "platform/media/mpv_engine.h"
+#include "ui/platform/media/mpv_engine.h"
 
 #include <QFileInfo>
 #include <QMetaObject>

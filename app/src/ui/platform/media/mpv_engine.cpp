@@ -1,4 +1,4 @@
-#include "platform/media/mpv_engine.h"
+#include "ui/platform/media/mpv_engine.h"
 
 #include <QLibrary>
 

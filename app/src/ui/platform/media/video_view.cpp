@@ -1,6 +1,6 @@
-#include "platform/media/video_view.h"
+#include "ui/platform/media/video_view.h"
 
-#include "platform/media/mpv_engine.h"
+#include "ui/platform/media/mpv_engine.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "platform/router/location.h"
+#include "ui/platform/router/location.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "platform/router/route.h"
+#include "ui/platform/router/route.h"
 
 namespace ovk::router {
 

@@ -1,6 +1,6 @@
-#include "platform/router/router.h"
+#include "ui/platform/router/router.h"
 
-#include "platform/router/location.h"
+#include "ui/platform/router/location.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/router/route.h"
-#include "platform/scope/notifier.h"
+#include "core/platform/scope/notifier.h"
+#include "ui/platform/router/route.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/router/router.h"
+#include "ui/platform/router/router.h"
 
 #include <QPointer>
 #include <QWidget>

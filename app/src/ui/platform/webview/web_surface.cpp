@@ -1,4 +1,4 @@
-#include "platform/webview/web_surface.h"
+#include "ui/platform/webview/web_surface.h"
 
 #include <QCoreApplication>
 #include <QDir>

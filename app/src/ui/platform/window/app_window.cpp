@@ -1,4 +1,4 @@
-#include "platform/window/app_window.h"
+#include "ui/platform/window/app_window.h"
 
 #include <QPalette>
 #include <QTimer>

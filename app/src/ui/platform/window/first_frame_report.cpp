@@ -1,4 +1,4 @@
-#include "platform/window/first_frame_report.h"
+#include "ui/platform/window/first_frame_report.h"
 
 #include <QCoreApplication>
 #include <QEvent>

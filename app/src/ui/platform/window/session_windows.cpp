@@ -1,7 +1,7 @@
-#include "platform/window/session_windows.h"
+#include "ui/platform/window/session_windows.h"
 
-#include "platform/scope/notifier.h"
-#include "platform/scope/rebuild.h"
+#include "core/platform/scope/notifier.h"
+#include "core/platform/scope/rebuild.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "screens/authenticate/authenticate.h"
+#include "ui/screens/authenticate/authenticate.h"
 
-#include "screens/authenticate/components/auth_header.h"
-#include "shared/components/style/theme.h"
+#include "ui/screens/authenticate/components/auth_header.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPainter>
 

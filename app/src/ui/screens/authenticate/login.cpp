@@ -1,12 +1,12 @@
-#include "screens/authenticate/login.h"
+#include "ui/screens/authenticate/login.h"
 
-#include "screens/authenticate/components/auth_card.h"
-#include "screens/authenticate/components/title.h"
-#include "shared/components/alert/alert.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/style/theme.h"
-#include "shared/form/ui/form.h"
+#include "ui/screens/authenticate/components/auth_card.h"
+#include "ui/screens/authenticate/components/title.h"
+#include "ui/shared/components/alert/alert.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/form/ui/form.h"
 
 #include <QCompleter>
 #include <QHBoxLayout>

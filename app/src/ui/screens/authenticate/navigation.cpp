@@ -1,4 +1,4 @@
-#include "screens/authenticate/navigation.h"
+#include "ui/screens/authenticate/navigation.h"
 
 namespace ovk {
 

@@ -1,9 +1,9 @@
-#include "screens/authenticate/reset_password.h"
+#include "ui/screens/authenticate/reset_password.h"
 
-#include "screens/authenticate/components/auth_card.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/style/theme.h"
+#include "ui/screens/authenticate/components/auth_card.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/authenticate/navigation.h"
+#include "ui/screens/authenticate/navigation.h"
 
 #include <QWidget>
 

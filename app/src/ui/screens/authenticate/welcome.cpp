@@ -1,8 +1,8 @@
-#include "screens/authenticate/welcome.h"
+#include "ui/screens/authenticate/welcome.h"
 
-#include "screens/authenticate/components/auth_card.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
+#include "ui/screens/authenticate/components/auth_card.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

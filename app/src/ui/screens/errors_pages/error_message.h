@@ -1,4 +1,4 @@
 #pragma once
 
 // ErrorMessageWidget shares its file with GeneralError (general.h).
-#include "screens/errors_pages/general.h"
+#include "ui/screens/errors_pages/general.h"

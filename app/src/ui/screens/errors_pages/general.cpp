@@ -1,7 +1,7 @@
-#include "screens/errors_pages/general.h"
+#include "ui/screens/errors_pages/general.h"
 
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/splash/splash_screen.h"
+#include "ui/screens/splash/splash_screen.h"
 
 #include <QGridLayout>
 #include <QLabel>

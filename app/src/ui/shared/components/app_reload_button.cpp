@@ -1,6 +1,6 @@
-#include "shared/components/app_reload_button.h"
+#include "ui/shared/components/app_reload_button.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 namespace ovk {
 namespace {

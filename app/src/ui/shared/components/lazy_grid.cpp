@@ -1,6 +1,6 @@
-#include "shared/components/lazy_grid.h"
+#include "ui/shared/components/lazy_grid.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QEvent>
 #include <QScopedValueRollback>

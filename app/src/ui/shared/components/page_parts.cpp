@@ -1,6 +1,6 @@
-#include "shared/components/page_parts.h"
+#include "ui/shared/components/page_parts.h"
 
-#include "shared/components/buttons/busy_button.h"
+#include "ui/shared/components/buttons/busy_button.h"
 
 #include <QLabel>
 #include <QPainter>

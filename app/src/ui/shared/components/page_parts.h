@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/error_model.h"
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/theme.h"
+#include "core/errors/error_model.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QWidget>
 

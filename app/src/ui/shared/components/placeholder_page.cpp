@@ -1,4 +1,4 @@
-#include "shared/components/placeholder_page.h"
+#include "ui/shared/components/placeholder_page.h"
 
 namespace ovk {
 

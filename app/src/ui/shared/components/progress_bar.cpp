@@ -1,4 +1,4 @@
-#include "shared/components/progress_bar.h"
+#include "ui/shared/components/progress_bar.h"
 
 #include <QPainter>
 

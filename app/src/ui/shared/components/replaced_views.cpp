@@ -1,4 +1,4 @@
-#include "shared/components/replaced_views.h"
+#include "ui/shared/components/replaced_views.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "shared/components/tiled_background.h"
+#include "ui/shared/components/tiled_background.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPainter>
 

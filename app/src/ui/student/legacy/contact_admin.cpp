@@ -1,8 +1,8 @@
-#include "student/legacy/contact_admin.h"
+#include "ui/student/legacy/contact_admin.h"
 
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
 
 #include <QLabel>
 #include <QPushButton>

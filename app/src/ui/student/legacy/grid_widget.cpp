@@ -1,11 +1,11 @@
-#include "student/legacy/grid_widget.h"
+#include "ui/student/legacy/grid_widget.h"
 
-#include "models/lesson.h"
-#include "providers/lesson_provider.h"
-#include "providers/lesson_tracking_provider.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
+#include "core/models/lesson.h"
+#include "core/providers/lesson_provider.h"
+#include "core/providers/lesson_tracking_provider.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

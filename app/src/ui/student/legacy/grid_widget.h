@@ -1,7 +1,7 @@
 #pragma once
 
-#include "student/flows/legacy_lessons.h"
-#include "student/legacy/legacy_context.h"
+#include "core/student/flows/legacy_lessons.h"
+#include "ui/student/legacy/legacy_context.h"
 
 #include <QColor>
 #include <QVariantAnimation>

@@ -1,10 +1,10 @@
-#include "student/legacy/legacy_context.h"
+#include "ui/student/legacy/legacy_context.h"
 
-#include "providers/download_provider.h"
-#include "providers/lesson_download_provider.h"
-#include "services/class_service.h"
-#include "student/shared/components/downloads/download_buttons.h"
-#include "student/shared/components/downloads/download_scope.h"
+#include "core/providers/download_provider.h"
+#include "core/providers/lesson_download_provider.h"
+#include "core/services/class_service.h"
+#include "ui/student/shared/components/downloads/download_buttons.h"
+#include "ui/student/shared/components/downloads/download_scope.h"
 
 namespace ovk::student::legacy {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/scope/app_scope.h"
-#include "platform/scope/rebuild.h"
-#include "shared/components/app_bar/app_bar_context.h"
-#include "student/student_context.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/platform/scope/rebuild.h"
+#include "ui/shared/components/app_bar/app_bar_context.h"
+#include "ui/student/student_context.h"
 
 #include <QPointer>
 

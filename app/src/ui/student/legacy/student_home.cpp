@@ -1,8 +1,8 @@
-#include "student/legacy/student_home.h"
+#include "ui/student/legacy/student_home.h"
 
-#include "providers/full_screen_provider.h"
-#include "student/legacy/media/media_widgets.h"
-#include "student/legacy/student_app_sidebar.h"
+#include "core/providers/full_screen_provider.h"
+#include "ui/student/legacy/media/media_widgets.h"
+#include "ui/student/legacy/student_app_sidebar.h"
 
 #include <QHBoxLayout>
 

@@ -1,16 +1,16 @@
-#include "student/legacy/topic_lessons_screen.h"
+#include "ui/student/legacy/topic_lessons_screen.h"
 
-#include "models/file_model.h"
-#include "models/quizz.h"
-#include "models/topic.h"
-#include "providers/lesson_provider.h"
-#include "providers/topic_provider.h"
-#include "shared/components/app_bar/app_bar_widget.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/legacy/grid_widget.h"
+#include "core/models/file_model.h"
+#include "core/models/quizz.h"
+#include "core/models/topic.h"
+#include "core/providers/lesson_provider.h"
+#include "core/providers/topic_provider.h"
+#include "ui/shared/components/app_bar/app_bar_widget.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/legacy/grid_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

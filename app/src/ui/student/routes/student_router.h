@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/profile_card.h"
-#include "platform/router/router.h"
-#include "student/flows/route_args.h"
+#include "core/models/profile_card.h"
+#include "core/student/flows/route_args.h"
+#include "ui/platform/router/router.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "platform/webview/web_view.h"
+#include "webview/platform/webview/web_view.h"
 
 namespace ovk {
 

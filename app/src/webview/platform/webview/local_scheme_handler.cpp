@@ -1,4 +1,4 @@
-#include "platform/webview/local_scheme_handler.h"
+#include "webview/platform/webview/local_scheme_handler.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/webview/web_schemes.h"
+#include "webview/platform/webview/web_schemes.h"
 
 #include <QStringList>
 #include <QWebEngineUrlScheme>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/webview/local_web_scheme.h"
+#include "core/platform/webview/local_web_scheme.h"
 
 #include <QString>
 #include <QUrl>

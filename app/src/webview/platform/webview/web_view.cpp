@@ -1,8 +1,8 @@
-#include "platform/webview/web_view.h"
+#include "webview/platform/webview/web_view.h"
 
-#include "platform/webview/local_scheme_handler.h"
-#include "platform/webview/web_message_bridge.h"
-#include "platform/webview/web_schemes.h"
+#include "webview/platform/webview/local_scheme_handler.h"
+#include "webview/platform/webview/web_message_bridge.h"
+#include "webview/platform/webview/web_schemes.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/webview/web_surface.h"
+#include "ui/platform/webview/web_surface.h"
 
 #include <QPointer>
 #include <QStringList>

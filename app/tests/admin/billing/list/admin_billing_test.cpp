@@ -1,11 +1,11 @@
-#include "admin/billing/list/billing.h"
-#include "admin/billing/list/billing_table.h"
-#include "admin/components/page_number_bar.h"
-#include "json/json.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
+#include "core/json/json.h"
 #include "support/admin_fixture.h"
 #include "support/answers.h"
+#include "ui/admin/billing/list/billing.h"
+#include "ui/admin/billing/list/billing_table.h"
+#include "ui/admin/components/page_number_bar.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QApplication>
 #include <QLabel>

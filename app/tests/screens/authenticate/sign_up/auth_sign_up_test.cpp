@@ -1,11 +1,11 @@
-#include "screens/authenticate/sign_up/sign_up.h"
-#include "shared/components/alert/alert.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/dropdown_input.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/inputs/phone_input.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "support/auth_fixture.h"
+#include "ui/screens/authenticate/sign_up/sign_up.h"
+#include "ui/shared/components/alert/alert.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/dropdown_input.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/inputs/phone_input.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 namespace ovk {
 namespace {

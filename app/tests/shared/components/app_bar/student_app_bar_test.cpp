@@ -1,12 +1,12 @@
-#include "errors/error_model.h"
-#include "models/subscription.h"
-#include "platform/clock/clock.h"
-#include "shared/components/app_bar/account_dropdown.h"
-#include "shared/components/app_bar/app_bar_widget.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "student/shared/components/downloads/download_buttons.h"
+#include "core/errors/error_model.h"
+#include "core/models/subscription.h"
+#include "core/platform/clock/clock.h"
 #include "support/answers.h"
 #include "support/legacy_fixture.h"
+#include "ui/shared/components/app_bar/account_dropdown.h"
+#include "ui/shared/components/app_bar/app_bar_widget.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/student/shared/components/downloads/download_buttons.h"
 
 #include <QLabel>
 #include <QMenu>

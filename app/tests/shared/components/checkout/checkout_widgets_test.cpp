@@ -1,15 +1,15 @@
-#include "shared/components/checkout/checkout_widgets.h"
+#include "ui/shared/components/checkout/checkout_widgets.h"
 
-#include "errors/error_model.h"
-#include "shared/components/checkout/picker_kit.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/flows/checkout_payment.h"
-#include "shared/flows/payment_core.h"
-#include "student/screens/payment/checkout_screen.h"
+#include "core/errors/error_model.h"
+#include "core/shared/flows/checkout_payment.h"
+#include "core/shared/flows/payment_core.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/payment_fixture.h"
 #include "support/web_test_util.h"
+#include "ui/shared/components/checkout/picker_kit.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/student/screens/payment/checkout_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>

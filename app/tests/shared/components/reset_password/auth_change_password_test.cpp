@@ -1,10 +1,10 @@
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/popup_form/popup_form.h"
-#include "shared/components/reset_password/_form.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/flows/password_change_flow.h"
+#include "core/shared/flows/password_change_flow.h"
 #include "support/auth_fixture.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/popup_form/popup_form.h"
+#include "ui/shared/components/reset_password/_form.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 namespace ovk {
 namespace {

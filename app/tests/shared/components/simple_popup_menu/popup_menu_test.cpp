@@ -1,7 +1,7 @@
-#include "shared/components/simple_popup_menu/simple_popup_menu.h"
-#include "shared/components/style/theme.h"
 #include "support/frame_check.h"
 #include "support/test_env.h"
+#include "ui/shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QMenu>
 #include <QTest>

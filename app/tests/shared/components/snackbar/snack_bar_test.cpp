@@ -1,5 +1,5 @@
-#include "shared/components/snackbar/custom_snack_bar.h"
 #include "support/test_env.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
 #include <QTest>
 #include <QToolButton>

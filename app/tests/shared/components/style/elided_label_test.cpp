@@ -1,4 +1,4 @@
-#include "shared/components/style/elided_label.h"
+#include "ui/shared/components/style/elided_label.h"
 
 #include <QFontMetrics>
 

@@ -1,7 +1,7 @@
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
-#include "errors/custom_snack_bar_type.h"
-#include "shared/components/alert/alert.h"
+#include "core/errors/custom_snack_bar_type.h"
+#include "ui/shared/components/alert/alert.h"
 
 #include <QImage>
 #include <QPixmap>

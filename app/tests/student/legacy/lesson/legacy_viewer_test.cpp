@@ -1,13 +1,13 @@
-#include "models/file_model.h"
-#include "models/lesson.h"
-#include "platform/media/video_view.h"
-#include "platform/webview/web_view.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "student/legacy/lesson/lesson_pages.h"
-#include "student/legacy/media/media_widgets.h"
+#include "core/models/file_model.h"
+#include "core/models/lesson.h"
 #include "support/fake_audio_player.h"
 #include "support/legacy_fixture.h"
 #include "support/web_test_util.h"
+#include "ui/platform/media/video_view.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/student/legacy/lesson/lesson_pages.h"
+#include "ui/student/legacy/media/media_widgets.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QApplication>
 #include <QLabel>

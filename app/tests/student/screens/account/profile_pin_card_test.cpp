@@ -1,11 +1,11 @@
-#include "platform/clock/clock.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/delete_dialog/delete_dialog.h"
-#include "student/screens/account/account_details.h"
-#include "student/screens/landing/components/pin_dialogs.h"
+#include "core/platform/clock/clock.h"
 #include "support/account_fixture.h"
 #include "support/frame_check.h"
 #include "support/screenshot.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/delete_dialog/delete_dialog.h"
+#include "ui/student/screens/account/account_details.h"
+#include "ui/student/screens/landing/components/pin_dialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
-#include "services/token_service.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/subscription_panel_flow.h"
-#include "student/screens/account/account_details.h"
+#include "core/services/token_service.h"
+#include "core/student/flows/subscription_panel_flow.h"
 #include "support/account_fixture.h"
 #include "support/answers.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/account/account_details.h"
 
 #include <QFile>
 #include <QSignalSpy>

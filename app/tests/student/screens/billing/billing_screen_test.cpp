@@ -1,11 +1,11 @@
-#include "student/screens/billing/billing_screen.h"
+#include "ui/student/screens/billing/billing_screen.h"
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/billing_history_flow.h"
+#include "core/student/flows/billing_history_flow.h"
 #include "support/account_fixture.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QComboBox>
 #include <QPointer>

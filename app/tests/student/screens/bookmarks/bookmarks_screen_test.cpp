@@ -1,11 +1,11 @@
-#include "student/screens/bookmarks/bookmarks_screen.h"
+#include "ui/student/screens/bookmarks/bookmarks_screen.h"
 
-#include "errors/error_model.h"
-#include "shared/components/style/elided_label.h"
-#include "student/flows/bookmarks_flow.h"
-#include "student/flows/lesson_opening.h"
-#include "student/shared/components/entry_page_parts.h"
+#include "core/errors/error_model.h"
+#include "core/student/flows/bookmarks_flow.h"
+#include "core/student/flows/lesson_opening.h"
 #include "support/entry_pages_fixture.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/student/shared/components/entry_page_parts.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>

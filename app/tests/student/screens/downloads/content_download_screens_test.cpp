@@ -1,15 +1,15 @@
-#include "services/class_service.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "student/screens/downloads/class_content_download.h"
-#include "student/screens/downloads/delete_files_screen.h"
-#include "student/screens/downloads/download_content.h"
-#include "student/shared/components/downloads/delete_files_widget.h"
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_dialog.h"
+#include "core/services/class_service.h"
 #include "support/answers.h"
 #include "support/full_device.h"
 #include "support/queue_scope_fixture.h"
 #include "support/screenshot.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/student/screens/downloads/class_content_download.h"
+#include "ui/student/screens/downloads/delete_files_screen.h"
+#include "ui/student/screens/downloads/download_content.h"
+#include "ui/student/shared/components/downloads/delete_files_widget.h"
+#include "ui/student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "ui/student/shared/components/downloads/download_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>

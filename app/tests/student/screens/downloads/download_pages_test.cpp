@@ -1,9 +1,9 @@
-#include "shared/components/app_bar/account_dropdown.h"
-#include "shared/components/app_bar/app_bar_widget.h"
-#include "student/screens/downloads/delete_files_screen.h"
-#include "student/screens/downloads/download_content.h"
-#include "student/shared/components/downloads/delete_files_widget.h"
 #include "support/legacy_fixture.h"
+#include "ui/shared/components/app_bar/account_dropdown.h"
+#include "ui/shared/components/app_bar/app_bar_widget.h"
+#include "ui/student/screens/downloads/delete_files_screen.h"
+#include "ui/student/screens/downloads/download_content.h"
+#include "ui/student/shared/components/downloads/delete_files_widget.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "student/screens/history/history_screen.h"
+#include "ui/student/screens/history/history_screen.h"
 
-#include "shared/components/style/theme.h"
-#include "student/flows/history_flow.h"
-#include "student/flows/lesson_opening.h"
+#include "core/student/flows/history_flow.h"
+#include "core/student/flows/lesson_opening.h"
 #include "support/entry_pages_fixture.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>

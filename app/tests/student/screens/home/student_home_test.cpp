@@ -1,9 +1,9 @@
-#include "shared/components/lazy_grid.h"
-#include "student/screens/home/components/home_header.h"
-#include "student/screens/home/student_homepage_screen.h"
 #include "support/answers.h"
 #include "support/curriculum_fixture.h"
 #include "support/long_list.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/student/screens/home/components/home_header.h"
+#include "ui/student/screens/home/student_homepage_screen.h"
 
 #include <QPushButton>
 

@@ -1,13 +1,13 @@
 #include "demo_model.h"
-#include "platform/router/router.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "student/routes/student_router.h"
-#include "student/screens/landing/components/pin_dialogs.h"
-#include "student/screens/landing/profile_landing_screen.h"
 #include "support/answers.h"
 #include "support/frame_check.h"
 #include "support/student_fixture.h"
+#include "ui/platform/router/router.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/student/routes/student_router.h"
+#include "ui/student/screens/landing/components/pin_dialogs.h"
+#include "ui/student/screens/landing/profile_landing_screen.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/plain_tool_tip.h"
-#include "student/screens/player/components/player_widgets.h"
-#include "student/screens/player/lesson_player_screen.h"
-#include "student/screens/player/read_notes/read_notes_header.h"
-#include "student/screens/player/read_notes/read_notes_pane.h"
 #include "support/answers.h"
 #include "support/layout_check.h"
 #include "support/player_fixture.h"
 #include "support/screenshot.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/student/screens/player/components/player_widgets.h"
+#include "ui/student/screens/player/lesson_player_screen.h"
+#include "ui/student/screens/player/read_notes/read_notes_header.h"
+#include "ui/student/screens/player/read_notes/read_notes_pane.h"
 
 #include <QSlider>
 #include <QTest>

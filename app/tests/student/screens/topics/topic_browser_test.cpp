@@ -1,15 +1,15 @@
-#include "shared/components/lazy_grid.h"
-#include "shared/components/style/theme.h"
-#include "student/screens/topics/components/level_menu_button.h"
-#include "student/screens/topics/components/topic_download_button.h"
-#include "student/screens/topics/components/topic_media_dialog.h"
-#include "student/screens/topics/components/topic_row.h"
-#include "student/screens/topics/components/unit_dropdown.h"
-#include "student/screens/topics/topic_lessons_screen.h"
 #include "support/answers.h"
 #include "support/curriculum_fixture.h"
 #include "support/long_list.h"
 #include "support/web_test_util.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/topics/components/level_menu_button.h"
+#include "ui/student/screens/topics/components/topic_download_button.h"
+#include "ui/student/screens/topics/components/topic_media_dialog.h"
+#include "ui/student/screens/topics/components/topic_row.h"
+#include "ui/student/screens/topics/components/unit_dropdown.h"
+#include "ui/student/screens/topics/topic_lessons_screen.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

@@ -1,13 +1,13 @@
-#include "shared/components/app_bar/account_dropdown.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/progress_bar.h"
-#include "shared/components/style/icon_label.h"
-#include "student/flows/account_menu_model.h"
-#include "student/routes/student_router.h"
-#include "student/shared/components/account_menu_button.h"
+#include "core/student/flows/account_menu_model.h"
 #include "support/answers.h"
 #include "support/frame_check.h"
 #include "support/student_fixture.h"
+#include "ui/shared/components/app_bar/account_dropdown.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/progress_bar.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/student/routes/student_router.h"
+#include "ui/student/shared/components/account_menu_button.h"
 
 #include <QApplication>
 #include <QMenu>

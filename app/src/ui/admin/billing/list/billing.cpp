@@ -1,14 +1,14 @@
-#include "admin/billing/list/billing.h"
+#include "ui/admin/billing/list/billing.h"
 
-#include "admin/billing/list/billing_table.h"
-#include "admin/components/main_screen.h"
-#include "admin/components/page_number_bar.h"
-#include "models/school.h"
-#include "providers/auth_provider.h"
-#include "shared/components/loaders/default.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
+#include "core/models/school.h"
+#include "core/providers/auth_provider.h"
+#include "ui/admin/billing/list/billing_table.h"
+#include "ui/admin/components/main_screen.h"
+#include "ui/admin/components/page_number_bar.h"
+#include "ui/shared/components/loaders/default.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QLabel>
 #include <QPointer>

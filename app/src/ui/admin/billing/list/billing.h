@@ -1,8 +1,8 @@
 #pragma once
 
-#include "admin/admin_context.h"
-#include "admin/flows/billing_pages.h"
-#include "shared/components/replaced_views.h"
+#include "core/admin/flows/billing_pages.h"
+#include "ui/admin/admin_context.h"
+#include "ui/shared/components/replaced_views.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "admin/billing/list/billing_table.h"
+#include "ui/admin/billing/list/billing_table.h"
 
-#include "admin/components/cell_button.h"
-#include "admin/components/data_table.h"
-#include "shared/components/style/theme.h"
-#include "shared/i10n/app_locales.h"
+#include "core/shared/i10n/app_locales.h"
+#include "ui/admin/components/cell_button.h"
+#include "ui/admin/components/data_table.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "admin/flows/billing_pages.h"
+#include "core/admin/flows/billing_pages.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,11 +1,11 @@
-#include "admin/components/app_bar/app_bar.h"
+#include "ui/admin/components/app_bar/app_bar.h"
 
-#include "platform/clock/clock.h"
-#include "providers/auth_provider.h"
-#include "session/sign_out.h"
-#include "shared/components/app_bar/account_dropdown.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/days_to_go.h"
+#include "core/platform/clock/clock.h"
+#include "core/providers/auth_provider.h"
+#include "core/session/sign_out.h"
+#include "core/shared/helpers/days_to_go.h"
+#include "ui/shared/components/app_bar/account_dropdown.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "admin/drawer/components/drawer_button.h"
+#include "ui/admin/drawer/components/drawer_button.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 namespace ovk::admin {
 

@@ -1,6 +1,6 @@
-#include "admin/drawer/components/drawer_header.h"
+#include "ui/admin/drawer/components/drawer_header.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 namespace ovk::admin {
 

@@ -1,7 +1,7 @@
-#include "admin/home/components/info_card.h"
+#include "ui/admin/home/components/info_card.h"
 
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
+#include "core/shared/helpers/number_extension.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

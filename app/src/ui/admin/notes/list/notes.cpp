@@ -1,10 +1,10 @@
-#include "admin/notes/list/notes.h"
+#include "ui/admin/notes/list/notes.h"
 
-#include "admin/components/cell_button.h"
-#include "admin/components/data_table.h"
-#include "services/class_service.h"
-#include "shared/components/app_bar/app_bar_widget.h"
-#include "shared/components/style/theme.h"
+#include "core/services/class_service.h"
+#include "ui/admin/components/cell_button.h"
+#include "ui/admin/components/data_table.h"
+#include "ui/shared/components/app_bar/app_bar_widget.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

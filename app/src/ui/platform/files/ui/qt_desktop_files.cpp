@@ -1,4 +1,4 @@
-#include "platform/files/ui/qt_desktop_files.h"
+#include "ui/platform/files/ui/qt_desktop_files.h"
 
 #include <QApplication>
 #include <QDesktopServices>

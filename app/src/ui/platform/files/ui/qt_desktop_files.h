@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/files/desktop_files.h"
+#include "core/platform/files/desktop_files.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "screens/authenticate/components/auth_card.h"
+#include "ui/screens/authenticate/components/auth_card.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "screens/authenticate/components/auth_header.h"
+#include "ui/screens/authenticate/components/auth_header.h"
 
-#include "shared/components/buttons/help_button.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/buttons/help_button.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

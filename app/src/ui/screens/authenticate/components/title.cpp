@@ -1,6 +1,6 @@
-#include "screens/authenticate/components/title.h"
+#include "ui/screens/authenticate/components/title.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 namespace ovk {
 

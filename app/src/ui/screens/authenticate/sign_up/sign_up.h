@@ -1,8 +1,8 @@
 #pragma once
 
-#include "screens/authenticate/navigation.h"
-#include "session/sign_in_session.h"
-#include "shared/form/laravel_errors.h"
+#include "core/session/sign_in_session.h"
+#include "core/shared/form/laravel_errors.h"
+#include "ui/screens/authenticate/navigation.h"
 
 #include <QPointer>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
-#include "shared/components/alert/alert.h"
+#include "ui/shared/components/alert/alert.h"
 
-#include "shared/components/alert/components/icon.h"
-#include "shared/components/alert/components/text.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/alert/components/icon.h"
+#include "ui/shared/components/alert/components/text.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 

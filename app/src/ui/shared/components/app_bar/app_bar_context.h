@@ -1,9 +1,9 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "platform/router/router.h"
-#include "platform/scope/app_scope.h"
-#include "providers/auth_provider.h"
+#include "core/errors/result_error.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/auth_provider.h"
+#include "ui/platform/router/router.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/components/app_bar/app_bar_context.h"
+#include "ui/shared/components/app_bar/app_bar_context.h"
 
 #include <QColor>
 #include <QDialog>

@@ -1,4 +1,4 @@
 #pragma once
 
 // ActionButton lives with its outlined twin in busy_button.h.
-#include "shared/components/buttons/busy_button.h"
+#include "ui/shared/components/buttons/busy_button.h"

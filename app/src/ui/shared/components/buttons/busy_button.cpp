@@ -1,7 +1,7 @@
-#include "shared/components/buttons/busy_button.h"
+#include "ui/shared/components/buttons/busy_button.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

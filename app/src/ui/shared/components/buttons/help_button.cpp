@@ -1,6 +1,6 @@
-#include "shared/components/buttons/help_button.h"
+#include "ui/shared/components/buttons/help_button.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QToolTip>
 

@@ -1,8 +1,8 @@
-#include "shared/components/checkout/checkout_widgets.h"
+#include "ui/shared/components/checkout/checkout_widgets.h"
 
-#include "platform/webview/web_surface.h"
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/theme.h"
+#include "ui/platform/webview/web_surface.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QHostAddress>

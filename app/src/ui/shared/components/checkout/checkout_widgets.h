@@ -5,9 +5,9 @@
 // payment logic: they show the state they are given and signal presses; the
 // panel owns the requests.
 
-#include "errors/error_model.h"
-#include "platform/webview/web_surface.h"
-#include "shared/components/buttons/busy_button.h"
+#include "core/errors/error_model.h"
+#include "ui/platform/webview/web_surface.h"
+#include "ui/shared/components/buttons/busy_button.h"
 
 #include <QFrame>
 #include <QPointer>

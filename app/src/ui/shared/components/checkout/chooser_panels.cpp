@@ -1,10 +1,10 @@
-#include "shared/components/checkout/chooser_panels.h"
+#include "ui/shared/components/checkout/chooser_panels.h"
 
-#include "shared/components/checkout/picker_kit.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "shared/flows/program_steps.h"
+#include "core/shared/flows/program_steps.h"
+#include "ui/shared/components/checkout/picker_kit.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "shared/components/checkout/picker_kit.h"
+#include "ui/shared/components/checkout/picker_kit.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "shared/components/delete_dialog/delete_dialog.h"
+#include "ui/shared/components/delete_dialog/delete_dialog.h"
 
-#include "shared/components/style/theme.h"
-#include "shared/components/style/window_shape.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/style/window_shape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

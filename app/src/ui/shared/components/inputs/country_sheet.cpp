@@ -1,7 +1,7 @@
-#include "shared/components/inputs/country_sheet.h"
+#include "ui/shared/components/inputs/country_sheet.h"
 
-#include "platform/phone/phone_numbers.h"
-#include "shared/components/style/theme.h"
+#include "core/platform/phone/phone_numbers.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "shared/components/inputs/dropdown_input.h"
+#include "ui/shared/components/inputs/dropdown_input.h"
 
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/style/window_shape.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/style/window_shape.h"
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
-#include "shared/components/inputs/phone_input.h"
+#include "ui/shared/components/inputs/phone_input.h"
 
-#include "platform/phone/phone_numbers.h"
-#include "shared/components/inputs/country_sheet.h"
-#include "shared/components/style/theme.h"
+#include "core/platform/phone/phone_numbers.h"
+#include "ui/shared/components/inputs/country_sheet.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/form/ui/form_field.h"
+#include "ui/shared/form/ui/form_field.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "shared/components/inputs/table_text_field.h"
+#include "ui/shared/components/inputs/table_text_field.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "shared/components/loaders/default.h"
+#include "ui/shared/components/loaders/default.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QDateTime>
 #include <QPainter>

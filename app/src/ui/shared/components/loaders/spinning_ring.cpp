@@ -1,6 +1,6 @@
-#include "shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPainter>
 

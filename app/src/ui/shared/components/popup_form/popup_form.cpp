@@ -1,7 +1,7 @@
-#include "shared/components/popup_form/popup_form.h"
+#include "ui/shared/components/popup_form/popup_form.h"
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "shared/components/reset_password/_form.h"
+#include "ui/shared/components/reset_password/_form.h"
 
-#include "session/sign_out.h"
-#include "shared/components/alert/alert.h"
-#include "shared/components/inputs/form_input.h"
-#include "shared/components/popup_form/popup_form.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/flows/password_change_flow.h"
-#include "shared/form/ui/form.h"
+#include "core/session/sign_out.h"
+#include "core/shared/flows/password_change_flow.h"
+#include "ui/shared/components/alert/alert.h"
+#include "ui/shared/components/inputs/form_input.h"
+#include "ui/shared/components/popup_form/popup_form.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/form/ui/form.h"
 
 #include <QDialog>
 #include <QVBoxLayout>

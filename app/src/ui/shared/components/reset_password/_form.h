@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/sign_in_session.h"
-#include "shared/form/laravel_errors.h"
+#include "core/session/sign_in_session.h"
+#include "core/shared/form/laravel_errors.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "ui/shared/components/simple_popup_menu/simple_popup_menu.h"
 
-#include "shared/components/style/theme.h"
-#include "shared/components/style/window_shape.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/style/window_shape.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QColor>
 #include <QPoint>

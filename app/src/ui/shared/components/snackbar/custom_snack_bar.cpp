@@ -1,7 +1,7 @@
-#include "shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
 
-#include "shared/components/style/plain_tool_tip.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "errors/custom_snack_bar_type.h"
-#include "errors/error_model.h"
+#include "core/errors/custom_snack_bar_type.h"
+#include "core/errors/error_model.h"
 
 #include <QPointer>
 #include <QTimer>

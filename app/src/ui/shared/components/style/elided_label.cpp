@@ -1,6 +1,6 @@
-#include "shared/components/style/elided_label.h"
+#include "ui/shared/components/style/elided_label.h"
 
-#include "shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "shared/components/style/icon_label.h"
+#include "ui/shared/components/style/icon_label.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 namespace ovk {
 

@@ -1,4 +1,4 @@
-#include "shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
 
 #include <QTextDocument>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QApplication>
 #include <QFile>

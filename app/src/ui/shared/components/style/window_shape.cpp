@@ -1,6 +1,6 @@
-#include "shared/components/style/window_shape.h"
+#include "ui/shared/components/style/window_shape.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "shared/form/ui/form.h"
+#include "ui/shared/form/ui/form.h"
 
 namespace ovk {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/form/laravel_errors.h"
-#include "shared/form/ui/form_field.h"
+#include "core/shared/form/laravel_errors.h"
+#include "ui/shared/form/ui/form_field.h"
 
 #include <QObject>
 #include <QPointer>

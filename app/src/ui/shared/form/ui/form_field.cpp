@@ -1,4 +1,4 @@
-#include "shared/form/ui/form_field.h"
+#include "ui/shared/form/ui/form_field.h"
 
 #include <QEvent>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/form/validators.h"
+#include "core/shared/form/validators.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,16 +1,16 @@
-#include "student/legacy/lesson/lesson_pages.h"
+#include "ui/student/legacy/lesson/lesson_pages.h"
 
-#include "models/file_model.h"
-#include "models/lesson.h"
-#include "providers/full_screen_provider.h"
-#include "providers/lesson_provider.h"
-#include "providers/lesson_tracking_provider.h"
-#include "providers/topic_provider.h"
-#include "shared/components/app_bar/app_bar_widget.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/shared/components/downloads/download_buttons.h"
+#include "core/models/file_model.h"
+#include "core/models/lesson.h"
+#include "core/providers/full_screen_provider.h"
+#include "core/providers/lesson_provider.h"
+#include "core/providers/lesson_tracking_provider.h"
+#include "core/providers/topic_provider.h"
+#include "ui/shared/components/app_bar/app_bar_widget.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/shared/components/downloads/download_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

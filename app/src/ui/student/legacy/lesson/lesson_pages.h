@@ -1,9 +1,9 @@
 #pragma once
 
-#include "services/lesson_tracking_service.h"
-#include "shared/components/style/elided_label.h"
-#include "student/legacy/legacy_context.h"
-#include "student/legacy/media/media_widgets.h"
+#include "core/services/lesson_tracking_service.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/student/legacy/legacy_context.h"
+#include "ui/student/legacy/media/media_widgets.h"
 
 #include <QColor>
 #include <QPointer>

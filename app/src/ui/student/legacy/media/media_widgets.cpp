@@ -1,16 +1,16 @@
-#include "student/legacy/media/media_widgets.h"
+#include "ui/student/legacy/media/media_widgets.h"
 
-#include "constants/settings.h"
-#include "models/file_model.h"
-#include "platform/media/video_view.h"
-#include "platform/webview/web_surface.h"
-#include "providers/full_screen_provider.h"
-#include "services/file_service.h"
-#include "services/pdf_js_assets.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/file_type_helper.h"
-#include "student/flows/legacy_audio_controls.h"
-#include "student/shared/components/medium_view.h"
+#include "core/constants/settings.h"
+#include "core/models/file_model.h"
+#include "core/providers/full_screen_provider.h"
+#include "core/services/file_service.h"
+#include "core/services/pdf_js_assets.h"
+#include "core/shared/helpers/file_type_helper.h"
+#include "core/student/flows/legacy_audio_controls.h"
+#include "ui/platform/media/video_view.h"
+#include "ui/platform/webview/web_surface.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/medium_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/audio/audio_player.h"
-#include "platform/webview/web_surface.h"
-#include "student/flows/legacy_file_lookup.h"
-#include "student/flows/medium_page.h"
-#include "student/legacy/legacy_context.h"
+#include "core/platform/audio/audio_player.h"
+#include "core/student/flows/legacy_file_lookup.h"
+#include "core/student/flows/medium_page.h"
+#include "ui/platform/webview/web_surface.h"
+#include "ui/student/legacy/legacy_context.h"
 
 #include <QPointer>
 #include <QWidget>

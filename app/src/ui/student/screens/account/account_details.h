@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/profile_card.h"
-#include "services/profile_service.h"
-#include "shared/components/replaced_views.h"
-#include "student/student_context.h"
+#include "core/models/profile_card.h"
+#include "core/services/profile_service.h"
+#include "ui/shared/components/replaced_views.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "student/screens/account/page_header.h"
+#include "ui/student/screens/account/page_header.h"
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/account_menu_button.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

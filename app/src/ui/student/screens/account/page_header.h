@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/profile_card.h"
-#include "shared/components/page_parts.h"
-#include "student/student_context.h"
+#include "core/models/profile_card.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "student/screens/billing/billing_screen.h"
+#include "ui/student/screens/billing/billing_screen.h"
 
-#include "shared/components/style/plain_tool_tip.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/flows/billing_history_flow.h"
-#include "student/flows/subscription_panel_flow.h"
-#include "student/screens/account/page_header.h"
+#include "core/student/flows/billing_history_flow.h"
+#include "core/student/flows/subscription_panel_flow.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/screens/account/page_header.h"
 
 #include <QComboBox>
 #include <QLabel>

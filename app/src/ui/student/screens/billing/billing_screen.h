@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/profile_card.h"
-#include "models/subscription_api_records.h"
-#include "shared/components/replaced_views.h"
-#include "student/student_context.h"
+#include "core/models/profile_card.h"
+#include "core/models/subscription_api_records.h"
+#include "ui/shared/components/replaced_views.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

@@ -1,14 +1,14 @@
-#include "student/screens/bookmarks/bookmarks_screen.h"
+#include "ui/student/screens/bookmarks/bookmarks_screen.h"
 
-#include "shared/components/lazy_grid.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/bookmarks_flow.h"
-#include "student/flows/lesson_opening.h"
-#include "student/screens/account/page_header.h"
-#include "student/shared/components/entry_page_parts.h"
-#include "student/shared/formats.h"
+#include "core/student/flows/bookmarks_flow.h"
+#include "core/student/flows/lesson_opening.h"
+#include "core/student/shared/formats.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/account/page_header.h"
+#include "ui/student/shared/components/entry_page_parts.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>

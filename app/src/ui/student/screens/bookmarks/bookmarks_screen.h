@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/bookmark_entry.h"
-#include "student/shared/components/entry_page_parts.h"
+#include "core/models/bookmark_entry.h"
+#include "ui/student/shared/components/entry_page_parts.h"
 
 namespace ovk::student {
 

@@ -1,12 +1,12 @@
-#include "student/screens/downloads/class_content_download.h"
+#include "ui/student/screens/downloads/class_content_download.h"
 
-#include "platform/scope/app_scope.h"
-#include "providers/class_provider.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/content_download_flow.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/class_provider.h"
+#include "core/student/flows/content_download_flow.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

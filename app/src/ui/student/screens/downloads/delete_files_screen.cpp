@@ -1,10 +1,10 @@
-#include "student/screens/downloads/delete_files_screen.h"
+#include "ui/student/screens/downloads/delete_files_screen.h"
 
-#include "shared/components/app_bar/app_bar_widget.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/shared/components/downloads/delete_files_widget.h"
-#include "student/shared/components/downloads/download_scope.h"
+#include "ui/shared/components/app_bar/app_bar_widget.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/shared/components/downloads/delete_files_widget.h"
+#include "ui/student/shared/components/downloads/download_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/legacy/legacy_context.h"
+#include "ui/student/legacy/legacy_context.h"
 
 #include <QWidget>
 

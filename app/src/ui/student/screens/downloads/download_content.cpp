@@ -1,16 +1,16 @@
-#include "student/screens/downloads/download_content.h"
+#include "ui/student/screens/downloads/download_content.h"
 
-#include "platform/scope/app_scope.h"
-#include "providers/class_provider.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/shared/components/downloads/delete_files_widget.h"
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_progress_views.h"
-#include "student/shared/components/downloads/download_scope.h"
-#include "student/shared/components/downloads/held_placement.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/class_provider.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/shared/components/downloads/delete_files_widget.h"
+#include "ui/student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "ui/student/shared/components/downloads/download_progress_views.h"
+#include "ui/student/shared/components/downloads/download_scope.h"
+#include "ui/student/shared/components/downloads/held_placement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

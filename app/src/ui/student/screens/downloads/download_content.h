@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/flows/content_download_flow.h"
+#include "core/student/flows/content_download_flow.h"
 
 #include <QPointer>
 #include <QWidget>

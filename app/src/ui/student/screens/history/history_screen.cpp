@@ -1,15 +1,15 @@
-#include "student/screens/history/history_screen.h"
+#include "ui/student/screens/history/history_screen.h"
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/history_flow.h"
-#include "student/flows/lesson_opening.h"
-#include "student/screens/account/page_header.h"
-#include "student/shared/components/entry_page_parts.h"
-#include "student/shared/formats.h"
+#include "core/student/flows/history_flow.h"
+#include "core/student/flows/lesson_opening.h"
+#include "core/student/shared/formats.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/account/page_header.h"
+#include "ui/student/shared/components/entry_page_parts.h"
 
 #include <QPainter>
 #include <QPainterPath>

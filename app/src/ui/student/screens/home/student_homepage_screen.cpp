@@ -1,14 +1,14 @@
-#include "student/screens/home/student_homepage_screen.h"
+#include "ui/student/screens/home/student_homepage_screen.h"
 
-#include "shared/components/lazy_grid.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/lesson_opening.h"
-#include "student/flows/route_args.h"
-#include "student/screens/home/components/home_header.h"
-#include "student/screens/home/components/page_parts.h"
+#include "core/student/flows/lesson_opening.h"
+#include "core/student/flows/route_args.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/home/components/home_header.h"
+#include "ui/student/screens/home/components/page_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "models/last_activity.h"
-#include "models/lookups/program_option.h"
-#include "models/lookups/unit.h"
-#include "models/profile_card.h"
-#include "shared/components/tiled_background.h"
-#include "student/flows/student_home_flow.h"
-#include "student/student_context.h"
+#include "core/models/last_activity.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/lookups/unit.h"
+#include "core/models/profile_card.h"
+#include "core/student/flows/student_home_flow.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/student_context.h"
 
 #include <QFrame>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "student/flows/profile_landing_flow.h"
-#include "student/student_context.h"
+#include "core/student/flows/profile_landing_flow.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "student/screens/payment/checkout_screen.h"
+#include "ui/student/screens/payment/checkout_screen.h"
 
-#include "constants/settings.h"
-#include "shared/components/app_reload_button.h"
-#include "shared/components/checkout/checkout_widgets.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "shared/flows/checkout_payment.h"
-#include "student/screens/account/page_header.h"
+#include "core/constants/settings.h"
+#include "core/shared/flows/checkout_payment.h"
+#include "ui/shared/components/app_reload_button.h"
+#include "ui/shared/components/checkout/checkout_widgets.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/screens/account/page_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

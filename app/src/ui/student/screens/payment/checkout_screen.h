@@ -1,7 +1,7 @@
 #pragma once
 
-#include "student/flows/route_args.h"
-#include "student/student_context.h"
+#include "core/student/flows/route_args.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

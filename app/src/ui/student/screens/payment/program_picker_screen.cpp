@@ -1,16 +1,16 @@
-#include "student/screens/payment/program_picker_screen.h"
+#include "ui/student/screens/payment/program_picker_screen.h"
 
-#include "shared/components/app_reload_button.h"
-#include "shared/components/checkout/chooser_panels.h"
-#include "shared/components/checkout/picker_kit.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/program_picker_flow.h"
-#include "student/flows/route_args.h"
-#include "student/screens/payment/components/about_us_dialog.h"
+#include "core/student/flows/program_picker_flow.h"
+#include "core/student/flows/route_args.h"
+#include "ui/shared/components/app_reload_button.h"
+#include "ui/shared/components/checkout/chooser_panels.h"
+#include "ui/shared/components/checkout/picker_kit.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/payment/components/about_us_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

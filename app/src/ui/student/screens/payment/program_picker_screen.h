@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/components/checkout/chooser_panels.h"
-#include "student/student_context.h"
+#include "ui/shared/components/checkout/chooser_panels.h"
+#include "ui/student/student_context.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,12 +1,12 @@
-#include "student/screens/player/lesson_player_screen.h"
+#include "ui/student/screens/player/lesson_player_screen.h"
 
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/tiled_background.h"
-#include "student/flows/lesson_player_flow.h"
-#include "student/screens/player/components/player_header.h"
-#include "student/screens/player/components/player_pane.h"
-#include "student/screens/player/components/player_sidebar.h"
+#include "core/student/flows/lesson_player_flow.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/screens/player/components/player_header.h"
+#include "ui/student/screens/player/components/player_pane.h"
+#include "ui/student/screens/player/components/player_sidebar.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

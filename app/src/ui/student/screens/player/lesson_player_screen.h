@@ -1,8 +1,8 @@
 #pragma once
 
-#include "student/flows/route_args.h"
-#include "student/screens/player/read_notes/read_notes_pane.h"
-#include "student/student_context.h"
+#include "core/student/flows/route_args.h"
+#include "ui/student/screens/player/read_notes/read_notes_pane.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "models/lookups/lesson.h"
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/program_option.h"
-#include "models/lookups/topic.h"
-#include "models/lookups/unit.h"
-#include "student/flows/route_args.h"
-#include "student/flows/topic_lessons_flow.h"
-#include "student/student_context.h"
+#include "core/models/lookups/lesson.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/models/lookups/program_option.h"
+#include "core/models/lookups/topic.h"
+#include "core/models/lookups/unit.h"
+#include "core/student/flows/route_args.h"
+#include "core/student/flows/topic_lessons_flow.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
-#include "student/shared/components/account_menu_button.h"
+#include "ui/student/shared/components/account_menu_button.h"
 
-#include "session/app_sign_in_session.h"
-#include "session/sign_out.h"
-#include "shared/components/app_bar/account_dropdown.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/popup_form/popup_form.h"
-#include "shared/components/reset_password/_form.h"
-#include "shared/components/simple_popup_menu/simple_popup_menu.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/style/window_shape.h"
+#include "core/session/app_sign_in_session.h"
+#include "core/session/sign_out.h"
+#include "ui/shared/components/app_bar/account_dropdown.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/popup_form/popup_form.h"
+#include "ui/shared/components/reset_password/_form.h"
+#include "ui/shared/components/simple_popup_menu/simple_popup_menu.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/style/window_shape.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/profile_card.h"
-#include "student/flows/account_menu_model.h"
-#include "student/student_context.h"
+#include "core/models/profile_card.h"
+#include "core/student/flows/account_menu_model.h"
+#include "ui/student/student_context.h"
 
 #include <QColor>
 #include <QToolButton>

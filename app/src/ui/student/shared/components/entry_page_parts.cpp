@@ -1,12 +1,12 @@
-#include "student/shared/components/entry_page_parts.h"
+#include "ui/student/shared/components/entry_page_parts.h"
 
-#include "shared/components/lazy_grid.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/snackbar/custom_snack_bar.h"
-#include "shared/components/tiled_background.h"
-#include "student/flows/entry_list_flow.h"
-#include "student/flows/lesson_opening.h"
-#include "student/shared/components/opening_ring.h"
+#include "core/student/flows/entry_list_flow.h"
+#include "core/student/flows/lesson_opening.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/snackbar/custom_snack_bar.h"
+#include "ui/shared/components/tiled_background.h"
+#include "ui/student/shared/components/opening_ring.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -3,10 +3,10 @@
 // Pieces the bookmarks and history pages share: the page frame (header over
 // the tiled ground) and the centred empty state.
 
-#include "models/profile_card.h"
-#include "shared/components/replaced_views.h"
-#include "shared/components/style/theme.h"
-#include "student/student_context.h"
+#include "core/models/profile_card.h"
+#include "ui/shared/components/replaced_views.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/student_context.h"
 
 #include <QWidget>
 

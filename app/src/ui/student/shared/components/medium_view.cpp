@@ -1,7 +1,7 @@
-#include "student/shared/components/medium_view.h"
+#include "ui/student/shared/components/medium_view.h"
 
-#include "constants/settings.h"
-#include "platform/webview/web_surface.h"
+#include "core/constants/settings.h"
+#include "ui/platform/webview/web_surface.h"
 
 #include <QVBoxLayout>
 

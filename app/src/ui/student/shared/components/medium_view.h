@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/webview/web_surface.h"
-#include "student/flows/medium_page.h"
+#include "core/student/flows/medium_page.h"
+#include "ui/platform/webview/web_surface.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>

@@ -1,8 +1,8 @@
-#include "student/shared/components/opening_ring.h"
+#include "ui/student/shared/components/opening_ring.h"
 
-#include "shared/components/page_parts.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/lesson_opening.h"
+#include "core/student/flows/lesson_opening.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "services/app_storage_service.h"
-#include "services/offline/offline_auth_cache.h"
-#include "session/session_end.h"
-#include "student/flows/pin_rules.h"
-#include "student/screens/landing/components/pin_dialogs.h"
+#include "core/services/app_storage_service.h"
+#include "core/services/offline/offline_auth_cache.h"
+#include "core/session/session_end.h"
+#include "core/student/flows/pin_rules.h"
 #include "support/student_fixture.h"
+#include "ui/student/screens/landing/components/pin_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "student/screens/payment/components/about_us_dialog.h"
+#include "ui/student/screens/payment/components/about_us_dialog.h"
 
-#include "platform/webview/web_view.h"
-#include "shared/components/style/elided_label.h"
-#include "student/flows/medium_page.h"
-#include "student/flows/promotions_flow.h"
+#include "core/student/flows/medium_page.h"
+#include "core/student/flows/promotions_flow.h"
 #include "support/account_fixture.h"
 #include "support/answers.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QAbstractScrollArea>
 #include <QPushButton>

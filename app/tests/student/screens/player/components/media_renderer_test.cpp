@@ -1,16 +1,16 @@
-#include "student/screens/player/components/media_renderer.h"
+#include "ui/student/screens/player/components/media_renderer.h"
 
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "core/services/pdf_js_assets.h"
+#include "core/student/flows/medium_page.h"
 #include "demo_model.h"
 #include "model/demo_video.h"
-#include "platform/scope/app_env.h"
-#include "platform/webview/web_view.h"
-#include "services/offline_media/media_resolver.h"
-#include "services/pdf_js_assets.h"
-#include "student/flows/medium_page.h"
 #include "support/answers.h"
 #include "support/dev_server_fixture.h"
 #include "support/test_env.h"
 #include "support/web_test_util.h"
+#include "webview/platform/webview/web_view.h"
 
 #include <QDir>
 #include <QElapsedTimer>

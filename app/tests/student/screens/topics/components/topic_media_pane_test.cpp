@@ -1,8 +1,8 @@
-#include "platform/webview/web_view.h"
-#include "student/flows/medium_page.h"
-#include "student/screens/topics/components/topic_media_dialog.h"
+#include "core/student/flows/medium_page.h"
 #include "support/curriculum_fixture.h"
 #include "support/web_test_util.h"
+#include "ui/student/screens/topics/components/topic_media_dialog.h"
+#include "webview/platform/webview/web_view.h"
 
 namespace ovk::student {
 namespace {

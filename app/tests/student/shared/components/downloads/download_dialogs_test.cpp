@@ -1,13 +1,13 @@
-#include "models/lesson.h"
-#include "shared/components/buttons/busy_button.h"
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_buttons.h"
-#include "student/shared/components/downloads/download_dialog.h"
-#include "student/shared/components/downloads/download_error_widget.h"
-#include "student/shared/components/downloads/held_placement.h"
-#include "student/shared/components/downloads/progress_screen.h"
+#include "core/models/lesson.h"
 #include "support/queue_scope_fixture.h"
 #include "support/screenshot.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "ui/student/shared/components/downloads/download_buttons.h"
+#include "ui/student/shared/components/downloads/download_dialog.h"
+#include "ui/student/shared/components/downloads/download_error_widget.h"
+#include "ui/student/shared/components/downloads/held_placement.h"
+#include "ui/student/shared/components/downloads/progress_screen.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,17 +1,17 @@
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
-#include "services/offline_media/lesson_download_job.h"
-#include "services/offline_media/topic_download_job.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/progress_bar.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
-#include "student/shared/components/downloads/download_progress_views.h"
+#include "core/services/offline_media/lesson_download_job.h"
+#include "core/services/offline_media/topic_download_job.h"
 #include "support/answers.h"
 #include "support/job_fixture.h"
 #include "support/layout_check.h"
 #include "support/screenshot.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/progress_bar.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "ui/student/shared/components/downloads/download_progress_views.h"
 
 #include <QCoreApplication>
 #include <QDir>

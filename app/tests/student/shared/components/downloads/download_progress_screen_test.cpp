@@ -1,10 +1,10 @@
-#include "student/flows/download_progress_model.h"
-#include "student/shared/components/downloads/download_buttons.h"
-#include "student/shared/components/downloads/download_dialog.h"
-#include "student/shared/components/downloads/download_progress_widget.h"
-#include "student/shared/components/downloads/progress_screen.h"
+#include "core/student/flows/download_progress_model.h"
 #include "support/layout_check.h"
 #include "support/queue_scope_fixture.h"
+#include "ui/student/shared/components/downloads/download_buttons.h"
+#include "ui/student/shared/components/downloads/download_dialog.h"
+#include "ui/student/shared/components/downloads/download_progress_widget.h"
+#include "ui/student/shared/components/downloads/progress_screen.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

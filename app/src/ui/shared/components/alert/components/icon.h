@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/components/style/icon_label.h"
+#include "ui/shared/components/style/icon_label.h"
 
 namespace ovk {
 

@@ -1,6 +1,6 @@
-#include "shared/components/alert/components/text.h"
+#include "ui/shared/components/alert/components/text.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 namespace ovk {
 

@@ -1,10 +1,10 @@
-#include "student/screens/home/components/home_header.h"
+#include "ui/student/screens/home/components/home_header.h"
 
-#include "shared/components/app_reload_button.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/account_menu_button.h"
+#include "ui/shared/components/app_reload_button.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

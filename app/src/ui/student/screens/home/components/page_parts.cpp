@@ -1,6 +1,6 @@
-#include "student/screens/home/components/page_parts.h"
+#include "ui/student/screens/home/components/page_parts.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QLayout>
 #include <QWidget>

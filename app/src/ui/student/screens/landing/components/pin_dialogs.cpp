@@ -1,8 +1,8 @@
-#include "student/screens/landing/components/pin_dialogs.h"
+#include "ui/student/screens/landing/components/pin_dialogs.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/theme.h"
-#include "shared/components/style/window_shape.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/style/window_shape.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "services/profile_service.h"
-#include "shared/components/style/window_shape.h"
-#include "student/flows/pin_rules.h"
+#include "core/services/profile_service.h"
+#include "core/student/flows/pin_rules.h"
+#include "ui/shared/components/style/window_shape.h"
 
 #include <QDialog>
 #include <QPointer>

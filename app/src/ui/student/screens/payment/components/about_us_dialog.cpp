@@ -1,12 +1,12 @@
-#include "student/screens/payment/components/about_us_dialog.h"
+#include "ui/student/screens/payment/components/about_us_dialog.h"
 
-#include "platform/webview/web_surface.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
-#include "student/flows/medium_page.h"
-#include "student/flows/promotions_flow.h"
+#include "core/student/flows/medium_page.h"
+#include "core/student/flows/promotions_flow.h"
+#include "ui/platform/webview/web_surface.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QFrame>
 #include <QLabel>

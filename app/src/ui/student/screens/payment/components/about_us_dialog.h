@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/promotion.h"
-#include "shared/components/replaced_views.h"
+#include "core/models/promotion.h"
+#include "ui/shared/components/replaced_views.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "student/screens/player/components/bottom_nav.h"
+#include "ui/student/screens/player/components/bottom_nav.h"
 
-#include "shared/components/style/plain_tool_tip.h"
-#include "student/screens/player/components/player_widgets.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/student/screens/player/components/player_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lookups/lesson.h"
+#include "core/models/lookups/lesson.h"
 
 #include <QElapsedTimer>
 #include <QFrame>

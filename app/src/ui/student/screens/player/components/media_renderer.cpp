@@ -1,11 +1,11 @@
-#include "student/screens/player/components/media_renderer.h"
+#include "ui/student/screens/player/components/media_renderer.h"
 
-#include "platform/scope/app_env.h"
-#include "services/offline_media/media_resolver.h"
-#include "shared/components/loaders/default.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/medium_view.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "ui/shared/components/loaders/default.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/medium_view.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errors/result_error.h"
-#include "models/lookups/lesson_media.h"
-#include "student/flows/media_messages.h"
+#include "core/errors/result_error.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/student/flows/media_messages.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

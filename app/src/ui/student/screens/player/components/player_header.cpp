@@ -1,10 +1,10 @@
-#include "student/screens/player/components/player_header.h"
+#include "ui/student/screens/player/components/player_header.h"
 
-#include "shared/components/app_reload_button.h"
-#include "shared/components/page_parts.h"
-#include "student/flows/lesson_player_flow.h"
-#include "student/screens/player/components/player_widgets.h"
-#include "student/shared/components/account_menu_button.h"
+#include "core/student/flows/lesson_player_flow.h"
+#include "ui/shared/components/app_reload_button.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/student/screens/player/components/player_widgets.h"
+#include "ui/student/shared/components/account_menu_button.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

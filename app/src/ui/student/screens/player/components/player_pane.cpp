@@ -1,10 +1,10 @@
-#include "student/screens/player/components/player_pane.h"
+#include "ui/student/screens/player/components/player_pane.h"
 
-#include "shared/components/loaders/default.h"
-#include "student/screens/player/components/bottom_nav.h"
-#include "student/screens/player/components/media_renderer.h"
-#include "student/screens/player/components/player_widgets.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "ui/shared/components/loaders/default.h"
+#include "ui/student/screens/player/components/bottom_nav.h"
+#include "ui/student/screens/player/components/media_renderer.h"
+#include "ui/student/screens/player/components/player_widgets.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
 #include <QHBoxLayout>
 #include <QStackedLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/lookups/lookups.h"
-#include "student/flows/media_messages.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "core/models/lookups/lookups.h"
+#include "core/student/flows/media_messages.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "student/screens/player/components/player_sidebar.h"
+#include "ui/student/screens/player/components/player_sidebar.h"
 
-#include "shared/components/lazy_grid.h"
-#include "student/screens/player/components/player_widgets.h"
-#include "student/screens/topics/components/level_menu_button.h"
-#include "student/screens/topics/components/topic_download_button.h"
-#include "student/screens/topics/components/topic_row.h"
-#include "student/screens/topics/components/unit_dropdown.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/student/screens/player/components/player_widgets.h"
+#include "ui/student/screens/topics/components/level_menu_button.h"
+#include "ui/student/screens/topics/components/topic_download_button.h"
+#include "ui/student/screens/topics/components/topic_row.h"
+#include "ui/student/screens/topics/components/unit_dropdown.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lookups/lookups.h"
+#include "core/models/lookups/lookups.h"
 
 #include <QFrame>
 

@@ -1,6 +1,6 @@
-#include "student/screens/player/components/player_widgets.h"
+#include "ui/student/screens/player/components/player_widgets.h"
 
-#include "shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QLabel>
 #include <QToolButton>

@@ -1,9 +1,9 @@
-#include "student/screens/player/read_notes/external_note_card.h"
+#include "ui/student/screens/player/read_notes/external_note_card.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/icon_label.h"
-#include "student/flows/external_note_flow.h"
-#include "student/screens/player/components/player_widgets.h"
+#include "core/student/flows/external_note_flow.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/student/screens/player/components/player_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,10 +1,10 @@
-#include "student/screens/player/read_notes/read_notes_body.h"
+#include "ui/student/screens/player/read_notes/read_notes_body.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/icon_label.h"
-#include "student/screens/player/components/media_renderer.h"
-#include "student/screens/player/components/player_widgets.h"
-#include "student/screens/player/read_notes/external_note_card.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/student/screens/player/components/media_renderer.h"
+#include "ui/student/screens/player/components/player_widgets.h"
+#include "ui/student/screens/player/read_notes/external_note_card.h"
 
 #include <QPushButton>
 #include <QStackedLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lookups/lesson_media.h"
+#include "core/models/lookups/lesson_media.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "student/screens/player/read_notes/read_notes_header.h"
+#include "ui/student/screens/player/read_notes/read_notes_header.h"
 
-#include "student/flows/read_notes_flow.h"
-#include "student/screens/player/components/player_widgets.h"
+#include "core/student/flows/read_notes_flow.h"
+#include "ui/student/screens/player/components/player_widgets.h"
 
 #include <QHBoxLayout>
 #include <QSlider>

@@ -1,10 +1,10 @@
-#include "student/screens/player/read_notes/read_notes_pane.h"
+#include "ui/student/screens/player/read_notes/read_notes_pane.h"
 
-#include "shared/components/loaders/default.h"
-#include "student/screens/player/components/bottom_nav.h"
-#include "student/screens/player/read_notes/read_notes_body.h"
-#include "student/screens/player/read_notes/read_notes_header.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "ui/shared/components/loaders/default.h"
+#include "ui/student/screens/player/components/bottom_nav.h"
+#include "ui/student/screens/player/read_notes/read_notes_body.h"
+#include "ui/student/screens/player/read_notes/read_notes_header.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "student/flows/read_notes_flow.h"
-#include "student/screens/player/components/player_pane.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "core/student/flows/read_notes_flow.h"
+#include "ui/student/screens/player/components/player_pane.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

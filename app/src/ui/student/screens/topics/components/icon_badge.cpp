@@ -1,6 +1,6 @@
-#include "student/screens/topics/components/icon_badge.h"
+#include "ui/student/screens/topics/components/icon_badge.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "student/screens/topics/components/level_menu_button.h"
+#include "ui/student/screens/topics/components/level_menu_button.h"
 
-#include "shared/components/lazy_grid.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lookups/program_option.h"
+#include "core/models/lookups/program_option.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
-#include "student/screens/topics/components/topic_download_button.h"
+#include "ui/student/screens/topics/components/topic_download_button.h"
 
-#include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
 namespace ovk::student {
 

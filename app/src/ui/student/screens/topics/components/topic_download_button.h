@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/lookups/topic.h"
-#include "student/shared/components/downloads/download_job_dialog.h"
+#include "core/models/lookups/topic.h"
+#include "ui/student/shared/components/downloads/download_job_dialog.h"
 
 #include <QPointer>
 #include <QToolButton>

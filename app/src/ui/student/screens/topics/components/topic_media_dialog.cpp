@@ -1,14 +1,14 @@
-#include "student/screens/topics/components/topic_media_dialog.h"
+#include "ui/student/screens/topics/components/topic_media_dialog.h"
 
-#include "platform/scope/app_env.h"
-#include "services/offline_media/media_resolver.h"
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/page_parts.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/theme.h"
-#include "student/screens/topics/components/icon_badge.h"
-#include "student/shared/components/medium_view.h"
+#include "core/platform/scope/app_env.h"
+#include "core/services/offline_media/media_resolver.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/screens/topics/components/icon_badge.h"
+#include "ui/student/shared/components/medium_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

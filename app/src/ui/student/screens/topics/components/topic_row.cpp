@@ -1,7 +1,7 @@
-#include "student/screens/topics/components/topic_row.h"
+#include "ui/student/screens/topics/components/topic_row.h"
 
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

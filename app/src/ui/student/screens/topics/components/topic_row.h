@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lookups/topic.h"
+#include "core/models/lookups/topic.h"
 
 #include <QWidget>
 

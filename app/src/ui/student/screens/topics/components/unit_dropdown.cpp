@@ -1,8 +1,8 @@
-#include "student/screens/topics/components/unit_dropdown.h"
+#include "ui/student/screens/topics/components/unit_dropdown.h"
 
-#include "shared/components/style/icon_label.h"
-#include "shared/components/style/plain_tool_tip.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/icon_label.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractItemView>
 #include <QAbstractListModel>

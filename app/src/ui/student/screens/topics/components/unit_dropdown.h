@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/lookups/unit.h"
+#include "core/models/lookups/unit.h"
 
 #include <QComboBox>
 

@@ -1,11 +1,11 @@
-#include "student/shared/components/downloads/delete_files_widget.h"
+#include "ui/student/shared/components/downloads/delete_files_widget.h"
 
-#include "providers/class_provider.h"
-#include "screens/errors_pages/general.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/loaders/default.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
+#include "core/providers/class_provider.h"
+#include "core/shared/helpers/number_extension.h"
+#include "ui/screens/errors_pages/general.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/loaders/default.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>

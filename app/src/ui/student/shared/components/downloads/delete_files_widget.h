@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/lesson.h"
-#include "services/offline_media/cached_media.h"
+#include "core/models/lesson.h"
+#include "core/services/offline_media/cached_media.h"
 
 #include <QDialog>
 #include <QSet>

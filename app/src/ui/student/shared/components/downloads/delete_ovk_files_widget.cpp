@@ -1,8 +1,8 @@
-#include "student/shared/components/downloads/delete_ovk_files_widget.h"
+#include "ui/student/shared/components/downloads/delete_ovk_files_widget.h"
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
+#include "core/shared/helpers/number_extension.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "student/shared/components/downloads/details_rows.h"
+#include "ui/student/shared/components/downloads/details_rows.h"
 
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QEvent>
 #include <QFrame>

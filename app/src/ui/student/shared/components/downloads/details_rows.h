@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/components/lazy_grid.h"
+#include "ui/shared/components/lazy_grid.h"
 
 #include <QRgb>
 #include <QString>

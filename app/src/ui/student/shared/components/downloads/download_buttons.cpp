@@ -1,14 +1,14 @@
-#include "student/shared/components/downloads/download_buttons.h"
+#include "ui/student/shared/components/downloads/download_buttons.h"
 
-#include "platform/scope/app_scope.h"
-#include "providers/download_provider.h"
-#include "providers/lesson_download_provider.h"
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/plain_tool_tip.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/download_dialog.h"
-#include "student/shared/components/downloads/download_scope.h"
-#include "student/shared/components/downloads/progress_screen.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/download_provider.h"
+#include "core/providers/lesson_download_provider.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/plain_tool_tip.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/downloads/download_dialog.h"
+#include "ui/student/shared/components/downloads/download_scope.h"
+#include "ui/student/shared/components/downloads/progress_screen.h"
 
 #include <QPainter>
 

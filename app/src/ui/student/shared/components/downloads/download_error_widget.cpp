@@ -1,7 +1,7 @@
-#include "student/shared/components/downloads/download_error_widget.h"
+#include "ui/student/shared/components/downloads/download_error_widget.h"
 
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

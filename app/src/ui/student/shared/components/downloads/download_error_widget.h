@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/download_error.h"
+#include "core/providers/download_error.h"
 
 #include <QWidget>
 

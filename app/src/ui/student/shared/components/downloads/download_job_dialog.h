@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/lookups/lesson_media.h"
-#include "models/lookups/topic.h"
+#include "core/models/lookups/lesson_media.h"
+#include "core/models/lookups/topic.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "student/shared/components/downloads/download_progress_views.h"
+#include "ui/student/shared/components/downloads/download_progress_views.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/progress_bar.h"
-#include "shared/components/style/theme.h"
-#include "shared/helpers/number_extension.h"
+#include "core/shared/helpers/number_extension.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/progress_bar.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

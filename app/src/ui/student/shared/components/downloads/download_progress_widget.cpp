@@ -1,8 +1,8 @@
-#include "student/shared/components/downloads/download_progress_widget.h"
+#include "ui/student/shared/components/downloads/download_progress_widget.h"
 
-#include "shared/components/loaders/spinning_ring.h"
-#include "shared/components/style/elided_label.h"
-#include "shared/components/style/theme.h"
+#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/style/elided_label.h"
+#include "ui/shared/components/style/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "providers/downloadable.h"
-#include "student/flows/download_progress_model.h"
+#include "core/providers/downloadable.h"
+#include "core/student/flows/download_progress_model.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "student/shared/components/downloads/download_scope.h"
+#include "ui/student/shared/components/downloads/download_scope.h"
 
-#include "platform/scope/app_scope.h"
-#include "providers/class_provider.h"
-#include "providers/download_provider.h"
-#include "providers/lesson_download_provider.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/class_provider.h"
+#include "core/providers/download_provider.h"
+#include "core/providers/lesson_download_provider.h"
 
 namespace ovk {
 

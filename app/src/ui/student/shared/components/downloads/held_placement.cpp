@@ -1,4 +1,4 @@
-#include "student/shared/components/downloads/held_placement.h"
+#include "ui/student/shared/components/downloads/held_placement.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,15 +1,15 @@
-#include "student/shared/components/downloads/progress_screen.h"
+#include "ui/student/shared/components/downloads/progress_screen.h"
 
-#include "platform/scope/app_scope.h"
-#include "providers/download_provider.h"
-#include "providers/lesson_download_provider.h"
-#include "shared/components/buttons/busy_button.h"
-#include "shared/components/lazy_grid.h"
-#include "shared/components/style/theme.h"
-#include "student/shared/components/downloads/details_rows.h"
-#include "student/shared/components/downloads/download_progress_views.h"
-#include "student/shared/components/downloads/download_progress_widget.h"
-#include "student/shared/components/downloads/download_scope.h"
+#include "core/platform/scope/app_scope.h"
+#include "core/providers/download_provider.h"
+#include "core/providers/lesson_download_provider.h"
+#include "ui/shared/components/buttons/busy_button.h"
+#include "ui/shared/components/lazy_grid.h"
+#include "ui/shared/components/style/theme.h"
+#include "ui/student/shared/components/downloads/details_rows.h"
+#include "ui/student/shared/components/downloads/download_progress_views.h"
+#include "ui/student/shared/components/downloads/download_progress_widget.h"
+#include "ui/student/shared/components/downloads/download_scope.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "student/flows/download_progress_model.h"
+#include "core/student/flows/download_progress_model.h"
 
 #include <QMetaObject>
 #include <QPointer>

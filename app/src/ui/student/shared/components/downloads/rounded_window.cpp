@@ -1,4 +1,4 @@
-#include "student/shared/components/downloads/rounded_window.h"
+#include "ui/student/shared/components/downloads/rounded_window.h"
 
 #include <QEvent>
 #include <QPainterPath>
