@@ -9,8 +9,6 @@
 #include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
-#include <chrono>
-#include <ctime>
 #include <random>
 
 namespace ovk::dev {
@@ -20,15 +18,6 @@ namespace {
 std::string isoDaysFromNow(int days) { return isoFromNow(24LL * 3600 * days); }
 
 }  // namespace
-
-std::string isoFromNow(long long seconds) {
-  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
 
 DemoModel::DemoModel() {
   schools.push_back({1, "Sunrise Academy", "SCH-001", "office@sunrise.test", "+254700000100"});

@@ -6,6 +6,7 @@
 // model/<area>.h included from here).
 
 #include "model/billing.h"
+#include "model/demo_time.h"
 #include "model/learning.h"
 
 #include <map>
@@ -134,10 +135,6 @@ class DemoModel {
   std::map<std::string, int> _tokens;
   unsigned _tokenCounter = 0;
 };
-
-// "YYYY-MM-DDTHH:MM:SSZ" of now moved by `seconds`: the demo's times are set
-// from the moment it starts, so subscriptions stay running and history recent.
-std::string isoFromNow(long long seconds);
 
 // Generated media: a short mono 16-bit WAV tone and a small valid PDF whose
 // pages carry the given lines of text (one page per entry).
