@@ -8,6 +8,7 @@
 #include "model/billing.h"
 #include "model/demo_time.h"
 #include "model/learning.h"
+#include "model/people_roll.h"
 
 #include <map>
 #include <optional>
@@ -108,8 +109,8 @@ class DemoModel {
   std::map<std::string, std::vector<std::string>> schedulePrograms;
   std::vector<DemoSubscription> subscriptions;
   DemoPaymentRules paymentRules;
-  std::vector<DemoSchoolStudent> schoolStudents;
-  std::vector<DemoTeacher> teachers;
+  PeopleRoll<DemoSchoolStudent> schoolStudents;
+  PeopleRoll<DemoTeacher> teachers;
   std::vector<DemoTransaction> transactions;
   int nextId = 100;  // for records created through the API
 
