@@ -9,8 +9,6 @@
 #include "model/secondary_catalogue.h"
 #include "routes/signed_media.h"
 
-#include <chrono>
-#include <ctime>
 #include <random>
 
 namespace ovk::dev {
@@ -20,15 +18,6 @@ namespace {
 std::string isoDaysFromNow(int days) { return isoFromNow(24LL * 3600 * days); }
 
 }  // namespace
-
-std::string isoFromNow(long long seconds) {
-  const std::time_t t = std::time(nullptr) + static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
 
 DemoModel::DemoModel() {
   schools.push_back({1, "Sunrise Academy", "SCH-001", "office@sunrise.test", "+254700000100"});
@@ -74,19 +63,19 @@ DemoModel::DemoModel() {
                            1500, "succeeded", 0, isoDaysFromNow(-33), isoDaysFromNow(-3), "{}"});
   for (auto& s : billingHistoryDemo(isoDaysFromNow)) subscriptions.push_back(std::move(s));
 
-  schoolStudents.push_back({1, 1, "Neema", "Wanjiru", "ADM-1001", "student123", true});
+  schoolStudents.add({1, 1, "Neema", "Wanjiru", "ADM-1001", "student123", true});
   static const char* const firstNames[] = {
       "Akinyi", "Brian",  "Chebet", "David", "Esther", "Faith",  "George",  "Halima", "Ian",   "Jane",
       "Kevin",  "Lilian", "Moses",  "Njeri", "Omondi", "Purity", "Quentin", "Rose",   "Samuel"};
   int studentId = 2;
   for (const char* name : firstNames) {
-    schoolStudents.push_back({studentId, 1, name, "Demo", "ADM-" + std::to_string(1000 + studentId),
-                              "student123", studentId % 5 != 0});
+    schoolStudents.add({studentId, 1, name, "Demo", "ADM-" + std::to_string(1000 + studentId), "student123",
+                        studentId % 5 != 0});
     ++studentId;
   }
-  teachers.push_back({1, 1, "Grace", "Muthoni", "0711000001", "grace@sunrise.test", "teacher123", true});
-  teachers.push_back({2, 1, "Peter", "Ochieng", "0711000002", "peter@sunrise.test", "teacher123", true});
-  teachers.push_back({3, 1, "Mary", "Atieno", "0711000003", "mary@sunrise.test", "teacher123", false});
+  teachers.add({1, 1, "Grace", "Muthoni", "0711000001", "grace@sunrise.test", "teacher123", true});
+  teachers.add({2, 1, "Peter", "Ochieng", "0711000002", "peter@sunrise.test", "teacher123", true});
+  teachers.add({3, 1, "Mary", "Atieno", "0711000003", "mary@sunrise.test", "teacher123", false});
   addPeopleDemo(*this);
   addAdminBillingDemo(*this);
   addSecondaryCatalogue(*this);

@@ -6,7 +6,9 @@
 // model/<area>.h included from here).
 
 #include "model/billing.h"
+#include "model/demo_time.h"
 #include "model/learning.h"
+#include "model/people_roll.h"
 
 #include <map>
 #include <optional>
@@ -107,8 +109,8 @@ class DemoModel {
   std::map<std::string, std::vector<std::string>> schedulePrograms;
   std::vector<DemoSubscription> subscriptions;
   DemoPaymentRules paymentRules;
-  std::vector<DemoSchoolStudent> schoolStudents;
-  std::vector<DemoTeacher> teachers;
+  PeopleRoll<DemoSchoolStudent> schoolStudents;
+  PeopleRoll<DemoTeacher> teachers;
   std::vector<DemoTransaction> transactions;
   int nextId = 100;  // for records created through the API
 
@@ -134,10 +136,6 @@ class DemoModel {
   std::map<std::string, int> _tokens;
   unsigned _tokenCounter = 0;
 };
-
-// "YYYY-MM-DDTHH:MM:SSZ" of now moved by `seconds`: the demo's times are set
-// from the moment it starts, so subscriptions stay running and history recent.
-std::string isoFromNow(long long seconds);
 
 // Generated media: a short mono 16-bit WAV tone and a small valid PDF whose
 // pages carry the given lines of text (one page per entry).

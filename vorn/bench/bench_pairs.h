@@ -28,6 +28,16 @@ inline double statusBytes(const char* field) {
   return 0;
 }
 
+// Sets the process's resident high-water mark ("VmHWM") back to what it holds
+// now, so that a peak read later is the round's own and not the highest point
+// of what ran before it (the process's start, the store's set-up); false where
+// the system does not allow it.
+inline bool resetResidentPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5" << std::flush;
+  return static_cast<bool>(clear);
+}
+
 inline double processCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -37,10 +47,15 @@ inline double processCpuMs() {
 // What one round measured between start() and stop().
 struct Round {
   double wallMs = 0, cpuMs = 0;
-  double rssAdded = 0, peakAdded = 0;  // bytes of resident memory
-  double fileBytes = 0;                // of the box file an open loaded, else 0
+  // Bytes of resident memory over what the process held at start(): when
+  // the clock stopped, and at the most in between.
+  double rssAdded = 0, peakAdded = 0;
+  double fileBytes = 0;  // of the box file an open loaded, else 0
 
   void start() {
+    if (!resetResidentPeak()) {
+      std::fprintf(stderr, "vorn_bench: the resident peak could not be reset; it counts what ran before\n");
+    }
     _rss = statusBytes("VmRSS");
     _cpu = processCpuMs();
     _wall = std::chrono::steady_clock::now();
@@ -150,7 +165,17 @@ void runPairs(benchmark::State& state, const std::string& name, const std::strin
   pairResults().push_back(std::move(result));
 }
 
-// LevelDB's figure over ours per pair, as min / median / max.
+// "min/median/max" of the figures, two decimals each.
+inline std::string rangeOf(const std::vector<double>& v) {
+  if (v.empty()) return "-";
+  const auto [min, max] = std::minmax_element(v.begin(), v.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f/%.2f/%.2f", *min, medianOf(v), *max);
+  return text;
+}
+
+// LevelDB's figure over ours per pair, as min / median / max; then the memory
+// of each open, held and at its peak, beside the file's size.
 inline void printPairs() {
   if (pairResults().empty()) return;
   std::printf(
@@ -163,30 +188,29 @@ inline void printPairs() {
       wall.push_back(r.theirs[i].wallMs / r.ours[i].wallMs);
       cpu.push_back(r.theirs[i].cpuMs / r.ours[i].cpuMs);
     }
-    const auto [wmin, wmax] = std::minmax_element(wall.begin(), wall.end());
-    const auto [cmin, cmax] = std::minmax_element(cpu.begin(), cpu.end());
-    char w[32], c[32];
-    std::snprintf(w, sizeof w, "%.2f/%.2f/%.2f", *wmin, medianOf(wall), *wmax);
-    std::snprintf(c, sizeof c, "%.2f/%.2f/%.2f", *cmin, medianOf(cpu), *cmax);
-    std::printf("%-32s %-20s %-20s %s\n", r.name.c_str(), w, c, r.compares.c_str());
+    std::printf("%-32s %-20s %-20s %s\n", r.name.c_str(), rangeOf(wall).c_str(), rangeOf(cpu).c_str(),
+                r.compares.c_str());
   }
   bool header = false;
   for (const auto& r : pairResults()) {
     if (r.ours.empty() || r.ours.front().fileBytes <= 0) continue;
     if (!header) {
-      std::printf("\nResident memory an open added over the file's size (min/med/max), and its peak\n");
+      std::printf(
+          "\nResident memory an open added: held when its clock stopped, and its peak while it ran\n"
+          "(MB as medians, their ratios to the file's size as min/med/max)\n"
+          "%-32s %8s %8s %-16s %8s %s\n",
+          "open", "file MB", "held MB", "held / file", "peak MB", "peak / file");
       header = true;
     }
-    std::vector<double> held, peak;
+    std::vector<double> heldMb, peakMb, held, peak;
     for (const auto& o : r.ours) {
+      heldMb.push_back(o.rssAdded / 1e6);
+      peakMb.push_back(o.peakAdded / 1e6);
       held.push_back(o.rssAdded / o.fileBytes);
       peak.push_back(o.peakAdded / o.fileBytes);
     }
-    std::sort(held.begin(), held.end());
-    std::sort(peak.begin(), peak.end());
-    std::printf("%-32s held %.2f/%.2f/%.2f  peak %.2f/%.2f/%.2f  (file %.1f MB)\n", r.name.c_str(),
-                held.front(), medianOf(held), held.back(), peak.front(), medianOf(peak), peak.back(),
-                r.ours.front().fileBytes / 1e6);
+    std::printf("%-32s %8.1f %8.1f %-16s %8.1f %s\n", r.name.c_str(), r.ours.front().fileBytes / 1e6,
+                medianOf(heldMb), rangeOf(held).c_str(), medianOf(peakMb), rangeOf(peak).c_str());
   }
 }
 

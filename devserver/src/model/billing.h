@@ -49,9 +49,6 @@ struct DemoPaymentSchedule {
 std::string listedStatus(const DemoSubscription& s);
 // Whether a subscription was paid and its end date is still ahead.
 bool isRunning(const DemoSubscription& s);
-// Seconds from now to an "YYYY-MM-DDTHH:MM:SSZ" time (negative when past; 0
-// when it does not read).
-long long secondsUntil(const std::string& iso);
 // A URL-safe slug of a subscription id and its plan: lower case, every run
 // of other characters one "-" ("sub-7", "school monthly": "sub-7-school-monthly").
 std::string subscriptionSlug(const std::string& id, const std::string& plan);

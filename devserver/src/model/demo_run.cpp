@@ -48,14 +48,13 @@ void useLongTextDemo(DemoModel& model) {
       user.lastName = longText(user.lastName, kLength);
     }
   }
-  if (!model.schoolStudents.empty()) {
-    model.schoolStudents.front().firstName = longText(model.schoolStudents.front().firstName, kLength);
-    model.schoolStudents.front().lastName = longText(model.schoolStudents.front().lastName, kLength);
-  }
-  if (!model.teachers.empty()) {
-    model.teachers.front().firstName = longText(model.teachers.front().firstName, kLength);
-    model.teachers.front().lastName = longText(model.teachers.front().lastName, kLength);
-  }
+  const auto first = [](const auto&) { return true; };
+  const auto longNames = [](auto& person) {
+    person.firstName = longText(person.firstName, kLength);
+    person.lastName = longText(person.lastName, kLength);
+  };
+  model.schoolStudents.editFirst(first, longNames);
+  model.teachers.editFirst(first, longNames);
 }
 
 }  // namespace ovk::dev

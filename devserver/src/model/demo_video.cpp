@@ -16,12 +16,19 @@ std::optional<std::string> demoVideoPath() {
   return std::nullopt;
 }
 
+const std::string& demoVideoBytes() {
+  static const std::string bytes = [] {
+    const auto path = demoVideoPath();
+    if (!path) return std::string();
+    std::ifstream in(*path, std::ios::binary);
+    std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return in.bad() ? std::string() : read;
+  }();
+  return bytes;
+}
+
 void addDemoVideo(DemoModel& model) {
-  const auto path = demoVideoPath();
-  if (!path) return;
-  std::ifstream in(*path, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.bad() && !bytes.empty()) model.media[kDemoVideoFile] = {"video/mp4", std::move(bytes)};
+  if (!demoVideoBytes().empty()) model.media[kDemoVideoFile] = {"video/mp4", demoVideoBytes()};
 }
 
 }  // namespace ovk::dev

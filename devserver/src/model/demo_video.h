@@ -16,6 +16,10 @@ inline constexpr char kDemoVideoFile[] = "demo-lesson.mp4";
 // or the file is gone.
 std::optional<std::string> demoVideoPath();
 
+// The video's bytes, read from that file on the first call and kept for the
+// process (every demo that serves it shares them); empty without the file.
+const std::string& demoVideoBytes();
+
 // Adds the video to the model's media when the build made it.
 void addDemoVideo(DemoModel& model);
 

@@ -28,12 +28,9 @@ std::string lower(std::string text) {
 }  // namespace
 
 void addPeopleDemo(DemoModel& model) {
-  model.teachers.push_back(
-      {4, 1, "Joseph", "Kamau", "0711000004", "joseph@sunrise.test", "teacher123", true});
-  model.teachers.push_back(
-      {5, 1, "Wanjiku", "Njoroge", "0711000005", "wanjiku@sunrise.test", "teacher123", true});
-  model.teachers.push_back(
-      {6, 1, "Hassan", "Omar", "0711000006", "hassan@sunrise.test", "teacher123", false});
+  model.teachers.add({4, 1, "Joseph", "Kamau", "0711000004", "joseph@sunrise.test", "teacher123", true});
+  model.teachers.add({5, 1, "Wanjiku", "Njoroge", "0711000005", "wanjiku@sunrise.test", "teacher123", true});
+  model.teachers.add({6, 1, "Hassan", "Omar", "0711000006", "hassan@sunrise.test", "teacher123", false});
 }
 
 std::vector<DemoSchoolStudent> generatedStudents(int schoolId, int firstId, int count) {
@@ -51,11 +48,10 @@ std::vector<DemoSchoolStudent> generatedStudents(int schoolId, int firstId, int 
 }
 
 void holdStudents(DemoModel& model, int schoolId, std::vector<DemoSchoolStudent> students) {
-  std::erase_if(model.schoolStudents,
-                [schoolId](const DemoSchoolStudent& s) { return s.schoolId == schoolId; });
+  model.schoolStudents.eraseIf([schoolId](const DemoSchoolStudent& s) { return s.schoolId == schoolId; });
   for (auto& s : students) {
     model.nextId = std::max(model.nextId, s.id);
-    model.schoolStudents.push_back(std::move(s));
+    model.schoolStudents.add(std::move(s));
   }
 }
 
@@ -63,7 +59,7 @@ void addLargeSchool(DemoModel& model, int students, int teachers) {
   constexpr int kSchool = 1;
   for (auto& s : generatedStudents(kSchool, model.nextId + 1, students)) {
     model.nextId = s.id;
-    model.schoolStudents.push_back(std::move(s));
+    model.schoolStudents.add(std::move(s));
   }
   const auto first = [](int n) {
     return std::string(kFirstNames[static_cast<std::size_t>(n) % std::size(kFirstNames)]);
@@ -73,10 +69,9 @@ void addLargeSchool(DemoModel& model, int students, int teachers) {
   };
   for (int i = 1; i <= teachers; ++i) {
     const std::string phone = std::to_string(722000000 + i);
-    model.teachers.push_back(
-        {++model.nextId, kSchool, first(i + 3), last(i + 5), "0" + phone,
-         lower(first(i + 3)) + "." + lower(last(i + 5)) + std::to_string(i) + "@sunrise.test", "teacher123",
-         i % 5 != 0});
+    model.teachers.add({++model.nextId, kSchool, first(i + 3), last(i + 5), "0" + phone,
+                        lower(first(i + 3)) + "." + lower(last(i + 5)) + std::to_string(i) + "@sunrise.test",
+                        "teacher123", i % 5 != 0});
   }
 }
 

@@ -1,6 +1,7 @@
-// Session and account endpoints of the demo back end: sign-in by e-mail or by
-// admission number with the school code, token refresh, the signed-in user,
-// profile update, password change, sign-up and sign-out.
+// Session and account endpoints of the demo back end: signing in (by e-mail,
+// or by admission number with the school code), refreshing a token, reading
+// the signed-in user, changing the profile or the password, signing up and
+// signing out.
 
 #include "routes/route_modules.h"
 

@@ -9,8 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,16 +50,11 @@ const std::vector<File>& files() {
     audio(605, "g6-roots-notes.wav", "Roots audio notes", 8, 294);
     audio(606, "g6-leaves-lesson.wav", "Leaves", 70, 330);
     // The build's demo video when it made one, else a tone.
-    std::string video;
-    if (const auto path = demoVideoPath()) {
-      std::ifstream in(*path, std::ios::binary);
-      video.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (video.empty())
+    if (demoVideoBytes().empty())
       audio(607, "g6-photosynthesis-lesson.wav", "Photosynthesis", 90, 349);
     else
       f.push_back({607, "g6-photosynthesis-lesson.mp4", "Photosynthesis", "video/mp4", 4, "Video", true,
-                   false, std::move(video)});
+                   false, demoVideoBytes()});
     pdf(611, "g6-animals-notes.pdf", "Animals notes", {"Animals", "Mammals, birds and insects"}, 2,
         "Read Notes");
     audio(612, "g6-mammals-lesson.wav", "Mammals", 60, 392);

@@ -8,39 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 
 namespace ovk::dev {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-long long nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string isoOf(long long seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
-
-// Seconds since the epoch of "YYYY-MM-DDTHH:MM:SSZ"; 0 when it does not read.
-long long secondsOf(const std::string& iso) {
-  std::tm tm{};
-  if (std::sscanf(iso.c_str(), "%d-%d-%dT%d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                  &tm.tm_min, &tm.tm_sec) != 6)
-    return 0;
-  tm.tm_year -= 1900;
-  tm.tm_mon -= 1;
-  return static_cast<long long>(timegm(&tm));
-}
 
 // A text field of a body, or nothing when it is absent or not a text.
 std::optional<std::string> textField(const Json& body, const char* key) {
@@ -313,9 +285,9 @@ Json cardJson(const DemoModel& model, const DemoProfile& p) {
   for (const auto& s : model.subscriptions) {
     if (s.profileQualificationId != qualificationIdOf(p.id) || s.state != "succeeded") continue;
     // A paid subscription whose end has passed is shown as expired.
-    const long long end = secondsOf(s.endDate);
-    const bool running = s.endDate.empty() || end > nowSeconds();
-    const long long left = s.endDate.empty() ? 0 : std::max(0LL, (end - nowSeconds()) / 86400);
+    const long long untilEnd = secondsUntil(s.endDate);
+    const bool running = s.endDate.empty() || untilEnd > 0;
+    const long long left = s.endDate.empty() ? 0 : std::max(0LL, untilEnd / 86400);
     card["subscription"] = Json{{"id", s.id},
                                 {"plan", s.plan},
                                 {"status", running ? "active" : "expired"},
@@ -334,8 +306,8 @@ Json cardJson(const DemoModel& model, const DemoProfile& p) {
     card["subscription"] = Json{{"id", "school-" + std::to_string(*owner->schoolId)},
                                 {"plan", "school"},
                                 {"status", "active"},
-                                {"start_date", isoOf(nowSeconds() - 30 * 86400LL)},
-                                {"end_date", isoOf(nowSeconds() + 150 * 86400LL)},
+                                {"start_date", isoFromNow(-30 * 86400LL)},
+                                {"end_date", isoFromNow(150 * 86400LL)},
                                 {"auto_renew", true},
                                 {"days_remaining", 150},
                                 {"source", "school"}};
@@ -421,7 +393,7 @@ void registerProfileRoutes(RouteTable& routes, DemoModel& model) {
         return validationReply("current_pin", "The current PIN is incorrect.");
       const bool first = !profile.pin;
       profile.pin = *pin;
-      profile.pinSetAt = isoOf(nowSeconds());
+      profile.pinSetAt = isoFromNow(0);
       model.learning.pinAttempts.erase(profile.id);
       return jsonReply(first ? 201 : 200,
                        Json{{"message", "PIN saved."}, {"profile", profileJson(profile)}}.dump());
@@ -611,7 +583,7 @@ Reply savePosition(DemoModel& model, const DemoProfile& profile, const RecordedR
     return p.profileId == profile.id && p.lessonId == lesson->id;
   });
   const bool created = it == all.end();
-  const std::string now = isoOf(nowSeconds());
+  const std::string now = isoFromNow(0);
   if (created) {
     DemoLessonProgress fresh;
     fresh.id = "h-" + std::to_string(model.learning.nextId++);
@@ -724,7 +696,7 @@ void registerBookmarkRoutes(RouteTable& routes, DemoModel& model) {
         model, request, [&](DemoProfile& profile, const DemoLesson& lesson, DemoBookmark* found) {
           if (found) return jsonReply(200, Json{{"bookmark", bookmarkJson(model, *found)}}.dump());
           model.learning.bookmarks.push_back(
-              {"b-" + std::to_string(model.learning.nextId++), profile.id, lesson.id, isoOf(nowSeconds())});
+              {"b-" + std::to_string(model.learning.nextId++), profile.id, lesson.id, isoFromNow(0)});
           return jsonReply(201,
                            Json{{"bookmark", bookmarkJson(model, model.learning.bookmarks.back())}}.dump());
         });

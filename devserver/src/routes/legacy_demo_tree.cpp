@@ -10,9 +10,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <iterator>
-
 namespace ovk::dev {
 
 nlohmann::ordered_json demoFileJson(const RecordedRequest& request, int id);  // file_routes.cpp
@@ -46,11 +43,8 @@ DemoFile tone(int id, const std::string& slug, const std::string& name, double f
 }
 
 DemoFile video(int id, const std::string& slug, const std::string& name, double frequency) {
-  if (const auto path = demoVideoPath()) {
-    std::ifstream in(*path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!bytes.empty()) return {id, slug + ".mp4", name, "video/mp4", "Video", std::move(bytes), kVideo};
-  }
+  if (!demoVideoBytes().empty())
+    return {id, slug + ".mp4", name, "video/mp4", "Video", demoVideoBytes(), kVideo};
   return tone(id, slug + ".wav", name, frequency, kVideo);
 }
 

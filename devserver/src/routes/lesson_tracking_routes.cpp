@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <utility>
@@ -19,18 +18,12 @@ using Json = nlohmann::ordered_json;
 // Per user: (lesson id, type) -> the time of its last change.
 using TrackTimes = std::map<int, std::map<std::pair<long long, std::string>, std::string>>;
 
+// Now to the microsecond, as the tracks' times are written.
 std::string isoNowUtc() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() % 1'000'000;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<long long>(micros));
-  return text;
+  const long long micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+  return isoTime(micros / 1'000'000, micros % 1'000'000);
 }
 
 }  // namespace

@@ -61,10 +61,10 @@ Json page(const std::vector<const T*>& items, const RecordedRequest& request, To
 }
 
 // The records of `list` that belong to the school `id`.
-template <typename T>
-std::vector<const T*> ofSchool(const std::vector<T>& list, int id) {
-  std::vector<const T*> out;
-  for (const T& x : list)
+template <typename List>
+std::vector<const typename List::value_type*> ofSchool(const List& list, int id) {
+  std::vector<const typename List::value_type*> out;
+  for (const auto& x : list)
     if (x.schoolId == id) out.push_back(&x);
   return out;
 }
@@ -149,12 +149,9 @@ void registerChanges(RouteTable& routes, DemoModel& model, List DemoModel::*list
   routes.del("/api/" + base + "/delete/:id", [&model, list](const RecordedRequest& request) {
     int schoolId = 0;
     if (auto refused = refuseUnlessAdmin(model, request, schoolId)) return *refused;
-    auto& people = model.*list;
     const int id = numberOr(request.param("id"), -1);
-    const auto it = std::find_if(people.begin(), people.end(),
-                                 [&](const auto& p) { return p.id == id && p.schoolId == schoolId; });
-    if (it == people.end()) return messageReply(404, "Not found.");
-    people.erase(it);
+    if (!(model.*list).eraseFirst([&](const auto& p) { return p.id == id && p.schoolId == schoolId; }))
+      return messageReply(404, "Not found.");
     return messageReply(200, "Deleted.");
   });
   routes.patch("/api/" + base + "/status/:id", [&model, list](const RecordedRequest& request) {
@@ -165,12 +162,13 @@ void registerChanges(RouteTable& routes, DemoModel& model, List DemoModel::*list
       return jsonReply(422, Json{{"message", "The status must be true or false."},
                                  {"errors", {{"status", Json::array({"The status must be true or false."})}}}}
                                 .dump());
-    for (auto& p : model.*list) {
-      if (p.id != numberOr(request.param("id"), -1) || p.schoolId != schoolId) continue;
-      p.status = body["status"].get<bool>();
-      return messageReply(200, "Status updated.");
-    }
-    return messageReply(404, "Not found.");
+    const int id = numberOr(request.param("id"), -1);
+    const bool status = body["status"].get<bool>();
+    if (!(model.*list)
+             .editFirst([&](const auto& p) { return p.id == id && p.schoolId == schoolId; },
+                        [status](auto& p) { p.status = status; }))
+      return messageReply(404, "Not found.");
+    return messageReply(200, "Status updated.");
   });
 }
 
@@ -211,13 +209,11 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (auto invalid = requireFields(body, {"first_name", "last_name", "admission_number", "password"}))
       return *invalid;
     const std::string number = textOrEmpty(body, "admission_number");
-    for (const auto& s : model.schoolStudents) {
-      if (s.schoolId == schoolId && s.admissionNumber == number) {
-        return jsonReply(
-            422, Json{{"message", "The given data was invalid."},
-                      {"errors", {{"admission_number", {"The admission number has already been taken."}}}}}
-                     .dump());
-      }
+    if (model.schoolStudents.taken(admissionKey(schoolId, number))) {
+      return jsonReply(
+          422, Json{{"message", "The given data was invalid."},
+                    {"errors", {{"admission_number", {"The admission number has already been taken."}}}}}
+                   .dump());
     }
     DemoSchoolStudent s{++model.nextId,
                         schoolId,
@@ -226,7 +222,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
                         number,
                         textOrEmpty(body, "password"),
                         true};
-    model.schoolStudents.push_back(s);
+    model.schoolStudents.add(s);
     return jsonReply(201, Json{{"message", "Student created."}, {"student", studentJson(s)}}.dump());
   });
 
@@ -238,12 +234,10 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
     if (auto invalid = requireFields(body, {"first_name", "last_name", "phone", "email", "password"}))
       return *invalid;
     const std::string email = textOrEmpty(body, "email");
-    for (const auto& t : model.teachers) {
-      if (t.email == email) {
-        return jsonReply(422, Json{{"message", "The given data was invalid."},
-                                   {"errors", {{"email", {"The email has already been taken."}}}}}
-                                  .dump());
-      }
+    if (model.teachers.taken(email)) {
+      return jsonReply(422, Json{{"message", "The given data was invalid."},
+                                 {"errors", {{"email", {"The email has already been taken."}}}}}
+                                .dump());
     }
     DemoTeacher t{++model.nextId,
                   schoolId,
@@ -253,7 +247,7 @@ void registerSchoolRoutes(RouteTable& routes, DemoModel& model) {
                   email,
                   textOrEmpty(body, "password"),
                   true};
-    model.teachers.push_back(t);
+    model.teachers.add(t);
     return jsonReply(201, Json{{"message", "Teacher created."}, {"teacher", teacherJson(t)}}.dump());
   });
 

@@ -16,11 +16,6 @@ namespace {
 // The stand-in's own key; the real store's key never reaches a client.
 constexpr std::string_view kSigningKey = "ovk-devserver-media";
 
-std::int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 std::string mediaSignature(const std::string& file, std::int64_t expires) {

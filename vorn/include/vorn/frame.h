@@ -29,7 +29,9 @@ struct Frame {
     return std::make_shared<Frame>(Frame{std::move(key), Value(), true, {}, -1});
   }
 
-  // Equal when key, value, length and the deleted flag are equal (offset ignored).
+  // Compares what the frames record (key, value, encoded length, deletion or
+  // not); where a frame sits in its file (its offset) is left out, so two
+  // frames that record the same are equal wherever they were read or written.
   friend bool operator==(const Frame& a, const Frame& b) {
     return a.key == b.key && a.value == b.value && a.length == b.length && a.deleted == b.deleted;
   }

@@ -20,13 +20,16 @@ class StorageBackend {
  public:
   virtual ~StorageBackend() = default;
 
-  // Loads every frame of the data file into the keystore and cuts off a
-  // damaged tail. Runs once, inside the box's open.
+  // Fills `keystore` from the box's file, frame after frame, and leaves the
+  // file ending at its last good frame (a damaged tail is cut away), so that
+  // later appends follow good bytes. Called once, while the box opens.
   virtual void initialize(const TypeRegistry* registry, Keystore& keystore) = 0;
-  // Appends one batch with a single write; on success every frame has its
-  // length and offset. done gets null once the bytes are written, or the
-  // error; appends end in the order they were requested. A callback instead
-  // of a future spares the caller a second promise chained on this one.
+  // Writes the whole batch at the end of the file in one write call; once
+  // that succeeded, each of its frames knows its encoded size (length) and
+  // where it starts in the file (offset). done gets null once the bytes are
+  // written, or the error; appends end in the order they were requested. A
+  // callback instead of a future spares the caller a second promise chained
+  // on this one.
   virtual void writeFrames(FrameBatch frames, WriteDone done) = 0;
   // Rewrites the data file with only the values that are durably in it.
   virtual Future<void> compact() = 0;

@@ -23,9 +23,10 @@ class Record {
   virtual ~Record() = default;
 };
 
-// A list of objects that live in another box, stored as that box's name and the
-// objects' keys. The persisted-object layer provides the resolving kind; the
-// reader creates it through TypeRegistry::createVornList.
+// A list that refers to objects kept in another box: a file holds only the
+// name of that box and the keys of the objects, never copies of them. The
+// persisted-object layer provides the resolving kind; the reader creates it
+// through TypeRegistry::createVornList.
 class VornListValue {
  public:
   virtual ~VornListValue() = default;

@@ -23,8 +23,10 @@ enum class UndecodableRecords {
   SetAside,     // they move to "<box file>.bad-<UTC yyyyMMdd-HHmmss>" and the rest opens
 };
 
-// The store: knows the home folder of the box files, opens boxes by name and
-// holds the adapter registry. Everything runs on the executor's thread.
+// The store itself, one per process: it keeps the folder where every box's
+// file lives, hands out the open box for a name (opening it on first use),
+// and owns the registry of type adapters that encode and decode the boxes'
+// records. Everything runs on the executor's thread.
 class VornImpl : public TypeRegistry {
  public:
   explicit VornImpl(std::shared_ptr<Executor> executor,

@@ -22,7 +22,8 @@ class BufferedFileReader {
  public:
   explicit BufferedFileReader(io::RandomAccessFile& file, std::size_t bufferSize = kCompactionChunk);
 
-  // Bytes available in the buffer: at least n unless the file ends first.
+  // Reads on until n bytes lie ahead in the buffer and returns how many do:
+  // n or more, fewer only where the file ends before them.
   std::size_t loadBytes(std::size_t n);
   // Passes over the next n bytes without reading those not loaded yet.
   void skipBytes(std::uint64_t n);

@@ -27,11 +27,11 @@ class FrameHelper {
   // order, without change events, and counts the replaced and deleted ones as
   // garbage. Damaged bytes are stepped past to the next frame that starts
   // there (startsFrame), so every good frame after them still counts; a
-  // damaged tail that no such frame follows ends the frames. Returns -1 when
-  // every byte formed good frames, else the offset of the first incomplete or
-  // damaged frame (the recovery offset). A frame whose CRC matched but whose
-  // key cannot be decoded throws, as does a live value that cannot be
-  // decoded; a replaced value is never decoded.
+  // damaged tail that no such frame follows ends the frames. Returns -1 for
+  // bytes that are good frames to their very end; otherwise the offset where
+  // the first incomplete or damaged frame starts (the recovery offset). A
+  // frame whose CRC matched but whose key cannot be decoded throws, as does a
+  // live value that cannot be decoded; a replaced value is never decoded.
   static std::int64_t framesFromBytes(std::span<const std::uint8_t> bytes, Keystore& keystore,
                                       const TypeRegistry* registry);
 

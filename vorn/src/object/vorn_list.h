@@ -14,9 +14,9 @@ namespace vorn {
 class BoxBase;
 class VornImpl;
 
-// A list of persisted objects that live in another box, stored as that box's
-// name and the objects' keys. It resolves against the open box on first use;
-// objects that leave their box drop out of it.
+// The list of persisted objects kept in another box, written as the name of
+// that box and the keys of the objects. It resolves against the open box on
+// first use; objects that leave their box drop out of it.
 class VornListImpl final : public VornListValue {
  public:
   VornListImpl(std::string boxName, std::vector<Key> keys, VornImpl* store);

@@ -3,7 +3,6 @@
 // creates reached the server and what the checkout says.
 
 #include "core/admin/flows/school_payment_flow.h"
-#include "core/platform/http/http_client.h"
 #include "core/platform/scope/app_env.h"
 #include "core/shared/flows/checkout_payment.h"
 #include "core/shared/flows/payment_core.h"
@@ -26,7 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using dev::Reply;
 
-constexpr std::chrono::milliseconds kShortLimit{300};
+// Only status checks are given a short limit: the row that holds them waits
+// them out. Every other request keeps the usual limit, so a loaded machine
+// does not time out a request a row did not mean to lose.
+constexpr std::chrono::milliseconds kStatusLimit{300};
 constexpr std::chrono::milliseconds kGrace{600};
 
 // One app's checkout as its screen drives it.
@@ -57,7 +59,7 @@ class StudentCheckout final : public Checkout {
     plan.name = QStringLiteral("Monthly");
     _flow.reset();
     _flow = std::make_unique<CheckoutPayment>(CheckoutPayment::Order{QStringLiteral("p-2"), program, plan},
-                                              CheckoutPayment::Timing{50ms, kShortLimit, kGrace});
+                                              CheckoutPayment::Timing{50ms, kStatusLimit, kGrace});
   }
   void payNow(const QString& phone) override { _flow->payNow(phone); }
   void openCardTab() override { _flow->startCardCheckout(QString()); }
@@ -78,7 +80,7 @@ class SchoolCheckout final : public Checkout {
       auto fake = std::make_unique<admin::FakeScheduler>();
       _clock = fake.get();
       _flow = std::make_unique<admin::SchoolPaymentFlow>(
-          admin::SchoolPaymentFlow::Backend::standard(kShortLimit), std::move(fake),
+          admin::SchoolPaymentFlow::Backend::standard(kStatusLimit), std::move(fake),
           admin::SchoolPaymentFlow::kSchool, PaymentCore::Timing{kGrace});
     }
     GroupPriceOption option = test::formTwoSmall();
@@ -117,14 +119,15 @@ class MoneyPathsTest : public test::LearningServiceTest {
         phone = nlohmann::json::parse(r.body).value("phone_number", std::string());
     return phone;
   }
-  // A create the server applies and then never answers.
-  void holdCreate() {
+  // A create the server applies whose answer never arrives (the connection
+  // goes before it): the same unknown outcome as one held past the limit,
+  // without a time-out that a loaded machine could also hit elsewhere.
+  void loseCreateAnswer() {
     server.script(
         "POST", "/api/subscriptions",
         [this](const dev::RecordedRequest& request) {
           Reply reply = server.modelReply(request);
-          reply.fault = Reply::Fault::StallBody;
-          reply.faultAfter = 0;
+          reply.fault = Reply::Fault::DropConnection;
           return reply;
         },
         1);
@@ -151,15 +154,6 @@ class MoneyPathsTest : public test::LearningServiceTest {
   }
 
  protected:
-  void SetUp() override {
-    LearningServiceTest::SetUp();
-    http::SendLimits::defaultTimeLimit = kShortLimit;
-  }
-  void TearDown() override {
-    http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
-    LearningServiceTest::TearDown();
-  }
-
   // Every push stays pending: only a row's own scripts end one.
   void keepPending() {
     const Reply pending = Reply::json(200, R"({"state":"pending","polling_should_continue":true})");
@@ -195,7 +189,7 @@ void payNow(Checkout& c) {
 }
 
 void pushUnanswered(MoneyPathsTest& t, Checkout& c) {
-  t.holdCreate();
+  t.loseCreateAnswer();
   c.payNow(kTypedPhone);
   ASSERT_TRUE(test::spinUntil([&] { return c.core().outcome() == PaymentCore::Outcome::Unknown; }));
   EXPECT_EQ(c.mpesaTitle(), titleOf(PaymentCore::createUnanswered()));
@@ -224,19 +218,19 @@ void MoneyPathsTest::runRows(Checkout& app) {
   const QString unconfirmed = titleOf(PaymentCore::lastPaymentUnconfirmed());
   const QString pushOpen = titleOf(PaymentCore::pushStillOpen());
   const Row rows[] = {
-      {"the create held past the limit, then Pay now",
+      {"the create applied and unanswered, then Pay now",
        [](MoneyPathsTest& t, Checkout& c) {
          pushUnanswered(t, c);
          payNow(c);
        },
        1, unconfirmed, QString()},
-      {"the create held past the limit, then the card tab",
+      {"the create applied and unanswered, then the card tab",
        [](MoneyPathsTest& t, Checkout& c) {
          pushUnanswered(t, c);
          openCardTab(c);
        },
        1, QString(), pushOpen},
-      {"the create held past the limit, then another plan",
+      {"the create applied and unanswered, then another plan",
        [](MoneyPathsTest& t, Checkout& c) {
          pushUnanswered(t, c);
          c.open(true);
@@ -245,13 +239,11 @@ void MoneyPathsTest::runRows(Checkout& app) {
        1, unconfirmed, QString()},
       {"a create still under way, then another plan whose list does not hold it yet",
        [](MoneyPathsTest& t, Checkout& c) {
-         http::SendLimits::defaultTimeLimit = 30s;
          t.stallCreateUnmade();
          c.payNow(kTypedPhone);
          ASSERT_TRUE(test::spinUntil([&] { return t.creates() == 1; }));
          c.open(true);
          payNow(c);
-         http::SendLimits::defaultTimeLimit = kShortLimit;
        },
        1, titleOf(PaymentCore::createUnderWay()), QString()},
       {"a push confirming, then the card tab, another plan, and leaving and coming back",
