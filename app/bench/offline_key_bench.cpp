@@ -42,8 +42,9 @@ constexpr double kOursTarget = 1.20;  // ours over the direct call, median of th
 bool ours(int rounds) {
   std::optional<QString> hash;
   auto job = [&]() -> QCoro::Task<void> {
-    hash = co_await QtConcurrent::run(
-        [rounds] { return ovk::OfflineAuthCache::hashPassword(kPassword, kSalt, rounds); });
+    QFuture<QString> derived =
+        QtConcurrent::run([rounds] { return ovk::OfflineAuthCache::hashPassword(kPassword, kSalt, rounds); });
+    hash = co_await derived;
   };
   auto running = job();
   ovk::bench::runUntil([&] { return hash.has_value(); });
