@@ -23,8 +23,8 @@ elseif(NOT OVK_DEBUG_INFO STREQUAL "full")
   message(FATAL_ERROR "OVK_DEBUG_INFO is full, lines or none, not ${OVK_DEBUG_INFO}")
 endif()
 
-# About 20 statically linked test programs carry the debug information of the
-# whole application each; compressed, a build takes a third of the disk.
+# Every statically linked test program carries the debug information of the
+# whole application; compressed, a build takes a third of the disk.
 add_link_options("$<$<CONFIG:RelWithDebInfo,Debug>:LINKER:--compress-debug-sections=zlib>")
 
 find_program(OVK_CCACHE ccache)
@@ -62,9 +62,9 @@ endif()
 # build folder of its own (scripts/test builds one for each).
 set(OVK_SANITIZE "" CACHE STRING "Sanitizers for every target (address,undefined or thread)")
 # Our libraries (the type their add_library calls take) are static, but in a
-# sanitizer folder: there each of the thirty test programs would carry its own
-# copy of the instrumented app (160 MB each, 5 GB in all, and 20 CPU-s per
-# link), so they are shared ones.
+# sanitizer folder: there each test program would carry its own copy of the
+# instrumented app (160 MB and 20 CPU-s of linking each), so they are shared
+# ones.
 set(OVK_LIBRARY_TYPE STATIC)
 if(OVK_SANITIZE)
   set(OVK_LIBRARY_TYPE SHARED)
@@ -78,19 +78,47 @@ if(OVK_SANITIZE)
   endif()
 endif()
 
-# A build folder that runs only some of the app's test areas (the TSan one)
-# defines only those: its tests are exactly what it builds.
-set(OVK_TEST_AREAS "" CACHE STRING "The app's test areas to build (the <area> of ovk_<area>_tests); empty for all")
+# A build folder that runs only part of the suite (the TSan one, with
+# "threads") defines only the test programs that carry one of these labels:
+# its tests are exactly what it builds. The checks over the whole tree run
+# only in a folder without the list.
+set(OVK_TEST_LABELS "" CACHE STRING "Define only the test programs carrying one of these labels; empty for all")
 
-# ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...])
+# ovk_test_selected(<out> <label>...): whether a test program with these
+# labels belongs in this folder.
+function(ovk_test_selected out)
+  set(selected FALSE)
+  if(NOT OVK_TEST_LABELS)
+    set(selected TRUE)
+  endif()
+  foreach(label IN LISTS ARGN)
+    if(label IN_LIST OVK_TEST_LABELS)
+      set(selected TRUE)
+    endif()
+  endforeach()
+  set(${out} ${selected} PARENT_SCOPE)
+endfunction()
+
+# Every test program the folder defines, for a build of them all and no more
+# (`cmake --build <folder> --target ovk_test_programs`).
+add_custom_target(ovk_test_programs)
+
+# ovk_add_gtest(<name> SOURCES ... LIBS ... [LABELS <label>])
 # One test executable, each of its tests a CTest test of its own. Under the
 # sanitizers a test program takes over a second of CPU to start, more than
 # most of its tests take to run, so there the whole program is one CTest test
 # (the plain build still runs each test in a process of its own).
 function(ovk_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  # The tests found in a program take their properties as one flat list, in
+  # which a second label would read as a property's name.
+  list(LENGTH T_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "${name}: one label a test program, not ${T_LABELS}")
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} ovk_warnings)
+  add_dependencies(ovk_test_programs ${name})
   set(props "")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
