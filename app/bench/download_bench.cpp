@@ -11,13 +11,11 @@
 // thread fires while our download runs, and the peak resident size, to see
 // that a file is never held in memory. Last, how long the media resolver
 // takes to find one file among 10,000 cached ones.
-#include "core/constants/api_constants.h"
+#include "bench_support.h"
 #include "core/platform/downloads/download_client.h"
 #include "core/platform/downloads/download_queue.h"
 #include "core/platform/files/disk_space.h"
 #include "core/platform/scope/app_env.h"
-#include "core/platform/secure_storage/memory_secret_backend.h"
-#include "core/platform/secure_storage/secure_storage_gate.h"
 #include "core/services/offline_media/media_resolver.h"
 #include "core/services/offline_media/offline_cache.h"
 #include "core/services/offline_media/topic_download_job.h"
@@ -30,17 +28,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,17 +48,10 @@ const char* const kTopicId = "bench-topic";
 constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
 constexpr int kTickMs = 16;
 
-int serverPort = 0;
+const ovk::bench::DevServerChild* server = nullptr;
 
 QString fileUrl() {
-  return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort) +
-         QStringLiteral("/files/generated/") + QString::number(kBytes);
-}
-
-double peakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return server->baseUrl() + QStringLiteral("/files/generated/") + QString::number(kBytes);
 }
 
 double cpuSeconds(int who) {
@@ -76,9 +62,8 @@ double cpuSeconds(int who) {
 }
 
 QString topicFileUrl(int i) {
-  return QStringLiteral("http://127.0.0.1:") + QString::number(serverPort) +
-         QStringLiteral("/files/generated/") + QString::number(kTopicFileBytes) + QStringLiteral("?copy=") +
-         QString::number(i);
+  return server->baseUrl() + QStringLiteral("/files/generated/") + QString::number(kTopicFileBytes) +
+         QStringLiteral("?copy=") + QString::number(i);
 }
 
 // One run of one side: wall seconds and the CPU seconds of the process that
@@ -154,31 +139,18 @@ void runPairs(benchmark::State& state, Comparison& comparison, Ours ours, Curl c
     comparison.add(a, b);
   }
   state.SetBytesProcessed(state.iterations() * comparison.bytes * 2);
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
+  using ovk::bench::median;
   state.counters["ours_MiB_s"] = median(comparison.oursMiBs);
   state.counters["curl_MiB_s"] = median(comparison.curlMiBs);
   state.counters["ours_cpu_s_GiB"] = median(comparison.oursCpu);
   state.counters["curl_cpu_s_GiB"] = median(comparison.curlCpu);
-  state.counters["peak_rss_MB"] = peakMegabytes();
+  state.counters["peak_rss_MB"] = ovk::bench::statusKb("VmHWM") / 1024.0;
 }
 
 void BM_DownloadClientVsCurl(benchmark::State& state) {
   QTemporaryDir dir;
   const QString target = QDir(dir.path()).filePath(QStringLiteral("file.bin"));
   const QString curlTarget = QDir(dir.path()).filePath(QStringLiteral("curl.bin"));
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(kTickMs);
-  QElapsedTimer clock;
-  qint64 last = -1;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    if (last >= 0) lateness.push_back(std::max(0.0, (now - last) / 1e6 - kTickMs));
-    last = now;
-  });
   const auto ours = [&] {
     return oursRun([&] {
       // Waits as the application does, in the event loop.
@@ -188,12 +160,10 @@ void BM_DownloadClientVsCurl(benchmark::State& state) {
         outcome = co_await ovk::downloads::DownloadClient().download(QUrl(fileUrl()), target);
         loop.quit();
       };
-      clock.start();
-      last = -1;
-      tick.start();
+      const ovk::bench::UiLateness probe(kTickMs);
       auto run = job();
       loop.exec();
-      tick.stop();
+      lateness.insert(lateness.end(), probe.samples().begin(), probe.samples().end());
       return outcome.completed() && QFile(target).size() == kBytes;
     });
   };
@@ -302,66 +272,37 @@ void BM_ResolveAmongCachedFiles(benchmark::State& state) {
 
 // Every ratio side by side: min, median and max over the pairs.
 void printRatios() {
-  const auto spread = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    char text[64];
-    if (v.empty()) return std::string("-");
-    std::snprintf(text, sizeof text, "%.2f / %.2f / %.2f", v.front(), v[v.size() / 2], v.back());
-    return std::string(text);
-  };
+  using ovk::bench::spreadText;
   std::printf("\n%-46s %-22s %-22s %s\n", "ratios (min / median / max)", "throughput", "CPU s per GiB",
               "pairs");
   for (const Comparison* c : {&singleFile, &topicJob, &threeSlots}) {
-    std::printf("%-46s %-22s %-22s %zu\n", c->name, spread(c->throughputRatios).c_str(),
-                spread(c->cpuRatios).c_str(), c->throughputRatios.size());
+    std::printf("%-46s %-22s %-22s %zu\n", c->name, spreadText(c->throughputRatios).c_str(),
+                spreadText(c->cpuRatios).c_str(), c->throughputRatios.size());
   }
-  std::sort(lateness.begin(), lateness.end());
-  const double p99 =
-      lateness.empty() ? 0 : lateness[std::min(lateness.size() - 1, lateness.size() * 99 / 100)];
-  const double worst = lateness.empty() ? 0 : lateness.back();
   std::printf(
       "UI timer (%d ms) lateness during our 200 MiB download: max %.1f ms, p99 %.1f ms over %zu ticks\n",
-      kTickMs, worst, p99, lateness.size());
+      kTickMs, ovk::bench::percentile(lateness, 100), ovk::bench::percentile(lateness, 99), lateness.size());
 }
 
-// The devserver in a child process, so that its CPU is not the client's.
-pid_t startServer() {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    ovk::dev::DevServer server;
-    // The topic's lessons, one 32 MiB medium each, as the curriculum answers them.
-    nlohmann::json lessons = nlohmann::json::array();
-    for (int i = 0; i < kTopicFiles; ++i) {
-      const std::string id = "bench-medium-" + std::to_string(i);
-      lessons.push_back(
-          {{"id", std::to_string(i + 1)},
-           {"name", "Lesson"},
-           {"media",
-            {{{"id", id},
-              {"media_type", "VIDEO"},
-              {"content_type", "video/mp4"},
-              {"original_filename", id + ".mp4"},
-              {"file_size", kTopicFileBytes},
-              {"signed_url", std::string("/files/generated/") + std::to_string(kTopicFileBytes) +
-                                 "?copy=" + std::to_string(i)}}}}});
-    }
-    const int port = server.start();
-    for (auto& lesson : lessons)
-      lesson["media"][0]["signed_url"] =
-          server.baseUrl() + lesson["media"][0]["signed_url"].get<std::string>();
-    server.script("GET", std::string("/api/curriculum/topics/") + kTopicId + "/lessons",
-                  ovk::dev::Reply::json(200, nlohmann::json{{"lessons", lessons}}.dump()));
-    (void)!write(pipeFds[1], &port, sizeof port);
-    close(pipeFds[1]);
-    for (;;) pause();
+// The topic's lessons, one 32 MiB medium each, as the curriculum answers them.
+void scriptTopic(ovk::dev::DevServer& dev) {
+  nlohmann::json lessons = nlohmann::json::array();
+  for (int i = 0; i < kTopicFiles; ++i) {
+    const std::string id = "bench-medium-" + std::to_string(i);
+    lessons.push_back(
+        {{"id", std::to_string(i + 1)},
+         {"name", "Lesson"},
+         {"media",
+          {{{"id", id},
+            {"media_type", "VIDEO"},
+            {"content_type", "video/mp4"},
+            {"original_filename", id + ".mp4"},
+            {"file_size", kTopicFileBytes},
+            {"signed_url", dev.baseUrl() + "/files/generated/" + std::to_string(kTopicFileBytes) +
+                               "?copy=" + std::to_string(i)}}}}});
   }
-  close(pipeFds[1]);
-  if (read(pipeFds[0], &serverPort, sizeof serverPort) != sizeof serverPort) serverPort = -1;
-  close(pipeFds[0]);
-  return child;
+  dev.script("GET", std::string("/api/curriculum/topics/") + kTopicId + "/lessons",
+             ovk::dev::Reply::json(200, nlohmann::json{{"lessons", lessons}}.dump()));
 }
 
 }  // namespace
@@ -372,27 +313,19 @@ BENCHMARK(BM_BackgroundQueueVsCurlParallel)->Iterations(7)->Unit(benchmark::kMil
 BENCHMARK(BM_ResolveAmongCachedFiles)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  const pid_t server = startServer();  // before any thread
-  if (server < 0 || serverPort <= 0) {
-    std::fprintf(stderr, "the devserver did not start\n");
-    return 1;
-  }
-  {
-    QCoreApplication app(argc, argv);
-    ovk::ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:") + QString::number(serverPort));
-    ovk::AppEnv::install(
-        std::make_shared<ovk::SecureStorageGate>(std::make_shared<ovk::MemorySecretBackend>()));
-    // The server makes each file on its first request: not part of any figure.
-    for (const QString& url : {fileUrl(), topicFileUrl(0)})
-      QProcess::execute(QStringLiteral("curl"),
-                        {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), url});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatios();
-    ovk::AppEnv::clear();
-  }
-  kill(server, SIGKILL);
-  waitpid(server, nullptr, 0);
+  const ovk::bench::DevServerChild child(scriptTopic);  // before any thread
+  if (!child.started()) return 1;
+  server = &child;
+  QCoreApplication app(argc, argv);
+  child.installAppEnv();
+  // The server makes each file on its first request: not part of any figure.
+  for (const QString& url : {fileUrl(), topicFileUrl(0)})
+    QProcess::execute(QStringLiteral("curl"),
+                      {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), url});
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printRatios();
+  ovk::AppEnv::clear();
   return 0;
 }

@@ -9,20 +9,13 @@
 // a 50 MB file: how late the timer fires while it is read, and how much
 // memory it holds beside the file's size. The devserver runs in a child
 // process of its own. The targets' figures are printed at the end.
-#include "core/constants/api_constants.h"
-#include "core/json/json.h"
+#include "bench_support.h"
 #include "core/models/user.h"
 #include "core/platform/files/desktop_files.h"
 #include "core/platform/scope/app_env.h"
-#include "core/platform/secure_storage/memory_secret_backend.h"
-#include "core/platform/secure_storage/secure_storage_gate.h"
 #include "core/providers/auth_provider.h"
 #include "core/providers/school_provider.h"
-#include "core/services/app_storage_service.h"
 #include "core/services/auth_service.h"
-#include "demo_model.h"
-#include "dev_server.h"
-#include "event_wait.h"
 #include "ui/admin/people/add_people_table.h"
 #include "ui/admin/people/csv_import_dialog.h"
 #include "ui/shared/components/inputs/table_text_field.h"
@@ -30,30 +23,24 @@
 #include <QApplication>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,35 +48,18 @@ namespace {
 
 constexpr int kTickMs = 16;
 constexpr qint64 kPreviewBytes = 50LL * 1000 * 1000;
+// The goals: at the most rows (10,000), the time per row at most this over
+// the plain client's, and over the app's own at the fewest (100; flat: about
+// 1); the UI thread never later than this; the preview holding at most this
+// over the file's size.
+constexpr double kMostOverPlain = 1.20;
+constexpr double kMostGrowth = 1.20;
+constexpr double kMostLateMs = 50;
+constexpr double kMostHeld = 3.0;
 
-int serverPort = 0;
-std::string adminToken;
+const ovk::bench::DevServerChild* server = nullptr;
 int batch = 0;  // makes every run's admission numbers new
 std::optional<ovk::User> admin;
-
-// How late a 16 ms timer of the UI thread fires while it runs.
-class TimerProbe {
- public:
-  TimerProbe() {
-    _tick.setTimerType(Qt::PreciseTimer);
-    _tick.setInterval(kTickMs);
-    QObject::connect(&_tick, &QTimer::timeout, [this] {
-      const qint64 now = _clock.nsecsElapsed();
-      if (_last >= 0) _worst = std::max(_worst, std::max(0.0, (now - _last) / 1e6 - kTickMs));
-      _last = now;
-    });
-    _clock.start();
-    _tick.start();
-  }
-  ~TimerProbe() { _tick.stop(); }
-  double worstMs() const { return _worst; }
-
- private:
-  QTimer _tick;
-  QElapsedTimer _clock;
-  qint64 _last = -1;
-  double _worst = 0;
-};
 
 double cpuSeconds(clockid_t clock) {
   timespec t{};
@@ -134,7 +104,9 @@ void record(const char* way, int rows, const RunClock& run, double lateMs) {
   f.worstLateMs = std::max(f.worstLateMs, lateMs);
 }
 
-std::string admission(int run, int i) { return "B" + std::to_string(run) + "-" + std::to_string(i); }
+std::string admission(int run, int i) {
+  return ovk::bench::numbered(ovk::bench::numbered("B", run) + '-', i);
+}
 
 std::string studentBody(int run, int i) {
   const std::string number = admission(run, i);
@@ -157,13 +129,13 @@ void BM_PlainClient(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const int run = ++batch;
-    httplib::Client client("127.0.0.1", serverPort);
+    httplib::Client client("127.0.0.1", server->port());
     client.set_keep_alive(true);
     // The header and the body leave at once, as the app's client sends them.
     client.set_tcp_nodelay(true);
     // The headers the app's requests carry, Qt's own included.
     const httplib::Headers headers{
-        {"Accept", "application/json"},       {"Authorization", "Bearer " + adminToken},
+        {"Accept", "application/json"},       {"Authorization", "Bearer " + server->adminToken()},
         {"Accept-Encoding", "gzip, deflate"}, {"Accept-Language", "en-US,*"},
         {"User-Agent", "Mozilla/5.0"},        {"Connection", "Keep-Alive"}};
     const RunClock clock;
@@ -204,8 +176,8 @@ class UnbufferedBody final : public QIODevice {
 
 // The creates through a bare network manager of its own, no app code.
 QCoro::Task<bool> qtCreates(QNetworkAccessManager& manager, int run, int rows) {
-  const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/students/quick-create").arg(serverPort));
-  const QByteArray bearer = "Bearer " + QByteArray::fromStdString(adminToken);
+  const QUrl url(server->baseUrl() + QStringLiteral("/api/students/quick-create"));
+  const QByteArray bearer = "Bearer " + QByteArray::fromStdString(server->adminToken());
   for (int i = 0; i < rows; ++i) {
     const QByteArray body = QByteArray::fromStdString(studentBody(run, i));
     QNetworkRequest request(url);
@@ -265,7 +237,7 @@ void BM_CsvImport(benchmark::State& state) {
     const RunClock clock;
     double late = 0;
     {
-      TimerProbe probe;
+      const ovk::bench::UiLateness probe(kTickMs);
       panel.startImport();
       runUntil([&] { return !panel.busy(); });
       late = probe.worstMs();
@@ -301,7 +273,7 @@ void BM_AddSeveral(benchmark::State& state) {
     const RunClock clock;
     double late = 0;
     {
-      TimerProbe probe;
+      const ovk::bench::UiLateness probe(kTickMs);
       page.submit();
       runUntil([&] { return !page.loading(); });
       late = probe.worstMs();
@@ -314,16 +286,7 @@ void BM_AddSeveral(benchmark::State& state) {
   state.counters["ui_late_max_ms"] = figures["add several"][rows].worstLateMs;
 }
 
-long statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field))
-      return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toLong();
-  }
-  return 0;
-}
-
+bool previewRan = false;
 double previewLateMs = 0;
 double previewHeldRatio = 0;
 
@@ -342,20 +305,18 @@ void BM_Preview50MB(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    // The peak from here on: the kernel's high-water mark is reset.
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long before = statusKb("VmRSS:");
+    const ovk::bench::PeakRise rise;
     ovk::admin::AddStudentsFromCSVFile panel;
     panel.resize(760, 600);
     panel.show();
     {
-      TimerProbe probe;
+      const ovk::bench::UiLateness probe(kTickMs);
       panel.pickFile();
       runUntil([&] { return !panel.busy(); });
       previewLateMs = std::max(previewLateMs, probe.worstMs());
     }
-    const long peak = statusKb("VmHWM:");
-    previewHeldRatio = std::max(previewHeldRatio, (peak - before) * 1024.0 / static_cast<double>(size));
+    previewHeldRatio = std::max(previewHeldRatio, rise.kb() * 1024.0 / static_cast<double>(size));
+    previewRan = true;
     if (!panel.file() || panel.import().size() < 1000000)
       state.SkipWithError("the preview did not read the file");
   }
@@ -382,66 +343,35 @@ void printTargets() {
                   ratio(cpu, qt.perRow(qt.processCpu)));
     }
   }
-  std::printf("targets: x plain <= 1.20 at 10000 rows, x per row@100 about 1, UI late max <= 50 ms\n");
-  std::printf("preview of a 50 MB file: UI late max %.1f ms, held %.2fx the file (target <= 3x)\n",
-              previewLateMs, previewHeldRatio);
-}
-
-// The devserver in a child process, so that its CPU is not the client's.
-// It hands back its port and the demo administrator's token.
-pid_t startServer() {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipeFds[0]);
-    ovk::dev::DevServer server;
-    const int port = server.start();
-    std::string token;
-    {
-      std::lock_guard lock(server.modelMutex());
-      token = server.model().issueToken(3);
+  const auto verdict = [](bool met) { return met ? "met" : "missed"; };
+  std::printf("\ngoals, per way of the app, at its most rows\n");
+  for (const char* way : {"csv import", "add several"}) {
+    const auto& byRows = figures[way];
+    if (byRows.empty()) continue;
+    const Figures& at = byRows.rbegin()->second;
+    const Figures& plain = figures["plain"][byRows.rbegin()->first];
+    if (plain.rows == 0) {
+      std::printf("%-12s no goal judged: the plain client did not run at %d rows\n", way,
+                  byRows.rbegin()->first);
+      continue;
     }
-    const auto length = static_cast<int>(token.size());
-    (void)!write(pipeFds[1], &port, sizeof port);
-    (void)!write(pipeFds[1], &length, sizeof length);
-    (void)!write(pipeFds[1], token.data(), token.size());
-    close(pipeFds[1]);
-    for (;;) pause();
+    const double overPlain = ratio(at.perRowUs(), plain.perRowUs());
+    const double overFirst = ratio(at.perRowUs(), byRows.begin()->second.perRowUs());
+    double late = 0;
+    for (const auto& [rows, f] : byRows) late = std::max(late, f.worstLateMs);
+    std::printf(
+        "%-12s %d rows: x plain %.2fx (at most %.2fx): %s; x per row@100 %.2fx (at most %.2fx): %s; "
+        "UI late max %.1f ms at any row count (at most %.0f ms): %s\n",
+        way, byRows.rbegin()->first, overPlain, kMostOverPlain, verdict(overPlain <= kMostOverPlain),
+        overFirst, kMostGrowth, verdict(overFirst <= kMostGrowth), late, kMostLateMs,
+        verdict(late <= kMostLateMs));
   }
-  close(pipeFds[1]);
-  int length = 0;
-  if (read(pipeFds[0], &serverPort, sizeof serverPort) != sizeof serverPort ||
-      read(pipeFds[0], &length, sizeof length) != sizeof length) {
-    serverPort = -1;
-  } else {
-    adminToken.resize(static_cast<std::size_t>(length));
-    if (read(pipeFds[0], adminToken.data(), adminToken.size()) != length) serverPort = -1;
-  }
-  close(pipeFds[0]);
-  return child;
-}
-
-// The administrator signed in as the app stores them.
-bool signIn() {
-  bool done = false;
-  bool ok = false;
-  auto job = [&]() -> QCoro::Task<void> {
-    ovk::Token token;
-    token.accessToken = QString::fromStdString(adminToken);
-    token.expiryDate = ovk::json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
-    const bool stored = co_await ovk::AppStorageService().storeToken(token);
-    const auto user = co_await ovk::AuthService().refreshAuthUser();
-    if (stored && user.succeeded()) {
-      const bool kept = co_await ovk::AppStorageService().storeAuthUser(user.value());
-      if (kept) admin = user.value();
-      ok = kept;
-    }
-    done = true;
-  };
-  auto run = job();
-  runUntil([&] { return done; });
-  return ok;
+  if (!previewRan) return;
+  std::printf(
+      "preview of a 50 MB file: UI late max %.1f ms (at most %.0f ms): %s; held %.2fx the file (at most "
+      "%.1fx): %s\n",
+      previewLateMs, kMostLateMs, verdict(previewLateMs <= kMostLateMs), previewHeldRatio, kMostHeld,
+      verdict(previewHeldRatio <= kMostHeld));
 }
 
 // Each way once at 100, 1,000 and 10,000 rows.
@@ -460,20 +390,18 @@ BENCHMARK(BM_PlainClient)->Apply(atRowCounts);
 BENCHMARK(BM_QtClient)->Apply(atRowCounts);
 
 int main(int argc, char** argv) {
-  const pid_t server = startServer();  // before any thread
-  if (server < 0 || serverPort <= 0) {
-    std::fprintf(stderr, "the devserver did not start\n");
-    return 1;
-  }
+  // The devserver's CPU is not the client's; started before any thread.
+  const ovk::bench::DevServerChild child;
+  if (!child.started()) return 1;
+  server = &child;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   int rc = 0;
   {
     QApplication app(argc, argv);
-    ovk::ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:") + QString::number(serverPort));
-    ovk::AppEnv::install(
-        std::make_shared<ovk::SecureStorageGate>(std::make_shared<ovk::MemorySecretBackend>()));
+    child.installAppEnv();
     ovk::AppEnv::install<ovk::DesktopFiles>(picked);
-    if (!signIn()) {
+    admin = ovk::bench::signInWithToken(child.adminToken());
+    if (!admin) {
       std::fprintf(stderr, "could not sign the administrator in\n");
       rc = 1;
     } else {
@@ -484,7 +412,5 @@ int main(int argc, char** argv) {
     }
     ovk::AppEnv::clear();
   }
-  kill(server, SIGKILL);
-  waitpid(server, nullptr, 0);
   return rc;
 }

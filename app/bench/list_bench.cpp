@@ -6,15 +6,12 @@
 // (its copies of the bodies are not counted). The history page opens with
 // 1,000 entries and with 100 in alternated pairs. Prints the targets after
 // the run.
-#include "core/constants/api_constants.h"
+#include "bench_support.h"
 #include "core/models/profile_card.h"
 #include "core/platform/connectivity/connectivity_source.h"
 #include "core/platform/http/http_client.h"
 #include "core/platform/scope/app_env.h"
-#include "core/platform/secure_storage/memory_secret_backend.h"
-#include "core/platform/secure_storage/secure_storage_gate.h"
 #include "core/providers/auth_provider.h"
-#include "core/services/app_storage_service.h"
 #include "core/services/auth_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/offline_media/offline_cache.h"
@@ -23,9 +20,7 @@
 #include "core/student/flows/profile_landing_flow.h"
 #include "core/student/flows/promotions_flow.h"
 #include "core/student/flows/route_args.h"
-#include "demo_model.h"
 #include "dev_server.h"
-#include "event_wait.h"
 #include "people_body.h"
 #include "ui/admin/billing/list/billing.h"
 #include "ui/admin/people/people_list.h"
@@ -44,7 +39,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,8 +49,6 @@
 #include <malloc.h>
 #include <nlohmann/json.hpp>
 #include <sys/mman.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -64,7 +56,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,7 +99,7 @@ std::string topicsBody(int n, const std::string& prefix) {
 std::string lessonsBody(int n) {
   Json list = Json::array();
   for (int i = 0; i < n; ++i)
-    list.push_back({{"id", "y" + std::to_string(i)},
+    list.push_back({{"id", bench::numbered("y", i)},
                     {"name", "Lesson " + std::to_string(i)},
                     {"media", {{{"media_type", i % 2 ? "VIDEO" : "AUDIO"}}}}});
   return Json{{"lessons", list}}.dump();
@@ -151,107 +142,35 @@ std::string billingBody(int n) {
   return Json{{"data", list}, {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", n}}}}.dump();
 }
 
-std::string adminToken;
 // Set by the parent while the cards page is measured: every other page's
-// account menu asks for the cards too, and gets an account's few.
+// account menu asks for the cards too, and gets an account's few. Shared
+// with the devserver's child process.
 std::atomic<bool>* longCards = nullptr;
 
-// Serves every reply from a child process until the parent closes `hold`;
-// gives its port and a signed-in administrator's token.
-int startServerChild() {
-  int portPipe[2], hold[2];
-  if (pipe(portPipe) != 0 || pipe(hold) != 0) return -1;
-  void* shared =
-      mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) return -1;
-  longCards = new (shared) std::atomic<bool>(false);
-  if (fork() == 0) {
-    close(portPipe[0]);
-    close(hold[1]);
-    dev::DevServer server;
-    for (int n : {100, 1000, kLong})
-      server.script("GET", "/api/progress/profiles/p-" + std::to_string(n) + "/history",
-                    dev::Reply::json(200, historyBody(n)));
-    server.script("GET", "/api/bookmarks/profiles/p-" + std::to_string(kLong),
-                  dev::Reply::json(200, bookmarksBody(kLong)));
-    server.script("GET", "/api/curriculum/units/u-topics/topics",
-                  dev::Reply::json(200, topicsBody(kLong, "x")));
-    server.script("GET", "/api/curriculum/topics/x0/lessons", dev::Reply::json(200, lessonsBody(10)));
-    server.script("GET", "/api/curriculum/units/u-lessons/topics",
-                  dev::Reply::json(200, topicsBody(1, "big")));
-    server.script("GET", "/api/curriculum/topics/big0/lessons", dev::Reply::json(200, lessonsBody(kLong)));
-    server.script("GET", "/api/promotions", dev::Reply::json(200, promotionsBody(kLong)));
-    const dev::Reply many = dev::Reply::json(200, cardsBody(kLong)),
-                     few = dev::Reply::json(200, cardsBody(3));
-    server.script("GET", "/api/profiles/cards",
-                  [many, few](const dev::RecordedRequest&) { return longCards->load() ? many : few; });
-    server.script("GET", "/api/students/quick-list/:id/",
-                  dev::Reply::json(200, bench::peopleBody(kLong, true)));
-    server.script("GET", "/api/school/teachers/:id/", dev::Reply::json(200, bench::peopleBody(kLong, false)));
-    server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, billingBody(kLong)));
-    std::string issued;
-    {
-      std::lock_guard lock(server.modelMutex());
-      issued = server.model().issueToken(3);  // the demo school's administrator
-    }
-    const int port = server.start();
-    const int length = static_cast<int>(issued.size());
-    (void)!write(portPipe[1], &port, sizeof port);
-    (void)!write(portPipe[1], &length, sizeof length);
-    (void)!write(portPipe[1], issued.data(), issued.size());
-    char c;
-    (void)!read(hold[0], &c, 1);  // returns at the parent's exit
-    server.stop();
-    _exit(0);
-  }
-  close(portPipe[1]);
-  close(hold[0]);
-  int port = -1, length = 0;
-  if (read(portPipe[0], &port, sizeof port) != sizeof port ||
-      read(portPipe[0], &length, sizeof length) != sizeof length || length <= 0 || length > 4096)
-    return -1;
-  adminToken.resize(static_cast<std::size_t>(length));
-  if (read(portPipe[0], adminToken.data(), adminToken.size()) != static_cast<ssize_t>(adminToken.size()))
-    return -1;
-  return port;
+// Every reply the lists ask for.
+void scriptReplies(dev::DevServer& server) {
+  for (int n : {100, 1000, kLong})
+    server.script("GET", "/api/progress/profiles/p-" + std::to_string(n) + "/history",
+                  dev::Reply::json(200, historyBody(n)));
+  server.script("GET", "/api/bookmarks/profiles/p-" + std::to_string(kLong),
+                dev::Reply::json(200, bookmarksBody(kLong)));
+  server.script("GET", "/api/curriculum/units/u-topics/topics",
+                dev::Reply::json(200, topicsBody(kLong, "x")));
+  server.script("GET", "/api/curriculum/topics/x0/lessons", dev::Reply::json(200, lessonsBody(10)));
+  server.script("GET", "/api/curriculum/units/u-lessons/topics", dev::Reply::json(200, topicsBody(1, "big")));
+  server.script("GET", "/api/curriculum/topics/big0/lessons", dev::Reply::json(200, lessonsBody(kLong)));
+  server.script("GET", "/api/promotions", dev::Reply::json(200, promotionsBody(kLong)));
+  const dev::Reply many = dev::Reply::json(200, cardsBody(kLong)), few = dev::Reply::json(200, cardsBody(3));
+  server.script("GET", "/api/profiles/cards",
+                [many, few](const dev::RecordedRequest&) { return longCards->load() ? many : few; });
+  server.script("GET", "/api/students/quick-list/:id/",
+                dev::Reply::json(200, bench::peopleBody(kLong, true)));
+  server.script("GET", "/api/school/teachers/:id/", dev::Reply::json(200, bench::peopleBody(kLong, false)));
+  server.script("GET", "/api/school/billing/:id/", dev::Reply::json(200, billingBody(kLong)));
 }
 
-int serverPort = -1;
-
-// Kilobytes of a "VmRSS:"/"VmHWM:" line of /proc/self/status.
-double statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble();
-  }
-  return 0;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-void resetPeak() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
-// How late a 5 ms timer on the UI thread ever fired: the longest stall.
-class Lateness final : public QObject {
- public:
-  Lateness() {
-    _timer.setTimerType(Qt::PreciseTimer);
-    _timer.setInterval(kTick);
-    connect(&_timer, &QTimer::timeout, this, [this] { _worst = std::max(_worst, _since.restart() - kTick); });
-    _since.start();
-    _timer.start();
-  }
-  qint64 worst() const { return _worst; }
-
- private:
-  static constexpr int kTick = 5;
-  QTimer _timer;
-  QElapsedTimer _since;
-  qint64 _worst = 0;
-};
+// The stalls of the UI thread are seen by how late a 5 ms timer fires.
+constexpr int kStallTickMs = 5;
 
 using ovk::bench::runUntil;
 using ovk::bench::spinFor;
@@ -273,25 +192,13 @@ class NoOfflineContent final : public OfflineCache {
 // The session every page runs in: the administrator's, whose token the
 // learner's scripted replies do not check.
 struct Session {
-  Session() {
-    ApiConstants::setBaseUrlForTests(QStringLiteral("http://127.0.0.1:%1").arg(serverPort));
-    AppEnv::install(std::make_shared<SecureStorageGate>(std::make_shared<MemorySecretBackend>()));
+  explicit Session(const bench::DevServerChild& server) {
+    server.installAppEnv();
     AppEnv::install(std::make_shared<ConnectivityService>(std::make_unique<AlwaysOnline>()));
     AppEnv::install<OfflineCache>(std::make_shared<NoOfflineContent>());
     theme::loadAppFonts();
-    bool stored = false;
-    auto store = [&]() -> QCoro::Task<void> {
-      co_await ConnectivityService::instance().init();
-      Token token;
-      token.accessToken = QString::fromStdString(adminToken);
-      token.expiryDate = json::fromQDateTime(QDateTime::currentDateTime().addDays(1));
-      co_await AppStorageService().storeToken(token);
-      const ResultError<User> user = co_await AuthService().refreshAuthUser();
-      if (user.succeeded()) co_await AppStorageService().storeAuthUser(user.value());
-      stored = true;
-    };
-    auto run = store();
-    runUntil([&] { return stored; });
+    bench::runToEnd(ConnectivityService::instance().init());
+    signedIn = bench::signInWithToken(server.adminToken()).has_value();
     router::RouterConfig config;
     const auto blank = [](const router::RouteState&) -> QWidget* { return nullptr; };
     for (const char* name : {"home", "lesson-player", "payment", "student-home"})
@@ -304,6 +211,7 @@ struct Session {
   }
   student::StudentContext context() const { return {auth.get(), pages.get()}; }
 
+  bool signedIn = false;
   std::unique_ptr<router::Router> pages;
   std::unique_ptr<AuthProvider> auth;
 };
@@ -433,12 +341,10 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
   worst.shownMs = 1e9;
   for (auto _ : state) {
     Figures figures;
-    malloc_trim(0);
-    resetPeak();
-    const double before = statusKb("VmRSS:");
+    const bench::PeakRise rise;
     QElapsedTimer clock;
     clock.start();
-    Lateness lateness;
+    bench::UiLateness lateness(kStallTickMs);
     longCards->store(list == "cards");
     Opened opened = open(list, n);
     // When the list's reply was in (the last one, should the page ask twice).
@@ -458,8 +364,8 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
     figures.afterReplyMs = static_cast<double>(clock.elapsed() - replyAt.value_or(0));
     // Settled first (a page may make its list again once its other loads answer).
     spinFor(200);
-    figures.openLateMs = static_cast<double>(lateness.worst());
-    Lateness scrolling;
+    figures.openLateMs = lateness.worstMs();
+    bench::UiLateness scrolling(kStallTickMs);
     // Through the list a page at a time, then to its end.
     const auto step = [&](const std::function<int(QScrollBar*)>& to, int ms) {
       if (QAbstractScrollArea* shown = opened.shownList()) {
@@ -471,8 +377,8 @@ void BM_List(benchmark::State& state, const std::string& list, int n) {
     for (int i = 0; i < 20; ++i) step([](QScrollBar* bar) { return bar->value() + bar->pageStep(); }, 10);
     for (int i = 0; i < 3; ++i) step([](QScrollBar* bar) { return bar->maximum(); }, 20);
     if (QAbstractScrollArea* shown = opened.shownList()) figures.widgets = itemWidgets(shown);
-    figures.scrollLateMs = static_cast<double>(scrolling.worst());
-    figures.addedMb = (statusKb("VmHWM:") - before) / 1024.0;
+    figures.scrollLateMs = scrolling.worstMs();
+    figures.addedMb = rise.mb();
     closePage(opened);
     worst.shownMs = std::min(worst.shownMs, figures.shownMs);
     worst.addedMb = std::max(worst.addedMb, figures.addedMb);
@@ -581,10 +487,18 @@ void registerAccountMenuBenchmarks();
 void printAccountMenuTargets();
 
 int main(int argc, char** argv) {
-  serverPort = startServerChild();  // before any thread exists
-  if (serverPort <= 0) return 2;
+  void* flag =
+      mmap(nullptr, sizeof(std::atomic<bool>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (flag == MAP_FAILED) return 2;
+  longCards = new (flag) std::atomic<bool>(false);
+  const bench::DevServerChild server(scriptReplies);  // before any thread exists
+  if (!server.started()) return 2;
   QApplication app(argc, argv);
-  Session shared;
+  Session shared(server);
+  if (!shared.signedIn) {
+    std::fprintf(stderr, "the administrator could not sign in\n");
+    return 2;
+  }
   session = &shared;
   benchmark::RegisterBenchmark("history/pairs", BM_HistoryPairs)
       ->Iterations(15)
@@ -616,12 +530,10 @@ void BM_AccountMenu(benchmark::State& state, int n) {
   Figures worst;
   for (auto _ : state) {
     Figures figures;
-    malloc_trim(0);
-    resetPeak();
-    const double before = statusKb("VmRSS:");
+    const bench::PeakRise rise;
     QElapsedTimer clock;
     clock.start();
-    Lateness lateness;
+    bench::UiLateness lateness(kStallTickMs);
     longCards->store(n == kLong);  // else the account's three
     auto page = std::make_unique<QWidget>();
     page->resize(1280, 800);
@@ -630,7 +542,7 @@ void BM_AccountMenu(benchmark::State& state, int n) {
     button->adjustSize();
     button->move(page->width() - button->width() - 16, 10);
     std::optional<qint64> replyAt, pressedAt;
-    std::optional<Lateness> sincePress;
+    std::optional<bench::UiLateness> sincePress;
     const QMetaObject::Connection arrivals =
         QObject::connect(&AppEnv::get<http::HttpClient>().manager(), &QNetworkAccessManager::finished,
                          page.get(), [&](QNetworkReply* reply) {
@@ -648,7 +560,7 @@ void BM_AccountMenu(benchmark::State& state, int n) {
       // Pressed as soon as the cards are in.
       if (button->cards().cards().size() == static_cast<std::size_t>(n) && !pressedAt) {
         pressedAt = clock.elapsed();
-        sincePress.emplace();
+        sincePress.emplace(kStallTickMs);
         // Next round, not while the loop is about to sleep.
         QTimer::singleShot(0, button, &AccountMenuButton::click);
       }
@@ -664,9 +576,9 @@ void BM_AccountMenu(benchmark::State& state, int n) {
     // The menu's own part: from the press, the cards read.
     const auto pressToRows = static_cast<double>(clock.elapsed() - pressedAt.value_or(0));
     spinFor(200);
-    figures.openLateMs = static_cast<double>(lateness.worst());
-    const auto pressLate = static_cast<double>(sincePress ? sincePress->worst() : 0);
-    Lateness scrolling;
+    figures.openLateMs = lateness.worstMs();
+    const auto pressLate = sincePress ? sincePress->worstMs() : 0.0;
+    bench::UiLateness scrolling(kStallTickMs);
     const auto step = [&](const std::function<int(QScrollBar*)>& to, int ms) {
       if (LazyGrid* shown = shownList()) {
         QScrollBar* bar = shown->verticalScrollBar();
@@ -677,8 +589,8 @@ void BM_AccountMenu(benchmark::State& state, int n) {
     for (int i = 0; i < 20; ++i) step([](QScrollBar* bar) { return bar->value() + bar->pageStep(); }, 10);
     for (int i = 0; i < 3; ++i) step([](QScrollBar* bar) { return bar->maximum(); }, 20);
     if (LazyGrid* shown = shownList()) figures.widgets = itemWidgets(shown);
-    figures.scrollLateMs = static_cast<double>(scrolling.worst());
-    figures.addedMb = (statusKb("VmHWM:") - before) / 1024.0;
+    figures.scrollLateMs = scrolling.worstMs();
+    figures.addedMb = rise.mb();
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
     page.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,6 +6,7 @@
 // process of this program, so both start the web engine from cold; the two
 // alternate, pair by pair, and the ratios are given per pair.
 //   ovk_media_renderer_bench [--benchmark_repetitions=N ...]
+#include "bench_support.h"
 #include "core/platform/scope/app_env.h"
 #include "core/services/offline_media/media_resolver.h"
 #include "model/demo_video.h"
@@ -15,10 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -43,13 +42,7 @@ constexpr int kSettleMs = 1000;  // after the first report, before memory is rea
 std::string selfPath;
 
 // VmRSS of `pid` in MB.
-double rssMb(long pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-  return 0;
-}
+double rssMb(long pid) { return ovk::bench::statusKb("VmRSS", static_cast<pid_t>(pid)) / 1024.0; }
 
 // The resident memory of this process and every process below it (the web
 // engine's zygote and renderer processes).
@@ -78,11 +71,7 @@ double treeRssMb() {
   return total;
 }
 
-void spin(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+using ovk::bench::spinFor;
 
 // One sample in this (child) process: prints "<ms> <MB>" or fails.
 int runChild(int argc, char** argv, const std::string& variant) {
@@ -140,9 +129,9 @@ int runChild(int argc, char** argv, const std::string& variant) {
       if (p.type == QLatin1String("progress") && firstMs < 0) firstMs = timer.elapsed();
     });
   }
-  while (firstMs < 0 && timer.elapsed() < kLimitMs) spin(5);
+  while (firstMs < 0 && timer.elapsed() < kLimitMs) spinFor(5);
   if (firstMs < 0) return 4;
-  spin(kSettleMs);
+  spinFor(kSettleMs);
   std::printf("%lld %.1f\n", static_cast<long long>(firstMs), treeRssMb());
   std::fflush(stdout);
   return 0;
@@ -153,11 +142,7 @@ struct Totals {
 };
 std::map<std::string, Totals> totals;
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using ovk::bench::median;
 
 // One sample of a variant in a child process; false when it gave none.
 bool sampleOnce(const std::string& variant, double& ms, double& mb) {
@@ -201,12 +186,12 @@ void printRatios(const char* what, const std::vector<double>& renderer, const st
                  double target) {
   std::vector<double> ratios;
   for (std::size_t i = 0; i < renderer.size(); ++i) ratios.push_back(renderer[i] / bare[i]);
-  const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-  const double mid = median(ratios);
+  const ovk::bench::Spread spread = ovk::bench::spreadOf(ratios);
   std::printf(
       "%s: renderer / bare view per pair %.2f/%.2f/%.2f (min/median/max; renderer %.0f, bare %.0f "
-      "medians), target <= %.1fx: %s\n",
-      what, *lo, mid, *hi, median(renderer), median(bare), target, mid <= target ? "ok" : "OVER");
+      "medians), target at most %.1fx: %s\n",
+      what, spread.min, spread.median, spread.max, median(renderer), median(bare), target,
+      spread.median <= target ? "met" : "missed");
 }
 
 }  // namespace

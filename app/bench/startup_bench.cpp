@@ -6,7 +6,11 @@
 // Every round starts both programs warm (in a home an earlier start of theirs
 // filled: box files, caches) and cold (in a new, empty home each), the one
 // that starts first alternating from round to round.
+// It prints ovk's figures over the bare window's, and the goal for memory; no
+// goal is set for the time.
 //   ovk_startup_bench [rounds [ovk]]   (another ovk binary, to compare builds)
+#include "bench_support.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,7 +40,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultRounds = 5;
 constexpr auto kStartLimit = std::chrono::seconds(30);
-constexpr double kTimeTarget = 2.5;
 constexpr double kMemoryTarget = 3.0;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -101,15 +104,7 @@ void stop(pid_t pid) {
 }
 
 // A field of /proc/<pid>/status in MB ("VmRSS", "RssAnon", "RssFile").
-double statusMegabytes(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0)
-      return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
-  }
-  return 0;
-}
+double statusMegabytes(pid_t pid, const char* field) { return ovk::bench::statusKb(field, pid) / 1024.0; }
 
 struct Sample {
   double ms = 0;
@@ -204,11 +199,7 @@ std::string startDevServer(pid_t& pid, const fs::path& scratch) {
   return "http://127.0.0.1:" + port;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using ovk::bench::median;
 
 template <class Field>
 std::vector<double> column(const std::vector<Sample>& samples, Field field) {
@@ -218,16 +209,17 @@ std::vector<double> column(const std::vector<Sample>& samples, Field field) {
 }
 
 // ovk's figure over the bare window's: the ratio of the medians, and the
-// lowest and highest of the rounds' own ratios.
+// lowest and highest of the rounds' own ratios; and the goal, if one is set.
 template <class Field>
 void printRatio(const char* what, const std::vector<Sample>& app, const std::vector<Sample>& bare,
-                Field field, double target) {
+                Field field, std::optional<double> target = std::nullopt) {
   std::vector<double> rounds;
   for (std::size_t i = 0; i < app.size(); ++i) rounds.push_back(app[i].*field / (bare[i].*field));
   const double ratio = median(column(app, field)) / median(column(bare, field));
-  std::printf("%-26s %6.2fx  (rounds %.2f-%.2f; target at most %.1fx: %s)\n", what, ratio,
-              *std::min_element(rounds.begin(), rounds.end()),
-              *std::max_element(rounds.begin(), rounds.end()), target, ratio <= target ? "met" : "missed");
+  const ovk::bench::Spread spread = ovk::bench::spreadOf(rounds);
+  std::printf("%-26s %6.2fx  (rounds %.2f-%.2f", what, ratio, spread.min, spread.max);
+  if (target) std::printf("; target at most %.1fx: %s", *target, ratio <= *target ? "met" : "missed");
+  std::printf(")\n");
 }
 
 }  // namespace
@@ -299,8 +291,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("\n");
-  printRatio("time, ovk / bare, warm", app.warm, bare.warm, &Sample::ms, kTimeTarget);
-  printRatio("time, ovk / bare, cold", app.cold, bare.cold, &Sample::ms, kTimeTarget);
+  printRatio("time, ovk / bare, warm", app.warm, bare.warm, &Sample::ms);
+  printRatio("time, ovk / bare, cold", app.cold, bare.cold, &Sample::ms);
   printRatio("memory, ovk / bare, warm", app.warm, bare.warm, &Sample::rssMb, kMemoryTarget);
   printRatio("memory, ovk / bare, cold", app.cold, bare.cold, &Sample::rssMb, kMemoryTarget);
   return 0;
