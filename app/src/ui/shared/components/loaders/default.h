@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,7 +23,8 @@ class DefaultLoaderWidget final : public QWidget {
 
  private:
   QTimer _tick;
-  qint64 _startedMs = 0;
+  // Monotonic: the dots' phase must not jump when the wall clock is set.
+  QElapsedTimer _shown;
   qint64 _elapsedMs = 0;
 };
 
