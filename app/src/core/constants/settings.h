@@ -7,8 +7,9 @@
 namespace ovk {
 
 // The installation's settings: baked in at build time, each overridable at
-// start-up by the environment variable of the same upper-case name. There is
-// no command line and no configuration file.
+// start-up by its OVK_ environment variable (named beside each field).
+// Nothing else sets them: the program reads neither arguments nor a file of
+// settings.
 struct Settings {
   QString apiBaseUrl;           // OVK_API_BASE_URL; an origin without a trailing slash
   QString mpesaBusinessNumber;  // OVK_MPESA_BUSINESS_NUMBER

@@ -80,7 +80,8 @@ std::optional<DateTime> lenientDate(const Json& obj, std::string_view key);
 // no text (empty, or `fallback`), never JSON text on a screen.
 std::optional<QString> textOf(const Json& obj, std::string_view key);
 QString textOr(const Json& obj, std::string_view key, const QString& fallback = {});
-// true or false unchanged, the text "true" is true, anything else false.
+// A JSON boolean as it is; the string "true" counts as true; any other value,
+// or none, is false.
 bool flag(const Json& obj, std::string_view key);
 // An integer, or a text that parses as a decimal integer; anything else empty.
 std::optional<qint64> integerOrText(const Json& obj, std::string_view key);

@@ -17,8 +17,9 @@ struct BookmarkEntry {
   QString unitId, unitCode, unitName;
   QString levelId, levelCode, levelName;
 
-  // A nested object that is missing or null counts as empty; one of another
-  // kind fails the reply.
+  // The nested lesson, topic, unit, level and programme may each be absent or
+  // null, which leaves their fields empty; one that is there but is no object
+  // throws a ParseError, failing the whole reply.
   static BookmarkEntry fromJson(const json::Json& json);
 };
 

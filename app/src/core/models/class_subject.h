@@ -12,7 +12,8 @@ namespace ovk {
 struct ClassModel;
 struct Subject;
 
-// The pairing of a subject with a class that a lesson belongs to.
+// Which subject of which class a lesson is taught under (a lesson's
+// `classSubject`): the link record that holds both sides.
 struct ClassSubject : vorn::Record {
   std::optional<qint64> id;
   std::shared_ptr<Subject> subject;

@@ -23,8 +23,10 @@ struct HistoryEntry {
   QString levelId, levelCode, levelName;
   QString programName;
 
-  // A nested object that is missing or null counts as empty; a nested value
-  // of another kind, or a time or percent that is not a number, fails.
+  // The nested lesson, topic, unit, level and programme may each be absent or
+  // null, which leaves their fields empty. A ParseError is thrown for one that
+  // is there but is no object, and for a time spent or percent that is not a
+  // number.
   static HistoryEntry fromJson(const json::Json& json);
 };
 

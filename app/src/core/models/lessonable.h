@@ -11,7 +11,8 @@
 
 namespace ovk {
 
-// The item that owns a lesson, by id and title.
+// The record a lesson belongs to (a lesson's `lessonable`), kept as no more
+// than its id and title.
 struct Lessonable : vorn::Record {
   std::optional<qint64> id;
   std::optional<QString> title;

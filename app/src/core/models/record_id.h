@@ -18,7 +18,7 @@ struct RecordId {
   json::Json toJson() const;
 
   bool isEmpty() const { return !number && !text; }
-  // The text id when there is one, else the numeric id as decimal text.
+  // `text` when it is set, else `number` in decimal digits, else empty.
   QString toText() const;
 };
 

@@ -33,7 +33,7 @@ struct Subscription {
   static Subscription fromJson(const json::Json& json);
   json::Json toJson() const;
 
-  // The text id, else the numeric id as decimal text, else the slug, else "".
+  // The id as text (RecordId::toText); without an id, the slug; else "".
   QString identifier() const;
 };
 

@@ -8,7 +8,8 @@ namespace ovk {
 
 namespace {
 
-// A number truncated; a text: the part before the first "." as an integer.
+// A JSON number loses its fraction; a string is cut at its first "." and what
+// comes before must read as a decimal integer; nothing otherwise.
 std::optional<qint64> amountOf(const json::Json& json, std::string_view key) {
   const json::Json* v = json::find(json, key);
   if (v == nullptr) return std::nullopt;

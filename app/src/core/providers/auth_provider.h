@@ -18,10 +18,11 @@ namespace ovk {
 struct Password;
 class SessionEnd;
 
-// The application's sign-in state: who is signed in, whether the stored
-// session has been read, and the profile made by the last sign-up. When the
-// service path reports that the server no longer knows the session
-// (SessionEnd), it signs out as logout() does and then says so.
+// The application's sign-in state: whether anyone is signed in and who,
+// whether the session saved on this machine has been read in yet, and the
+// profile the last sign-up made. When the service path reports that the
+// server no longer knows the session (SessionEnd), it signs out as logout()
+// does and then says so.
 class AuthProvider final : public Notifier {
   Q_OBJECT
  public:

@@ -44,7 +44,8 @@ class DownloadQueueProvider : public Notifier {
   const std::optional<DownloadError>& error() const { return _error; }
   const std::vector<qint64>& queuedFileIds() const { return _queuedFileIds; }
 
-  // The items whose status is false, in list order.
+  // The items that ended without their file (status false: failed or
+  // paused), in the queue's order.
   Items failed() const;
   // Some items and none pending.
   bool isDone() const;

@@ -4,8 +4,8 @@
 
 namespace ovk {
 
-// Whether a legacy viewer is in full-screen mode: the shell, the app bar and
-// the viewers hide their chrome while it is set.
+// Whether a legacy viewer has gone full screen: while the flag is on,
+// the shell, the app bar and the viewers leave out their chrome.
 class FullScreenProvider final : public Notifier {
   Q_OBJECT
 

@@ -16,9 +16,10 @@ namespace ovk {
 
 class OfflineAuthCache;
 
-// The back end's session and account calls. Keeps "access_token" and
-// "auth_user" up to date and feeds the offline login cache. The object may
-// die while a call runs: each call copies its collaborators first.
+// The back end's session and account calls. Keeps the stored "access_token"
+// and "auth_user" entries current, and hands each sign-in to the offline
+// login cache (which logout clears again). The object may die while a call
+// runs: each call copies its collaborators first.
 class AuthService final {
  public:
   static constexpr std::chrono::milliseconds kSignUpTimeLimit{15000};

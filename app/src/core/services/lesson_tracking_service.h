@@ -17,8 +17,9 @@ namespace ovk {
 
 struct LessonTracking;
 
-// The legacy lesson flow's history and bookmarks of each user, kept in the
-// box "lessonTracking" and reconciled with the server by one sync request.
+// Each user's lesson history and bookmarks for the legacy lesson flow: written
+// at once to the box "lessonTracking" on this machine, and brought in line
+// with the server's copy by a single request (syncLessonTracking).
 class LessonTrackingService final {
  public:
   static constexpr const char* kHistory = "history";

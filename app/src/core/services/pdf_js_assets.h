@@ -30,9 +30,9 @@ class PendingPath : public QObject {
   std::optional<ResultError<QString>> _value;
 };
 
-// The files of the PDF viewer under the support folder: "pdfjs" holds the
-// viewer page and the two PDF.js scripts (written afresh once per run) and
-// "cache" holds copies of the PDFs shown. The web view serves "pdfjs" under
+// The files of the PDF viewer under the support folder: "pdfjs" receives,
+// once per run, fresh copies of the viewer page and its two PDF.js scripts,
+// and "cache" holds copies of the PDFs shown. The web view serves "pdfjs" under
 // the `pdfViewerHost`; callers get paths relative to it ("cache/<name>.pdf").
 // Every file is written atomically, so a copy that exists is complete.
 // A failure's message is for the user (no address, status or path); its
@@ -51,8 +51,9 @@ class PdfJsAssets : public std::enable_shared_from_this<PdfJsAssets> {
   // The viewer page at `host` showing the cached `relativePath`.
   static QUrl viewerAddress(const QString& host, const QString& relativePath);
 
-  // The cache file name of a downloaded URL: its 32-bit hash in lower-case
-  // hexadecimal, without leading zeros, and ".pdf".
+  // The name a downloaded URL is cached under, the same from run to run: the
+  // address's 32-bit hash written in lower-case hex with no zero padding,
+  // then ".pdf".
   static QString cacheNameFor(const QUrl& url);
   static bool bytesAreActuallyPdf(const QByteArray& bytes);
   static bool isPdf(const QString& file);

@@ -113,7 +113,8 @@ QCoro::Task<ResultError<bool>> ProfileService::removePin(QString currentPin, QSt
 
 QCoro::Task<ResultError<QString>> ProfileService::setQualifications(QString profileId,
                                                                     ProgramOption program) const {
-  // An empty code is still sent; only an absent one is left out.
+  // The track and certification codes go out whenever the option has them,
+  // empty or not; only a missing one is left out of the body.
   json::Json body = json::Json::object();
   json::putIfPresent(body, "education_track_code", program.educationTrackCode);
   json::putIfPresent(body, "certification_code", program.certificationCode);

@@ -64,7 +64,8 @@ QCoro::Task<ResultError<bool>> change(SessionAccess session, http::HttpRequest r
                                           changeRule());
 }
 
-// The platform's open-file dialog for one file with one of `extensions`.
+// Asks the user for a single file whose name ends in one of `extensions`,
+// through the platform's open-file dialog; nothing when it is cancelled.
 std::optional<QString> pickFile(const QStringList& extensions) {
   QStringList patterns;
   for (const auto& ext : extensions) patterns << QStringLiteral("*.") % ext;

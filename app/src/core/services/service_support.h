@@ -236,8 +236,9 @@ http::HttpRequest pagedGet(const QString& path, int page);
 // without it is no page at all, never an empty one).
 const json::Json& pageItems(const json::Json& body, std::string_view what);
 
-// Reads the list under `key` of an object reply: missing or null is empty,
-// items that are not objects are skipped, the reply's order is kept.
+// The records under `key` of an object reply, in the server's order: no list
+// there (absent or null) gives none, and an item that is not an object is
+// passed over.
 template <typename T, typename Record>
 QCoro::Task<ResultError<std::vector<T>>> fetchList(http::HttpRequest request, std::string_view key,
                                                    Record fromJson, ReplyRule rule = ReplyRule()) {

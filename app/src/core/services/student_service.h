@@ -15,7 +15,8 @@ class StudentService final {
 
   explicit StudentService(SessionAccess session = SessionAccess::standard());
 
-  // GET /api/students/quick-list/{school id}/?itemsPerPage=15&currentPage={page}
+  // One page of the school's students, 15 to a page: the quick list at
+  // "/api/students/quick-list/<school id>/", with `page` sent as currentPage.
   QCoro::Task<ResultError<Page>> schoolStudents(int page) const { return _service.list(page); }
   QCoro::Task<ResultError<Student>> createStudent(QString jsonText) const {
     return _service.create(std::move(jsonText));

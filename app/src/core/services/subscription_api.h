@@ -19,9 +19,11 @@ namespace ovk {
 // A receipt is a page or two of PDF; anything larger is no receipt.
 inline constexpr qint64 kMaxReceiptBytes = 16LL * 1024 * 1024;
 
-// The client of subscriptions and payments: one request per call. Unlike the
-// other services it writes a console line for each failure and puts the HTTP
-// status, the URL and the start of the reply into its error messages.
+// Talks to the back end about subscriptions and payments, each call sending a
+// single request. It fails more loudly than the other services: every failure
+// also writes one console line with the HTTP status, the URL and the reply.
+// Its error messages keep to the model's words, or the server's own message
+// where it sends one: never the status, the URL or the raw reply.
 class SubscriptionApi final {
  public:
   Q_DISABLE_COPY_MOVE(SubscriptionApi)

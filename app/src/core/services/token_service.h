@@ -12,9 +12,10 @@
 
 namespace ovk {
 
-// Gives the stored access token, refreshed first when it expires within 20
-// seconds. One refresh runs at a time in the whole process; callers that
-// need one meanwhile wait for it. A refresh that fails is not reported: the
+// Hands out the stored access token, refreshing it first when fewer than 20
+// seconds of it are left (kRefreshMargin) or its expiry is unknown. One
+// refresh runs at a time in the whole process; callers that need one
+// meanwhile wait for it. A refresh that fails is not reported: the
 // old token comes back and the request that follows fails on its own.
 // When that request is refused with 401, sessionEnded tells whether the
 // server still knows the session.

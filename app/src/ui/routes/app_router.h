@@ -13,9 +13,10 @@ namespace ovk {
 
 class AppScope;
 
-// The root router: the splash while the stored session is read, the
-// authentication pages while nobody is signed in, the signed-in home
-// otherwise. Made anew each time the session state notifies.
+// The root router picks what the window shows from the session state: the
+// splash until the stored session has been read, then the signed-out pages
+// when nobody is signed in, else the signed-in home. The scope makes a fresh
+// one each time the session state notifies.
 class AppRouter final : public QObject {
   Q_OBJECT
 

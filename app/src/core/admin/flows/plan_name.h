@@ -14,9 +14,11 @@ namespace ovk::admin {
 // transaction: "Monthly", "Every 3 months", "Term"; nothing without one.
 std::optional<QString> composePlanName(const json::Json& subscription);
 
-// Loads the name of the subscription's plan when it has none of its own:
-// GET "/api/subscription/show/<slug or identifier>". Nothing when there is
-// no key, no session or no usable reply; failures write one console line.
+// For a subscription whose own plan carries no name, asks the server for it
+// (GET "/api/subscription/show/<slug or identifier>") and composes it from the
+// answer. Nothing when the plan is named already, when there is no key, or
+// when the request fails or its reply is of no use; a failed request also
+// writes one console line.
 QCoro::Task<std::optional<QString>> hydratePlan(Subscription subscription);
 
 }  // namespace ovk::admin

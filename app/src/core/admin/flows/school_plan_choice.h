@@ -27,10 +27,11 @@ struct PickedScope {
 };
 
 // The school plan chooser without widgets: track, certification, programme
-// (or the level that fixes it), group size and plan. Each pick clears every
-// choice and list below it, and an answer is applied only while the choice
-// it was asked for is still current, so one programme's prices never show
-// under another. A failed load leaves its list empty and reports `failed`.
+// (or the level that fixes it), group size and plan. A new pick at any step
+// throws away the choices and loaded lists of the steps after it, and an
+// answer counts only while the choice it was asked for still stands, so one
+// programme's prices never show under another. A failed load leaves its
+// list empty and reports `failed`.
 class SchoolPlanChoice final : public ProgramSteps {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SchoolPlanChoice)

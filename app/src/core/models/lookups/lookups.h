@@ -1,6 +1,7 @@
 #pragma once
 
-// The read-only records of the newer catalogue; never stored in a box.
+// Every record of the newer catalogue, in one include. They only carry what a
+// reply said: none has a box adapter, so none is ever stored.
 
 #include "core/models/lookups/lesson.h"
 #include "core/models/lookups/lesson_media.h"

@@ -26,7 +26,8 @@ struct Certification {
   static Certification fromJson(const json::Json& json);
 };
 
-// A programme with the codes of its certification and education track.
+// One programme the catalogue offers, with the codes of the certification
+// and the education track it sits under when the reply gives them.
 struct ProgramOption {
   QString id;
   QString code;

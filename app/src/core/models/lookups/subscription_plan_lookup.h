@@ -8,7 +8,8 @@
 
 namespace ovk {
 
-// One payment schedule of a programme with its price.
+// A way to pay for a programme: the schedule's name and length, with its
+// price and currency.
 struct SubscriptionPlanLookup {
   QString id;
   QString name;

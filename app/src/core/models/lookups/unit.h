@@ -6,7 +6,8 @@
 
 namespace ovk {
 
-// How many media of each type a unit or topic holds.
+// Counts per media type (notes, audio and video, each also in its AI kind)
+// for a unit or a topic; a count the reply leaves out or sets to null is 0.
 struct MediaSummary {
   qint64 readNotes = 0;
   qint64 readNotesAi = 0;

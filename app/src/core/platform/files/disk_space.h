@@ -7,8 +7,9 @@
 
 namespace ovk {
 
-// The free space of the volume that holds a path. Asynchronous so a test
-// can hold the answer back; the default reads the platform's volume facts.
+// Answers how much room is left on the volume a given path lives on, and
+// that volume's device name. Asynchronous so a test can hold the answer back;
+// the default reads the platform's volume facts.
 class DiskSpace {
  public:
   struct Volume {

@@ -12,9 +12,10 @@
 
 namespace ovk {
 
-// What a sign-in leaves in the secure store for offline use (the identifier,
-// a salted password check value, the user and the token) and the last list
-// of learner profile cards. Cleared at sign-out.
+// Keeps in the secure store what a successful sign-in leaves for offline use
+// (the identifier, a salted password check value, the user and the token),
+// along with the learner profile cards stored most recently. Cleared at
+// sign-out.
 class OfflineAuthCache {
  public:
   static constexpr int kIterations = 600000;  // PBKDF2-HMAC-SHA256

@@ -12,12 +12,12 @@
 namespace ovk {
 
 // The per-profile store of downloaded media under "<support>/offline": one
-// folder per profile with a "media" folder and a "manifest.json". The files
-// are the whole state; every lookup looks at the disk. Only complete files
-// ever carry a name in "media" (the download jobs commit them by a rename),
-// so any non-empty file found there can be played. Ids become names through
-// offline::cacheName; no operation throws, a folder that cannot be made or
-// read answers nothing.
+// folder per profile with a "media" folder and a "manifest.json". Nothing is
+// held in memory: what lies on disk is the state, read anew by each lookup.
+// Only complete files ever carry a name in "media" (the download jobs commit
+// them by a rename), so any non-empty file found there can be played. Ids
+// become names through offline::cacheName; no operation throws, a folder that
+// cannot be made or read answers nothing.
 class OfflineCache {
  public:
   // How a download job ended, for the manifest.

@@ -15,10 +15,11 @@ namespace ovk {
 // The catalogue walk both purchase choosers share: education track,
 // certification, and programme (or, for a certification organised by class
 // level, the level that fixes the programme; levels and programmes are then
-// loaded at once). Each pick clears every choice and list below it, the
-// owner's own steps included, and an answer is applied only while the load it
-// was asked for is still its step's current one. The owner adds the steps
-// below the programme through the hooks and decides whether failures are heard.
+// loaded at once). A pick empties the choices and lists of every step after
+// it, the owner's own steps included, and an answer is applied only while the
+// load it was asked for is still its step's current one. The owner adds the
+// steps below the programme through the hooks and decides whether failures
+// are heard.
 class ProgramSteps : public QObject {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ProgramSteps)

@@ -12,7 +12,9 @@ inline const QString kInvalidMobileMessage = QStringLiteral("Invalid mobile phon
 
 // Fails when the national part is empty after trimming.
 Validator phoneRequired();
-// Fails on a non-empty national part that is not a valid mobile number of `region()`.
+// Lets a blank entry through (phoneRequired is the check for that); any other
+// national part must be a mobile number valid in `region()`, asked for each
+// time the check runs.
 Validator validMobile(std::function<QString()> region);
 
 }  // namespace ovk::validators

@@ -38,12 +38,13 @@ class CsvTable {
 //   no text holds: a file saved as UTF-16 is refused, not read as UTF-8);
 //   an initial byte order mark skipped;
 // - a first line "sep=<text>" names the separator (and is not a row); else the
-//   separator is detected among comma, semicolon, tab and vertical bar from
-//   the first ten lines (comma when none occurs);
+//   first ten lines decide between comma, semicolon, tab and vertical bar
+//   (comma when none of them occurs);
 // - fields may be enclosed in double quotes ("" inside stands for one quote;
 //   separators and line breaks inside are part of the field); a quote that is
 //   never closed fails, naming the line it opens on;
-// - rows end with CR LF, LF or CR; rows whose fields are all empty are dropped;
+// - a row ends at CR LF, at LF or at a lone CR; a row with nothing in any of
+//   its fields is dropped;
 // - every field is text, exactly as written.
 class CsvDecoder {
  public:

@@ -13,8 +13,9 @@ struct FileFormatter {
   // "0 KB" for 0 or less; else the size in B, kB, MB, GB or TB with at most
   // one decimal, the unit picked by the rounded power of 1024.
   static QString readableFileSize(double bytes);
-  // The platform's short form: "<n> B" below 1024 bytes, else the largest of
-  // KB..PB keeping the number at 1 or more, with two decimals (none when whole).
+  // Sizes in the platform's brief form: "<n> B" below 1024 bytes; else in the
+  // biggest unit from KB up to PB that still leaves at least 1 of it, with two
+  // decimals, or none when that figure is whole ("2 KB", "1.50 KB").
   static QString shortSize(qint64 bytes);
 };
 

@@ -6,8 +6,10 @@
 
 namespace ovk {
 
-// The fixed English texts that are lists rather than single labels. Each
-// getter builds a new list on every call.
+// The app's fixed English wording that comes as a list rather than a single
+// label (the headers of the people and billing tables, the sign-up account
+// types), and the low-disk message built from a drive and a size. Each
+// getter builds its result anew on every call.
 struct AppLocales {
   static QStringList billingHeaders();
   static QStringList studentsTH();

@@ -29,10 +29,10 @@ struct DownloadStats {
   bool success = false;
 };
 
-// The whole-class download: refreshes the class tree, then fetches every
-// topic's notes and every lesson's media file of one class, subject by
-// subject, one after another, storing the class after each file. Files on
-// disk are not fetched again.
+// Downloads all the content of one class: it first brings the class tree up
+// to date, then goes through the class's subjects in turn and fetches, one
+// file at a time, each topic's notes and each lesson's media file, storing
+// the class record after every file. A file already on disk is skipped.
 class ClassContentDownloadFlow final : public Notifier {
   Q_OBJECT
 
@@ -78,10 +78,10 @@ class ClassContentDownloadFlow final : public Notifier {
   bool _nothingToDownload = false;
 };
 
-// The "/download" page's four steps for one subject: update the class tree,
-// collect the subject's files, check the free space, download the files;
-// each step's results in a list. "Try Again" repeats only the steps that
-// had not succeeded.
+// What the "/download" page runs for one subject, in four steps: bring the
+// class tree up to date, gather the files the subject needs, make sure the
+// disk has room for them, then fetch them. Each step adds its result to a
+// list, and "Try Again" runs again only the steps that did not succeed.
 class DownloadContentFlow final : public Notifier {
   Q_OBJECT
 

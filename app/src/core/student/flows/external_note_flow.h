@@ -29,7 +29,10 @@ class ExternalNoteFlow final : public QObject {
   bool opening() const { return _opening; }
   const std::optional<QString>& error() const { return _error; }
 
-  // By the ending of the note's file name.
+  // Picked from the end of the note's original file name, in any case:
+  // document (.doc, .docx), slideshow (.ppt, .pptx) and table (.xls, .xlsx)
+  // files have their own icon, anything else (or no name) the generic file
+  // icon.
   static Icon iconFor(const LessonNote& note);
 
  Q_SIGNALS:

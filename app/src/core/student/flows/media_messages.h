@@ -10,9 +10,9 @@
 
 namespace ovk::student {
 
-// How the lesson player shows its primary medium: `notes` opens the PDF
-// viewer, `audio` the audio layout of the player page, `readNotes` the
-// read-along pane, every other kind the video layout.
+// The layout the lesson player picks for its main medium: the PDF viewer for
+// `notes`, the player page's audio layout for `audio`, the read-along pane
+// for `readNotes`, and the video layout for anything else.
 enum class MediaKind { video, audio, notes, readNotes, none };
 
 // One playback report of a player page, checked and tagged with the medium

@@ -65,8 +65,9 @@ class ProfileLandingFlow : public QObject {
   QCoro::Task<void> reload();
   // The stored cards (filtered while offline), then a server refresh.
   QCoro::Task<void> bootstrap();
-  // Replaces the cards by the server's and stores them; a failure shows only
-  // while no card is shown.
+  // Asks the server for the cards, shows them in place of the current ones
+  // and stores them; a failed request is reported only when there are no
+  // cards on screen to fall back on.
   void refreshFromNetwork();
 
   // True when no selection runs; then one does until endSelection.

@@ -16,11 +16,12 @@ namespace ovk::student {
 // The programme picker without widgets: the education track, certification,
 // programme (or, for a certification organised by class level, the level
 // that fixes the programme) and plan, with the programme's units and their
-// topics on demand. Each pick clears every choice and list below it; an
-// answer is applied only while the choice it was asked for is still the
-// current one, so a quick change can never show one programme's plans under
-// another. Failed lookups leave their list empty. Topics are fetched once
-// per unit for the flow's life, a failed fetch included.
+// topics on demand. Picking at one step forgets the later steps' choices and
+// the lists loaded for them; an answer is applied only while the choice it
+// was asked for is still the current one, so a quick change can never show
+// one programme's plans under another. Failed lookups leave their list
+// empty. Topics are fetched once per unit for the flow's life, a failed
+// fetch included.
 class ProgramPickerFlow final : public ProgramSteps {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ProgramPickerFlow)

@@ -111,7 +111,7 @@ void ReadNotesFlow::fetchNotes() {
   auto notes = _lookups.getLessonNotes(_notesFor);
   [](QPointer<ReadNotesFlow> self, QString lessonId, decltype(notes) pending) -> QCoro::Task<void> {
     const auto result = co_await std::move(pending);
-    // The answer for a lesson left in the meantime is dropped.
+    // An answer that arrives after the pane moved on to another lesson is dropped.
     if (!self || self->_notesFor != lessonId) co_return;
     self->_notes = result.succeeded() ? result.value() : std::vector<LessonNote>();
     Q_EMIT self->changed();

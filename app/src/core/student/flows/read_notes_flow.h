@@ -66,7 +66,9 @@ class ReadNotesFlow final : public QObject {
   bool showNotes() const { return _showNotes; }
   AudioPlayer& player() const { return *_player; }
 
-  // The first medium of the lesson whose type starts with "READ_NOTES" or "AUDIO".
+  // The narration to play: the lesson's first medium that LessonPlayerFlow
+  // counts as narration (a type beginning "READ_NOTES" or "AUDIO", the AI kinds
+  // included).
   static std::optional<LessonMedia> narrationOf(const catalogue::Lesson& lesson);
   // The rate after `speed` in the cycle; one outside it starts the cycle again.
   static double nextSpeed(double speed);

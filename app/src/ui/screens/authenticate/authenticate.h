@@ -9,8 +9,8 @@ class AuthHeader;
 
 // The frame of the signed-out pages: the tiled background, the header at the
 // top (as wide as the window less 40, 120 tall, 10 pixels from the top) and
-// the routed page from 70 pixels below the top to the bottom, drawn above
-// the header where they overlap.
+// the routed page, full width, starting 70 pixels down and running to the
+// bottom edge, drawn over the header where the two overlap.
 class Authenticate : public QWidget {
   Q_OBJECT
 

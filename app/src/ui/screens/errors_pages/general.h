@@ -10,7 +10,8 @@ class QPushButton;
 namespace ovk {
 
 // The full error page: "Oops! An error has occurred." and "Go to Login",
-// which signs out (the root router then shows the sign-in pages).
+// which signs out through `logout`; once signed out, the root router puts
+// the signed-out pages in its place.
 class GeneralError final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(GeneralError)

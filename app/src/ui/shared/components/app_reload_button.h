@@ -7,9 +7,10 @@
 
 namespace ovk {
 
-// An icon button with the "refresh" icon and the tooltip "Reload page". A
-// press runs `onPressed`, or, when none is given, the application's restart
-// (the root's restartApp, registered once with setRestartHandler).
+// A flat tool button showing the "refresh" icon in `color`, with `tooltip`
+// ("Reload page" unless the caller passes another). A press runs
+// `onPressed`, or, when none is given, restarts the application through the
+// handler the root registered once with setRestartHandler (its restartApp).
 class AppReloadButton final : public QToolButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(AppReloadButton)

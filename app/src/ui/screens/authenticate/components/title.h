@@ -7,7 +7,8 @@
 
 namespace ovk {
 
-// The heading of the sign-in and sign-up cards: size 30, regular weight.
+// The title over a sign-in or sign-up card, in `color` (white unless told
+// otherwise): size 30 at regular weight.
 class TitleWidget final : public QLabel {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(TitleWidget)

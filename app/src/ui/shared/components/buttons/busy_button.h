@@ -91,8 +91,8 @@ class ActionButton final : public BusyButton {
                QWidget* parent = nullptr);
 };
 
-// An outlined button: a border of `borderWidth` in `borderColor`, label and
-// ring in `textColor`.
+// A BusyButton drawn as an outline only: a `borderWidth`-pixel frame in
+// `borderColor`, with the label and the busy ring both in `textColor`.
 class OutlinedActionButton final : public BusyButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(OutlinedActionButton)

@@ -1,9 +1,9 @@
 #pragma once
 
-// The pieces of a payment panel with two tabs, mobile money and card, shared
-// by the student checkout and the school's checkout panel. They hold no
-// payment logic: they show the state they are given and signal presses; the
-// panel owns the requests.
+// Building blocks of the two-tab payment panel (mobile money, card) that the
+// student checkout and the school's checkout panel both assemble. None of
+// them decides anything about a payment: each draws the state it is handed
+// and reports presses, and the panel that holds them runs the requests.
 
 #include "core/errors/error_model.h"
 #include "ui/platform/webview/web_surface.h"
@@ -135,8 +135,9 @@ class CheckoutInstructions final : public QWidget {
   QList<QLabel*> _lines;
 };
 
-// A pale red box with a red border: an icon, the title in bold red and the
-// message when it is not empty. Panels may add their own actions below.
+// Shows one payment error in a pale red frame edged in red: an error icon
+// beside the title, set bold in red, and under it the message when the error
+// has one. The footer underneath is left to the panel for actions of its own.
 class CheckoutErrorBlock final : public QFrame {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(CheckoutErrorBlock)

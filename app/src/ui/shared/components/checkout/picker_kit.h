@@ -19,8 +19,9 @@ class SpinningRing;
 
 // A rounded pill with a drop-down arrow: the hint while nothing is chosen
 // (on two lines where one is too narrow), else the chosen item's name, cut
-// with an ellipsis. A disabled picker does not open. The picker
-// that waits for the next choice is highlighted (accent blue, white text).
+// with an ellipsis. Disabled, it stays shut. setHighlighted lights up the
+// picker the user should fill in next (accent blue, white text; never while
+// disabled).
 // Items may carry a second text, drawn in grey after the name (a price), in
 // the menu and on the closed picker alike.
 class PickerDropdown final : public QComboBox {

@@ -14,8 +14,9 @@ class MessageLine;
 
 namespace ovk {
 
-// A drop-down form field that fills its width (10 pixels of margin): a white
-// prefix icon, a hint until a value is chosen, white outline, navy menu.
+// A form field with a drop-down across its whole width, inset 10 pixels on
+// every side: a white prefix icon, the hint until something is chosen, a
+// white outline (the error colour while a message shows) and a navy menu.
 // Each map of `items` is one entry: value under `valueKey`, text under
 // `labelKey`. `value()` is the chosen value as text (empty when none).
 class DropDownInput final : public FormField {

@@ -13,9 +13,10 @@ namespace ovk {
 class CountrySheet;
 
 // The phone entry: a country picker showing the chosen country and its
-// dialling code before the national number; the country list opens as a
-// sheet from the bottom. Starts empty in the United States. `value()` is the
-// national number as typed.
+// dialling code before the national number; pressing the picker slides the
+// country list (CountrySheet) up over the window's lower part. A new entry
+// has no number and the United States chosen. `value()` is the national
+// number as typed.
 class PhoneInput : public FormField {
   Q_OBJECT
 

@@ -8,8 +8,10 @@ class QLabel;
 
 namespace ovk {
 
-// A bare text field for a table cell: no border of its own, 5 pixels above
-// and below, a hint, optionally hidden text, its message under it.
+// The text entry that sits inside a cell of an input table: it draws no
+// border, leaving the frame to the cell, and keeps 5 pixels of room above
+// and below. `hint` while empty, text masked when `obscureText` is set, at
+// most `maxLength` characters, and its validation message underneath.
 class TableTextField final : public FormField {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(TableTextField)

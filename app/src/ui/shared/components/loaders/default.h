@@ -6,8 +6,10 @@
 
 namespace ovk {
 
-// The standard loading indicator: three navy dots that grow and shrink in
-// turn (size 50, a 500 ms cycle, 50 ms between the dots), centred.
+// The app's usual "loading" sign: a row of three navy dots, 50 pixels across,
+// that swell and shrink one after another (each on a 500 ms cycle, the next
+// 50 ms behind), drawn in the middle of whatever space it gets; it animates
+// only while shown.
 class DefaultLoaderWidget final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DefaultLoaderWidget)

@@ -20,9 +20,10 @@ namespace ovk {
 // window's left edge. Global coordinates.
 [[nodiscard]] QPoint menuPosition(const QWidget* anchor, QPoint offset, QSize menuSize);
 
-// A navy box holding an icon and a label in white; pressing it opens a navy
-// menu `offset` below it, one 48-pixel row per item (its "icon" and "label"),
-// and choosing a row calls `onSelected` with the item's value.
+// A button in the options' colours (navy and white unless told otherwise)
+// with an icon and a label. A press opens a navy menu `offset` below it that
+// gives each item a row 48 pixels high, drawn from the item's "icon" and
+// label; picking a row hands that item's value to `onSelected`.
 class SimplePopupMenu final : public QPushButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(SimplePopupMenu)

@@ -23,10 +23,10 @@ namespace ovk::student {
 
 class ProgramPickerFlow;
 
-// "/payment": where a family chooses what to buy for a learner profile: the
-// education track, certification, programme (or level) and plan, with the
-// programme's course outline beside them. "Next" opens the checkout with the
-// profile, the programme and the plan.
+// "/payment": the page on which a family picks a purchase for one learner
+// profile (education track, certification, programme or level, and plan),
+// with the chosen programme's course outline beside the choices. "Next" opens
+// the checkout with the profile, the programme and the plan.
 class ProgramPickerScreen final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(ProgramPickerScreen)

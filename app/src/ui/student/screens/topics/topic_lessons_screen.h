@@ -30,8 +30,9 @@ namespace ovk::student::curriculum {
 
 class TopicMediaPaneHost;
 
-// The lessons filter of the browser: a lesson passes when one of its media has
-// exactly the filter's media type; `all` passes every lesson.
+// The medium filter over the browser's lesson cards: `all` keeps every
+// lesson; any other keeps a lesson only if at least one of its media is of
+// precisely that type (so `video` leaves out a lesson with AI video alone).
 enum class MediaFilter { all, video, videoAi, audio, audioAi, notes, notesAi };
 
 struct MediaFilters {

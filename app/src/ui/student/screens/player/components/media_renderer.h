@@ -25,10 +25,11 @@ namespace ovk::student {
 
 class MediumView;
 
-// Shows one lesson medium in a web view: video and audio in a generated
-// player page whose playback reports reach the progress callback, PDF notes
-// in the PDF viewer. The web view, its start-up and its host mappings live as
-// long as the renderer; a medium of another signature loads again in it.
+// Shows one lesson medium in a web view: PDF notes through the PDF viewer,
+// video and audio through a player page generated for them, which passes
+// its playback reports on to the progress callback. The web view, its start-up
+// and its host mappings live as long as the renderer; a medium of another
+// signature loads again in it.
 //
 // Only the newest load shows: every step of an earlier load is dropped once
 // a later one started. An error belongs to the medium it was shown for and

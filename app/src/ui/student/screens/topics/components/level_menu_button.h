@@ -12,11 +12,11 @@ class QMenu;
 
 namespace ovk::student {
 
-// "Change level" of the topic sidebars: a menu icon that opens the
-// programme's levels in order, 48 high each, a navy check mark before the
-// current level (an empty space of the same width before the others). The
-// current level's entry is disabled; choosing another calls `onChosen`.
-// The entries are made only as they scroll into view.
+// The topic sidebars' "Change level" button: a menu icon whose menu lists
+// the programme's levels in their order, one 48-pixel entry each. The level
+// on show has a navy check mark and cannot be picked; the others keep a
+// blank as wide as the mark, so the names line up, and picking one calls
+// `onChosen`. The entries are built only as they scroll into view.
 class LevelMenuButton final : public QToolButton {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(LevelMenuButton)

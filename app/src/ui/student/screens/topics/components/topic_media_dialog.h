@@ -21,12 +21,12 @@ namespace ovk::student {
 class IconBadge;
 class MediumView;
 
-// A topic's notes or syllabus in place of the lessons pane: audio plays in a
-// generated audio page, a PDF in the PDF viewer, anything else loads by its
-// address, all in one embedded web view; a downloaded copy in the profile's
-// offline cache is used instead of the remote file. Only http(s) addresses
-// and the local virtual hosts are loaded, and no error text shows a signed
-// address's query.
+// Stands in for the lessons pane while a topic's notes or syllabus is open,
+// shown in one embedded web view: audio through a generated audio page, a
+// PDF through the PDF viewer, anything else by loading its address. When the
+// profile's offline cache holds a downloaded copy, that copy is shown rather
+// than the remote file. Only http(s) addresses and the local virtual hosts
+// are loaded, and no error text shows a signed address's query.
 class TopicMediaPane final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(TopicMediaPane)

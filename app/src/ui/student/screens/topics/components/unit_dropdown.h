@@ -12,10 +12,10 @@ class QLabel;
 namespace ovk::student {
 
 // The unit chooser of the topic sidebars: the level's units by name, the
-// active one shown. When the list lacks the active unit (still loading, or
-// a failed request) the active unit is put first, so the box never shows
-// another unit than the one on the page. Only a user's choice of another
-// entry reaches `onChanged`. The entries are a model that the open list
+// active one shown. If the active unit is missing from the list (the units
+// are still on their way, or their request failed) it is added at the top,
+// so the box never names a unit other than the page's. Only a user's choice of
+// another entry reaches `onChanged`. The entries are a model that the open list
 // reads as it shows rows, so a level of any number of units opens at once.
 class UnitDropdown final : public QComboBox {
   Q_OBJECT

@@ -10,9 +10,11 @@ namespace ovk {
 
 class ActionButton;
 
-// The low-disk prompt: names the disk and the shortfall, offers to try
-// again and to delete downloaded lesson files. Holds no state of its own;
-// its owner sets `busy` and the actions.
+// Shown when a download does not fit on the disk: it says which disk and how
+// much has to be freed, with "Try Again", "Cancel" and, where the owner asks
+// for it, a button that opens the owner's sheet for deleting downloaded
+// lesson files. It decides nothing itself: the owner passes `busy`, the
+// figures and the actions, and no button acts while busy.
 class DeleteOvkFilesWidget final : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(DeleteOvkFilesWidget)

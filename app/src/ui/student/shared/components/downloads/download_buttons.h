@@ -19,7 +19,8 @@ class SubjectDownloadButton final : public QToolButton {
   Q_DISABLE_COPY_MOVE(SubjectDownloadButton)
 
  public:
-  // `name` is the subject's name ("Subject" when it has none).
+  // `name` goes into the tooltip ("Download <name> Content"); callers pass
+  // "Subject" for a subject without a name.
   SubjectDownloadButton(AppScope& scope, const QString& name, qint64 classId, qint64 subjectId,
                         QWidget* parent = nullptr);
 };

@@ -20,10 +20,12 @@ class DownloadProgressWidget;
 class DownloadQueueProvider;
 class LazyGrid;
 
-// What the two queues' progress screens share: the overall status, the
-// buttons that pause, retry, hide or close, and on request one row per
-// queued file, made only while near the view. Rebuilt on the next turn
-// after its queue notifies; its dialog closes on closeRequested.
+// The common base of the subject queue's and the lesson queue's progress
+// screens: one status for the whole queue, the pause, retry, hide and close
+// buttons and, once the user asks for details, a row for each queued file
+// (a row exists only while near the visible part of the list). It redraws
+// on the event loop's next turn after its queue notifies; the dialog holding
+// it closes on closeRequested.
 class QueueProgressScreen : public QWidget {
   Q_OBJECT
   Q_DISABLE_COPY_MOVE(QueueProgressScreen)
