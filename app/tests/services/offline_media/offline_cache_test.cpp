@@ -1,5 +1,6 @@
 #include "core/services/offline_media/offline_cache.h"
 
+#include "core/platform/clock/clock.h"
 #include "core/platform/downloads/file_transfer.h"
 #include "core/services/offline_media/cache_names.h"
 #include "core/services/offline_media/media_resolver.h"
@@ -24,6 +25,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class OfflineCacheTest : public ::testing::Test {
  protected:
+  void TearDown() override { AppEnv::reset<Clock>(); }
   QString media(const QString& profile, const QString& name) {
     return QDir(*cache.mediaDir(profile)).filePath(name);
   }
@@ -208,6 +210,31 @@ TEST_F(OfflineCacheTest, IdlePartialFilesGoAfterAWeek) {
   cache.removeStalePartials();
   EXPECT_FALSE(QFile::exists(stale));
   EXPECT_TRUE(QFile::exists(fresh));
+}
+
+// Both the idle cutoff and the manifest's time are read from the app's
+// clock, so they follow it when it is set.
+TEST_F(OfflineCacheTest, IdleCutoffAndManifestTimeFollowTheClock) {
+  const QDateTime shown =
+      QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 30 * 24 * 3600, Qt::UTC);
+  AppEnv::install(std::make_shared<Clock>(Clock{[shown] { return shown; }}));
+  const QString target =
+      *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
+  const QString idle = downloads::FileTransfer::resumablePathFor(target);
+  const QString recent =
+      downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
+  writeFile(idle, "written now, a month before the clock");
+  writeFile(recent, "touched a day before the clock");
+  QFile touched(recent);
+  ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(touched.setFileTime(shown.addDays(-1), QFileDevice::FileModificationTime));
+  touched.close();
+  cache.removeStalePartials();
+  EXPECT_FALSE(QFile::exists(idle));
+  EXPECT_TRUE(QFile::exists(recent));
+  ASSERT_TRUE(cache.writeManifest(QStringLiteral("p"), OfflineCache::JobEnd::Partial));
+  EXPECT_EQ((*cache.readManifest(QStringLiteral("p")))["updated_at"],
+            shown.toString(Qt::ISODate).toStdString());
 }
 
 }  // namespace
