@@ -29,6 +29,18 @@ class OfflineCacheTest : public ::testing::Test {
   QString media(const QString& profile, const QString& name) {
     return QDir(*cache.mediaDir(profile)).filePath(name);
   }
+  // The partial download of profile "p"'s medium `name`, last modified at
+  // `modified`; its path.
+  QString partial(const char* name, const QDateTime& modified) {
+    const QString target = *cache.mediaFile(QStringLiteral("p"), QString::fromLatin1(name), std::nullopt,
+                                            QString::fromLatin1(name) + QStringLiteral(".mp4"));
+    const QString path = downloads::FileTransfer::resumablePathFor(target);
+    writeFile(path, "part");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    return path;
+  }
 
   test::TempFolder root;
   OfflineCache cache{root.path()};
@@ -195,18 +207,8 @@ TEST_F(OfflineCacheTest, HasContentForANewProfileCreatesItsFolder) {
 }
 
 TEST_F(OfflineCacheTest, IdlePartialFilesGoAfterAWeek) {
-  const QString target =
-      *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
-  const QString stale = downloads::FileTransfer::resumablePathFor(target);
-  const QString fresh =
-      downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
-  writeFile(stale, "old");
-  writeFile(fresh, "new");
-  QFile old(stale);
-  ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(
-      old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-8), QFileDevice::FileModificationTime));
-  old.close();
+  const QString stale = partial("m", QDateTime::currentDateTimeUtc().addDays(-8));
+  const QString fresh = partial("n", QDateTime::currentDateTimeUtc());
   cache.removeStalePartials();
   EXPECT_FALSE(QFile::exists(stale));
   EXPECT_TRUE(QFile::exists(fresh));
@@ -218,17 +220,8 @@ TEST_F(OfflineCacheTest, IdleCutoffAndManifestTimeFollowTheClock) {
   const QDateTime shown =
       QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 30 * 24 * 3600, Qt::UTC);
   AppEnv::install(std::make_shared<Clock>(Clock{[shown] { return shown; }}));
-  const QString target =
-      *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
-  const QString idle = downloads::FileTransfer::resumablePathFor(target);
-  const QString recent =
-      downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
-  writeFile(idle, "written now, a month before the clock");
-  writeFile(recent, "touched a day before the clock");
-  QFile touched(recent);
-  ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(touched.setFileTime(shown.addDays(-1), QFileDevice::FileModificationTime));
-  touched.close();
+  const QString idle = partial("m", QDateTime::currentDateTimeUtc());  // a month before the clock
+  const QString recent = partial("n", shown.addDays(-1));
   cache.removeStalePartials();
   EXPECT_FALSE(QFile::exists(idle));
   EXPECT_TRUE(QFile::exists(recent));
