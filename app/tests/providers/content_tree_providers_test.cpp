@@ -217,5 +217,28 @@ TEST_F(ContentTreeProvidersTest, TreeFromTheServerWithDownloadedFiles) {
   EXPECT_EQ(test::await(classes.hasLessonsWithLocalFiles()), false);
 }
 
+// A failing store (here a closed one: every box call throws) costs the
+// stored classes, the remembered choices and the progress, never the
+// caller: each call goes on as with nothing stored.
+TEST_F(ContentTreeProvidersTest, AFailingStoreDoesNotEscapeTheProviders) {
+  setUser(17);
+  closeStore();
+  ClassProvider classes;
+  EXPECT_TRUE(classes.classes()->empty());
+  ASSERT_TRUE(test::await(classes.startUp()));
+  EXPECT_FALSE(classes.activeClass());
+  const auto seven = ClassModel::fromJson(
+      Json{{"id", 7},
+           {"subjects", Json::array({Json{{"id", 21}, {"topics", Json::array({topicJson(301, {1})})}}})}});
+  ASSERT_TRUE(test::await(classes.setClass(seven)));
+  EXPECT_EQ(idOf(classes.activeClass()), 7);
+  TopicProvider topics;
+  const auto topic = seven->subjects->at(0)->topics->at(0);
+  EXPECT_EQ(test::await(topics.startUp({topic})), std::shared_ptr<IdTracker>());
+  EXPECT_EQ(idOf(topics.activeTopic()), 301);
+  ASSERT_TRUE(test::await(topics.setTopic(topic)));
+  EXPECT_TRUE(test::await(topics.updateProgress()));
+}
+
 }  // namespace
 }  // namespace ovk

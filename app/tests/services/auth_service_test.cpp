@@ -3,6 +3,7 @@
 #include "core/providers/auth_provider.h"
 #include "support/answers.h"
 #include "support/school_test_session.h"
+#include "support/scripted_rows.h"
 #include "support/session_fixture.h"
 
 namespace ovk {
@@ -83,11 +84,9 @@ TEST_F(AuthServiceTest, SignInFailuresMapToModels) {
       {"200 without user", Reply::json(200, R"({"access_token":"x"})"), 10061},
       {"dropped", Reply{200, "", "application/json", {}, 0ms, Reply::Fault::DropConnection}, 10057},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     // Not limited to one answer: Qt sends a request again once when a kept-alive
     // connection drops it.
-    server.clearScripts();
     server.script("POST", "/api/login", c.reply);
     const auto result = login("admin@ovk.test", "admin123");
     ASSERT_FALSE(result.succeeded());
@@ -99,7 +98,7 @@ TEST_F(AuthServiceTest, SignInFailuresMapToModels) {
       EXPECT_EQ(result.error().type->name, QStringLiteral("help"));
     }
     EXPECT_FALSE(stored("access_token"));
-  }
+  });
   server.clearScripts();
   // A real wrong password against the demo back end.
   EXPECT_EQ(login("admin@ovk.test", "wrong").error().code, 401);

@@ -1,6 +1,7 @@
 #include "core/services/bookmarks_service.h"
 
 #include "core/services/app_storage_service.h"
+#include "support/scripted_rows.h"
 #include "support/session_fixture.h"
 
 #include <QDateTime>
@@ -94,10 +95,7 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
        {},
        10061},
   };
-  for (auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
-    server.clearRequests();
+  test::forEachScriptedRow(server, cases, [&](auto& c) {
     server.script(c.method, one, c.reply);
     const auto result = test::await(c.call()).value();
     ASSERT_EQ(result.succeeded(), c.value.has_value());
@@ -114,7 +112,7 @@ TEST_F(BookmarksServiceTest, RequestsAndStatuses) {
     if (std::string(c.method) == "POST") {
       EXPECT_EQ(sent[0].body, "");
     }
-  }
+  });
 }
 
 TEST_F(BookmarksServiceTest, ListsBookmarks) {

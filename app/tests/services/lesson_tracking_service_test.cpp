@@ -4,6 +4,7 @@
 #include "core/services/session_access.h"
 #include "support/answers.h"
 #include "support/legacy_flow_fixture.h"
+#include "support/scripted_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -142,10 +143,7 @@ TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {
        10061},
   };
   add(5, "history");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
-    server.clearRequests();
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     if (c.reply) server.script("POST", kSync, *c.reply);
     if (!c.signedIn) {
       ASSERT_TRUE(test::await(AppStorageService().deleteToken()).value_or(false));
@@ -156,7 +154,7 @@ TEST_F(LessonTrackingServiceTest, SyncFailuresChangeNothing) {
     EXPECT_EQ(requestsBesidesRefresh().size(), c.reply ? 1u : 0u);
     EXPECT_EQ(stored(), (std::vector<std::string>{"1:5:history"}));
     if (!c.signedIn) access = signIn(1);
-  }
+  });
   // Nothing of the user's to send: success without a request.
   (void)Boxes::lessonTracking().deleteAll(Boxes::lessonTracking().keys());
   server.clearRequests();

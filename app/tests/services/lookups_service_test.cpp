@@ -1,6 +1,7 @@
 #include "core/services/lookups_service.h"
 
 #include "support/learning_fixture.h"
+#include "support/scripted_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -199,12 +200,10 @@ TEST_F(LookupsServiceTest, ReadsRepliesAndFailures) {
       {"401 with html", {401, "<html>sign in</html>", "text/html"}, "error 401: <html>sign in</html>"},
       {"dropped connection", {.fault = dev::Reply::Fault::DropConnection}, "error 10057"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     server.script("GET", "/api/lookups/units", c.reply);
     EXPECT_EQ(run(units), QString::fromUtf8(c.result));
-  }
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/services/profile_service.h"
 
 #include "support/learning_fixture.h"
+#include "support/scripted_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -286,12 +287,10 @@ TEST_F(ProfileServiceTest, ReadsRepliesAndFailures) {
        qualify("p1", p),
        "error 10061"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     server.script(c.method, c.path, c.reply);
     EXPECT_EQ(run(c.call), QString::fromUtf8(c.result));
-  }
+  });
 }
 
 TEST_F(ProfileServiceTest, QualificationBodyLeavesOutOnlyAbsentCodes) {

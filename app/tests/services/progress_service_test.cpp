@@ -1,6 +1,7 @@
 #include "core/services/progress_service.h"
 
 #include "support/learning_fixture.h"
+#include "support/scripted_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -219,12 +220,10 @@ TEST_F(ProgressServiceTest, ReadsRepliesAndFailures) {
        deleteRow("h-9"),
        "error 10061: <html/>"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     server.script(c.method, c.path, c.reply);
     EXPECT_EQ(run(c.call), QString::fromUtf8(c.result));
-  }
+  });
 }
 
 TEST_F(ProgressServiceTest, WithoutTokenFailsWith401AndSendsNothing) {

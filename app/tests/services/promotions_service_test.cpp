@@ -2,6 +2,7 @@
 
 #include "core/constants/api_constants.h"
 #include "dev_server.h"
+#include "support/scripted_rows.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -62,20 +63,18 @@ TEST_F(PromotionsServiceTest, ReadsRepliesAndFailures) {
       {"422", {422, R"({"errors":{"limit":["bad"]}})"}, 422, {}},
       {"500 with html", {500, "<html>oops</html>", "text/html"}, 10061, {}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     server.script("GET", "/api/promotions", c.reply);
     const auto result = test::await(PromotionsService().list()).value();
     ASSERT_EQ(result.succeeded(), !c.code);
     if (c.code) {
       EXPECT_EQ(result.error().code, c.code);
-      continue;
+      return;
     }
     ASSERT_EQ(result.value().size(), c.titles.size());
     for (std::size_t i = 0; i < c.titles.size(); ++i)
       EXPECT_EQ(result.value()[i].title, QString::fromUtf8(c.titles[i]));
-  }
+  });
 }
 
 TEST_F(PromotionsServiceTest, PromotionFlagsAndCategories) {

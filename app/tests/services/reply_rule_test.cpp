@@ -1,5 +1,6 @@
 #include "core/services/service_support.h"
 #include "support/school_test_session.h"
+#include "support/scripted_rows.h"
 #include "support/session_fixture.h"
 
 #include <QThread>
@@ -131,9 +132,7 @@ TEST_F(ReplyRuleTest, ReportedFailuresGoToTheConsoleAndTheModelKeepsItsWords) {
       {"dropped", drop, &telling, 10057, QStringLiteral("Unable to connect to Server."),
        QStringLiteral("Probe error (no HTTP response): ")},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    server.clearScripts();
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     server.script("GET", "/api/r", c.reply);
     test::ConsoleCapture console;
     const auto identity = [](const json::Json& body) { return body; };
@@ -147,7 +146,7 @@ TEST_F(ReplyRuleTest, ReportedFailuresGoToTheConsoleAndTheModelKeepsItsWords) {
     const QString line = test::ConsoleCapture::lines()[0];
     EXPECT_TRUE(line.startsWith(c.line)) << line.toStdString();
     EXPECT_GT(line.size(), c.line.size()) << "the line carries the body or the failure's text";
-  }
+  });
 }
 
 // A list as long as the server makes it is read on a worker thread, and

@@ -5,6 +5,7 @@
 #include "core/services/profile_service.h"
 #include "core/session/session_end.h"
 #include "demo_model.h"
+#include "support/scripted_rows.h"
 #include "support/session_fixture.h"
 
 #include <QSignalSpy>
@@ -135,11 +136,9 @@ TEST_F(TokenServiceTest, ARefusedRequestEndsTheSessionOnlyWhenItsRefreshIsRefuse
       {"a newer token is stored", true, "newer", std::nullopt, false, 0},
       {"signed out meanwhile", true, "", std::nullopt, false, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     AppEnv::reset<SessionEnd>();
     QSignalSpy reported(&AppEnv::get<SessionEnd>(), &SessionEnd::ended);
-    server.clearScripts();
     if (c.refresh) server.script("POST", "/api/refresh", *c.refresh);
     const QString access = storeTokenExpiringIn(3600);
     if (c.forgotten) {
@@ -156,7 +155,7 @@ TEST_F(TokenServiceTest, ARefusedRequestEndsTheSessionOnlyWhenItsRefreshIsRefuse
     EXPECT_EQ(test::await(TokenService::sessionEnded(access)), c.ended);
     EXPECT_EQ(requestsTo("/api/refresh"), c.refreshes);
     EXPECT_EQ(reported.size(), c.ended ? 1 : 0);
-  }
+  });
 }
 
 // Any call of the service path: its 401 after the refused refresh reads as

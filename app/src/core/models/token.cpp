@@ -1,5 +1,7 @@
 #include "core/models/token.h"
 
+#include "core/platform/clock/clock.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -11,7 +13,7 @@ constexpr qint64 kDefaultLifetimeSeconds = 7 * 24 * 3600;
 }
 
 Token Token::fromJson(const json::Json& json) {
-  return fromJson(json, json::fromQDateTime(QDateTime::currentDateTime()));
+  return fromJson(json, json::fromQDateTime(Clock::current()));
 }
 
 Token Token::fromJson(const json::Json& json, const json::DateTime& now) {

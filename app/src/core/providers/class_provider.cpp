@@ -3,6 +3,7 @@
 #include "core/models/class_model.h"
 #include "core/models/id_tracker.h"
 #include "core/providers/remembered_choice.h"
+#include "core/services/store_boundary.h"
 #include "core/shared/helpers/file_helper.h"
 #include "core/shared/helpers/lesson_helper.h"
 #include "core/vorn/boxes/boxes.h"
@@ -48,9 +49,11 @@ QCoro::Task<ClassProvider::LessonList> lessonsWithFilesLocally(
 }
 
 ClassProvider::ClassList storedClasses() {
-  ClassProvider::ClassList classes;
-  for (auto& classModel : Boxes::classModels().values()) classes.push_back(std::move(classModel));
-  return classes;
+  return service::fromStore([] {
+    ClassProvider::ClassList classes;
+    for (auto& classModel : Boxes::classModels().values()) classes.push_back(std::move(classModel));
+    return classes;
+  });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/providers/remembered_choice.h"
 
 #include "core/models/id_tracker.h"
+#include "core/services/store_boundary.h"
 #include "core/vorn/boxes/boxes.h"
 
 namespace ovk::remembered_choice {
@@ -10,7 +11,8 @@ QString key(const char* name, qint64 userId) {
 }
 
 std::shared_ptr<IdTracker> read(const char* name, qint64 userId) {
-  return Boxes::idTracker().get(vorn::Key(key(name, userId).toStdString()));
+  return service::fromStore(
+      [&] { return Boxes::idTracker().get(vorn::Key(key(name, userId).toStdString())); });
 }
 
 vorn::Future<void> save(const char* name, qint64 userId, std::optional<qint64> id) {
@@ -18,7 +20,10 @@ vorn::Future<void> save(const char* name, qint64 userId, std::optional<qint64> i
   record->userId = userId;
   record->name = QString::fromLatin1(name);
   record->id = id;
-  return Boxes::idTracker().put(vorn::Key(key(name, userId).toStdString()), std::move(record));
+  // A store that fails here keeps no choice, as a failed write does.
+  return service::fromStore(
+      [&] { return Boxes::idTracker().put(vorn::Key(key(name, userId).toStdString()), std::move(record)); },
+      vorn::Future<void>::ready());
 }
 
 void write(const char* name, qint64 userId, std::optional<qint64> id) {

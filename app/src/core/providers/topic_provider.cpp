@@ -5,6 +5,7 @@
 #include "core/models/topic.h"
 #include "core/models/topic_progress_tracker.h"
 #include "core/providers/remembered_choice.h"
+#include "core/services/store_boundary.h"
 #include "core/vorn/boxes/boxes.h"
 
 #include <QPointer>
@@ -71,20 +72,23 @@ QCoro::Task<void> TopicProvider::updateProgress() {
   const qint64 userId = co_await storedUserId(session);
   if (!self) co_return;
   const std::shared_ptr<persisted::Topic> topic = _activeTopic;
-  const auto lessonProgress =
-      Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
   qint64 total = 0;
   qint64 opened = 0;
   double sum = 0.0;
   if (topic && topic->lessons) {
     total = static_cast<qint64>(topic->lessons->size());
-    for (const auto& lesson : *topic->lessons) {
-      if (!lesson || !lesson->id) continue;
-      const auto tracker = lessonProgress.get(lessonProgressKey(userId, *lesson->id));
-      if (!tracker) continue;
-      ++opened;
-      sum += tracker->percentage.value_or(0.0);
-    }
+    // A failing store counts as no lesson opened.
+    service::fromStore([&] {
+      const auto lessonProgress =
+          Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
+      for (const auto& lesson : *topic->lessons) {
+        if (!lesson || !lesson->id) continue;
+        const auto tracker = lessonProgress.get(lessonProgressKey(userId, *lesson->id));
+        if (!tracker) continue;
+        ++opened;
+        sum += tracker->percentage.value_or(0.0);
+      }
+    });
   }
   const double percentage = total == 0 ? 0.0 : sum / (static_cast<double>(total) * 100.0) * 100.0;
   updateProgressTracker(userId, topic && topic->id ? *topic->id : 0, total, opened, percentage);
@@ -101,12 +105,14 @@ std::shared_ptr<TopicProgressTracker> TopicProvider::updateProgressTracker(qint6
   record->total = total;
   record->userId = userId;
   record->percentage = percentage;
-  auto box = Boxes::topicProgressTracker();
   const vorn::Key key = topicProgressKey(userId, topicId);
-  // Not awaited: the box answers from memory at once, and a failed write
-  // goes to the store's error sink.
-  (void)box.put(key, std::move(record));
-  return box.get(key);
+  return service::fromStore([&] {
+    auto box = Boxes::topicProgressTracker();
+    // Not awaited: the box answers from memory at once, and a failed write
+    // goes to the store's error sink.
+    (void)box.put(key, std::move(record));
+    return box.get(key);
+  });
 }
 
 }  // namespace ovk

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/models/class_model.h"
 #include "core/services/service_support.h"
+#include "core/services/store_boundary.h"
 #include "core/vorn/boxes/boxes.h"
 
 namespace ovk {
@@ -32,13 +33,12 @@ QCoro::Task<ResultError<std::vector<std::shared_ptr<ClassModel>>>> ClassService:
   const Classes& classes = fetched.value();
   // Each class under its id; the writes are not waited for and a failing
   // one does not change the answer.
-  try {
+  service::fromStore([&classes] {
     auto box = Boxes::classModels();
     for (const auto& c : classes) {
       if (c && c->id) (void)box.put(vorn::Key(*c->id), c);
     }
-  } catch (const std::exception&) {
-  }
+  });
   co_return Succeed<Classes>{classes};
 }
 

@@ -3,6 +3,7 @@
 #include "core/json/iso_date.h"
 #include "core/json/json.h"
 #include "core/models/file_model.h"
+#include "core/platform/clock/clock.h"
 #include "core/platform/downloads/download_queue.h"
 #include "core/platform/downloads/file_transfer.h"
 #include "core/platform/files/safe_name.h"
@@ -19,7 +20,8 @@ Failed textFailure(const QString& text) { return Failed{ErrorHelper(std::nullopt
 
 void markDownloaded(FileModel& file, const QString& path) {
   file.localPath = path;
-  file.expiresAt = json::fromQDateTime(QDateTime::currentDateTime().addSecs(FileService::kExpirySeconds));
+  // In local time, as stored file records have always carried it.
+  file.expiresAt = json::fromQDateTime(Clock::current().toLocalTime().addSecs(FileService::kExpirySeconds));
 }
 
 std::shared_ptr<FileModel> fileRecordOf(const json::Json& body) {

@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/models/lesson_tracking.h"
+#include "core/platform/clock/clock.h"
 #include "core/services/service_support.h"
 #include "core/vorn/boxes/boxes.h"
 
@@ -184,7 +185,8 @@ QCoro::Task<void> LessonTrackingService::addLessonTrack(qint64 lessonId, QString
   const SessionAccess session = _session;
   const qint64 userId = co_await storedUserId(session);
   TrackBox box = Boxes::lessonTracking();
-  const json::DateTime now = json::fromQDateTime(QDateTime::currentDateTime());
+  // In local time, as stored and sent tracks have always carried it.
+  const json::DateTime now = json::fromQDateTime(Clock::current().toLocalTime());
   const std::vector<vorn::Key> keys = box.keys();
   for (const vorn::Key& key : keys) {
     const auto record = box.get(key);

@@ -1,5 +1,6 @@
 #include "core/startup/app_startup.h"
 
+#include "core/platform/clock/clock.h"
 #include "core/services/connectivity_service.h"
 #include "core/vorn/boxes/boxes.h"
 #include "core/vorn/qt_executor.h"
@@ -29,7 +30,7 @@ void moveNonFileBoxesAside(const QString& folder) {
   for (const QFileInfo& entry : found) {
     if (entry.isFile()) continue;
     const QString path = entry.filePath();
-    const QString aside = badBoxFileName(path, QDateTime::currentDateTimeUtc());
+    const QString aside = badBoxFileName(path, Clock::current());
     if (!QDir().rename(path, aside)) {
       throw vorn::VornError("Cannot move " + path.toStdString() + " aside: the box path is not a file");
     }

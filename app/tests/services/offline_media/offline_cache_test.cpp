@@ -1,5 +1,6 @@
 #include "core/services/offline_media/offline_cache.h"
 
+#include "core/platform/clock/clock.h"
 #include "core/platform/downloads/file_transfer.h"
 #include "core/services/offline_media/cache_names.h"
 #include "core/services/offline_media/media_resolver.h"
@@ -24,8 +25,21 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class OfflineCacheTest : public ::testing::Test {
  protected:
+  void TearDown() override { AppEnv::reset<Clock>(); }
   QString media(const QString& profile, const QString& name) {
     return QDir(*cache.mediaDir(profile)).filePath(name);
+  }
+  // The partial download of profile "p"'s medium `name`, last modified at
+  // `modified`; its path.
+  QString partial(const char* name, const QDateTime& modified) {
+    const QString target = *cache.mediaFile(QStringLiteral("p"), QString::fromLatin1(name), std::nullopt,
+                                            QString::fromLatin1(name) + QStringLiteral(".mp4"));
+    const QString path = downloads::FileTransfer::resumablePathFor(target);
+    writeFile(path, "part");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    EXPECT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    return path;
   }
 
   test::TempFolder root;
@@ -193,21 +207,27 @@ TEST_F(OfflineCacheTest, HasContentForANewProfileCreatesItsFolder) {
 }
 
 TEST_F(OfflineCacheTest, IdlePartialFilesGoAfterAWeek) {
-  const QString target =
-      *cache.mediaFile(QStringLiteral("p"), QStringLiteral("m"), std::nullopt, QStringLiteral("m.mp4"));
-  const QString stale = downloads::FileTransfer::resumablePathFor(target);
-  const QString fresh =
-      downloads::FileTransfer::resumablePathFor(QFileInfo(target).absolutePath() + QStringLiteral("/n.mp4"));
-  writeFile(stale, "old");
-  writeFile(fresh, "new");
-  QFile old(stale);
-  ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(
-      old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-8), QFileDevice::FileModificationTime));
-  old.close();
+  const QString stale = partial("m", QDateTime::currentDateTimeUtc().addDays(-8));
+  const QString fresh = partial("n", QDateTime::currentDateTimeUtc());
   cache.removeStalePartials();
   EXPECT_FALSE(QFile::exists(stale));
   EXPECT_TRUE(QFile::exists(fresh));
+}
+
+// Both the idle cutoff and the manifest's time are read from the app's
+// clock, so they follow it when it is set.
+TEST_F(OfflineCacheTest, IdleCutoffAndManifestTimeFollowTheClock) {
+  const QDateTime shown =
+      QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 30 * 24 * 3600, Qt::UTC);
+  AppEnv::install(std::make_shared<Clock>(Clock{[shown] { return shown; }}));
+  const QString idle = partial("m", QDateTime::currentDateTimeUtc());  // a month before the clock
+  const QString recent = partial("n", shown.addDays(-1));
+  cache.removeStalePartials();
+  EXPECT_FALSE(QFile::exists(idle));
+  EXPECT_TRUE(QFile::exists(recent));
+  ASSERT_TRUE(cache.writeManifest(QStringLiteral("p"), OfflineCache::JobEnd::Partial));
+  EXPECT_EQ((*cache.readManifest(QStringLiteral("p")))["updated_at"],
+            shown.toString(Qt::ISODate).toStdString());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "support/answers.h"
 #include "support/payment_fixture.h"
+#include "support/scripted_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -394,11 +395,8 @@ TEST_F(CheckoutPaymentTest, WhatFailsBeforePollingIsShownWithoutRecheck) {
       {"create refused", "POST", "/api/subscriptions",
        Reply::json(422, R"({"message":"The phone number is not registered for M-Pesa."})"), QString()},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  test::forEachScriptedRow(server, cases, [&](const auto& c) {
     freshFamily();
-    server.clearScripts();
-    server.clearRequests();
     outcomes.clear();
     server.script(c.method, c.path, c.reply);
     auto f = flow();
@@ -413,7 +411,7 @@ TEST_F(CheckoutPaymentTest, WhatFailsBeforePollingIsShownWithoutRecheck) {
     }
     EXPECT_FALSE(f->canRecheck());
     EXPECT_EQ(statusChecks(), 0u);
-  }
+  });
 }
 
 TEST_F(CheckoutPaymentTest, EmptyPhoneAndMissingProfileSendNothing) {

@@ -1,6 +1,5 @@
 #include "core/admin/flows/billing_pages.h"
 
-#include "core/services/paged_list.h"
 #include "core/shared/helpers/number_extension.h"
 
 #include <QPointer>
@@ -12,29 +11,19 @@ namespace ovk::admin {
 BillingPages::BillingPages(SchoolService service, QObject* parent)
     : QObject(parent), _service(std::move(service)) {}
 
-int BillingPages::lastPage() const {
-  return _paginated && _paginated->lastPage ? static_cast<int>(*_paginated->lastPage) : 1;
-}
-
 QCoro::Task<void> BillingPages::load(int page) {
-  const quint64 mine = ++_latest;
-  _loading = true;
+  const quint64 mine = _list.startLoad();
   Q_EMIT changed();
   QPointer<BillingPages> self = this;
   const SchoolService service = _service;
-  auto result = co_await service.transactions(page);
-  if (!self || self->_latest != mine) co_return;
-  self->_loading = false;
-  if (result.succeeded()) {
-    // Moved, not copied: a page may hold any number of transactions.
-    auto [rows, paging] = std::move(result).value();
-    service::releaseOffThread(std::exchange(self->_transactions, std::move(rows)));
-    self->_page = paging.currentPage ? static_cast<int>(*paging.currentPage) : page;
-    self->_paginated = std::move(paging);
-    self->_error.reset();
+  ResultError<SchoolService::TransactionPage> result = co_await service.transactions(page);
+  if (!self || !self->_list.isLatest(mine)) co_return;
+  const std::optional<ErrorModel> failure = self->_list.finishLoad(std::move(result), page);
+  if (failure) {
+    if (!self->_list.paginated()) self->_error = failure;
+    Q_EMIT self->failed(*failure);
   } else {
-    if (!self->_paginated) self->_error = result.error();
-    Q_EMIT self->failed(result.error());
+    self->_error.reset();
   }
   if (self) Q_EMIT self->changed();
 }

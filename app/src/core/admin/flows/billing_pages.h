@@ -5,6 +5,7 @@
 #include "core/models/paginated.h"
 #include "core/models/subscription.h"
 #include "core/models/transaction.h"
+#include "core/services/paged_rows.h"
 #include "core/services/school_service.h"
 
 #include <QObject>
@@ -24,15 +25,15 @@ class BillingPages : public QObject {
  public:
   explicit BillingPages(SchoolService service = SchoolService(), QObject* parent = nullptr);
 
-  bool loading() const { return _loading; }
-  int page() const { return _page; }
-  const std::vector<Transaction>& transactions() const { return _transactions; }
-  const std::optional<Paginated>& paginated() const { return _paginated; }
+  bool loading() const { return _list.loading(); }
+  int page() const { return _list.page(); }
+  const std::vector<Transaction>& transactions() const { return _list.rows(); }
+  const std::optional<Paginated>& paginated() const { return _list.paginated(); }
   // Why the last load failed while no page had loaded yet: the list then has
   // nothing of its own to show.
   const std::optional<ErrorModel>& error() const { return _error; }
   // The page count for the page-number bar (1 when unknown).
-  int lastPage() const;
+  int lastPage() const { return _list.lastPage(); }
 
   // Loads `page`; finishes when its answer has been applied or dropped.
   QCoro::Task<void> load(int page);
@@ -43,11 +44,7 @@ class BillingPages : public QObject {
 
  private:
   SchoolService _service;
-  bool _loading = false;
-  int _page = 1;
-  quint64 _latest = 0;
-  std::vector<Transaction> _transactions;
-  std::optional<Paginated> _paginated;
+  service::PagedRows<Transaction> _list;
   std::optional<ErrorModel> _error;
 };
 

@@ -1,7 +1,5 @@
 #include "core/admin/flows/people_pages.h"
 
-#include "core/services/paged_list.h"
-
 #include <QPointer>
 
 #include <algorithm>
@@ -29,39 +27,31 @@ QCoro::Task<ServerRow> readAgain(PeopleApi api, int page, QString id) {
 
 PeoplePages::PeoplePages(PeopleApi api, QObject* parent) : QObject(parent), _api(std::move(api)) {}
 
-int PeoplePages::lastPage() const {
-  return _paginated && _paginated->lastPage ? static_cast<int>(*_paginated->lastPage) : 1;
-}
-
 int PeoplePages::indexOf(const QString& id) const {
-  const auto it = std::find_if(_rows.begin(), _rows.end(), [&](const PeopleRow& r) { return r.id == id; });
-  return it == _rows.end() ? -1 : static_cast<int>(it - _rows.begin());
+  const std::vector<PeopleRow>& rows = _list.rows();
+  const auto it = std::find_if(rows.begin(), rows.end(), [&](const PeopleRow& r) { return r.id == id; });
+  return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
 PeopleRow* PeoplePages::row(const QString& id) {
   const int i = indexOf(id);
-  return i < 0 ? nullptr : &_rows[static_cast<std::size_t>(i)];
+  return i < 0 ? nullptr : &_list.rows()[static_cast<std::size_t>(i)];
 }
 
 QCoro::Task<void> PeoplePages::load(int page) {
-  const quint64 mine = ++_latest;
-  _loading = true;
+  const quint64 mine = _list.startLoad();
   Q_EMIT changed();
   QPointer<PeoplePages> self = this;
   const PeopleApi api = _api;
   ResultError<PeoplePage> result = co_await api.list(page);
-  if (!self || self->_latest != mine) co_return;
-  self->_loading = false;
-  if (result.succeeded()) {
-    auto [rows, paging] = std::move(result).value();
-    service::releaseOffThread(std::exchange(self->_rows, std::move(rows)));
-    self->_page = paging.currentPage ? static_cast<int>(*paging.currentPage) : page;
-    self->_paginated = std::move(paging);
+  if (!self || !self->_list.isLatest(mine)) co_return;
+  const std::optional<ErrorModel> failure = self->_list.finishLoad(std::move(result), page);
+  if (failure) {
+    Q_EMIT self->failed(*failure);
+  } else {
     // The switches of the rows just loaded wait for nothing.
     self->_statusBusy.clear();
     Q_EMIT self->rowsReplaced();
-  } else {
-    Q_EMIT self->failed(result.error());
   }
   if (self) Q_EMIT self->changed();
 }
@@ -95,7 +85,7 @@ bool PeoplePages::setStatus(const QString& id, bool status) {
     if (!self) co_return;
     Q_EMIT self->rowChanged(self->indexOf(id));
     Q_EMIT self->changed();
-  }(this, _api, id, status, _page);
+  }(this, _api, id, status, _list.page());
   return true;
 }
 
@@ -103,7 +93,7 @@ QCoro::Task<bool> PeoplePages::remove(QString id) {
   if (id.isEmpty()) co_return false;
   QPointer<PeoplePages> self = this;
   const PeopleApi api = _api;
-  const int page = _page;
+  const int page = _list.page();
   bool gone = false;
   if (_removalUnknown.contains(id)) {
     // The delete before may have been applied since.
@@ -135,7 +125,7 @@ QCoro::Task<bool> PeoplePages::remove(QString id) {
   self->_removalUnknown.remove(id);
   const int index = self->indexOf(id);
   if (index >= 0) {
-    self->_rows.erase(self->_rows.begin() + index);
+    self->_list.rows().erase(self->_list.rows().begin() + index);
     Q_EMIT self->rowRemoved(index);
   }
   Q_EMIT self->changed();

@@ -2,6 +2,7 @@
 
 #include "core/admin/flows/people_api.h"
 #include "core/errors/error_model.h"
+#include "core/services/paged_rows.h"
 
 #include <QObject>
 #include <QSet>
@@ -26,12 +27,12 @@ class PeoplePages : public QObject {
  public:
   explicit PeoplePages(PeopleApi api, QObject* parent = nullptr);
 
-  bool loading() const { return _loading; }
-  int page() const { return _page; }
-  const std::vector<PeopleRow>& rows() const { return _rows; }
-  const std::optional<Paginated>& paginated() const { return _paginated; }
+  bool loading() const { return _list.loading(); }
+  int page() const { return _list.page(); }
+  const std::vector<PeopleRow>& rows() const { return _list.rows(); }
+  const std::optional<Paginated>& paginated() const { return _list.paginated(); }
   // The page count for the page-number bar (1 when unknown).
-  int lastPage() const;
+  int lastPage() const { return _list.lastPage(); }
   // Whether the switch of the person with `id` waits for its answer.
   bool statusBusy(const QString& id) const { return _statusBusy.contains(id); }
 
@@ -60,11 +61,7 @@ class PeoplePages : public QObject {
   int indexOf(const QString& id) const;
 
   PeopleApi _api;
-  bool _loading = false;
-  int _page = 1;
-  quint64 _latest = 0;
-  std::vector<PeopleRow> _rows;
-  std::optional<Paginated> _paginated;
+  service::PagedRows<PeopleRow> _list;
   QSet<QString> _statusBusy;
   // The people whose delete got no answer while they still showed.
   QSet<QString> _removalUnknown;

@@ -1,5 +1,6 @@
 #include "core/services/offline_media/offline_cache.h"
 
+#include "core/platform/clock/clock.h"
 #include "core/platform/downloads/file_transfer.h"
 #include "core/platform/files/known_folders.h"
 #include "core/platform/files/safe_name.h"
@@ -122,7 +123,7 @@ bool OfflineCache::writeManifest(const QString& profileId, JobEnd end) const {
   json::Json manifest = json::Json::object();
   manifest["status"] = status;
   manifest["done"] = json::Json{{"media", count}};
-  manifest["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+  manifest["updated_at"] = Clock::current().toString(Qt::ISODate).toStdString();
   const std::string text = manifest.dump();
   QSaveFile file(QDir(*profile).filePath(QStringLiteral("manifest.json")));
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -134,7 +135,7 @@ bool OfflineCache::writeManifest(const QString& profileId, JobEnd end) const {
 }
 
 void OfflineCache::removeStalePartials(std::chrono::hours idle) const {
-  const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-std::chrono::seconds(idle).count());
+  const QDateTime cutoff = Clock::current().addSecs(-std::chrono::seconds(idle).count());
   const QStringList profiles = QDir(_base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& profile : profiles) {
     const QString media = QDir(QDir(_base).filePath(profile)).filePath(QStringLiteral("media"));

@@ -11,6 +11,7 @@
 #include "core/providers/class_provider.h"
 #include "core/services/class_service.h"
 #include "core/services/file_service.h"
+#include "core/services/store_boundary.h"
 #include "core/shared/helpers/file_helper.h"
 #include "core/vorn/boxes/boxes.h"
 
@@ -147,7 +148,8 @@ QCoro::Task<bool> ClassContentDownloadFlow::downloadFile(
   }
   keep(file);
   // The stored class keeps the record with its local path.
-  if (classModel->id) (void)Boxes::classModels().put(vorn::Key(*classModel->id), classModel);
+  if (classModel->id)
+    service::fromStore([&] { (void)Boxes::classModels().put(vorn::Key(*classModel->id), classModel); });
   if (_classes) _classes->updateClass(classModel);
   co_return true;
 }

@@ -3,6 +3,8 @@
 #include "core/models/paginated.h"
 #include "ui/shared/components/replaced_views.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -59,5 +61,15 @@ class PageNumberBar final : public QWidget {
   QList<QWidget*> _slots;  // the widgets of _shown, in order
   ReplacedViews _replaced;
 };
+
+// Loads page `page` of a paged list (its getData) without waiting for it;
+// nothing once the list has gone.
+template <typename List>
+void loadPageOf(QPointer<List> list, int page) {
+  [](QPointer<List> shown, int p) -> QCoro::Task<void> {
+    if (!shown) co_return;
+    co_await shown->getData(p);
+  }(std::move(list), page);
+}
 
 }  // namespace ovk::admin

@@ -11,12 +11,10 @@
 #include "ui/shared/components/page_parts.h"
 #include "ui/shared/components/snackbar/custom_snack_bar.h"
 #include "ui/shared/components/style/theme.h"
-#include "ui/shared/components/tiled_background.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -222,13 +220,7 @@ class CheckoutPanel final : public QWidget {
     page->setSpacing(0);
     page->addWidget(header(onBack, std::move(onHome), std::move(onSignOut)));
 
-    auto* ground = new TiledBackground(TiledBackground::kLightOpacity, this);
-    page->addWidget(ground, 1);
-    auto* groundLayout = new QVBoxLayout(ground);
-    groundLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = clearScrollArea(ground);
-    groundLayout->addWidget(scroll);
-    const CheckoutCard placed = placeCheckoutCard(scroll, kPanelCardWidth);
+    const CheckoutCard placed = placeCheckoutCard(page, kPanelCardWidth);
     QFrame* card = placed.card;
     QVBoxLayout* cardColumn = placed.column;
     const QString amount = amountText(option);

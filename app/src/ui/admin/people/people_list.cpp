@@ -36,12 +36,7 @@ PeopleList::PeopleList(PeopleSide side, AdminContext context, QWidget* parent)
   column->addWidget(peopleTable(), 1);
 
   QPointer<PeopleList> self = this;
-  _bar = new PageNumberBar([self](int page) {
-    [](QPointer<PeopleList> list, int p) -> QCoro::Task<void> {
-      if (!list) co_return;
-      co_await list->getData(p);
-    }(self, page);
-  });
+  _bar = new PageNumberBar([self](int page) { loadPageOf(self, page); });
   column->addWidget(_bar);
   // The page scrolls as a whole where the window is too short for its rows.
   auto* scroll = new QScrollArea;
@@ -86,11 +81,7 @@ QHBoxLayout* PeopleList::actionRow() {
   _refresh->setStyleSheet(theme::iconButtonSheet(6));
   _refresh->setCursor(Qt::PointingHandCursor);
   connect(_refresh, &QToolButton::clicked, this, [this] {
-    if (_pages.loading()) return;
-    [](QPointer<PeopleList> page) -> QCoro::Task<void> {
-      if (!page) co_return;
-      co_await page->getData(page->_pages.page());
-    }(this);
+    if (!_pages.loading()) loadPageOf<PeopleList>(this, _pages.page());
   });
   actions->addWidget(_refresh);
   SimplePopupMenu::Options options;
@@ -130,12 +121,7 @@ void PeopleList::showEvent(QShowEvent* event) {
   if (_started) return;
   _started = true;
   QPointer<PeopleList> self = this;
-  QTimer::singleShot(0, this, [self] {
-    [](QPointer<PeopleList> page) -> QCoro::Task<void> {
-      if (!page) co_return;
-      co_await page->getData(1);
-    }(self);
-  });
+  QTimer::singleShot(0, this, [self] { loadPageOf(self, 1); });
 }
 
 QCoro::Task<void> PeopleList::getData(int page) {
@@ -185,12 +171,7 @@ void PeopleList::confirmDelete(int index) {
 
 void PeopleList::reloadWithMessage(const QString& title, const QString& message,
                                    const CustomSnackBarType& type, bool reload) {
-  if (reload) {
-    [](QPointer<PeopleList> list) -> QCoro::Task<void> {
-      if (!list) co_return;
-      co_await list->getData(1);
-    }(this);
-  }
+  if (reload) loadPageOf<PeopleList>(this, 1);
   SnackBar::hideCurrent(this);
   SnackBar::show(this, title, message, type, kPeopleSnackDuration);
 }

@@ -64,14 +64,8 @@ BillingList::BillingList(AdminContext context, QWidget* parent)
   list->addWidget(_empty, 1);
 
   QPointer<BillingList> self = this;
-  _bar = new PageNumberBar([self](int page) {
-    if (!self) return;
-    // The bar is redrawn once the load has ended.
-    [](QPointer<BillingList> page, int p) -> QCoro::Task<void> {
-      if (!page) co_return;
-      co_await page->getData(p);
-    }(self, page);
-  });
+  // The bar is redrawn once the load has ended.
+  _bar = new PageNumberBar([self](int page) { loadPageOf(self, page); });
   list->addWidget(_bar);
   _body->addWidget(_list);
   // A first load that failed: why, and "Try again".
@@ -98,12 +92,7 @@ void BillingList::showEvent(QShowEvent* event) {
   if (_started) return;
   _started = true;
   QPointer<BillingList> self = this;
-  QTimer::singleShot(0, this, [self] {
-    [](QPointer<BillingList> page) -> QCoro::Task<void> {
-      if (!page) co_return;
-      co_await page->getData(1);
-    }(self);
-  });
+  QTimer::singleShot(0, this, [self] { loadPageOf(self, 1); });
 }
 
 QCoro::Task<void> BillingList::getData(int page) {
@@ -120,10 +109,7 @@ void BillingList::showFailure() {
   _failureView = loadErrorView(
       *_pages.error(),
       [self] {
-        [](QPointer<BillingList> page) -> QCoro::Task<void> {
-          if (!page) co_return;
-          co_await page->getData(page->_pages.page());
-        }(self);
+        if (self) loadPageOf(self, self->_pages.page());
       },
       _failure);
   static_cast<QVBoxLayout*>(_failure->layout())->addWidget(_failureView, 1, Qt::AlignCenter);

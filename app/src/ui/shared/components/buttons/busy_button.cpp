@@ -18,17 +18,12 @@ constexpr int kIconGap = 6;
 }  // namespace
 
 BusyButton::BusyButton(Look look, QWidget* parent) : QAbstractButton(parent), _look(std::move(look)) {
-  setFont(theme::textFont(_look.fontSize));
+  setFont(theme::textFont(_look.fontSize, _look.weight));
   setCursor(Qt::PointingHandCursor);
   setFixedHeight(_look.height);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setText(_look.label);
   setFocusPolicy(Qt::StrongFocus);
-  _spin.setInterval(16);
-  connect(&_spin, &QTimer::timeout, this, [this] {
-    _angle = (_angle + 12) % 360;
-    update();
-  });
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (_loading || _disabled) return;
     Q_EMIT triggered();
@@ -38,11 +33,7 @@ BusyButton::BusyButton(Look look, QWidget* parent) : QAbstractButton(parent), _l
 void BusyButton::setLoading(bool loading) {
   if (_loading == loading) return;
   _loading = loading;
-  if (_loading) {
-    _spin.start();
-  } else {
-    _spin.stop();
-  }
+  _turn.setRunning(loading);
   update();
 }
 
@@ -75,7 +66,7 @@ void BusyButton::setLabel(const QString& label) {
 QSize BusyButton::sizeHint() const {
   const int text = QFontMetrics(font()).horizontalAdvance(_look.label);
   const int ringBeside = _look.ringInPlace > 0 ? 0 : kBusyRingSize + kRingGap;
-  return {text + 2 * 20 + ringBeside, _look.height};
+  return {text + 2 * _look.padding + ringBeside, _look.height};
 }
 
 QSize BusyButton::minimumSizeHint() const {
@@ -89,10 +80,14 @@ void BusyButton::paintEvent(QPaintEvent*) {
   const qreal inset = _look.borderWidth / 2.0;
   const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
   QPainterPath path;
-  path.addRoundedRect(box, theme::kButtonRadius, theme::kButtonRadius);
-  // The same fill in every state: busy and disabled show only in the ring.
-  if (_look.fill.alpha() > 0) painter.fillPath(path, _look.fill);
-  if (isDown() && !_loading && !_disabled) painter.fillPath(path, theme::color(theme::kWhitePress));
+  path.addRoundedRect(box, _look.radius, _look.radius);
+  // The same fill in every state unless the look greys a disabled button:
+  // busy shows only in the ring.
+  const bool greyed = !isEnabled() && !_loading;
+  const QColor fill = greyed && _look.disabledFill.isValid() ? _look.disabledFill : _look.fill;
+  const QColor content = greyed && _look.disabledContent.isValid() ? _look.disabledContent : _look.content;
+  if (fill.alpha() > 0) painter.fillPath(path, fill);
+  if (isDown() && !_loading && !_disabled && _look.press.alpha() > 0) painter.fillPath(path, _look.press);
   if (_look.borderWidth > 0) {
     painter.setPen(QPen(_look.border, _look.borderWidth));
     painter.drawPath(path);
@@ -100,28 +95,33 @@ void BusyButton::paintEvent(QPaintEvent*) {
 
   if (_loading && _look.ringInPlace > 0) {
     const qreal ring = _look.ringInPlace;
-    SpinningRing::paint(painter, QRectF((width() - ring) / 2.0, (height() - ring) / 2.0, ring, ring),
-                        _look.content, std::max<qreal>(2, ring / 8), _angle);
+    const qreal line = _look.ringInPlaceLine > 0 ? _look.ringInPlaceLine : std::max<qreal>(2, ring / 8);
+    SpinningRing::paint(painter, QRectF((width() - ring) / 2.0, (height() - ring) / 2.0, ring, ring), content,
+                        line, _turn.angle());
+    return;
+  }
+  painter.setPen(content);
+  painter.setFont(font());
+  const bool showIcon = !_loading && !_look.icon.isEmpty() && _look.iconSize > 0;
+  if (!showIcon && !_loading) {
+    painter.drawText(rect(), Qt::AlignCenter, _look.label);
     return;
   }
   const QFontMetrics metrics(font());
   const int textWidth = metrics.horizontalAdvance(_look.label);
-  const bool showIcon = !_loading && !_look.icon.isEmpty() && _look.iconSize > 0;
   const int total =
       textWidth + (_loading ? kBusyRingSize + kRingGap : 0) + (showIcon ? _look.iconSize + kIconGap : 0);
   int x = (width() - total) / 2;
   if (showIcon) {
     painter.drawPixmap(x, (height() - _look.iconSize) / 2,
-                       theme::iconPixmap(_look.icon, _look.content, _look.iconSize, devicePixelRatioF()));
+                       theme::iconPixmap(_look.icon, content, _look.iconSize, devicePixelRatioF()));
     x += _look.iconSize + kIconGap;
   }
   if (_loading) {
     SpinningRing::paint(painter, QRectF(x, (height() - kBusyRingSize) / 2.0, kBusyRingSize, kBusyRingSize),
-                        _look.content, kBusyRingLine, _angle);
+                        content, kBusyRingLine, _turn.angle());
     x += kBusyRingSize + kRingGap;
   }
-  painter.setPen(_look.content);
-  painter.setFont(font());
   painter.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, _look.label);
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "ui/shared/components/loaders/spinning_ring.h"
 #include "ui/shared/components/style/theme.h"
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QTimer>
 
 namespace ovk {
 
 // The common body of ActionButton and OutlinedActionButton: a button that
-// never greys out; while `loading` a spinning ring stands before the label
+// never greys out unless its look says so; while `loading` a spinning ring stands before the label
 // (in place of its icon, when it has one), or alone in the label's place
 // when `ringInPlace` is set, and presses are ignored while loading or
 // disabled. Connect to `triggered` (not `clicked`): it fires only
@@ -29,7 +29,16 @@ class BusyButton : public QAbstractButton {
     int height = theme::kActionButtonHeight;
     QString icon{};  // a named icon before the label, in `content`; empty for none
     int iconSize = 0;
-    int ringInPlace = 0;  // above 0: the ring's size when it stands alone in place of the label
+    int ringInPlace = 0;        // above 0: the ring's size when it stands alone in place of the label
+    qreal ringInPlaceLine = 0;  // the alone ring's line; 0: an eighth of its size, at least 2
+    QFont::Weight weight = QFont::Normal;
+    qreal radius = theme::kButtonRadius;
+    int padding = 20;                                 // beside the label, each side, in the size hint
+    QColor press = theme::color(theme::kWhitePress);  // laid over the fill while pressed
+    // While disabled (and not loading) the fill and content in these, when
+    // valid: a button that greys out. Invalid: it keeps its look.
+    QColor disabledFill{};
+    QColor disabledContent{};
   };
 
   explicit BusyButton(Look look, QWidget* parent = nullptr);
@@ -67,8 +76,7 @@ class BusyButton : public QAbstractButton {
   bool _loading = false;
   bool _disabled = false;
   bool _dimmed = false;
-  int _angle = 0;
-  QTimer _spin;
+  RingTurn _turn{this};
 };
 
 // A filled button of `height` in `backgroundColor` with the label in

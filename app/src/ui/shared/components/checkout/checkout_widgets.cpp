@@ -2,7 +2,9 @@
 
 #include "ui/platform/webview/web_surface.h"
 #include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/page_parts.h"
 #include "ui/shared/components/style/theme.h"
+#include "ui/shared/components/tiled_background.h"
 
 #include <QHBoxLayout>
 #include <QHostAddress>
@@ -539,7 +541,13 @@ void CheckoutPesapalTab::render() {
   }
 }
 
-CheckoutCard placeCheckoutCard(QScrollArea* scroll, int maxWidth) {
+CheckoutCard placeCheckoutCard(QBoxLayout* page, int maxWidth) {
+  auto* ground = new TiledBackground(TiledBackground::kLightOpacity, page->parentWidget());
+  page->addWidget(ground, 1);
+  auto* groundLayout = new QVBoxLayout(ground);
+  groundLayout->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = clearScrollArea(ground);
+  groundLayout->addWidget(scroll);
   auto* centre = new QWidget(scroll);
   auto* centreLayout = new QHBoxLayout(centre);
   centreLayout->setContentsMargins(16, 24, 16, 24);

@@ -19,7 +19,7 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
+class QBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedLayout;
@@ -264,12 +264,13 @@ class CheckoutPesapalTab final : public QWidget {
   QWidget* _pageSpinner;
 };
 
-// The white card a checkout page shows its plan and tabs in, centred in
-// `scroll` and at most `maxWidth` wide; the page fills `column`.
+// The white card a checkout page shows its plan and tabs in: the page's
+// tiled ground fills the rest of `page` below what it holds, scrolls, and
+// centres the card, at most `maxWidth` wide; the page fills `column`.
 struct CheckoutCard {
   QFrame* card = nullptr;
   QVBoxLayout* column = nullptr;
 };
-CheckoutCard placeCheckoutCard(QScrollArea* scroll, int maxWidth);
+CheckoutCard placeCheckoutCard(QBoxLayout* page, int maxWidth);
 
 }  // namespace ovk

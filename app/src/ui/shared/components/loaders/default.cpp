@@ -1,8 +1,8 @@
 #include "ui/shared/components/loaders/default.h"
 
+#include "ui/shared/components/loaders/spinning_ring.h"
 #include "ui/shared/components/style/theme.h"
 
-#include <QDateTime>
 #include <QPainter>
 
 #include <cmath>
@@ -18,15 +18,15 @@ constexpr double kDotDelayMs = 50.0;
 
 DefaultLoaderWidget::DefaultLoaderWidget(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  _tick.setInterval(16);
+  _tick.setInterval(kFrameIntervalMs);
   connect(&_tick, &QTimer::timeout, this, [this] {
-    _elapsedMs = QDateTime::currentMSecsSinceEpoch() - _startedMs;
+    _elapsedMs = _shown.elapsed();
     update();
   });
 }
 
 void DefaultLoaderWidget::showEvent(QShowEvent*) {
-  _startedMs = QDateTime::currentMSecsSinceEpoch();
+  _shown.start();
   _tick.start();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,7 +25,8 @@ class DefaultLoaderWidget final : public QWidget {
 
  private:
   QTimer _tick;
-  qint64 _startedMs = 0;
+  // Monotonic: the dots' phase must not jump when the wall clock is set.
+  QElapsedTimer _shown;
   qint64 _elapsedMs = 0;
 };
 

@@ -9,27 +9,36 @@
 namespace ovk {
 namespace {
 
-constexpr int kStep = 12;  // degrees a tick
-constexpr int kTickMs = 16;
+constexpr int kStep = 12;         // degrees a tick
 constexpr int kTrackTickMs = 40;  // the ring on a track turns at less than half the pace
 constexpr qreal kTrackLine = 3;
 
 }  // namespace
 
-SpinningRing::SpinningRing(QColor color, int size, qreal lineWidth, QWidget* parent)
-    : QWidget(parent), _color(std::move(color)), _lineWidth(lineWidth) {
-  setFixedSize(size, size);
-  _spin.setInterval(kTickMs);
-  connect(&_spin, &QTimer::timeout, this, [this] {
+RingTurn::RingTurn(QWidget* owner, int intervalMs) {
+  _timer.setInterval(intervalMs);
+  QObject::connect(&_timer, &QTimer::timeout, owner, [this, owner] {
     _angle = (_angle + kStep) % 360;
-    update();
+    owner->update();
   });
+}
+
+void RingTurn::setRunning(bool running) {
+  if (running)
+    _timer.start();
+  else
+    _timer.stop();
+}
+
+SpinningRing::SpinningRing(QColor color, int size, qreal lineWidth, QWidget* parent)
+    : QWidget(parent), _color(std::move(color)), _lineWidth(lineWidth), _turn(this) {
+  setFixedSize(size, size);
 }
 
 SpinningRing* SpinningRing::onTrack(QRgb color, int size, QWidget* parent) {
   auto* ring = new SpinningRing(theme::color(color), size, kTrackLine, parent);
   ring->_track = true;
-  ring->_spin.setInterval(kTrackTickMs);
+  ring->_turn.setInterval(kTrackTickMs);
   return ring;
 }
 
@@ -44,12 +53,7 @@ void SpinningRing::setFraction(double fraction) {
   update();
 }
 
-void SpinningRing::syncTurning() {
-  if (isVisible() && _fraction < 0)
-    _spin.start();
-  else
-    _spin.stop();
-}
+void SpinningRing::syncTurning() { _turn.setRunning(isVisible() && _fraction < 0); }
 
 void SpinningRing::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -58,7 +62,7 @@ void SpinningRing::showEvent(QShowEvent* event) {
 
 void SpinningRing::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  _spin.stop();
+  _turn.setRunning(false);
 }
 
 void SpinningRing::paint(QPainter& painter, const QRectF& box, const QColor& color, qreal lineWidth,
@@ -76,7 +80,7 @@ void SpinningRing::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRectF box = QRectF(rect()).adjusted(_margin, _margin, -_margin, -_margin);
   if (!_track) {
-    paint(painter, box, _color, _lineWidth, _angle);
+    paint(painter, box, _color, _lineWidth, _turn.angle());
     return;
   }
   painter.setRenderHint(QPainter::Antialiasing);
@@ -86,7 +90,7 @@ void SpinningRing::paintEvent(QPaintEvent*) {
   painter.drawEllipse(circle);
   painter.setPen(QPen(_color, _lineWidth, Qt::SolidLine, Qt::RoundCap));
   if (_fraction < 0)
-    painter.drawArc(circle, (90 - _angle) * 16, -90 * 16);
+    painter.drawArc(circle, (90 - _turn.angle()) * 16, -90 * 16);
   else
     paintShare(painter, circle, _fraction);
 }

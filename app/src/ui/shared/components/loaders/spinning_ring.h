@@ -12,6 +12,28 @@ namespace ovk {
 inline constexpr int kBusyRingSize = 24;
 inline constexpr qreal kBusyRingLine = 3;
 
+// The frame interval of the turning ring, and of every animation of the kit
+// that repaints on a timer.
+inline constexpr int kFrameIntervalMs = 16;
+
+// The angle of a turning ring drawn by `owner`: while running it steps on
+// each tick and repaints the owner. A member of the owner, so it goes with it.
+class RingTurn final {
+  Q_DISABLE_COPY_MOVE(RingTurn)
+
+ public:
+  explicit RingTurn(QWidget* owner, int intervalMs = kFrameIntervalMs);
+
+  void setRunning(bool running);
+  bool isRunning() const { return _timer.isActive(); }
+  void setInterval(int intervalMs) { _timer.setInterval(intervalMs); }
+  int angle() const { return _angle; }
+
+ private:
+  QTimer _timer;
+  int _angle = 0;
+};
+
 // The one spinning ring of both apps: a three-quarter arc in one colour that
 // turns while it is shown. On a track (the downloads' and bookmarks' look) it
 // is a quarter arc over a faint full circle, turning more slowly, and a known
@@ -53,8 +75,7 @@ class SpinningRing final : public QWidget {
   qreal _margin = 0;
   bool _track = false;
   double _fraction = -1;
-  int _angle = 0;
-  QTimer _spin;
+  RingTurn _turn;
 };
 
 }  // namespace ovk

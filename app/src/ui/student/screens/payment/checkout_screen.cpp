@@ -6,14 +6,12 @@
 #include "ui/shared/components/checkout/checkout_widgets.h"
 #include "ui/shared/components/snackbar/custom_snack_bar.h"
 #include "ui/shared/components/style/theme.h"
-#include "ui/shared/components/tiled_background.h"
 #include "ui/student/screens/account/page_header.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ovk::student {
@@ -69,13 +67,7 @@ CheckoutScreen::CheckoutScreen(StudentContext context, CheckoutArgs args, quint6
 
   page->addWidget(pageHeader());
 
-  auto* ground = new TiledBackground(TiledBackground::kLightOpacity, this);
-  page->addWidget(ground, 1);
-  auto* groundLayout = new QVBoxLayout(ground);
-  groundLayout->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = clearScrollArea(ground);
-  groundLayout->addWidget(scroll);
-  const CheckoutCard placed = placeCheckoutCard(scroll, kCardWidth);
+  const CheckoutCard placed = placeCheckoutCard(page, kCardWidth);
   placed.column->addWidget(planLine(placed.card));
   placed.column->addWidget(paymentTabs(placed.card));
 

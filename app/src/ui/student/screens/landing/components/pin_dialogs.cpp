@@ -1,6 +1,6 @@
 #include "ui/student/screens/landing/components/pin_dialogs.h"
 
-#include "ui/shared/components/loaders/spinning_ring.h"
+#include "ui/shared/components/buttons/busy_button.h"
 #include "ui/shared/components/style/theme.h"
 #include "ui/shared/components/style/window_shape.h"
 
@@ -9,10 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ovk::student {
@@ -31,6 +28,29 @@ QString boxStyle() {
       .arg(theme::css(theme::kWhite), theme::css(theme::kBorderGrey), theme::css(theme::kNavy));
 }
 
+// The navy submit button: faded while it cannot submit, a white ring in
+// place of its label while busy.
+BusyButton* submitButton(const QString& label, QWidget* parent) {
+  QColor disabledFill = theme::color(theme::kNavy);
+  disabledFill.setAlphaF(0.45);
+  QColor disabledContent = theme::color(theme::kWhite);
+  disabledContent.setAlphaF(0.85);
+  BusyButton::Look look{label, 15, theme::color(theme::kNavy), theme::color(theme::kWhite), Qt::transparent,
+                        0,     40};
+  look.ringInPlace = 18;
+  look.ringInPlaceLine = 2.5;
+  look.weight = QFont::DemiBold;
+  look.radius = 8;
+  look.padding = 24;
+  look.press = Qt::transparent;
+  look.disabledFill = disabledFill;
+  look.disabledContent = disabledContent;
+  auto* button = new BusyButton(std::move(look), parent);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  button->setMinimumWidth(120);
+  return button;
+}
+
 QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);  // profile names and server messages are never markup
@@ -44,57 +64,6 @@ QLabel* centredLabel(const QString& text, const QFont& font, QRgb color, QWidget
 }
 
 }  // namespace
-
-// The navy submit button: dimmed while it cannot submit, a white ring in
-// place of its label while busy.
-class PinDialogShell::PrimaryButton : public QAbstractButton {
- public:
-  PrimaryButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
-    setText(label);
-    setFont(theme::textFont(15, QFont::DemiBold));
-    setCursor(Qt::PointingHandCursor);
-    setFixedHeight(40);
-    setMinimumWidth(120);
-    _spin.setInterval(16);
-    connect(&_spin, &QTimer::timeout, this, [this] {
-      _angle = (_angle + 12) % 360;
-      update();
-    });
-  }
-  void setBusy(bool busy) {
-    _busy = busy;
-    busy ? _spin.start() : _spin.stop();
-    update();
-  }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 48, 40}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = theme::color(theme::kNavy);
-    QColor content = theme::color(theme::kWhite);
-    if (!isEnabled() && !_busy) {
-      fill.setAlphaF(0.45);
-      content.setAlphaF(0.85);
-    }
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, fill);
-    if (_busy) {
-      SpinningRing::paint(painter, QRectF(width() / 2.0 - 9, height() / 2.0 - 9, 18, 18), content, 2.5,
-                          _angle);
-      return;
-    }
-    painter.setPen(content);
-    painter.drawText(rect(), Qt::AlignCenter, text());
-  }
-
- private:
-  bool _busy = false;
-  int _angle = 0;
-  QTimer _spin;
-};
 
 // --- PinBoxes ---------------------------------------------------------------
 
@@ -217,9 +186,9 @@ PinDialogShell::PinDialogShell(const QString& title, const QString& subtitle, co
   cancelPalette.setColor(QPalette::ButtonText, theme::color(theme::kNavy));
   _cancel->setPalette(cancelPalette);
   connect(_cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
-  _primary = new PrimaryButton(primaryLabel, this);
+  _primary = submitButton(primaryLabel, this);
   _primary->setEnabled(false);
-  connect(_primary, &QAbstractButton::clicked, this, [this] {
+  connect(_primary, &BusyButton::triggered, this, [this] {
     if (!_busy && canSubmit()) submit();
   });
   actions->addWidget(_cancel);
@@ -240,7 +209,7 @@ void PinDialogShell::setError(const QString& error) {
 void PinDialogShell::setBusy(bool busy) {
   _busy = busy;
   _cancel->setEnabled(!busy);
-  _primary->setBusy(busy);
+  _primary->setLoading(busy);
   refresh();
 }
 

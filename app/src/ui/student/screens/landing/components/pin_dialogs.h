@@ -16,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace ovk {
+class BusyButton;
+}
+
 namespace ovk::student {
 
 // Four one-digit boxes that show "•" for their digits. Typing moves on to the
@@ -85,11 +89,10 @@ class PinDialogShell : public QDialog {
   virtual void clearAll() = 0;
 
  private:
-  class PrimaryButton;
   QWidget* _bodyHost;
   MessageLine* _error;
   QPushButton* _cancel;
-  PrimaryButton* _primary;
+  BusyButton* _primary;
   bool _busy = false;
 };
 
