@@ -9,7 +9,8 @@
 // rounds in the same function, so their ratio is near 1 by nature; what the
 // app adds around the call (the UTF-8 and Base64 conversions, the hop to a
 // worker thread and back) is measured apart, at one round, where the
-// derivation itself costs next to nothing, in alternated pairs.
+// derivation itself costs next to nothing, in alternated pairs. All run on
+// one core, so the speed of the core a thread lands on is alike for all.
 #include "bench_support.h"
 #include "core/services/offline/offline_auth_cache.h"
 
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sched.h>
 
 #include <array>
 #include <chrono>
@@ -171,6 +173,14 @@ BENCHMARK(BM_Derivations)->Iterations(12)->Unit(benchmark::kMillisecond)->UseMan
 BENCHMARK(BM_AddedAroundTheCall)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 int main(int argc, char** argv) {
+  // Every thread on the core the bench started on: where cores run at
+  // different speeds (a virtual machine's may), the core the worker thread
+  // lands on would decide the ratio, not what the app does. Threads made
+  // later (the worker pool's) inherit the mask.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) std::perror("sched_setaffinity");
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
