@@ -371,6 +371,9 @@ TEST_F(StudentAccountTest, ABusyButtonShowsItsRingInPlaceOfItsLabel) {
   QSignalSpy done(page.panel(), &SubscriptionPanelFlow::receiptDone);
   page.findChild<BusyButton*>(QStringLiteral("download-receipt"))->click();
   ASSERT_TRUE(test::spinUntil([&] { return page.panel()->downloading(); }));
+  // Released only once the server holds it: a release before the request
+  // arrives would leave the reply stalled until the client gives up.
+  ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() > 0; }));
   struct Case {
     const char* button;
     int ring;
