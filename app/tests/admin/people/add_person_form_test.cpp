@@ -10,6 +10,7 @@
 #include "ui/shared/components/popup_form/popup_form.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,9 @@ TEST_F(AddPersonFormTest, ACreateWithoutAnAnswerIsLookedUpBeforeItIsSentAgain) {
   const std::string path = "/api/students/quick-create";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PersonForm* form = openForm(true);
+    // Guarded: a create the look-up finds closes the form, and may do so
+    // before the wait below sees it idle.
+    QPointer<PersonForm> form = openForm(true);
     ASSERT_TRUE(form);
     fill(form, QString::fromLatin1(c.number));
     auto sent = std::make_shared<dev::RecordedRequest>();
@@ -223,7 +226,7 @@ TEST_F(AddPersonFormTest, ACreateWithoutAnAnswerIsLookedUpBeforeItIsSentAgain) {
     QTest::mouseClick(shown->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(test::spinUntil([&] { return server.heldReplies() == 1; }));
     http::SendLimits::defaultTimeLimit = http::kDefaultTimeLimit;
-    ASSERT_TRUE(test::spinUntil([&] { return !form->loading(); }));
+    ASSERT_TRUE(test::spinUntil([&] { return !form || !form->loading(); }));
     server.releaseStalls();
     if (c.unknown) {
       ASSERT_TRUE(shown && shown->isVisible());
