@@ -154,15 +154,9 @@ void BM_DownloadClientVsCurl(benchmark::State& state) {
   const auto ours = [&] {
     return oursRun([&] {
       // Waits as the application does, in the event loop.
-      QEventLoop loop;
-      ovk::downloads::TransferOutcome outcome;
-      auto job = [&]() -> QCoro::Task<void> {
-        outcome = co_await ovk::downloads::DownloadClient().download(QUrl(fileUrl()), target);
-        loop.quit();
-      };
       const ovk::bench::UiLateness probe(kTickMs);
-      auto run = job();
-      loop.exec();
+      const ovk::downloads::TransferOutcome outcome =
+          ovk::bench::runToEnd(ovk::downloads::DownloadClient().download(QUrl(fileUrl()), target));
       lateness.insert(lateness.end(), probe.samples().begin(), probe.samples().end());
       return outcome.completed() && QFile(target).size() == kBytes;
     });

@@ -206,12 +206,9 @@ void BM_QtClient(benchmark::State& state) {
     const int run = ++batch;
     QNetworkAccessManager manager;
     const RunClock clock;
-    std::optional<bool> ok;
-    auto job = [&]() -> QCoro::Task<void> { ok = co_await qtCreates(manager, run, rows); };
-    auto running = job();
-    runUntil([&] { return ok.has_value(); });
+    const bool ok = ovk::bench::runToEnd(qtCreates(manager, run, rows));
     record("qt client", rows, clock, 0);
-    if (!*ok) state.SkipWithError("a Qt client create failed");
+    if (!ok) state.SkipWithError("a Qt client create failed");
   }
   state.counters["us_per_row"] = figures["qt client"][rows].perRowUs();
 }

@@ -409,12 +409,6 @@ struct HistoryPairs {
 };
 std::optional<HistoryPairs> historyPairs;
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t half = values.size() / 2;
-  return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
-}
-
 // The time from opening the history page of `n` entries until its rows show, or nothing.
 std::optional<double> historyOpenMs(int n) {
   malloc_trim(0);
@@ -446,7 +440,8 @@ void BM_HistoryPairs(benchmark::State& state) {
     large.push_back(smallFirst ? *second : *first);
     ratios.push_back(large.back() / small.back());
   }
-  HistoryPairs figures{median(small), median(large), median(ratios), static_cast<int>(ratios.size())};
+  HistoryPairs figures{bench::median(small), bench::median(large), bench::median(ratios),
+                       static_cast<int>(ratios.size())};
   state.counters["small_ms"] = figures.smallMs;
   state.counters["large_ms"] = figures.largeMs;
   state.counters["ratio"] = figures.ratio;

@@ -34,8 +34,17 @@ TEST(DemoTimeTest, WritesAndReadsTheOneForm) {
 TEST(DemoTimeTest, TimesFromNowReadBackAsSet) {
   for (const long long seconds : {-33LL * 86400, 0LL, 3600LL, 24LL * 86400}) {
     SCOPED_TRACE(seconds);
-    // The clock may pass a second between the two calls.
-    EXPECT_NEAR(secondsUntil(isoFromNow(seconds)), seconds, 1);
+    // Bracketed by the clock read before and after, however long the
+    // calls take.
+    const long long before = nowSeconds();
+    const std::optional<long long> at = isoTimeSeconds(isoFromNow(seconds));
+    const long long after = nowSeconds();
+    ASSERT_TRUE(at);
+    EXPECT_GE(*at, before + seconds);
+    EXPECT_LE(*at, after + seconds);
+    const long long until = secondsUntil(isoFromNow(seconds));
+    EXPECT_LE(until, seconds);
+    EXPECT_GE(until, seconds - (nowSeconds() - before));
   }
 }
 

@@ -10,6 +10,9 @@
 
 #include <QPointer>
 
+#include <tuple>
+#include <utility>
+
 namespace ovk {
 
 namespace {
@@ -78,17 +81,21 @@ QCoro::Task<void> TopicProvider::updateProgress() {
   if (topic && topic->lessons) {
     total = static_cast<qint64>(topic->lessons->size());
     // A failing store counts as no lesson opened.
-    service::fromStore([&] {
-      const auto lessonProgress =
-          Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
-      for (const auto& lesson : *topic->lessons) {
-        if (!lesson || !lesson->id) continue;
-        const auto tracker = lessonProgress.get(lessonProgressKey(userId, *lesson->id));
-        if (!tracker) continue;
-        ++opened;
-        sum += tracker->percentage.value_or(0.0);
-      }
-    });
+    std::tie(opened, sum) = service::fromStore(
+        [&] {
+          std::pair<qint64, double> counted{0, 0.0};
+          const auto lessonProgress =
+              Boxes::store().box<std::shared_ptr<LessonProgressTracker>>(box_names::kLessonProgressTracker);
+          for (const auto& lesson : *topic->lessons) {
+            if (!lesson || !lesson->id) continue;
+            const auto tracker = lessonProgress.get(lessonProgressKey(userId, *lesson->id));
+            if (!tracker) continue;
+            ++counted.first;
+            counted.second += tracker->percentage.value_or(0.0);
+          }
+          return counted;
+        },
+        std::pair<qint64, double>{0, 0.0});
   }
   const double percentage = total == 0 ? 0.0 : sum / (static_cast<double>(total) * 100.0) * 100.0;
   updateProgressTracker(userId, topic && topic->id ? *topic->id : 0, total, opened, percentage);

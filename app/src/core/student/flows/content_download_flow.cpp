@@ -175,13 +175,6 @@ qint64 DownloadContentFlow::totalSize() const {
   return total;
 }
 
-qint64 DownloadContentFlow::sizeLeft() const {
-  qint64 total = 0;
-  for (const auto& item : _items)
-    if (item->status != true) total += item->size;
-  return total;
-}
-
 qint64 DownloadContentFlow::downloadedSize() const {
   qint64 total = 0;
   for (const auto& item : _items)
@@ -339,7 +332,7 @@ QCoro::Task<void> DownloadContentFlow::process() {
           // the low-disk prompt, as when it was short before the run.
           co_await readVolume();
           if (!self) co_return;
-          if (_availableSpace < sizeLeft()) {
+          if (_availableSpace < totalSize() - downloadedSize()) {
             _showStatsButton = false;
             _step = QStringLiteral("available-space");
             notifyListeners();

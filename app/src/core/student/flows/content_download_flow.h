@@ -101,7 +101,6 @@ class DownloadContentFlow final : public Notifier {
   bool showStatsButton() const { return _showStatsButton; }
   qint64 totalSize() const;
   qint64 downloadedSize() const;  // the items marked downloaded
-  qint64 sizeLeft() const;        // the items not marked downloaded
 
   // Every file is on disk: the page closes with the success snack bar.
   std::function<void()> onSucceeded;

@@ -9,6 +9,7 @@
 #include "ui/shared/components/checkout/chooser_panels.h"
 #include "ui/shared/components/checkout/picker_kit.h"
 #include "ui/shared/components/page_parts.h"
+#include "ui/shared/components/replaced_views.h"
 #include "ui/shared/components/snackbar/custom_snack_bar.h"
 #include "ui/shared/components/style/theme.h"
 
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <utility>
 
 namespace ovk::admin {
 
@@ -63,14 +65,12 @@ class ChooserFace final : public QWidget {
 
  private:
   void showLoadError(const ErrorModel& error) {
-    if (_loadError) _loadError->deleteLater();
+    _replaced.retire(_loadError);
     _page->hide();
     _loadError = loadErrorView(
         error,
         [this] {
-          _loadError->hide();
-          _loadError->deleteLater();
-          _loadError = nullptr;
+          _replaced.retire(std::exchange(_loadError, nullptr));
           _page->show();
           _choice->loadTracks();
         },
@@ -198,6 +198,7 @@ class ChooserFace final : public QWidget {
   SchoolPlanChoice* _choice;
   ChooserPage* _page = nullptr;
   QWidget* _loadError = nullptr;
+  ReplacedViews _replaced;
   std::function<void(GroupPriceOption, PickedScope)> _onNext;
   CataloguePickers _pickers;
   PickerDropdown* _bucket = nullptr;

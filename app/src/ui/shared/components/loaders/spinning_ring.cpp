@@ -15,8 +15,8 @@ constexpr qreal kTrackLine = 3;
 
 }  // namespace
 
-RingTurn::RingTurn(QWidget* owner, int intervalMs) {
-  _timer.setInterval(intervalMs);
+RingTurn::RingTurn(QWidget* owner) {
+  _timer.setInterval(kFrameIntervalMs);
   QObject::connect(&_timer, &QTimer::timeout, owner, [this, owner] {
     _angle = (_angle + kStep) % 360;
     owner->update();

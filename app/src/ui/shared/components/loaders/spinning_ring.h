@@ -12,8 +12,8 @@ namespace ovk {
 inline constexpr int kBusyRingSize = 24;
 inline constexpr qreal kBusyRingLine = 3;
 
-// The frame interval of the turning ring, and of every animation of the kit
-// that repaints on a timer.
+// The frame interval of the kit's animations that repaint on a timer: the
+// turning ring and the loading dots (the ring on a track turns slower).
 inline constexpr int kFrameIntervalMs = 16;
 
 // The angle of a turning ring drawn by `owner`: while running it steps on
@@ -22,10 +22,9 @@ class RingTurn final {
   Q_DISABLE_COPY_MOVE(RingTurn)
 
  public:
-  explicit RingTurn(QWidget* owner, int intervalMs = kFrameIntervalMs);
+  explicit RingTurn(QWidget* owner);
 
   void setRunning(bool running);
-  bool isRunning() const { return _timer.isActive(); }
   void setInterval(int intervalMs) { _timer.setInterval(intervalMs); }
   int angle() const { return _angle; }
 

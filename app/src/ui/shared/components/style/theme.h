@@ -87,6 +87,8 @@ inline constexpr QRgb kWhiteTint = withAlpha(kWhite, 25);      // a field's fill
 inline constexpr QRgb kWhiteSelected = withAlpha(kWhite, 40);  // the chosen row of a list on navy
 inline constexpr QRgb kWhiteHint = withAlpha(kWhite, 190);     // a hint on navy
 inline constexpr QRgb kScrim = withAlpha(kBlack, 90);          // the layer that dims a window under a sheet
+inline constexpr QRgb kNavyFaded = withAlpha(kNavy, 115);  // 45 %: a navy button that cannot be pressed yet
+inline constexpr QRgb kWhiteOnFaded = withAlpha(kWhite, 217);  // 85 %: its label
 
 // A control that does nothing for now, drawn at this opacity.
 inline constexpr double kInertOpacity = 0.38;

@@ -31,10 +31,6 @@ QString boxStyle() {
 // The navy submit button: faded while it cannot submit, a white ring in
 // place of its label while busy.
 BusyButton* submitButton(const QString& label, QWidget* parent) {
-  QColor disabledFill = theme::color(theme::kNavy);
-  disabledFill.setAlphaF(0.45);
-  QColor disabledContent = theme::color(theme::kWhite);
-  disabledContent.setAlphaF(0.85);
   BusyButton::Look look{label, 15, theme::color(theme::kNavy), theme::color(theme::kWhite), Qt::transparent,
                         0,     40};
   look.ringInPlace = 18;
@@ -43,8 +39,8 @@ BusyButton* submitButton(const QString& label, QWidget* parent) {
   look.radius = 8;
   look.padding = 24;
   look.press = Qt::transparent;
-  look.disabledFill = disabledFill;
-  look.disabledContent = disabledContent;
+  look.disabledFill = theme::color(theme::kNavyFaded);
+  look.disabledContent = theme::color(theme::kWhiteOnFaded);
   auto* button = new BusyButton(std::move(look), parent);
   button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   button->setMinimumWidth(120);

@@ -200,15 +200,6 @@ void DeletableLessonList::setAllSelected(bool selected) {
   updateTotal();
 }
 
-void DeletableLessonList::setMediumSelected(const QString& path, bool selected) {
-  if (selected)
-    _selectedMedia.insert(path);
-  else
-    _selectedMedia.remove(path);
-  _rows->marksChanged();
-  updateTotal();
-}
-
 bool DeletableLessonList::isSelected(const DeletableFile& file) const {
   if (!file.lessonId) return _selectedMedia.contains(file.cachedPath);
   const auto on = _selected.find(*file.lessonId);

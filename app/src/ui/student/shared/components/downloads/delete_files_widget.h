@@ -70,7 +70,6 @@ class DeletableLessonList final : public QWidget {
   void sortBy(int column);
   void setAllSelected(bool selected);
   void setSelected(qint64 lessonId, bool selected);
-  void setMediumSelected(const QString& path, bool selected);
   // The lesson ids and the cached media whose check mark is set.
   std::vector<qint64> selectedIds() const;
   QStringList selectedMedia() const;
