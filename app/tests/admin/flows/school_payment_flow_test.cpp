@@ -349,6 +349,17 @@ TEST_F(SchoolPaymentFlowTest, APushLeftBehindIsStillFollowed) {
   }
 }
 
+TEST_F(SchoolPaymentFlowTest, ANewPanelAndTheChooserRedrawOnce) {
+  push(QStringLiteral("s-1"));
+  GroupPriceOption other;
+  other.scheduleId = QStringLiteral("g-medium-m");
+  QSignalSpy changed(flow.get(), &Flow::changed);
+  flow->openPanel(other, {});
+  EXPECT_EQ(changed.count(), 1);
+  flow->backToChooser();
+  EXPECT_EQ(changed.count(), 2);
+}
+
 TEST_F(SchoolPaymentFlowTest, AFailedStampIsRetriedWithEachCheckAndShownWhenItStillFailsOnSuccess) {
   QSignalSpy stampFailed(flow.get(), &Flow::stampFailed);
   QSignalSpy paid(flow.get(), &Flow::paid);

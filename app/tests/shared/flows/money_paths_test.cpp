@@ -11,11 +11,10 @@
 #include "support/learning_fixture.h"
 #include "support/school_plan_sample.h"
 
-#include <QDeadlineTimer>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -292,8 +291,12 @@ void MoneyPathsTest::runRows(Checkout& app) {
          EXPECT_EQ(c.mpesaTitle(), titleOf(PaymentCore::lastPaymentNotArrived()));
          EXPECT_EQ(t.creates(), 1u);
          // A cut create might still reach the server for a while; then a new one may go.
-         QDeadlineTimer landed(kGrace);
-         ASSERT_TRUE(test::spinUntil([&] { return landed.hasExpired(); }));
+         const auto ledger = PaymentCore::ledger();
+         ASSERT_TRUE(test::spinUntil([&] {
+           const auto& open = ledger->attempts(c.core().payer());
+           return std::all_of(open.begin(), open.end(),
+                              [](const auto& a) { return a.landsNoLaterThan.hasExpired(); });
+         }));
          pushConfirming(c);
        },
        2, QString(), QString()},

@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace ovk::admin {
 
 namespace {
@@ -107,10 +105,8 @@ ErrorModel SchoolPaymentFlow::cardUnavailable() {
       QStringLiteral("No redirect URL came back from the gateway. Try M-Pesa instead."));
 }
 
-ErrorModel SchoolPaymentFlow::noSubscriptionId() { return PaymentCore::createUnanswered(); }
-
 void SchoolPaymentFlow::openPanel(GroupPriceOption option, PickedScope scope) {
-  backToChooser();
+  closePanel();
   _option = std::move(option);
   _scope = std::move(scope);
   _core->reset();
@@ -119,40 +115,43 @@ void SchoolPaymentFlow::openPanel(GroupPriceOption option, PickedScope scope) {
 }
 
 void SchoolPaymentFlow::backToChooser() {
+  closePanel();
+  _core->reset();
+}
+
+void SchoolPaymentFlow::closePanel() {
   cancelChecks();
   ++_panel;
   _option.reset();
   _scope = {};
   _stamps.clear();
-  _core->reset();
 }
 
 void SchoolPaymentFlow::leave() {
-  _left = true;
   ++_panel;
   cancelChecks();
   _core->leave();
 }
 
 SchoolPaymentFlow::PayNow SchoolPaymentFlow::payNow(const QString& phoneText) {
-  if (_left || !_option) return PayNow::Ignored;
+  if (_core->left() || !_option) return PayNow::Ignored;
   const PayNow outcome = _core->payNow(phoneText);
   if (outcome == PayNow::EmptyPhone) _core->showMpesaError(emptyPhone());
   return outcome;
 }
 
 void SchoolPaymentFlow::recheck() {
-  if (_left || !canRecheck()) return;
+  if (_core->left() || !canRecheck()) return;
   _core->recheck();
 }
 
 void SchoolPaymentFlow::openCardTab() {
-  if (_left || !_option) return;
+  if (_core->left() || !_option) return;
   _core->openCardTab(QString());
 }
 
 void SchoolPaymentFlow::retryCard() {
-  if (_left || !_option) return;
+  if (_core->left() || !_option) return;
   _core->retryCard(QString());
 }
 
@@ -211,7 +210,7 @@ void SchoolPaymentFlow::succeed(const QString& subscriptionId) {
 
 void SchoolPaymentFlow::refreshUser(int triesLeft) {
   _backend.refreshUser([self = QPointer<SchoolPaymentFlow>(this), triesLeft](const ResultError<User>& user) {
-    if (!self || self->_left) return;
+    if (!self || self->_core->left()) return;
     if (!user.succeeded() && triesLeft > 1) {
       self->refreshUser(triesLeft - 1);
       return;

@@ -35,7 +35,6 @@ class SchoolPaymentFlow final : public QObject {
   static constexpr std::chrono::milliseconds kCheckInterval{10000};
   static constexpr std::chrono::seconds kBudget{600};
   static constexpr std::chrono::seconds kCheckCost{10};
-  static constexpr std::chrono::milliseconds kStatusTimeLimit{10000};
   static inline const QString kSchool = QStringLiteral("school");
 
   using Outcome = PaymentCore::Outcome;
@@ -56,7 +55,7 @@ class SchoolPaymentFlow final : public QObject {
     std::function<void(Reply<std::vector<SubscriptionListEntry>>)> list;
 
     // SubscriptionApi and AuthService; `statusTimeLimit` bounds each check.
-    static Backend standard(std::chrono::milliseconds statusTimeLimit = kStatusTimeLimit);
+    static Backend standard(std::chrono::milliseconds statusTimeLimit = PaymentCore::kStatusTimeLimit);
   };
 
   // `payer` names the school in the payment ledger.
@@ -67,7 +66,6 @@ class SchoolPaymentFlow final : public QObject {
 
   static ErrorModel emptyPhone();
   static ErrorModel cardUnavailable();
-  static ErrorModel noSubscriptionId();
 
   // A new checkout panel for `option` and `scope`; attempts still open are
   // shown on it and checked again.
@@ -100,7 +98,6 @@ class SchoolPaymentFlow final : public QObject {
   const std::optional<QString>& redirectUrl() const { return _core->redirectUrl(); }
   const std::optional<ErrorModel>& cardError() const { return _core->cardError(); }
   bool checking() const { return _pollTimer.has_value(); }
-  std::chrono::seconds remaining() const { return _remaining; }
   // The subscriptions still asked about.
   QStringList liveAttempts() const { return _core->openIds(); }
   const std::optional<Outcome>& outcome() const { return _core->outcome(); }
@@ -129,6 +126,8 @@ class SchoolPaymentFlow final : public QObject {
   void succeed(const QString& subscriptionId);
   void refreshUser(int triesLeft);
   void cancelChecks();
+  // Forgets the panel: its checks, plan, scope and stamps.
+  void closePanel();
 
   Backend _backend;
   std::unique_ptr<PaymentScheduler> _scheduler;
@@ -136,7 +135,6 @@ class SchoolPaymentFlow final : public QObject {
   std::optional<PaymentScheduler::Id> _delayTimer;
   std::optional<PaymentScheduler::Id> _pollTimer;
   std::chrono::seconds _remaining = kBudget;
-  bool _left = false;
 
   quint64 _panel = 0;  // raised by every new panel and every return to the chooser
   std::optional<GroupPriceOption> _option;

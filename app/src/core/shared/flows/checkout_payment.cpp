@@ -48,10 +48,6 @@ const QString CheckoutPayment::kEmptyPhone =
 const QString CheckoutPayment::kNoProfile = QStringLiteral(
     "Open this from the Add Profile flow so we know which profile to attach the subscription to.");
 
-ErrorModel CheckoutPayment::notStarted() {
-  return ErrorModel::titled(QStringLiteral("The payment could not be started. Try again."), QString());
-}
-
 ErrorModel CheckoutPayment::noRedirect() {
   return ErrorModel::titled(QStringLiteral("No redirect URL"),
                             QStringLiteral("Backend created the subscription but didn't return a "
@@ -96,13 +92,8 @@ CheckoutPayment::CheckoutPayment(Order order, QObject* parent)
     : CheckoutPayment(std::move(order), Timing{}, parent) {}
 
 CheckoutPayment::CheckoutPayment(Order order, Timing timing, QObject* parent)
-    : CheckoutPayment(std::move(order), timing, std::nullopt, parent) {}
-
-CheckoutPayment::CheckoutPayment(Order order, Timing timing, std::optional<PaymentCore::Backend> backend,
-                                 QObject* parent)
     : QObject(parent), _order(std::move(order)), _timing(timing) {
-  _core = new PaymentCore(payerOf(_order.profileId),
-                          backend ? std::move(*backend) : standardBackend(_order, _timing), {noRedirect()},
+  _core = new PaymentCore(payerOf(_order.profileId), standardBackend(_order, _timing), {noRedirect()},
                           {_timing.lateCreateGrace}, this);
   _pollTimer.setInterval(_timing.pollInterval);
   connect(&_pollTimer, &QTimer::timeout, this, &CheckoutPayment::pollStatus);

@@ -27,7 +27,6 @@ class CheckoutPayment final : public QObject {
 
  public:
   static constexpr std::chrono::milliseconds kPollInterval{3000};
-  static constexpr std::chrono::milliseconds kStatusTimeLimit{10000};
   static constexpr int kMaxPolls = 30;
 
   using Outcome = PaymentCore::Outcome;
@@ -50,18 +49,16 @@ class CheckoutPayment final : public QObject {
   // Tests shorten the durations.
   struct Timing {
     std::chrono::milliseconds pollInterval = kPollInterval;
-    std::chrono::milliseconds statusTimeLimit = kStatusTimeLimit;
+    std::chrono::milliseconds statusTimeLimit = PaymentCore::kStatusTimeLimit;
     std::chrono::milliseconds lateCreateGrace = PaymentCore::kLateCreateGrace;
   };
 
   static const QString kEmptyPhone;
   static const QString kNoProfile;
 
+  // Over the profile and subscription services.
   explicit CheckoutPayment(Order order, QObject* parent = nullptr);
   CheckoutPayment(Order order, Timing timing, QObject* parent = nullptr);
-  // Over a scripted backend (tests); nothing: the services.
-  CheckoutPayment(Order order, Timing timing, std::optional<PaymentCore::Backend> backend,
-                  QObject* parent = nullptr);
   ~CheckoutPayment() override;
 
   // The payer key of a profile.
@@ -96,7 +93,6 @@ class CheckoutPayment final : public QObject {
   const std::optional<ErrorModel>& cardError() const { return _core->cardError(); }
   const Order& order() const { return _order; }
 
-  static ErrorModel notStarted();
   static ErrorModel noRedirect();
 
  Q_SIGNALS:

@@ -139,9 +139,6 @@ bool PaymentLedger::blocksNewCreate(const QString& payer) const {
 const QString PaymentCore::kInvalidPhone =
     QStringLiteral("Enter a Kenyan mobile number, such as 712345678 or 0712345678.");
 
-PaymentCore::PaymentCore(QString payer, Backend backend, Texts texts, QObject* parent)
-    : PaymentCore(std::move(payer), std::move(backend), std::move(texts), Timing{}, parent) {}
-
 PaymentCore::PaymentCore(QString payer, Backend backend, Texts texts, Timing timing, QObject* parent)
     : QObject(parent),
       _payer(std::move(payer)),
@@ -448,11 +445,6 @@ void PaymentCore::settleThen(std::function<void(Settled)> then) {
   const bool anyUnknown = std::any_of(open.begin(), open.end(), [](const auto& a) { return a.unknown; });
   if (!anyUnknown) {
     _listUnreadable = false;
-    reconcileNext(openIds(), std::move(then));
-    return;
-  }
-  if (!_backend.list) {
-    _listRead = _listUnreadable = true;
     reconcileNext(openIds(), std::move(then));
     return;
   }

@@ -99,6 +99,8 @@ class PaymentCore final : public QObject {
 
  public:
   static constexpr std::chrono::seconds kLateCreateGrace{60};
+  // How long one status check may take before it is given up.
+  static constexpr std::chrono::milliseconds kStatusTimeLimit{10000};
   // The server's clock may be behind this machine's.
   static constexpr std::chrono::minutes kClockSlack{15};
 
@@ -110,7 +112,7 @@ class PaymentCore final : public QObject {
     bool sent = true;
     ResultError<CreatedSubscription> result = Failed{ErrorModel{}};
   };
-  // The requests, behind a seam so tests script the answers.
+  // The requests; each flow over the core supplies its own, every one set.
   struct Backend {
     // `stillWanted` tells a create of several steps whether its checkout
     // still waits for it before the last step sends.
@@ -144,7 +146,6 @@ class PaymentCore final : public QObject {
     Unknown,   // a create got no answer
   };
 
-  PaymentCore(QString payer, Backend backend, Texts texts, QObject* parent = nullptr);
   PaymentCore(QString payer, Backend backend, Texts texts, Timing timing, QObject* parent = nullptr);
   ~PaymentCore() override;
 
