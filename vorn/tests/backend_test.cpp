@@ -506,33 +506,10 @@ TEST_F(BackendTest, RecordsThatCannotBeDecodedAreSetAsideOnlyWhenTheOpenAsks) {
                            home.file("u.vorn.bad-")));
     await(box.close());
   }
-  {
-    ConsoleCapture console;
-    auto again = open("u");
-    EXPECT_EQ(contentsOf(again), expected);
-    EXPECT_TRUE(console.lines.empty());
-    await(again.close());
-  }
-  // A torn tail behind a record that cannot be decoded is kept once, and
-  // only after both are kept is the file written anew.
-  auto torn = frameBytes(9, "torn");
-  torn.resize(torn.size() - 3);
-  const auto tornFile = concat({frameBytes(1, "a"), undecodableValue(2), torn});
-  writeFile(home.file("t.vorn"), tornFile);
-  EXPECT_NE(errorOf(store->openBox<Value>("t")), "(no error)");
-  executor->drain();  // the failed box's close
-  EXPECT_EQ(readFile(home.file("t.vorn")), tornFile);
-  EXPECT_TRUE(home.salvageCopies("t.vorn").empty()) << "the file still holds its tail";
   ConsoleCapture console;
-  auto box = await(store->openBox<Value>("t", UndecodableRecords::SetAside));
-  EXPECT_EQ(contentsOf(box), (Contents{{1, Value("a")}}));
-  EXPECT_EQ(readFile(home.file("t.vorn")), frameBytes(1, "a"));
-  EXPECT_EQ(home.salvageCopies("t.vorn"), std::vector<std::vector<std::uint8_t>>{torn});
-  EXPECT_EQ(home.salvageCopies("t.vorn", "bad"), std::vector<std::vector<std::uint8_t>>{undecodableValue(2)});
-  ASSERT_EQ(console.lines.size(), 3u);
-  EXPECT_EQ(console.lines[0], "Recovering corrupted box.");
-  EXPECT_THAT(console.lines[1],
-              StartsWith("Box \"t\": cut off " + std::to_string(torn.size()) + " damaged bytes"));
+  auto again = open("u");
+  EXPECT_EQ(contentsOf(again), expected);
+  EXPECT_TRUE(console.lines.empty());
 }
 
 TEST_F(BackendTest, OpenNeedsAHomeFolderAndAFileSafeName) {
@@ -632,20 +609,6 @@ TEST_F(BackendFaultTest, ACrashAtAnyStepOfTheRepairLosesNothing) {
     }
     await(box.close());
   }
-}
-
-// A file that shrinks under an open that writes it anew fails the open with
-// what it was doing, not as a compaction.
-TEST_F(BackendFaultTest, FileThatShrinksDuringARepairFailsTheOpenAsARepair) {
-  const auto file = concat({frameBytes(1, "a"), flipped(frameBytes(2, "b"), 12), frameBytes(3, "c")});
-  writeFile(home.file("s.vorn"), file);
-  faulty->setHook([&](const io::FileOp& op) {
-    if (op.kind == io::FileOp::Create && op.path.find(".damaged-") != std::string::npos)
-      std::filesystem::resize_file(home.file("s.vorn"), file.size() - 3);
-    return io::FaultAction::proceed();
-  });
-  ConsoleCapture quiet;
-  EXPECT_EQ(errorOf(store->openBox<Value>("s")), "VornError: Could not repair box: Unexpected EOF.");
 }
 
 TEST_F(BackendFaultTest, BoxRefusesWritesWhenAFailedWriteCannotBeCutOff) {

@@ -63,15 +63,6 @@ std::string describeDamaged(const ByteRange& range) {
   return std::to_string(range.size()) + " damaged bytes at offset " + std::to_string(range.from);
 }
 
-// Waits for a side copy a failed load made and removes it again.
-void dropSideCopy(io::FileSystem& fs, std::future<std::string>& copy) {
-  try {
-    fs.remove(copy.get());
-  } catch (...) {
-    // The load's own error is the one to report; a copy left over loses nothing.
-  }
-}
-
 }  // namespace
 
 void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keystore) {
@@ -88,11 +79,10 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
   // Both passes read through one buffer.
   std::optional<BufferedFileReader> reader(std::in_place, *_file, kLoadChunk);
   std::uint64_t end = indexKeys(pool, *reader, scan, live);
-  // A damaged tail is copied aside (and synced) while the values load, and
-  // cut off once they have loaded.
+  if (end < size || !scan.skipped.empty()) console::print("Recovering corrupted box.");
+  // A damaged tail is copied aside (and synced) while the values load.
   std::future<std::string> tailKept;
   if (!scan.skipped.empty()) {
-    console::print("Recovering corrupted box.");
     repair(scan, end, live);
     scan.garbage = 0;
     end = _writeOffset;
@@ -102,27 +92,19 @@ void StorageBackendVm::initialize(const TypeRegistry* registry, Keystore& keysto
       return keepAside({{end, size}}, "damaged");
     });
   }
-  try {
-    keystore.beginLoad(live.size());
-    reader->seek(0);
-    live.markTextFrames(end);
-    loadValues(pool, *reader, arena ? &*arena : nullptr, end, live, keystore);
-    live = {};  // not kept beside the open box
-    {
-      std::optional<LoadArena::Use> use;
-      if (arena) use.emplace(*arena);
-      keystore.endLoad(arena.has_value());
-    }
-    keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
-  } catch (...) {
-    // The file still ends in the tail, and the next load (or the pass that
-    // sets records aside) keeps it: a copy of its own here would be a second.
-    if (tailKept.valid()) dropSideCopy(*_fs, tailKept);
-    throw;
+  keystore.beginLoad(live.size());
+  reader->seek(0);
+  live.markTextFrames(end);
+  loadValues(pool, *reader, arena ? &*arena : nullptr, end, live, keystore);
+  live = {};  // not kept beside the open box
+  {
+    std::optional<LoadArena::Use> use;
+    if (arena) use.emplace(*arena);
+    keystore.endLoad(arena.has_value());
   }
+  keystore.addLoadedGarbage(scan.garbage, scan.largestIntKey);
   if (tailKept.valid()) {
     const std::string kept = tailKept.get();
-    console::print("Recovering corrupted box.");
     _file->truncate(end);
     printKeptAside(boxName(), "cut off " + describeDamaged({end, size}) + ", the end of the file", kept);
   }
@@ -182,7 +164,7 @@ void StorageBackendVm::repair(const FrameHelper::Scan& scan, std::uint64_t end, 
         box, "set aside " + std::to_string(n) + (n == 1 ? " record" : " records") + " that cannot be decoded",
         keepAside(scan.setAside, "bad"));
   }
-  rewriteLive(live, "repair");
+  rewriteLive(live);
 }
 
 WorkerPool StorageBackendVm::passPool() const {
@@ -486,9 +468,9 @@ std::string StorageBackendVm::boxName() const {
 std::string StorageBackendVm::keepAside(const std::vector<ByteRange>& ranges, const char* kind) {
   const std::string path = sidePath(kind);
   auto side = _fs->open(path, io::OpenMode::Replace);
-  std::uint64_t longest = 0;
-  for (const ByteRange& range : ranges) longest = std::max(longest, range.size());
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(longest, kLoadChunk)));
+  std::uint64_t total = 0;
+  for (const ByteRange& range : ranges) total = std::max(total, range.size());
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(total, kLoadChunk)));
   std::uint64_t written = 0;
   for (const ByteRange& range : ranges) {
     for (std::uint64_t at = range.from; at < range.to;) {
@@ -612,14 +594,11 @@ void StorageBackendVm::compactNow() {
       throw VornError("Could not compact box: its file is damaged.");
     }
   }
-  rewriteLive(live, "compact");
+  rewriteLive(live);
   _compactionScheduled = false;
 }
 
-void StorageBackendVm::rewriteLive(DurableIndex& live, const char* step) {
-  const auto shrunk = [step] {
-    return VornError(std::string("Could not ") + step + " box: Unexpected EOF.");
-  };
+void StorageBackendVm::rewriteLive(DurableIndex& live) {
   std::vector<DurableIndex::Ref> order = live.refs();
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.offset < *b.offset; });
 
@@ -630,10 +609,11 @@ void StorageBackendVm::rewriteLive(DurableIndex& live, const char* step) {
   for (const auto& entry : order) {
     const std::uint64_t offset = *entry.offset;
     if (offset != reader.position()) {
-      if (offset < reader.position()) throw shrunk();
+      if (offset < reader.position()) throw VornError("Could not compact box: Unexpected EOF.");
       reader.skipBytes(offset - reader.position());  // dead frames are never read
     }
-    if (reader.loadBytes(entry.length) < entry.length) throw shrunk();
+    if (reader.loadBytes(entry.length) < entry.length)
+      throw VornError("Could not compact box: Unexpected EOF.");
     *entry.offset = writer.written();
     writer.write(reader.viewBytes(entry.length));
   }

@@ -96,9 +96,8 @@ class StorageBackendVm final : public StorageBackend, public std::enable_shared_
   void repair(const FrameHelper::Scan& scan, std::uint64_t end, DurableIndex& live);
   // Replaces the data file with a copy of the frames in live, in file order,
   // and points live at their places in it. Until the rename the old file
-  // stays in use; a copy left by a crash is deleted by the next open. A file
-  // shorter than live says fails "Could not <step> box: Unexpected EOF.".
-  void rewriteLive(DurableIndex& live, const char* step);
+  // stays in use; a copy left by a crash is deleted by the next open.
+  void rewriteLive(DurableIndex& live);
 
   // Loading, in two passes over the file read piece by piece (it never has
   // to fit in memory at once). The first enters the key of every good frame
